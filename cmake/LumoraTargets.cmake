@@ -1,0 +1,95 @@
+# Target helpers shared by every folder of the suite.
+#
+#   lumora_core(<folder> SOURCES ... [DEPS ...])   -> static library lumora_<folder>
+#   lumora_ui(<folder> SOURCES ... [DEPS ...])     -> static library lumora_<folder>_ui (Qt Widgets)
+#   lumora_test(<name> SOURCES ... [DEPS ...] [UI] [RESOURCE_LOCK lock] [SERIAL])
+#                                                  -> GoogleTest executable test_<name>, one CTest test per case
+#
+# A core library must stay free of Qt Gui and Qt Widgets; lumora_core refuses them.
+
+function(lumora_common_flags)
+  add_compile_options(-Wall -Wextra -Wno-missing-field-initializers)
+  if(LUMORA_WERROR)
+    add_compile_options(-Werror)
+  endif()
+  if(LUMORA_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+  endif()
+endfunction()
+
+# Adds every direct child folder of <dir> that holds a CMakeLists.txt, in name order.
+function(lumora_add_children dir)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}/${dir}"
+       "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*")
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(child STREQUAL "support")
+      continue()
+    endif()
+    if(IS_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/${child}"
+       AND EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/${child}/CMakeLists.txt")
+      add_subdirectory("${dir}/${child}")
+    endif()
+  endforeach()
+endfunction()
+
+set(_LUMORA_FORBIDDEN_IN_CORE Qt6::Gui Qt6::Widgets Qt6::PrintSupport Qt6::Svg QCustomPlot Qt::Gui Qt::Widgets)
+
+function(lumora_core folder)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  foreach(dep IN LISTS ARG_DEPS)
+    if(dep IN_LIST _LUMORA_FORBIDDEN_IN_CORE OR dep MATCHES "_ui$")
+      message(FATAL_ERROR "core library lumora_${folder} must not link ${dep}")
+    endif()
+  endforeach()
+  add_library(lumora_${folder} STATIC ${ARG_SOURCES})
+  target_include_directories(lumora_${folder} PUBLIC "${PROJECT_SOURCE_DIR}/src" "${PROJECT_BINARY_DIR}/generated")
+  target_link_libraries(lumora_${folder} PUBLIC ${ARG_DEPS} Threads::Threads)
+endfunction()
+
+function(lumora_ui folder)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(lumora_${folder}_ui STATIC ${ARG_SOURCES})
+  set_target_properties(lumora_${folder}_ui PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON)
+  target_include_directories(lumora_${folder}_ui PUBLIC "${PROJECT_SOURCE_DIR}/src" "${PROJECT_BINARY_DIR}/generated")
+  target_link_libraries(lumora_${folder}_ui PUBLIC ${ARG_DEPS} Qt6::Core Qt6::Gui Qt6::Widgets Threads::Threads)
+endfunction()
+
+# Environment every test process gets. LUMORA_ROOT itself is made fresh by the test main.
+set(LUMORA_TEST_ENV
+    "QT_QPA_PLATFORM=offscreen"
+    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+    "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0"
+    "LUMORA_BIN_DIR=${LUMORA_OUT}/bin"
+    "LUMORA_LIB_DIR=${LUMORA_OUT}/lib"
+    "LUMORA_DATA_DIR=${LUMORA_DATA_OUT}")
+
+function(lumora_test name)
+  cmake_parse_arguments(ARG "UI;SERIAL" "RESOURCE_LOCK;TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  add_executable(test_${name} ${ARG_SOURCES})
+  set_target_properties(test_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+  if(ARG_UI)
+    set_target_properties(test_${name} PROPERTIES AUTOMOC ON)
+    target_link_libraries(test_${name} PRIVATE lumora_test_main_ui)
+  else()
+    target_link_libraries(test_${name} PRIVATE lumora_test_main)
+  endif()
+  target_link_libraries(test_${name} PRIVATE ${ARG_DEPS})
+  target_include_directories(test_${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests" "${PROJECT_SOURCE_DIR}/src")
+  target_compile_definitions(test_${name} PRIVATE
+    LUMORA_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
+    LUMORA_BIN_DIR="${LUMORA_OUT}/bin")
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  set(props ENVIRONMENT "${LUMORA_TEST_ENV}" TIMEOUT ${ARG_TIMEOUT} LABELS "${name}")
+  if(ARG_RESOURCE_LOCK)
+    list(APPEND props RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+  endif()
+  if(ARG_SERIAL)
+    list(APPEND props RUN_SERIAL TRUE)
+  endif()
+  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+endfunction()

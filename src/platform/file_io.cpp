@@ -1,0 +1,95 @@
+#include "platform/file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace lumora::platform {
+namespace {
+
+std::string Errno() { return std::strerror(errno); }
+
+}  // namespace
+
+std::string ReadFileBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw FileError("Cannot open file " + file.string());
+    std::ostringstream out;
+    out << in.rdbuf();
+    if (in.bad()) throw FileError("Cannot read file " + file.string());
+    return out.str();
+}
+
+std::optional<std::string> TryReadFileBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream out;
+    out << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return out.str();
+}
+
+void WriteFileAtomically(const fs::path& file, const std::string& bytes) {
+    const fs::path dir = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    std::string tmpl = (dir / ("." + file.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(tmpl.data());
+    if (fd < 0) throw FileError("Cannot write file " + file.string() + ": " + Errno());
+    struct stat st {};
+    // Keep the permissions of the file being replaced; a new file gets the usual 0644.
+    ::fchmod(fd, ::stat(file.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    bool ok = true;
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+            break;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    std::string why;
+    if (!ok) why = Errno();
+    if (ok && ::fsync(fd) != 0) {
+        ok = false;
+        why = Errno();
+    }
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        why = Errno();
+    }
+    if (ok && ::rename(tmpl.c_str(), file.c_str()) != 0) {
+        ok = false;
+        why = Errno();
+    }
+    if (!ok) {
+        ::unlink(tmpl.c_str());
+        throw FileError("Cannot write file " + file.string() + ": " + why);
+    }
+    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+}
+
+std::optional<FileStamp> StatFile(const fs::path& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return std::nullopt;
+    FileStamp s;
+    s.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    s.size = static_cast<long long>(st.st_size);
+    s.inode = static_cast<long long>(st.st_ino);
+    return s;
+}
+
+}  // namespace lumora::platform

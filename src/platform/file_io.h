@@ -1,0 +1,38 @@
+// Whole-file reads and crash-safe writes: a writer never leaves a half-written file.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace lumora::platform {
+
+// Error of a file operation; the message names the file.
+class FileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Reads the whole file as bytes. Throws FileError naming the file when it cannot.
+std::string ReadFileBytes(const std::filesystem::path& file);
+
+// Reads the whole file, or nothing when it does not exist or cannot be read.
+std::optional<std::string> TryReadFileBytes(const std::filesystem::path& file);
+
+// Writes the bytes to a temporary file in the same folder, flushes it to disk and
+// renames it over the target, so the target holds either the old or the new bytes.
+// Throws FileError naming the file; the old file is left untouched on failure.
+void WriteFileAtomically(const std::filesystem::path& file, const std::string& bytes);
+
+// Modification time of a file in nanoseconds with its size, for change detection;
+// nothing when the file does not exist.
+struct FileStamp {
+    long long mtimeNs = 0;
+    long long size = -1;
+    long long inode = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+std::optional<FileStamp> StatFile(const std::filesystem::path& file);
+
+}  // namespace lumora::platform

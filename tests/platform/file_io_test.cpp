@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "platform/file_io.h"
+#include "support/test_support.h"
+
+namespace lumora::platform {
+namespace {
+
+TEST(FileIo, AtomicWriteReplacesContentAndLeavesNoTempFile) {
+    test::TempDir dir;
+    const auto file = dir / "a.txt";
+    WriteFileAtomically(file, "first");
+    WriteFileAtomically(file, std::string("second\0x", 8));
+    EXPECT_EQ(ReadFileBytes(file), std::string("second\0x", 8));
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Path())) ++entries;
+    EXPECT_EQ(entries, 1);
+}
+
+TEST(FileIo, FailedWriteKeepsOldFileAndNamesIt) {
+    test::TempDir dir;
+    const auto sub = dir / "ro";
+    std::filesystem::create_directories(sub);
+    const auto file = sub / "keep.txt";
+    WriteFileAtomically(file, "old");
+    ::chmod(sub.c_str(), 0500);
+    if (::access(sub.c_str(), W_OK) == 0) {
+        ::chmod(sub.c_str(), 0700);
+        GTEST_SKIP() << "running with privileges that ignore folder permissions";
+    }
+    try {
+        WriteFileAtomically(file, "new");
+        ADD_FAILURE() << "write into a read-only folder succeeded";
+    } catch (const FileError& e) {
+        EXPECT_NE(std::string(e.what()).find("keep.txt"), std::string::npos);
+    }
+    ::chmod(sub.c_str(), 0700);
+    EXPECT_EQ(ReadFileBytes(file), "old");
+}
+
+TEST(FileIo, FailedRenameLeavesNoTempFile) {
+    test::TempDir dir;
+    const auto target = dir / "occupied";
+    std::filesystem::create_directories(target / "inner");
+    EXPECT_THROW(WriteFileAtomically(target, "x"), FileError);
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Path())) ++entries;
+    EXPECT_EQ(entries, 1);
+    EXPECT_TRUE(std::filesystem::is_directory(target / "inner"));
+}
+
+TEST(FileIo, ReadOfMissingFileNamesIt) {
+    EXPECT_FALSE(TryReadFileBytes("/nonexistent/zz.txt").has_value());
+    try {
+        ReadFileBytes("/nonexistent/zz.txt");
+        ADD_FAILURE();
+    } catch (const FileError& e) {
+        EXPECT_NE(std::string(e.what()).find("/nonexistent/zz.txt"), std::string::npos);
+    }
+}
+
+TEST(FileIo, StampChangesWithContent) {
+    test::TempDir dir;
+    const auto file = dir / "s.txt";
+    EXPECT_FALSE(StatFile(file).has_value());
+    WriteFileAtomically(file, "1");
+    const auto a = StatFile(file);
+    WriteFileAtomically(file, "22");
+    const auto b = StatFile(file);
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(*a, *b);
+}
+
+}  // namespace
+}  // namespace lumora::platform

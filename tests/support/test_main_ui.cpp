@@ -1,0 +1,17 @@
+// Test main for widget tests: a fresh settings root and an offscreen QApplication.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <cstdlib>
+
+#include "support/test_support.h"
+
+int main(int argc, char** argv) {
+    lumora::test::MakeFreshRoot();
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    const int rc = RUN_ALL_TESTS();
+    lumora::test::RemoveFreshRoot();
+    return rc;
+}

@@ -1,0 +1,67 @@
+#include "support/test_support.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+
+namespace lumora::test {
+namespace {
+
+std::filesystem::path g_root;
+
+std::filesystem::path MakeTempFolder(const char* prefix) {
+    std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed for " + pattern);
+    return pattern;
+}
+
+}  // namespace
+
+std::filesystem::path MakeFreshRoot() {
+    g_root = MakeTempFolder("lumora-t-");
+    setenv("LUMORA_ROOT", g_root.c_str(), 1);
+    return g_root;
+}
+
+void RemoveFreshRoot() {
+    if (g_root.empty() || std::getenv("LUMORA_KEEP_TEST_ROOT")) return;
+    std::error_code ec;
+    std::filesystem::remove_all(g_root, ec);
+    g_root.clear();
+}
+
+TempDir::TempDir() : path_(MakeTempFolder("lumora-d-")) {}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+std::string ReadFileBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + file.string());
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void WriteFileBytes(const std::filesystem::path& file, const std::string& bytes) {
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    if (!out) throw std::runtime_error("cannot write " + file.string());
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + file.string());
+}
+
+std::filesystem::path BinDir() {
+    if (const char* dir = std::getenv("LUMORA_BIN_DIR")) return dir;
+#ifdef LUMORA_BIN_DIR
+    return LUMORA_BIN_DIR;
+#else
+    return {};
+#endif
+}
+
+}  // namespace lumora::test
