@@ -6,8 +6,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -16,24 +14,61 @@ namespace {
 
 std::string Errno() { return std::strerror(errno); }
 
+FileStamp StampOf(const struct stat& st) {
+    FileStamp s;
+    s.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    s.size = static_cast<long long>(st.st_size);
+    s.inode = static_cast<long long>(st.st_ino);
+    return s;
+}
+
 }  // namespace
 
 std::string ReadFileBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw FileError("Cannot open file " + file.string());
-    std::ostringstream out;
-    out << in.rdbuf();
-    if (in.bad()) throw FileError("Cannot read file " + file.string());
-    return out.str();
+    std::optional<FileSnapshot> snapshot = ReadFileSnapshot(file);
+    if (!snapshot) throw FileError("Cannot open file " + file.string() + ": " + std::strerror(ENOENT));
+    return std::move(snapshot->bytes);
 }
 
 std::optional<std::string> TryReadFileBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream out;
-    out << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return out.str();
+    try {
+        std::optional<FileSnapshot> snapshot = ReadFileSnapshot(file);
+        if (!snapshot) return std::nullopt;
+        return std::move(snapshot->bytes);
+    } catch (const FileError&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<FileSnapshot> ReadFileSnapshot(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+        throw FileError("Cannot open file " + file.string() + ": " + Errno());
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const std::string why = Errno();
+        ::close(fd);
+        throw FileError("Cannot read file " + file.string() + ": " + why);
+    }
+    FileSnapshot snapshot;
+    snapshot.stamp = StampOf(st);
+    if (st.st_size > 0) snapshot.bytes.reserve(static_cast<size_t>(st.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const std::string why = Errno();
+            ::close(fd);
+            throw FileError("Cannot read file " + file.string() + ": " + why);
+        }
+        snapshot.bytes.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return snapshot;
 }
 
 void WriteFileAtomically(const fs::path& file, const std::string& bytes) {
@@ -85,11 +120,7 @@ void WriteFileAtomically(const fs::path& file, const std::string& bytes) {
 std::optional<FileStamp> StatFile(const fs::path& file) {
     struct stat st {};
     if (::stat(file.c_str(), &st) != 0) return std::nullopt;
-    FileStamp s;
-    s.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
-    s.size = static_cast<long long>(st.st_size);
-    s.inode = static_cast<long long>(st.st_ino);
-    return s;
+    return StampOf(st);
 }
 
 }  // namespace lumora::platform

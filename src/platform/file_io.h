@@ -35,4 +35,14 @@ struct FileStamp {
 };
 std::optional<FileStamp> StatFile(const std::filesystem::path& file);
 
+// The whole file with the stamp of the very bytes read (taken from the open file, so a
+// file replaced meanwhile cannot pair new bytes with an old stamp).
+struct FileSnapshot {
+    std::string bytes;
+    FileStamp stamp;
+};
+// Nothing when the file does not exist; throws FileError naming the file when it exists
+// but cannot be read (a folder, no permission).
+std::optional<FileSnapshot> ReadFileSnapshot(const std::filesystem::path& file);
+
 }  // namespace lumora::platform

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace lumora::platform {
@@ -55,7 +56,9 @@ public:
     double ReadFloat(std::string_view section, std::string_view key, double def) const;
 
     // Replaces the first line of that key in the first section of that name, or appends
-    // the line to the section; a missing section is appended at the end.
+    // the line to the section; a missing section is appended at the end. The key keeps the
+    // spelling given here. A key or value holding CR or LF (or a key holding "=") would
+    // break the file's lines and throws std::invalid_argument naming the key.
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
     void WriteRaw(std::string_view section, std::string_view key, std::string_view rawValue);
     void WriteInteger(std::string_view section, std::string_view key, int value);
@@ -72,17 +75,26 @@ public:
 
 private:
     struct Section {
-        std::string name;  // file encoding
-        std::vector<std::string> lines;
+        std::string name;                    // file encoding
+        std::vector<std::string> lines;      // file encoding, as stored
+        std::unordered_map<std::string, size_t> keyIndex;  // folded key -> first line
+        void Reindex(const MemIniFile& owner);
     };
     IniEncoding encoding_;
     std::vector<Section> sections_;
+    std::unordered_map<std::string, size_t> sectionIndex_;  // folded name -> first section
     bool lossy_ = false;
 
     std::string Enc(std::string_view utf8);
     std::string Dec(std::string_view raw) const;
+    // Lookup key of a UTF-8 name in the file's encoding (a character without a form in it
+    // stands as "?", as it would have been written).
+    std::string FoldedName(std::string_view utf8) const;
+    std::string FoldRaw(std::string_view raw) const;
+    void ReindexSections();
     const Section* Find(std::string_view sectionUtf8) const;
     Section* Find(std::string_view sectionUtf8);
+    const std::string* FindLine(std::string_view section, std::string_view key) const;
 };
 
 }  // namespace lumora::platform

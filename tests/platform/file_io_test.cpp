@@ -73,5 +73,19 @@ TEST(FileIo, StampChangesWithContent) {
     EXPECT_NE(*a, *b);
 }
 
+TEST(FileIo, SnapshotCarriesTheStampOfItsBytesAndRefusesAFolder) {
+    test::TempDir dir;
+    const auto file = dir / "snap.txt";
+    EXPECT_FALSE(ReadFileSnapshot(file).has_value());
+    WriteFileAtomically(file, "abc");
+    const auto snapshot = ReadFileSnapshot(file);
+    ASSERT_TRUE(snapshot);
+    EXPECT_EQ(snapshot->bytes, "abc");
+    EXPECT_EQ(snapshot->stamp, *StatFile(file));
+    EXPECT_THROW(ReadFileSnapshot(dir.Path()), FileError);
+    EXPECT_THROW(ReadFileBytes(dir.Path()), FileError);
+    EXPECT_FALSE(TryReadFileBytes(dir.Path()).has_value());
+}
+
 }  // namespace
 }  // namespace lumora::platform
