@@ -1,0 +1,36 @@
+// Advisory lock on a lock file (flock), shared by every process that opens the same file.
+// The kernel drops the lock when its holder closes the file or ends, whatever the reason.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+
+namespace lumora::platform {
+
+class FileLock {
+public:
+    // The lock file is created (mode 0600) when first locked; it is never removed, since
+    // removing a lock file lets two holders lock two different files.
+    explicit FileLock(std::filesystem::path file);
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+    // Waits until the lock is taken. Throws FileError naming the lock file when it cannot
+    // be opened or locked.
+    void Lock();
+    // Waits up to the time-out; false when another holder kept the lock.
+    bool TryLockFor(std::chrono::milliseconds timeout);
+    void Unlock();
+    bool Locked() const { return fd_ >= 0; }
+    const std::filesystem::path& File() const { return file_; }
+
+private:
+    std::filesystem::path file_;
+    int fd_ = -1;
+
+    int Open() const;
+    bool Take(int fd, bool wait);
+};
+
+}  // namespace lumora::platform
