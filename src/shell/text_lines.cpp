@@ -4,10 +4,10 @@
 #include <charconv>
 #include <climits>
 
+#include "platform/ini_text.h"
+
 namespace lumora {
 namespace {
-
-bool IsTrimmed(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -19,13 +19,7 @@ std::string_view UpToNul(std::string_view text) {
 
 }  // namespace
 
-std::string TrimText(std::string_view text) {
-    std::size_t first = 0;
-    while (first < text.size() && IsTrimmed(text[first])) ++first;
-    std::size_t end = text.size();
-    while (end > first && IsTrimmed(text[end - 1])) --end;
-    return std::string(text.substr(first, end - first));
-}
+std::string TrimText(std::string_view text) { return std::string(platform::TrimIniBlanks(text)); }
 
 bool ScanLeadingInt(std::string_view text, int& value) {
     std::size_t i = 0;
@@ -49,17 +43,8 @@ bool ScanLeadingInt(std::string_view text, int& value) {
 }
 
 std::vector<std::string> SplitLines(std::string_view text) {
-    text = UpToNul(text);
     std::vector<std::string> lines;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = pos;
-        while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
-        lines.emplace_back(text.substr(pos, end - pos));
-        pos = end;
-        if (pos < text.size() && text[pos] == '\r') ++pos;
-        if (pos < text.size() && text[pos] == '\n') ++pos;
-    }
+    platform::ForEachIniLine(UpToNul(text), [&lines](std::string_view line) { lines.emplace_back(line); });
     return lines;
 }
 

@@ -1,0 +1,53 @@
+#include "shell/list_helpers.h"
+
+#include <algorithm>
+
+#include "platform/codepage.h"
+
+namespace lumora {
+namespace {
+
+std::string BlankForQuotedUnderscore(std::string_view name) {
+    std::string result;
+    for (std::size_t pos = 0; pos < name.size();) {
+        if (name.substr(pos, 3) == "'_'") {
+            result += ' ';
+            pos += 3;
+        } else {
+            result += name[pos++];
+        }
+    }
+    return result;
+}
+
+bool ContainsNoCase(const std::vector<std::string>& names, std::string_view name) {
+    return std::any_of(names.begin(), names.end(),
+                       [name](const std::string& item) { return platform::EqualNoCaseUtf8(item, name); });
+}
+
+}  // namespace
+
+void RemoveListString(std::string_view text, std::vector<std::string>& list) {
+    const auto it = std::find_if(list.begin(), list.end(),
+                                 [text](const std::string& item) { return platform::EqualNoCaseUtf8(item, text); });
+    if (it != list.end()) list.erase(it);
+}
+
+void ResetMedicInfoList(MedicInfoList& list, bool keep, std::span<const std::string> protocolSampleNames) {
+    if (keep) {
+        std::vector<std::string> distinct;
+        for (const auto& sample : protocolSampleNames) {
+            std::string name = BlankForQuotedUnderscore(sample);
+            if (!ContainsNoCase(distinct, name)) distinct.push_back(std::move(name));
+        }
+        const bool matches =
+            list.size() == distinct.size() &&
+            std::all_of(list.begin(), list.end(), [&distinct](const Medic_Info& record) {
+                return ContainsNoCase(distinct, record.name);
+            });
+        if (matches) return;
+    }
+    FreeListItems(list);
+}
+
+}  // namespace lumora

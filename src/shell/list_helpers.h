@@ -1,0 +1,29 @@
+// Upkeep of the program's small lists: the per-sample patient records, record lists that
+// are emptied in one go, and string lists searched without regard to case.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/medic_info.h"
+
+namespace lumora {
+
+// Frees every record of a list and empties it; the list itself stays.
+template <typename List>
+void FreeListItems(List& list) {
+    list.clear();
+}
+
+// Removes the first item equal to the text without regard to case (ASCII and Cyrillic);
+// nothing when there is none.
+void RemoveListString(std::string_view text, std::vector<std::string>& list);
+
+// Empties the list unless `keep` is set and the list still matches the protocol: exactly as
+// many records as the protocol has distinct sample names (each with "'_'" read as a blank),
+// and every record's sample name among them (names compared without regard to case).
+void ResetMedicInfoList(MedicInfoList& list, bool keep, std::span<const std::string> protocolSampleNames);
+
+}  // namespace lumora
