@@ -1,6 +1,5 @@
-// Channel words of tubes and tests: 4 bits for each of the five optical channels, channel j
-// (0 Fam, 1 Hex, 2 Rox, 3 Cy5, 4 Cy5.5) in bits 4j to 4j+3; 0x11111 stands for all five.
-// A channel mask has bit j set for channel j.
+// Channel words (4 bits per optical channel j = 0 Fam .. 4 Cy5.5 in bits 4j to 4j+3; 0x11111
+// all five) and channel masks (bit j for channel j) of the tubes and tests of a run.
 #pragma once
 
 #include <functional>

@@ -1,6 +1,5 @@
-// Versions of files and the comparison of version texts. Linux files carry no version
-// resource: the suite's own programs and libraries have the build version of the suite, and
-// every other file has none.
+// Versions of files and the comparison of version texts; on Linux only the suite's own
+// programs and libraries have a version: the build version of the suite.
 #pragma once
 
 #include <filesystem>

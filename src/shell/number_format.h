@@ -1,6 +1,5 @@
-// The three number formats of grids, reports and charts (general, exponent, number), written
-// digit by digit so that rounding is decimal, and the process-wide decimal and thousands
-// separators taken from the user's locale.
+// The general, exponent and number forms of grids, reports and charts, rounded in decimal,
+// and the process-wide decimal and thousands separators of the user's locale.
 #pragma once
 
 #include <optional>

@@ -1,6 +1,5 @@
-// Well names ("A1" to "P24") and well indexes (row by row from 0) of the plate positions,
-// by the plate geometry of the current instrument type or by a geometry given explicitly
-// (for worker threads, which must not read the main window's fields).
+// Well names ("A1" to "P24") and well indexes (row by row from 0) by the current plate
+// geometry, or by a geometry given explicitly (worker threads must not read the main window).
 #pragma once
 
 #include <functional>
