@@ -75,14 +75,12 @@ TEST(StartProgram, ReapedChildDoesNotLinger) {
 }
 
 TEST(SuiteProgramPath, LiesBesideTheProgramsFolder) {
-    const char* bin = std::getenv("LUMORA_BIN_DIR");
-    ASSERT_TRUE(bin);
-    EXPECT_EQ(SuiteProgramPath("lumora-wait"), std::filesystem::path(bin) / "lumora-wait");
-    const std::string saved = bin;
+    test::TempDir bin;
+    setenv("LUMORA_BIN_DIR", bin.Path().c_str(), 1);
+    EXPECT_EQ(SuiteProgramPath("lumora-wait"), bin / "lumora-wait");
     unsetenv("LUMORA_BIN_DIR");
     EXPECT_EQ(SuiteProgramPath("Varnoket"), ExecutableDir() / "Varnoket");
-    setenv("LUMORA_BIN_DIR", saved.c_str(), 1);
-    EXPECT_TRUE(SuiteProgramPath("x").is_absolute());
+    EXPECT_TRUE(SuiteProgramPath("Varnoket").is_absolute());
 }
 
 TEST(ProcessTempDir, IsPrivateAndGivesUniqueFiles) {
