@@ -69,4 +69,10 @@ void FileLock::Unlock() {
     fd_ = -1;
 }
 
+void FileLock::Abandon() {
+    if (!Locked()) return;
+    ::close(fd_);
+    fd_ = -1;
+}
+
 }  // namespace lumora::platform

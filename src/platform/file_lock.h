@@ -22,6 +22,9 @@ public:
     // Waits up to the time-out; false when another holder kept the lock.
     bool TryLockFor(std::chrono::milliseconds timeout);
     void Unlock();
+    // Closes the file without unlocking: for a process made by fork, whose copy of the
+    // descriptor shares the parent's lock (unlocking it would free the parent's lock).
+    void Abandon();
     bool Locked() const { return fd_ >= 0; }
     const std::filesystem::path& File() const { return file_; }
 

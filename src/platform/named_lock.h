@@ -9,16 +9,25 @@
 
 namespace lumora::platform {
 
+// Every object of one name in a process shares the lock: the holding thread may take it
+// again through any of them (each Lock or successful TryLockFor is undone by an Unlock of
+// the same object), other threads and processes wait. The lock file is
+// <runtime folder>/<name>.lock, with bytes other than letters, digits, "_", "-" and "."
+// written as %XX. A process made by fork holds none of its parent's locks.
 class NamedLock {
 public:
+    // Throws std::invalid_argument for an empty or overlong name, and std::runtime_error
+    // when the runtime folder cannot be used.
     explicit NamedLock(std::string name);
     ~NamedLock();
     NamedLock(const NamedLock&) = delete;
     NamedLock& operator=(const NamedLock&) = delete;
 
-    // Waits up to the time-out; false when the lock stayed taken.
+    // Waits up to the time-out; false when the lock stayed taken. Throws FileError when
+    // the lock file cannot be opened.
     bool TryLockFor(std::chrono::milliseconds timeout);
     void Lock();
+    // Throws std::logic_error when this object holds nothing in the calling thread.
     void Unlock();
     const std::string& Name() const { return name_; }
 
