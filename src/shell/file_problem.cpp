@@ -12,9 +12,6 @@ std::string FileProblem::Describe() const {
     return file + ": " + reason;
 }
 
-FileProblemError::FileProblemError(FileProblem problem)
-    : std::runtime_error(problem.Describe()), problem_(std::move(problem)) {}
-
 std::optional<IniLineFault> FindDamagedIniLine(std::string_view bytes) {
     std::optional<IniLineFault> fault;
     int number = 0;

@@ -1,9 +1,9 @@
 // What the shell tells a user about a damaged input: the file, the line and the reason,
-// carried as a value (or inside FileProblemError) to the message box that shows it.
+// carried as a value to the message box that shows it.
 #pragma once
 
 #include <optional>
-#include <stdexcept>
+#include <string_view>
 #include <string>
 
 namespace lumora {
@@ -16,15 +16,6 @@ struct FileProblem {
     // "<file>, line <n>: <reason>", or "<file>: <reason>" without a line.
     std::string Describe() const;
     bool operator==(const FileProblem&) const = default;
-};
-
-class FileProblemError : public std::runtime_error {
-public:
-    explicit FileProblemError(FileProblem problem);
-    const FileProblem& Problem() const { return problem_; }
-
-private:
-    FileProblem problem_;
 };
 
 // First line of an INI text that no INI reader can make sense of: a character 0, a
