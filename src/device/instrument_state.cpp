@@ -1,0 +1,10 @@
+#include "device/instrument_state.h"
+
+namespace lumora {
+
+InstrumentState& Instrument() {
+    static InstrumentState state;
+    return state;
+}
+
+}  // namespace lumora
