@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "shell/preferences.h"
+
 namespace lumora {
 namespace {
 
@@ -104,8 +106,7 @@ bool InstrumentLink::SendDeviceCommand(const std::string& command, std::string& 
         } catch (const std::exception&) {
         }
     }
-    const int language = language_ ? language_() : 0;
-    std::string shown = ok ? answer : std::string(language == 0 ? kNoAnswerRu : kNoAnswerEn) + reason;
+    std::string shown = ok ? answer : std::string(ID_Lang == 0 ? kNoAnswerRu : kNoAnswerEn) + reason;
     Report(WithoutChars(line, "\r\n"), WithoutChars(shown, "\r\n"), state_.DeviceConnected || ok);
     return ok;
 }

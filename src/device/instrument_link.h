@@ -48,8 +48,6 @@ public:
 
     void AddMonitorLine(const std::string& text) { Monitoring.AddMonitorLine(text); }
 
-    // The language of the failure texts: 0 Russian, anything else English (ID_Lang).
-    void SetLanguageSource(std::function<int()> language) { language_ = std::move(language); }
     // The speed button D_uC: put down (for good) when the display controller refused its
     // channel; the callback tells the form.
     bool DisplayButtonDown() const { return displayButtonDown_; }
@@ -82,7 +80,6 @@ private:
     PauseFunction pause_;
     TMainFormState& mainForm_;
     InstrumentState& state_;
-    std::function<int()> language_;
     std::atomic<bool> displayButtonDown_{false};
     std::function<void()> displayButtonCallback_;
 };

@@ -6,6 +6,7 @@
 #include "device/instrument_link.h"
 #include "device/scripted_usb.h"
 #include "platform/codepage.h"
+#include "shell/preferences.h"
 #include "support/test_support.h"
 
 namespace lumora {
@@ -24,6 +25,7 @@ struct LinkTest : ::testing::Test {
     test::TempDir dir;
 
     void SetUp() override { link.Monitoring.SetVisible(true); }
+    void TearDown() override { ID_Lang = 0; }
     std::vector<std::string> Shown() {
         std::vector<std::string> texts;
         for (const std::string& line : link.Monitoring.Lines()) texts.push_back(line.substr(line.find(' ') + 1));
@@ -99,7 +101,7 @@ TEST_F(LinkTest, TheThirtyTwoPositionInstrumentTakesOnlyItsOwnTarget) {
 
 TEST_F(LinkTest, AFailedBulkExchangeAnswersMinusOneWithTheRussianText) {
     form.DeviceType = kDeviceType32;
-    link.SetLanguageSource([] { return 1; });
+    ID_Lang = 1;
     ASSERT_TRUE(link.BulkDevice.Open(0));
     std::string answer;
     EXPECT_FALSE(link.SendBulkCommand("FSN", answer));
@@ -125,7 +127,7 @@ TEST_F(LinkTest, ASilentControllerCostsTwoCommandTriesAndAnswersMinusOne) {
                           {1, "device does not answer command... uC->Cmd()"},
                           {2, "device does not answer command... uC->Cmd()"}};
     for (const Case& c : cases) {
-        link.SetLanguageSource([&] { return c.language; });
+        ID_Lang = c.language;
         pauses.pauses.clear();
         std::string answer;
         EXPECT_FALSE(link.SendDeviceCommand("XGS", answer, kTargetThermal));
