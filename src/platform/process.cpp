@@ -113,7 +113,12 @@ ProcessStart StartProgram(const fs::path& program, const std::vector<std::string
     }
     result.pid = pid;
     if (options.reapWhenDone) {
-        std::thread([pid] {
+        std::thread([pid, onExit = options.onExit] {
+            siginfo_t info{};
+            int rc;
+            while ((rc = ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT)) < 0 && errno == EINTR) {
+            }
+            if (rc == 0 && onExit) onExit(pid, info.si_code == CLD_EXITED ? info.si_status : 128 + info.si_status);
             int status = 0;
             while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
             }

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,9 @@ struct StartOptions {
     bool reapWhenDone = false;
     // Run the program in a session of its own: it outlives our terminal and our signals.
     bool ownSession = false;
+    // With reapWhenDone: called on the reaping thread with the program's process id and exit code
+    // (as WaitForProgram gives it) once it has ended, before the id is released for reuse.
+    std::function<void(pid_t, int)> onExit;
 };
 
 struct ProcessStart {

@@ -95,6 +95,9 @@ public:
     std::string Caption() const;
     // Changes the caption that FindWindow compares (the window text).
     void SetCaption(std::string caption);
+    // Unregisters the window at once (a handler may close its own window): later messages find
+    // no window, and the handler does not run again. The destructor closes a window still open.
+    void Close();
 
     struct State;
 

@@ -148,16 +148,16 @@ struct MessageWindow::State {
     std::thread deliveryThread;
     ThreadExit deliveryExit;
     std::atomic<bool> stopDelivery{false};
+    std::atomic<bool> closing{false};
 
     void WriteInfo() {
+        std::lock_guard lock(captionMutex);
+        if (!registration) return;
         InfoRecord r;
         r.info.handle = handle;
         r.info.parent = parent;
         r.info.className = className;
-        {
-            std::lock_guard lock(captionMutex);
-            r.info.caption = caption;
-        }
+        r.info.caption = caption;
         r.info.pid = ::getpid();
         r.registeredNs = registeredNs;
         registration->WriteInfo(r);
@@ -387,13 +387,25 @@ void MessageWindow::StopDelivery() {
     }
 }
 
-MessageWindow::~MessageWindow() {
+MessageWindow::~MessageWindow() { Close(); }
+
+void MessageWindow::Close() {
     State& s = *state_;
+    if (s.closing.exchange(true)) {
+        // Closed already, or being closed elsewhere: only make sure no handler is still running.
+        std::lock_guard lock(s.handlerMutex);
+        return;
+    }
     const std::uint64_t one = 1;
-    if (::write(s.stopFd.Get(), &one, sizeof one) < 0) std::fprintf(stderr, "window %s: cannot stop receiving\n", s.className.c_str());
+    if (::write(s.stopFd.Get(), &one, sizeof one) < 0) {
+        std::fprintf(stderr, "window %s: cannot stop receiving\n", s.className.c_str());
+    }
     JoinOrDetach(s.ioThread, s.ioExit);
     StopDelivery();
-    s.registration.reset();
+    {
+        std::lock_guard lock(s.captionMutex);
+        s.registration.reset();
+    }
     s.listener.Reset();
 }
 

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 
@@ -64,14 +65,15 @@ TEST(StartProgram, HiddenStartIsTold) {
 }
 
 TEST(StartProgram, ReapedChildDoesNotLinger) {
+    std::atomic<int> exitCode{-1};
     StartOptions options;
     options.reapWhenDone = true;
-    const auto started = StartProgram("/usr/bin/true", {}, options);
+    options.onExit = [&](pid_t, int code) { exitCode = code; };
+    const auto started = StartProgram("/usr/bin/false", {}, options);
     ASSERT_TRUE(started.Ok()) << started.error;
-    EXPECT_TRUE(test::WaitUntil([&] {
-        int status = 0;
-        return ::waitpid(started.pid, &status, WNOHANG) < 0 && errno == ECHILD;
-    }));
+    // Collected by the reaping thread: not even a finished (zombie) process is left.
+    EXPECT_TRUE(test::WaitUntil([&] { return !std::filesystem::exists("/proc/" + std::to_string(started.pid)); }));
+    EXPECT_EQ(exitCode, 1);
 }
 
 TEST(SuiteProgramPath, LiesBesideTheProgramsFolder) {

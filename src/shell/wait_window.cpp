@@ -1,0 +1,81 @@
+#include "shell/wait_window.h"
+
+#include <signal.h>
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+
+#include "platform/process.h"
+#include "platform/winmsg.h"
+
+namespace lumora {
+namespace {
+
+constexpr auto kCloseTimeout = std::chrono::milliseconds(2000);
+
+// The copy of the program this process started last, while it runs. A copy that has not yet
+// registered its window is not found by class, yet must neither be started twice nor be left
+// open when the caller has already asked it to close.
+struct StartedCopy {
+    std::mutex mutex;
+    pid_t pid = 0;
+};
+
+const std::shared_ptr<StartedCopy>& Started() {
+    static const auto started = std::make_shared<StartedCopy>();
+    return started;
+}
+
+}  // namespace
+
+bool ShowWaitWindow() {
+    try {
+        if (platform::FindWindow(kWaitWindowClass, "") != 0) return false;
+        const auto& started = Started();
+        platform::StartOptions options;
+        options.reapWhenDone = true;
+        // The exit is reported before the process id can be reused, so the id is never stale here.
+        options.onExit = [weak = std::weak_ptr<StartedCopy>(started)](pid_t pid, int) {
+            if (const auto s = weak.lock()) {
+                std::lock_guard l(s->mutex);
+                if (s->pid == pid) s->pid = 0;
+            }
+        };
+        std::lock_guard lock(started->mutex);
+        if (started->pid > 0) return false;
+        const auto result = platform::StartProgram(platform::SuiteProgramPath(kWaitWindowProgram), {}, options);
+        if (!result.Ok()) return false;
+        started->pid = result.pid;
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void CloseWaitWindow() {
+    try {
+        const auto& started = Started();
+        const platform::WindowHandle window = platform::FindWindow(kWaitWindowClass, "");
+        {
+            std::lock_guard lock(started->mutex);
+            if (window == 0 && started->pid > 0) {
+                // Our copy is still starting: end it rather than let it appear after the wait is over.
+                ::kill(started->pid, SIGTERM);
+            }
+            // From here on our copy is closing; a new wait may start a new one.
+            started->pid = 0;
+        }
+        if (window == 0) return;
+        const platform::WindowHandle control = platform::FindChildWindow(window, "", kWaitWindowCloseCaption);
+        if (control != 0) {
+            platform::SendMessage(control, platform::BM_CLICK, 0, 0, kCloseTimeout);
+        } else {
+            platform::SendMessage(window, platform::WM_CLOSE, 0, 0, kCloseTimeout);
+        }
+    } catch (const std::exception&) {
+        // The wait window is a courtesy; nothing depends on closing it.
+    }
+}
+
+}  // namespace lumora
