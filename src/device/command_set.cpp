@@ -8,7 +8,11 @@
 namespace lumora {
 
 DeviceCommand ThermalCommand(int deviceType, std::string_view command) {
-    if (deviceType == kDeviceType32) return {"+" + std::string(command), kTargetBulk};
+    if (deviceType == kDeviceType32) {
+        std::string text(1, '+');
+        text.append(command);
+        return {text, kTargetBulk};
+    }
     return {std::string(command), kTargetThermal};
 }
 
@@ -19,11 +23,13 @@ bool FromVersion119(double opticsVersion) { return opticsVersion >= 1.19 - 1e-9;
 }  // namespace
 
 std::string CardReadCommand(double opticsVersion, int block) {
-    return (FromVersion119(opticsVersion) ? "PRDS " : "FSDR ") + std::to_string(block);
+    std::string text = FromVersion119(opticsVersion) ? "PRDS " : "FSDR ";
+    return text.append(std::to_string(block));
 }
 
 std::string CardStoreCommand(double opticsVersion, int block) {
-    return (FromVersion119(opticsVersion) ? "PWRS " : "FSDW ") + std::to_string(block);
+    std::string text = FromVersion119(opticsVersion) ? "PWRS " : "FSDW ";
+    return text.append(std::to_string(block));
 }
 
 std::string TableReadCommand(int block) { return "CRDS " + std::to_string(block); }
