@@ -76,7 +76,7 @@ std::string PositionOptics::FrameValues() {
         }
     }
     bulk_->Send(std::move(b));
-    return {};
+    return std::string();
 }
 
 std::string PositionOptics::FrameRow(long offset) {
@@ -89,7 +89,7 @@ std::string PositionOptics::FrameRow(long offset) {
                pixels_[static_cast<std::size_t>(row * kFrame32Width + c)]);
     }
     bulk_->Send(std::move(b));
-    return {};
+    return std::string();
 }
 
 std::optional<std::string> PositionOptics::Handle(const CommandText& cmd, double now) {
@@ -107,11 +107,11 @@ std::optional<std::string> PositionOptics::Handle(const CommandText& cmd, double
         const auto line = store_.Line(static_cast<int>(cmd.Int(0).value_or(-1)));
         if (!line) return "Er";
         bulk_->Send(*line);
-        return {};
+        return std::string();
     }
     if (w == "FPAR") {
         bulk_->Send(params_.EncodeBulk());
-        return {};
+        return std::string();
     }
     if (w == "FRC") {
         const auto c = cmd.Int(0), pos = cmd.Int(1);
