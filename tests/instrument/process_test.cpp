@@ -14,6 +14,8 @@
 #include <mutex>
 #include <thread>
 
+#include "device/block_transfer.h"
+#include "device/instrument_link.h"
 #include "instrument/byte_block.h"
 #include "instrument/transport/control_socket.h"
 #include "platform/usb.h"
@@ -199,6 +201,47 @@ TEST(InstrumentProcess, RefusesASerialThatNamesAnotherPlateKind) {
     InstrumentProcess process({"--instrument", "384:SN00002", "--control", "none"});
     ASSERT_TRUE(process.Running()) << process.Error();
     EXPECT_EQ(process.Wait(), 2);
+}
+
+// The instrument link's own objects agree with the instrument on prompts, packets and blocks.
+TEST(InstrumentProcess, TheInstrumentLinkDrivesIt) {
+    InstrumentProcess process({"--clock", "50", "--instrument", "96:L5000010", "--instrument", "32:W2000010",
+                               "--control", "none"});
+    ASSERT_TRUE(process.Running()) << process.Error();
+    platform::UsbDriver& driver = platform::DefaultUsbDriver();
+    ASSERT_TRUE(WaitFor([&] {
+        return driver.EnumerateInterfaces(platform::kCyDevInterfaceClass).size() == 1 &&
+               driver.EnumerateInterfaces(platform::kBulkDevInterfaceClass).size() == 1;
+    }));
+    TMainFormState mainForm;
+    InstrumentState state;
+    InstrumentLink link({}, driver, RealPause(), mainForm, state);
+    ASSERT_TRUE(link.Device.Open(0));
+    std::string answer;
+    ASSERT_TRUE(link.SendDeviceCommand("FVER", answer, 2));
+    EXPECT_EQ(answer, "OPTICS 3.12");
+    ASSERT_TRUE(link.SendDeviceCommand("XGS", answer, 3));
+    EXPECT_EQ(answer, "0 0 0 0");
+    ASSERT_TRUE(link.SendDeviceCommand("DRBC", answer, 6));
+    EXPECT_EQ(answer, "?");
+    BlockTransfers blocks(link);
+    std::array<std::uint8_t, 512> written{};
+    for (std::size_t i = 0; i < written.size(); ++i) written[i] = static_cast<std::uint8_t>(i * 3);
+    ASSERT_TRUE(blocks.WriteDeviceBlock(written, "PWRS 9"));
+    std::array<std::uint8_t, 512> read{};
+    ASSERT_TRUE(blocks.ReadBlock("PRDS 9", read));
+    EXPECT_EQ(read, written);
+    ASSERT_TRUE(link.BulkDevice.Open(0));
+    ASSERT_TRUE(link.SendBulkCommand("FSN", answer));
+    EXPECT_EQ(answer, "W2000010");
+    ASSERT_TRUE(link.SendBulkCommand("+XGS", answer));
+    EXPECT_EQ(answer, "0 0 0 0");
+    std::vector<std::uint8_t> params(272);
+    ASSERT_TRUE(link.BulkDevice.CommandRead("FPAR\r", params, 5000ms));
+    EXPECT_GE(params[2], 2);
+    link.Device.Close();
+    link.BulkDevice.Close();
+    EXPECT_EQ(process.Stop(), 0);
 }
 
 }  // namespace
