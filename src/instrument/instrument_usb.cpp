@@ -103,7 +103,8 @@ TransferReply VirtualInstrument::VendorOut(const platform::UsbSetup& setup, cons
     const auto answer = Answer(channel, line);
     if (answer) {
         // Every answer carries the controller's three-character prompt.
-        std::string text = "#" + std::to_string(channel) + ">" + *answer;
+        std::string text = {'#', static_cast<char>('0' + channel), '>'};
+        text.append(*answer);
         if (text.size() > kAnswerSize) text.resize(kAnswerSize);
         it->second.answer = std::move(text);
     } else {
