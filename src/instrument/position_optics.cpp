@@ -21,16 +21,19 @@ PositionOptics::PositionOptics(std::string serial, std::string version, OpticalP
 std::string PositionOptics::SetExposure(const CommandText& cmd) {
     const auto hex = cmd.Int(0), fam = cmd.Int(1), r = cmd.Int(2);
     if (!hex || !fam || !r || *r < 0 || *r > 3 || *hex < 0 || *fam < 0 || *hex > 255 || *fam > 255) return "Er";
-    params_.Channel(1).exposureUnits[static_cast<std::size_t>(*r)] = static_cast<int>(*hex);
-    params_.Channel(0).exposureUnits[static_cast<std::size_t>(*r)] = static_cast<int>(*fam);
-    // The repeats taken are those up to the last one with an exposure.
-    for (const int c : {0, 1}) {
-        ChannelEntry& e = params_.Channel(c);
-        e.exposures = 0;
-        for (int i = 0; i < 4; ++i) {
-            if (e.exposureUnits[static_cast<std::size_t>(i)] > 0) e.exposures = i + 1;
-        }
+    const auto repeat = static_cast<std::size_t>(*r);
+    // "FEXP 0 0 r" leaves repeat r out of the runs but keeps its stored exposures, so the
+    // parameters read at the next connection still pass the host's exposure check.
+    repeatOn_[repeat] = *hex != 0 || *fam != 0;
+    if (repeatOn_[repeat]) {
+        params_.Channel(1).exposureUnits[repeat] = static_cast<int>(*hex);
+        params_.Channel(0).exposureUnits[repeat] = static_cast<int>(*fam);
+        SaveParameters();
     }
+    int repeats = 0;
+    while (repeats < 4 && repeatOn_[static_cast<std::size_t>(repeats)]) ++repeats;
+    params_.Channel(0).exposures = repeats;
+    params_.Channel(1).exposures = repeats;
     return "OK";
 }
 

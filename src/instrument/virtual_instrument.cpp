@@ -144,6 +144,20 @@ void VirtualInstrument::Sync() {
     drive_->AdvanceTo(t);
 }
 
+InstrumentStatus VirtualInstrument::Status() {
+    std::lock_guard lock(mutex_);
+    Sync();
+    InstrumentStatus s;
+    s.state = thermal_->State();
+    s.block = thermal_->Block();
+    s.cycle = thermal_->Cycle();
+    s.level = thermal_->Level();
+    s.temperature = thermal_->BlockTemperature();
+    s.secondsLeft = thermal_->SecondsLeft();
+    s.measurements = Optics().Measurements().Count();
+    return s;
+}
+
 void VirtualInstrument::Tick() {
     std::lock_guard lock(mutex_);
     Sync();

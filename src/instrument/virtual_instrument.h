@@ -38,6 +38,15 @@ struct InstrumentConfig {
 // Outcome of one transfer as the transport reports it.
 enum class TransferStatus { Ok, Timeout, Stall, Invalid };
 
+// What the control socket reports of an instrument, taken under its lock.
+struct InstrumentStatus {
+    RunState state = RunState::Idle;
+    int block = 0, cycle = 0, level = 0;
+    double temperature = 0.0;
+    int secondsLeft = 0;
+    int measurements = 0;
+};
+
 struct TransferReply {
     TransferStatus status = TransferStatus::Ok;
     Bytes data;
@@ -77,12 +86,13 @@ public:
     void PressStart();
     void SetLidOpen(bool open);
     std::vector<std::string> DisplayScreen();
+    InstrumentStatus Status();
     // Brings the controllers up to the clock (a ticker calls it so time-driven work is saved).
     void Tick();
     // Messages about persistence failures.
     void SetLog(std::function<void(const std::string&)> log) { log_ = std::move(log); }
 
-    // Direct views for tests; call Tick() first.
+    // Direct views for tests, which drive the instrument from one thread; call Tick() first.
     const ThermalController& Thermal() const { return *thermal_; }
     const OpticsCore& Optics() const;
 

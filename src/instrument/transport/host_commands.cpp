@@ -45,9 +45,8 @@ std::string InstrumentHost::Command(const std::string& line) {
         if (cmd.word == "list") {
             for (auto& h : hosted_) {
                 VirtualInstrument& v = *h.instrument;
-                v.Tick();
                 out << v.Config().serial << ' ' << PlateKindName(v.Config().kind) << ' '
-                    << (h.server->Plugged() ? "plugged" : "removed") << ' ' << StateName(v.Thermal().State()) << '\n';
+                    << (h.server->Plugged() ? "plugged" : "removed") << ' ' << StateName(v.Status().state) << '\n';
             }
             out << "ok\n";
             return out.str();
@@ -77,11 +76,10 @@ std::string InstrumentHost::Command(const std::string& line) {
         } else if (cmd.word == "display") {
             for (const auto& l : v.DisplayScreen()) out << l << '\n';
         } else if (cmd.word == "status") {
-            v.Tick();
-            const ThermalController& t = v.Thermal();
-            out << StateName(t.State()) << " block=" << t.Block() << " cycle=" << t.Cycle() << " level=" << t.Level()
-                << " temperature=" << t.BlockTemperature() << " left=" << t.SecondsLeft()
-                << " measurements=" << v.Optics().Measurements().Count() << '\n';
+            const InstrumentStatus t = v.Status();
+            out << StateName(t.state) << " block=" << t.block << " cycle=" << t.cycle << " level=" << t.level
+                << " temperature=" << t.temperature << " left=" << t.secondsLeft << " measurements=" << t.measurements
+                << '\n';
         } else if (cmd.word == "command") {
             need(3);
             const int ch = cmd.args[1] == "bulk" ? -1 : std::atoi(cmd.args[1].c_str());
