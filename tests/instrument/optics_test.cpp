@@ -81,6 +81,20 @@ TEST(Optics, RichWellsSaturateTheLongExposureOnly) {
     EXPECT_FALSE(Reading(first, 1, 0).saturated);
 }
 
+TEST(Optics, TheSameProgramOnTheSamePlateGivesTheSameReadings) {
+    Bench b(PlateKind::Wells96, CurvePlate());
+    const char* program = "XPRG 0 25 0\nXLEV 6000 10 0 0 0 1\nXCYC 3\nXSAV T\n";
+    RunToEnd(b, program);
+    const Bytes first = Fdb(b, 2, 0, 0);
+    RunToEnd(b, program);
+    EXPECT_EQ(Fdb(b, 2, 0, 0), first);
+    // Another seed gives other noise.
+    Bench other(PlateKind::Wells96, std::make_shared<PlateScenario>(PlateScenario::Parse(PlateKind::Wells96,
+        "seed 6\nwell A1 fam baseline=400 amplitude=3000 ct=20 efficiency=0.9 noise=2\n", "other")));
+    RunToEnd(other, program);
+    EXPECT_NE(Fdb(other, 2, 0, 0), first);
+}
+
 TEST(Optics, PartsAndChannelsOfLargePlates) {
     auto plate = std::make_shared<PlateScenario>(PlateScenario::Parse(PlateKind::Wells384,
         "well P24 hex baseline=700 noise=1\nwell A1 hex baseline=100 noise=1\n", "big"));
