@@ -43,7 +43,8 @@ inline constexpr std::size_t kMaxCaptionBytes = 4096;
 inline constexpr std::chrono::milliseconds kDefaultSendTimeout{5000};
 inline constexpr std::chrono::milliseconds kPostTimeout{2000};
 
-// Setup failures of the message windows (private folder refused, socket cannot be made).
+// Setup failures of the message windows (private folder refused, socket cannot be made). The
+// look-ups and sends below raise it too when the registration folder is refused.
 class WindowError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -134,7 +135,7 @@ struct SendResult {
 
 // Delivers the message and waits for the handler's result. While it waits, messages sent to
 // windows delivered on the calling thread are handled, so two windows sending to each other do
-// not lock up.
+// not lock up. WM_COPYDATA given here carries no bytes; SendCopyData is its full form.
 SendResult SendMessage(WindowHandle window, std::uint32_t message, std::int64_t wParam, std::int64_t lParam,
                        std::chrono::milliseconds timeout = kDefaultSendTimeout);
 // WM_COPYDATA: the receiver gets a copy of the bytes (at most kMaxCopyDataBytes).

@@ -100,6 +100,14 @@ int ThreadInbox::AddWakeHook(std::function<void()> hook) {
 void ThreadInbox::RemoveWakeHook(int id) {
     std::lock_guard lock(hookMutex_);
     std::erase_if(hooks_, [id](const auto& h) { return h.first == id; });
+    // The wake-ups given to the removed hook may be lost with its event loop's object; pass
+    // whatever is still queued on to the hook that remains.
+    bool queued;
+    {
+        std::lock_guard queueLock(mutex_);
+        queued = !sent_.empty() || !posted_.empty();
+    }
+    if (queued && !hooks_.empty()) hooks_.back().second();
 }
 
 }  // namespace lumora::platform

@@ -266,7 +266,14 @@ bool MessageWindow::State::Progress(const std::shared_ptr<Connection>& conn, con
 void MessageWindow::State::AcceptAll(std::vector<std::shared_ptr<Connection>>& conns) {
     while (conns.size() < kMaxConnections) {
         UniqueFd fd(::accept4(listener.Get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
-        if (!fd.Valid()) return;
+        if (!fd.Valid()) {
+            // Out of descriptors or memory: the connection stays pending, so pause instead of
+            // spinning on a listener that keeps reporting it.
+            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && errno != ECONNABORTED) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            return;
+        }
         const auto peer = wire::ReadPeerCredentials(fd.Get());
         if (!peer || !wire::PeerAllowed(*peer, ::geteuid())) {
             WriteReply(fd.Get(), wire::ReplyCode::Refused, 0);

@@ -3,6 +3,8 @@
 //   winmsg_test_peer connect-as <uid> <socket> <target handle>
 //                                              sends one raw message as another user and exits
 //                                              with the reply code (77 when it cannot switch user)
+//   winmsg_test_peer listen-as <uid> <socket>  listens on the socket as another user until it is
+//                                              ended (77 when it cannot switch user)
 //   winmsg_test_peer temp-folder <report file>  makes its temp folder, names it in the report, exits
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -57,11 +59,38 @@ int Serve(const std::string& className, const std::string& caption) {
     return 0;
 }
 
+// Keeps the capabilities across the change of user, so the private folder can still be entered;
+// the socket's credentials then name the other user.
+bool BecomeUser(uid_t uid) {
+    return ::prctl(PR_SET_SECUREBITS, SECBIT_NO_SETUID_FIXUP) == 0 && ::setresgid(uid, uid, uid) == 0 &&
+           ::setresuid(uid, uid, uid) == 0;
+}
+
+int ListenAs(uid_t uid, const std::string& socketPath) {
+    if (!BecomeUser(uid)) return 77;
+    using namespace lumora::platform::winmsg_detail;
+    // Listening before the socket appears under its name, so a sender never finds it deaf.
+    const std::string staging = socketPath + ".new";
+    const auto address = MakeSocketAddress(staging);
+    UniqueFd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!address || !listener.Valid() ||
+        ::bind(listener.Get(), reinterpret_cast<const sockaddr*>(&address->addr), address->length) != 0 ||
+        ::listen(listener.Get(), 4) != 0 || ::rename(staging.c_str(), socketPath.c_str()) != 0) {
+        std::perror("listen");
+        return 20;
+    }
+    // Serves connections one after the other until it is ended.
+    for (;;) {
+        UniqueFd conn(::accept4(listener.Get(), nullptr, nullptr, SOCK_CLOEXEC));
+        if (!conn.Valid()) return 21;
+        char byte = 0;
+        while (::recv(conn.Get(), &byte, 1, 0) > 0) {
+        }
+    }
+}
+
 int ConnectAs(uid_t uid, const std::string& socketPath, WindowHandle target) {
-    // Keep the capabilities across the change of user, so the private folder can still be
-    // entered; the socket's credentials then name the other user.
-    if (::prctl(PR_SET_SECUREBITS, SECBIT_NO_SETUID_FIXUP) != 0) return 77;
-    if (::setresgid(uid, uid, uid) != 0 || ::setresuid(uid, uid, uid) != 0) return 77;
+    if (!BecomeUser(uid)) return 77;
     using namespace lumora::platform::winmsg_detail;
     const auto address = MakeSocketAddress(socketPath);
     UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
@@ -99,6 +128,7 @@ int main(int argc, char** argv) {
     if (mode == "connect-as" && argc == 5) {
         return ConnectAs(static_cast<uid_t>(std::atoi(argv[2])), argv[3], static_cast<WindowHandle>(std::atoi(argv[4])));
     }
+    if (mode == "listen-as" && argc == 4) return ListenAs(static_cast<uid_t>(std::atoi(argv[2])), argv[3]);
     if (mode == "temp-folder" && argc == 3) return TempFolder(argv[2]);
     std::fprintf(stderr, "usage: winmsg_test_peer serve <class> <caption> | connect-as <uid> <socket> <handle>\n");
     return 2;

@@ -191,5 +191,24 @@ TEST(WindowMessagesBetweenProcesses, PeerOfAnotherUserIsRefused) {
     EXPECT_EQ(handled, std::vector<std::uint32_t>{WM_USER});
 }
 
+TEST(WindowMessagesBetweenProcesses, ListenerOfAnotherUserIsRefused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    // A socket of another user under a window's name: the sender refuses to hand it anything.
+    const WindowHandle h = 0x7FFFFFF0;
+    const auto socket = winmsg_detail::SocketPath(winmsg_detail::WindowFolder(), h);
+    const auto started =
+        StartProgram(ExecutableDir() / "winmsg_test_peer", {"listen-as", "65534", socket.string()});
+    ASSERT_TRUE(started.Ok()) << started.error;
+    ASSERT_TRUE(test::WaitUntil([&] {
+        return std::filesystem::exists(socket) || WaitForProgram(started.pid, std::chrono::milliseconds(0));
+    }));
+    if (!std::filesystem::exists(socket)) GTEST_SKIP() << "cannot switch user here";
+    EXPECT_EQ(SendMessage(h, MSG_DEVICE_QUERY, 0, 0).status, SendStatus::Refused);
+    EXPECT_EQ(SendCopyData(h, 0, 0, "A1\r\n").status, SendStatus::Refused);
+    ::kill(started.pid, SIGKILL);
+    WaitForProgram(started.pid, test::kGenerousTimeout);
+    std::filesystem::remove(socket);
+}
+
 }  // namespace
 }  // namespace lumora::platform

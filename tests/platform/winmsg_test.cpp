@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -18,6 +19,7 @@
 #include "platform/winmsg_inbox.h"
 #include "platform/winmsg_socket.h"
 #include "platform/winmsg_wire.h"
+#include "support/test_support.h"
 
 namespace lumora::platform {
 namespace {
@@ -114,6 +116,22 @@ TEST(WindowMessages, RegistrationFolderIsPrivate) {
     ASSERT_EQ(::stat(WindowFolder().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     EXPECT_EQ(st.st_uid, ::geteuid());
+}
+
+TEST(WindowMessages, WorkInARuntimeFolderOfAnyPathLength) {
+    // Socket addresses hold at most 107 bytes; a longer folder is reached through a descriptor.
+    test::TempDir base;
+    const auto deep = base.Path() / std::string(60, 'r') / std::string(60, 'u');
+    setenv("LUMORA_RUNTIME_DIR", deep.c_str(), 1);
+    {
+        MessageWindow w("TServerForm", "VarnoketDevice", [](const WindowMessage& m) { return m.lParam; });
+        EXPECT_GT(SocketPath(WindowFolder(), w.Handle()).string().size(), sizeof(sockaddr_un::sun_path));
+        EXPECT_EQ(FindWindow("TServerForm", "VarnoketDevice"), w.Handle());
+        const auto r = SendMessage(w.Handle(), MSG_DEVICE_QUERY, 0, 9);
+        EXPECT_TRUE(r.Ok()) << SendStatusText(r.status);
+        EXPECT_EQ(r.value, 9);
+    }
+    unsetenv("LUMORA_RUNTIME_DIR");
 }
 
 TEST(WindowMessages, SendReturnsTheHandlersResultFromTheWindowsThread) {
