@@ -319,7 +319,7 @@ struct ReportForms {
     std::string Value;
     bool operator==(const ReportForms&) const = default;
 };
-using ReportFormList = std::vector<ReportForms>;
+using ReportFormsList = std::vector<ReportForms>;
 
 // The program-wide table and the number of its valid entries (1 before the first read).
 extern TestTable Test_Table;

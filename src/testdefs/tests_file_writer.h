@@ -1,0 +1,45 @@
+// Writer of the test definitions file: the report forms and every test of the table, one
+// section per test, saved whole through a temporary file, then read back so the table
+// mirrors the file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "testdefs/test_info.h"
+#include "testdefs/tests_file_context.h"
+#include "testdefs/tests_file_reader.h"
+
+namespace lumora {
+
+struct TestsFileWriteResult {
+    bool Written = false;   // the file was replaced and read back (see Reread)
+    bool Refused = false;   // nothing was written: Caption and Message say why
+    bool Failed = false;    // the save failed: Message says why; the file is unchanged
+    std::string Caption;
+    std::string Message;
+    std::vector<std::string> Warnings;
+    TestsFileReadResult Reread;
+};
+
+// TCreate_Protocol::WriteTestsFile: writes entries 0..count-1 and the context's report
+// forms to the file the context names, under an advisory lock, and reads the file back
+// into the table. Refused, with nothing written, when two tests share a section name, when
+// the file cannot be written, when it changed on disk since the context read it, or when
+// it holds more tests than the table could load. A target that does not exist is created
+// without test sections.
+TestsFileWriteResult WriteTestsFile(TestsFileContext& context, TestTable& table, int32_t& count);
+// The same on the program-wide Test_Table and Count_Test.
+TestsFileWriteResult WriteTestsFile(TestsFileContext& context);
+
+// The bytes the writer saves for these tests and report forms (code page 1251). Throws
+// TestsFileError when two tests have the same section name ("name version", compared
+// without regard to case). lossy tells whether a character had no 1251 form.
+std::string BuildTestsFileBytes(const TestTable& table, int count, const ReportFormsList& reportForms,
+                                const TestsFileContext& context, bool& lossy);
+
+// Section name of a test: Name_Test, one blank, Version_Test.
+std::string TestSectionName(const TEST_INFO& test);
+
+}  // namespace lumora
