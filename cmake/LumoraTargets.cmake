@@ -12,6 +12,11 @@ function(lumora_common_flags)
   if(LUMORA_WERROR)
     add_compile_options(-Werror)
   endif()
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    # GCC 12 reports false overlaps and overflows inside libstdc++'s string code at -O2/-O3
+    # (GCC bugs 105329, 105651); the warnings stay on for the code itself with other compilers.
+    add_compile_options(-Wno-restrict -Wno-stringop-overflow -Wno-stringop-overread -Wno-array-bounds)
+  endif()
   if(LUMORA_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
@@ -56,19 +61,14 @@ function(lumora_ui folder)
   target_link_libraries(lumora_${folder}_ui PUBLIC ${ARG_DEPS} Qt6::Core Qt6::Gui Qt6::Widgets Threads::Threads)
 endfunction()
 
-# Environment every test process gets. LUMORA_ROOT itself is made fresh by the test main.
-set(LUMORA_TEST_ENV
-    "QT_QPA_PLATFORM=offscreen"
-    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
-    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
-    "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0"
-    "LUMORA_BIN_DIR=${LUMORA_OUT}/bin"
-    "LUMORA_LIB_DIR=${LUMORA_OUT}/lib"
-    "LUMORA_DATA_DIR=${LUMORA_DATA_OUT}")
+# The test mains set the rest of the environment themselves (sanitizer options through the
+# sanitizers' default-option hooks, the suite folders through compile definitions), because a
+# list-valued ENVIRONMENT does not survive gtest_discover_tests.
+set(LUMORA_TEST_ENV "QT_QPA_PLATFORM=offscreen")
 
 function(lumora_test name)
   cmake_parse_arguments(ARG "UI;SERIAL" "RESOURCE_LOCK;TIMEOUT" "SOURCES;DEPS" ${ARGN})
-  add_executable(test_${name} ${ARG_SOURCES})
+  add_executable(test_${name} ${ARG_SOURCES} "${PROJECT_SOURCE_DIR}/tests/support/sanitizer_options.cpp")
   set_target_properties(test_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
   if(ARG_UI)
     set_target_properties(test_${name} PROPERTIES AUTOMOC ON)
@@ -79,8 +79,7 @@ function(lumora_test name)
   target_link_libraries(test_${name} PRIVATE ${ARG_DEPS})
   target_include_directories(test_${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests" "${PROJECT_SOURCE_DIR}/src")
   target_compile_definitions(test_${name} PRIVATE
-    LUMORA_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
-    LUMORA_BIN_DIR="${LUMORA_OUT}/bin")
+    LUMORA_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()

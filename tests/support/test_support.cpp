@@ -22,6 +22,10 @@ std::filesystem::path MakeTempFolder(const char* prefix) {
 std::filesystem::path MakeFreshRoot() {
     g_root = MakeTempFolder("lumora-t-");
     setenv("LUMORA_ROOT", g_root.c_str(), 1);
+    // The suite's folders in the build tree, unless the caller chose others.
+    setenv("LUMORA_BIN_DIR", LUMORA_BIN_DIR, 0);
+    setenv("LUMORA_LIB_DIR", LUMORA_LIB_DIR, 0);
+    setenv("LUMORA_DATA_DIR", LUMORA_DATA_DIR, 0);
     return g_root;
 }
 
@@ -56,12 +60,8 @@ void WriteFileBytes(const std::filesystem::path& file, const std::string& bytes)
 }
 
 std::filesystem::path BinDir() {
-    if (const char* dir = std::getenv("LUMORA_BIN_DIR")) return dir;
-#ifdef LUMORA_BIN_DIR
+    if (const char* dir = std::getenv("LUMORA_BIN_DIR"); dir && *dir) return dir;
     return LUMORA_BIN_DIR;
-#else
-    return {};
-#endif
 }
 
 }  // namespace lumora::test

@@ -1,0 +1,23 @@
+// Sanitizer settings of every test process, read by the sanitizer runtimes at start-up.
+// An ASAN_OPTIONS / UBSAN_OPTIONS / LSAN_OPTIONS in the environment still overrides them.
+
+extern "C" {
+
+__attribute__((visibility("default"), used)) const char* __asan_default_options() {
+    return "detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1";
+}
+
+__attribute__((visibility("default"), used)) const char* __ubsan_default_options() {
+    return "print_stacktrace=1:halt_on_error=1";
+}
+
+__attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
+    // Allocations made once by system libraries and kept for the life of the process.
+    return "leak:libfontconfig.so\n"
+           "leak:libQt6Gui.so\n"
+           "leak:libQt6Core.so\n"
+           "leak:libglib-2.0.so\n"
+           "leak:libdbus-1.so\n";
+}
+
+}  // extern "C"
