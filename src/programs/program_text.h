@@ -1,0 +1,81 @@
+// An amplification program in the instrument's command language: the parsed summary
+// InfoProgram, its parser, the comparison of two program texts and the built-in example.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lumora {
+
+// Block kinds as the summary and the drawings number them (the instrument's read-back
+// numbers them otherwise, see program_device.h).
+inline constexpr int kBlockCycle = 0;
+inline constexpr int kBlockHold = 1;
+inline constexpr int kBlockPause = 2;
+inline constexpr int kBlockMelting = 3;
+
+// Measure flags of a level.
+inline constexpr int kMeasureNone = 0;
+inline constexpr int kMeasureAmplification = 1;
+inline constexpr int kMeasureMelting = 2;
+inline constexpr int kMeasureDtNorm = 3;
+
+// The parsed summary of one program. The per-block and per-level lists hold one entry per
+// block, or per XLEV line of the whole program, in program order (the levels of block b
+// follow those of every earlier block).
+struct InfoProgram {
+    int ListIndex = 0;  // recent-list entry the program came from; the parse leaves it alone
+    int BlockCount = 0;
+    int HeaderValue = 0;
+    int Volume = 0;         // µl
+    int GradientType = 0;
+    int MeasurementCount = 0;
+    int MinMeasureTime = 0;  // s, at most 60
+    int Duration = 0;        // s, of the cycle blocks
+    int TotalCycles = 0;
+    double HoldTemperature = 0.0;  // °C, -1.0 when the program has no hold block
+    std::string Name;
+    std::vector<int> BlockKinds;
+    std::vector<int> BlockLevels;
+    std::vector<int> LevelTimes;  // s; hold and pause levels get HoldPauseChartWidth
+    std::vector<int> LevelTemps;  // 0.01 °C
+    std::vector<int> LevelChartX; // filled by the program chart
+    std::vector<int> LevelMeasures;
+    std::vector<int> LevelTempSteps;  // 0.01 °C per cycle
+    std::vector<int> LevelTimeSteps;  // 0.1 s per cycle
+    std::vector<int> LevelGradients;
+    std::vector<int> BlockCycleCounts;
+
+    bool operator==(const InfoProgram&) const = default;
+};
+
+// Index of the first level of block b in the level lists; the levels of earlier blocks are
+// passed over by their BlockLevels.
+int FirstLevelOfBlock(const InfoProgram& info, int block);
+
+// Program-wide records (GUI thread): the program chosen on the Program page, the program of
+// the run in progress, and the program of the result file open for analysis.
+extern InfoProgram SelectedProgramInfo;
+extern InfoProgram RunProgramInfo;
+extern InfoProgram AnalysisProgramInfo;
+
+// Width, in seconds, that the Program page chart gives a hold or pause level; recomputed by
+// the chart before each parse of the selected program.
+extern int HoldPauseChartWidth;
+
+// Fills the record from a device text (lines separated by CR-LF, CR or LF). Never refuses a
+// text: unknown lines are skipped. ListIndex is not touched; HeaderValue, GradientType and
+// Name keep their values until a line sets them.
+void ParseProgram(std::string_view text, InfoProgram& info, int holdPauseChartWidth);
+void ParseProgram(std::string_view text, InfoProgram& info);
+
+// True when the two texts (CR-LF or ";" between lines) describe the same program: the same
+// lines from the first "XPRG " on, the XPRG lines compared without their volume.
+bool CompareProgramTexts(std::string_view first, std::string_view second);
+
+// The program the recent list is seeded with, one command a line.
+const std::vector<std::string>& ExampleProgramLines();
+inline constexpr const char* kExampleProgramName = "EXAMPLE_1";
+
+}  // namespace lumora
