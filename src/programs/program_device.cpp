@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "device/command_set.h"
 #include "programs/program_file.h"
 #include "programs/program_line.h"
 #include "programs/program_text.h"
@@ -10,10 +11,6 @@
 
 namespace lumora {
 namespace {
-
-constexpr int kDeviceType32 = 2;
-constexpr int kTargetThermal = 3;
-constexpr int kTargetBulk = -1;
 
 bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
@@ -29,11 +26,9 @@ int GradientTypeOf(const std::string& header) {
 // Whole numbers at the start of an instrument answer, read one after another like "%d %d".
 std::vector<int> AnswerNumbers(const std::string& answer) { return ProgramLineNumbers("_ " + answer, 8); }
 
-// A thermal-controller command in the form the connected kind takes: "+" in front and the
-// bulk transport on the 32-position instrument, the thermal controller elsewhere.
 bool SendThermal(DeviceCommandChannel& channel, int deviceType, const std::string& command, std::string& answer) {
-    if (deviceType == kDeviceType32) return channel.SendDeviceCommand("+" + command, answer, kTargetBulk);
-    return channel.SendDeviceCommand(command, answer, kTargetThermal);
+    const DeviceCommand addressed = ThermalCommand(deviceType, command);
+    return channel.SendDeviceCommand(addressed.text, answer, addressed.target);
 }
 
 bool IsNeverSent(const std::string& line) {
@@ -88,16 +83,13 @@ UploadResult BootCodeProgram(DeviceCommandChannel& channel, int deviceType, std:
         if (progress.Step) progress.Step();
         std::string line = program[i];
         std::string answer;
-        bool sent = false;
         if (deviceType == kDeviceType32) {
             const std::string name = ProgramLineSecondWord(line);
             if (line.rfind("XSAV ", 0) == 0 && name.size() >= 15) line = "XSAV " + name.substr(0, 14);
-            sent = channel.SendDeviceCommand("+" + line, answer, kTargetBulk);
-            accepted = sent && !answer.empty() && answer[0] == '0';
-        } else {
-            sent = channel.SendDeviceCommand(line, answer, kTargetThermal);
-            accepted = sent && ((!answer.empty() && answer[0] == '0') || Contains(answer, "XTCH"));
         }
+        const bool sent = SendThermal(channel, deviceType, line, answer);
+        const bool zero = !answer.empty() && answer[0] == '0';
+        accepted = sent && (zero || (deviceType != kDeviceType32 && Contains(answer, "XTCH")));
     }
 
     result.Ok = accepted;
