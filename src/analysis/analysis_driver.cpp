@@ -52,7 +52,7 @@ void RecomputeResults(AnalysisFrameData& frame, RunBuffers& run, RunBuffers* add
         const auto& messages = report.Channels[static_cast<std::size_t>(c)].Messages;
         report.Messages.insert(report.Messages.end(), messages.begin(), messages.end());
     }
-    CalculateInfoCopy(frame, type, request.View, request.Settings.PlateColumns);
+    CalculateInfoCopy(frame, type, request.View, request.Settings.Plate);
 }
 
 AnalysisReport Make_Analysis(AnalysisFrameData& frame, RunBuffers& run, RunBuffers* addRun, const AnalysisRequest& request,

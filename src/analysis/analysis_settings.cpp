@@ -1,5 +1,8 @@
 #include "analysis/analysis_settings.h"
 
+#include "shell/main_state.h"
+#include "shell/preferences.h"
+
 namespace lumora {
 
 TubePreferences TubePreferencesFromRow(const int (&row)[8]) {
@@ -13,6 +16,26 @@ TubePreferences TubePreferencesFromRow(const int (&row)[8]) {
     p.Threshold_PositiveResult = row[6];
     p.Threshold_ValidityResult = row[7];
     return p;
+}
+
+AnalysisSettings SnapshotAnalysisSettings() {
+    AnalysisSettings s;
+    s.DeviceType = MainForm().DeviceType;
+    s.Plate = CurrentPlateGeometry();
+    s.BaseLine_On = Sts_BL;
+    s.Fit_On = Fitting_Data;
+    s.ANorm_On = Sts_AmplNorm;
+    s.Filter_On = Sts_FFT;
+    s.Current_Analysis = Method_ANALYSIS;
+    s.Sts_Sort = Sts_Sort;
+    s.Reference_ANALYSIS = Reference_ANALYSIS;
+    s.Efficiency_PCR = Efficiency_PCR;
+    s.View_CalibrationData_Analysis = View_CalibrationData_Analysis;
+    s.Use_DT_Norm_Analysis = Use_DT_Norm_Analysis;
+    const int row[8] = {Leng_LinFitting, Depth_CheckLinFit, Criteria_PCR, CoefThreshold_Default, Num_Exp_Fit,
+                        View_CalibrationData_Analysis ? 1 : 0, Threshold_PositiveResult, Threshold_ValidityResult};
+    s.Tubes.fill(TubePreferencesFromRow(row));
+    return s;
 }
 
 }  // namespace lumora

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "shell/well_names.h"
+
 namespace lumora {
 
 // One tube's analysis preferences (a row of Tube_Preference made current; a 0 in one of the
@@ -30,7 +32,7 @@ TubePreferences TubePreferencesFromRow(const int (&row)[8]);
 
 struct AnalysisSettings {
     int DeviceType = 0;
-    int PlateColumns = 12;
+    PlateGeometry Plate;
 
     // Processing switches and analysis type.
     bool BaseLine_On = true;
@@ -153,5 +155,10 @@ struct AnalysisMessage {
     std::string Text;
     int Channel = -1;
 };
+
+// The settings that the program-wide preferences and the main window hold, with every tube
+// given the global analysis preferences (GUI thread). The frame's switches, the other-settings
+// window and the applied protocol's tube preferences complete the snapshot.
+AnalysisSettings SnapshotAnalysisSettings();
 
 }  // namespace lumora

@@ -265,7 +265,7 @@ void ChannelComputation::Verdicts() {
 void ChannelComputation::PerSampleCt(int kind) {
     const auto& groups = frame_.Replicates;
     for (int g = 0; g < groups.ReplicateGroupCount; ++g) {
-        for (int t : GroupTubes(groups.ReplicateGroupWells[static_cast<std::size_t>(g)], settings_.PlateColumns, N_)) {
+        for (int t : GroupTubes(groups.ReplicateGroupWells[static_cast<std::size_t>(g)], settings_.Plate, N_)) {
             if (TestKindOf(t) != kind) break;
             const std::size_t i = Cell(t);
             frame_.ConcValue[i] = (frame_.ChannelValid[i] != 0 && frame_.CtValue[i] > 0) ? frame_.CtValue[i] : -1.0;
@@ -277,7 +277,7 @@ void ChannelComputation::HpvLoads() {
     for (int t = 0; t < N_; ++t) frame_.ConcValue[Cell(t)] = -1.0;
     const auto& groups = frame_.Replicates;
     for (int g = 0; g < groups.ReplicateGroupCount; ++g) {
-        const auto tubes = GroupTubes(groups.ReplicateGroupWells[static_cast<std::size_t>(g)], settings_.PlateColumns, N_);
+        const auto tubes = GroupTubes(groups.ReplicateGroupWells[static_cast<std::size_t>(g)], settings_.Plate, N_);
         for (std::size_t r = 0; r < tubes.size(); ++r) {
             const int t = tubes[r];
             const std::size_t i = Cell(t);
@@ -300,7 +300,7 @@ void ChannelComputation::MicrobialQuantities() {
     }
     const auto& groups = frame_.Replicates;
     for (int g = 0; g < groups.ReplicateGroupCount; ++g) {
-        const auto tubes = GroupTubes(groups.ReplicateGroupWells[static_cast<std::size_t>(g)], settings_.PlateColumns, N_);
+        const auto tubes = GroupTubes(groups.ReplicateGroupWells[static_cast<std::size_t>(g)], settings_.Plate, N_);
         if (tubes.size() > 24) return;
         for (std::size_t r = 0; r < tubes.size(); ++r) {
             const int t = tubes[r];
@@ -328,7 +328,7 @@ ChannelResultsOutput ChannelComputation::Run() {
     if (frame_.Replicates.ReplicateGroupCount == 0) {
         switch (type) {
             case 10: case 11: case 12: case 13: case 15: case 16: case 18: case 19: case 20:
-                CalculateInfoCopy(frame_, type, view_, settings_.PlateColumns);
+                CalculateInfoCopy(frame_, type, view_, settings_.Plate);
                 break;
             default:
                 break;
@@ -351,7 +351,7 @@ ChannelResultsOutput ChannelComputation::Run() {
             for (int c = 0; c < 5; ++c) FindMeltingPeaks(frame_, melting, c);
             break;
         case 20:
-            CallSnp4Genotype(frame_, melting, settings_.PlateColumns);
+            CallSnp4Genotype(frame_, melting, settings_.Plate);
             ApplyAutoMeltingGenotype(frame_, melting);
             break;
         case 19:

@@ -1,6 +1,7 @@
 #include "analysis/melting_peaks.h"
 
 #include "analysis/replicates.h"
+#include "shell/text_lines.h"
 
 #include <interpolation.h>
 
@@ -65,28 +66,6 @@ double TubePeak(const AnalysisFrameData& frame, const MeltingContext& context, i
         }
     }
     return -1.0;
-}
-
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string::npos) {
-            lines.push_back(text.substr(start));
-            break;
-        }
-        lines.push_back(text.substr(start, end - start));
-        if (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
-        start = end + 1;
-    }
-    return lines;
-}
-
-std::string JoinLines(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const auto& line : lines) text += line + "\r\n";
-    return text;
 }
 
 // The control check of a tube: the Cp of its first internal-control channel, rounded to a half
@@ -244,7 +223,7 @@ std::string ClassifyTwoSetsByTempWindows(const double (&w)[12], const double (&p
         const double peaks[2] = {p[s * 2], p[s * 2 + 1]};
         lines.push_back(std::to_string(ClassifyByTempWindows(windows, peaks, absolute, difference, differenceTolerance, absoluteTolerance)));
     }
-    return JoinLines(lines);
+    return JoinLinesCrLf(lines);
 }
 
 void CallMeltingGenotype(AnalysisFrameData& frame, const MeltingContext& context, int analysisType) {
@@ -275,12 +254,12 @@ void CallMeltingGenotype(AnalysisFrameData& frame, const MeltingContext& context
     }
 }
 
-void CallSnp4Genotype(AnalysisFrameData& frame, const MeltingContext& context, int plateColumns) {
+void CallSnp4Genotype(AnalysisFrameData& frame, const MeltingContext& context, const PlateGeometry& plate) {
     CommonStart(frame, true);
     if (!FillPeaksFromTemperatures(frame, context, 5)) return;
     const auto& groups = frame.Replicates;
     for (int g = 0; g < groups.ReplicateGroupCount; ++g) {
-        const auto tubes = GroupTubes(groups.ReplicateGroupWells[static_cast<std::size_t>(g)], plateColumns, frame.TubeCount);
+        const auto tubes = GroupTubes(groups.ReplicateGroupWells[static_cast<std::size_t>(g)], plate, frame.TubeCount);
         if (tubes.empty()) continue;
         const AnalysisTest* test = TestOf(frame, context, tubes.front());
         if (test == nullptr || test->TestKind != 0x30000) continue;
@@ -315,7 +294,7 @@ void CallSnp4Genotype(AnalysisFrameData& frame, const MeltingContext& context, i
                 const double v = frame.CpValue[CellIndex(frame, static_cast<int>(i), tubes[r])] + 1.0;
                 if (v >= snp.CpLimit || v <= 1.0) failed = true;
             }
-            frame.McGenotype[tube] = JoinLines(lines);
+            frame.McGenotype[tube] = JoinLinesCrLf(lines);
         }
         if (!failed) continue;
         for (int t : tubes) {
@@ -326,7 +305,7 @@ void CallSnp4Genotype(AnalysisFrameData& frame, const MeltingContext& context, i
             } else {
                 lines = {"-2", "-2"};
             }
-            frame.McGenotype[static_cast<std::size_t>(t)] = JoinLines(lines);
+            frame.McGenotype[static_cast<std::size_t>(t)] = JoinLinesCrLf(lines);
         }
     }
 }

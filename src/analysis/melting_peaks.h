@@ -6,6 +6,7 @@
 
 #include "analysis/analysis_settings.h"
 #include "resultfile/run_buffers.h"
+#include "shell/well_names.h"
 #include "workspace/analysis_frame_data.h"
 
 #include <string>
@@ -37,7 +38,7 @@ std::string ClassifyTwoSetsByTempWindows(const double (&windows)[12], const doub
                                          bool difference, double differenceTolerance, double absoluteTolerance);
 
 void CallMeltingGenotype(AnalysisFrameData& frame, const MeltingContext& context, int analysisType);
-void CallSnp4Genotype(AnalysisFrameData& frame, const MeltingContext& context, int plateColumns);
+void CallSnp4Genotype(AnalysisFrameData& frame, const MeltingContext& context, const PlateGeometry& plate);
 void ApplyAutoMeltingGenotype(AnalysisFrameData& frame, const MeltingContext& context);
 void CheckStandardMeltingControls(AnalysisFrameData& frame, const MeltingContext& context);
 // Two-dye Ct call of the plain mutation type into McGenotype and McGenotypeNote.

@@ -266,7 +266,7 @@ void Processing::FitCurves() {
             (*set_.CpValue)[i] = 0.0;
         } else if (validity == 1) {
             frame_.QuestionableFound = 1;
-            frame_.QuestionableWells += "," + TubeWellName(i % N_, settings_.PlateColumns);
+            frame_.QuestionableWells += "," + WellName(i % N_, settings_.Plate);
             state_.questionable[static_cast<std::size_t>(i)] = 1;
         }
     }
@@ -492,10 +492,10 @@ void Processing::LateRise() {
             const double m2 = MeanSource(i, k_ - 5, k_ - 1);
             if (!(m2 - m1 > LateRiseThreshold(c, t))) continue;
             if (first) {
-                report += "\r\n   " + settings_.ChannelNames[static_cast<std::size_t>(c)] + ": " + TubeWellName(t, settings_.PlateColumns);
+                report += "\r\n   " + settings_.ChannelNames[static_cast<std::size_t>(c)] + ": " + WellName(t, settings_.Plate);
                 first = false;
             } else {
-                report += "," + TubeWellName(t, settings_.PlateColumns);
+                report += "," + WellName(t, settings_.Plate);
             }
         }
     }
@@ -539,14 +539,6 @@ void MedianFilter(double* curve, int n, int h) {
         result[static_cast<std::size_t>(i)] = window[static_cast<std::size_t>(h)];
     }
     std::copy(result.begin(), result.end(), curve);
-}
-
-std::string TubeWellName(int tube, int columns) {
-    if (tube < 0 || tube > 384) return {};
-    if (columns != 8 && columns != 12 && columns != 16 && columns != 24) columns = 12;
-    std::string name(1, static_cast<char>('A' + tube / columns));
-    name += std::to_string(tube % columns + 1);
-    return name;
 }
 
 ProcessingRunOutput RunCurveProcessing(AnalysisFrameData& frame, RunBuffers& mainRun, RunBuffers* addRun,

@@ -54,7 +54,4 @@ ProcessingRunOutput RunCurveProcessing(AnalysisFrameData& frame, RunBuffers& mai
                                        const ProcessingRunInput& input, WorkerPool& pool,
                                        const AnalysisProgress& progress = {});
 
-// Well name of a tube for a plate with `columns` columns ("A1", "B12", ...).
-std::string TubeWellName(int tube, int columns);
-
 }  // namespace lumora

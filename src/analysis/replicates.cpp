@@ -1,6 +1,5 @@
 #include "analysis/replicates.h"
 
-#include "analysis/processing_run.h"
 #include "analysis/standard_curve.h"
 
 #include <algorithm>
@@ -63,33 +62,16 @@ bool IsMeltingView(int type, const ResultViewState& view) {
     return type == 3 || type == 7 || type == 9 || type == 17 || view.ShowMelting || view.CpAllMode;
 }
 
-int TubeWellIndex(const std::string& name, int plateColumns, int tubeCount) {
-    if (name.empty()) return 0;
-    const char row = name[0];
-    if (row < 'A' || row > 'Z') return 0;
-    int column = 0;
-    for (std::size_t i = 1; i < name.size(); ++i) {
-        if (name[i] < '0' || name[i] > '9') return 0;
-        column = column * 10 + (name[i] - '0');
-    }
-    const int index = (row - 'A') * plateColumns + column - 1;
-    return index >= 0 && index < tubeCount ? index : 0;
-}
-
-std::vector<int> GroupTubes(const std::string& wells, int plateColumns, int tubeCount) {
+std::vector<int> GroupTubes(const std::string& wells, const PlateGeometry& plate, int tubeCount) {
     std::vector<int> tubes;
-    std::size_t start = 0;
-    while (start <= wells.size() && !wells.empty()) {
-        const std::size_t end = wells.find(',', start);
-        const std::string name = wells.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (!name.empty()) tubes.push_back(TubeWellIndex(name, plateColumns, tubeCount));
-        if (end == std::string::npos) break;
-        start = end + 1;
+    if (wells.empty()) return tubes;
+    for (int t : ParseWellList(wells, plate)) {
+        if (t >= 0 && t < tubeCount) tubes.push_back(t);
     }
     return tubes;
 }
 
-void BuildReplicateGroups(AnalysisFrameData& frame, int analysisType, int plateColumns) {
+void BuildReplicateGroups(AnalysisFrameData& frame, int analysisType, const PlateGeometry& plate) {
     ReplicateGroupTables& groups = frame.Replicates;
     ClearGroups(groups);
     const int N = frame.TubeCount;
@@ -119,7 +101,7 @@ void BuildReplicateGroups(AnalysisFrameData& frame, int analysisType, int plateC
             if (takesPart(t) && (code & 2) != 0 && groupOpen) {
                 const int g = groups.ReplicateGroupCount - 1;
                 groups.ReplicateGroupMember[static_cast<std::size_t>(g)][static_cast<std::size_t>(t)] = 1;
-                groups.ReplicateGroupWells[static_cast<std::size_t>(g)] += "," + TubeWellName(t, plateColumns);
+                groups.ReplicateGroupWells[static_cast<std::size_t>(g)] += "," + WellName(t, plate);
             }
             continue;
         }
@@ -131,19 +113,19 @@ void BuildReplicateGroups(AnalysisFrameData& frame, int analysisType, int plateC
         members[static_cast<std::size_t>(t)] = 1;
         groups.ReplicateGroupMember.push_back(members);
         groups.ReplicateGroupType.push_back(frame.TubeUsed[static_cast<std::size_t>(t)]);
-        groups.ReplicateGroupWells.push_back(TubeWellName(t, plateColumns));
+        groups.ReplicateGroupWells.push_back(WellName(t, plate));
         groups.ReplicateGroupSample.push_back(frame.TubeName[static_cast<std::size_t>(t)]);
         ++groups.ReplicateGroupCount;
     }
 }
 
 void CalculateReplicateStatistics(AnalysisFrameData& frame, int analysisType, const ResultViewState& view,
-                                  int plateColumns) {
+                                  const PlateGeometry& plate) {
     ReplicateGroupTables& groups = frame.Replicates;
     const int N = frame.TubeCount;
     const bool melting = IsMeltingView(analysisType, view);
     for (int g = 0; g < groups.ReplicateGroupCount && g < N; ++g) {
-        const auto tubes = GroupTubes(groups.ReplicateGroupWells[static_cast<std::size_t>(g)], plateColumns, N);
+        const auto tubes = GroupTubes(groups.ReplicateGroupWells[static_cast<std::size_t>(g)], plate, N);
         if (tubes.empty()) continue;
         const int mask = frame.TubeChannelMask[static_cast<std::size_t>(tubes.front())];
         for (int c = 0; c < kChannelCount; ++c) {
@@ -174,9 +156,9 @@ void CalculateReplicateStatistics(AnalysisFrameData& frame, int analysisType, co
     }
 }
 
-void CalculateInfoCopy(AnalysisFrameData& frame, int analysisType, const ResultViewState& view, int plateColumns) {
-    BuildReplicateGroups(frame, analysisType, plateColumns);
-    CalculateReplicateStatistics(frame, analysisType, view, plateColumns);
+void CalculateInfoCopy(AnalysisFrameData& frame, int analysisType, const ResultViewState& view, const PlateGeometry& plate) {
+    BuildReplicateGroups(frame, analysisType, plate);
+    CalculateReplicateStatistics(frame, analysisType, view, plate);
 }
 
 void CalculateGmiContent(AnalysisFrameData& frame, std::vector<AnalysisMessage>* messages) {

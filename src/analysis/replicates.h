@@ -3,6 +3,7 @@
 #pragma once
 
 #include "analysis/analysis_settings.h"
+#include "shell/well_names.h"
 #include "workspace/analysis_frame_data.h"
 
 #include <string>
@@ -18,23 +19,20 @@ bool IsMeltingView(int analysisType, const ResultViewState& view);
 // Builds the groups from the replicate codes: sequence number = bits 8-19, bit 0 a parity that
 // alternates between samples, bit 1 set when the tube repeats the sample before it. Missing
 // sequence numbers are passed over.
-void BuildReplicateGroups(AnalysisFrameData& frame, int analysisType, int plateColumns);
+void BuildReplicateGroups(AnalysisFrameData& frame, int analysisType, const PlateGeometry& plate);
 
 // Mean and coefficient of variation per group and channel of Ct and quantity (or of the two
 // melting peaks); values that are missing (0 or less) are left out.
 void CalculateReplicateStatistics(AnalysisFrameData& frame, int analysisType, const ResultViewState& view,
-                                  int plateColumns);
+                                  const PlateGeometry& plate);
 
 // Groups and statistics: what the frame's CalculateInfoCopy computes before it fills
 // Grid_Statistic.
-void CalculateInfoCopy(AnalysisFrameData& frame, int analysisType, const ResultViewState& view, int plateColumns);
+void CalculateInfoCopy(AnalysisFrameData& frame, int analysisType, const ResultViewState& view, const PlateGeometry& plate);
 
-// Tube indexes of a group's comma-separated well list, in list order.
-std::vector<int> GroupTubes(const std::string& wells, int plateColumns, int tubeCount);
-
-// Well index of a well name ("A1" ...): row letter x columns + column - 1; 0 for an empty name
-// or one at or past the tube count.
-int TubeWellIndex(const std::string& name, int plateColumns, int tubeCount);
+// Tube indexes of a group's comma-separated well list, in list order (names that are not
+// wells of the plate left out).
+std::vector<int> GroupTubes(const std::string& wells, const PlateGeometry& plate, int tubeCount);
 
 // GMO content of every tube from the Ct values of channels 0 and 1; a message when the
 // standards do not fix a calibration line.
