@@ -10,7 +10,7 @@ namespace lumora::test {
 namespace {
 
 double MeltFluorescence(const SyntheticMeltCurve& curve, double T) {
-    double f = curve.Background;
+    double f = curve.Background + curve.BackgroundSlope * T;
     for (const auto& [tm, height] : curve.Peaks) {
         const double amplitude = 4.0 * curve.Width * height;
         f += amplitude / (1.0 + std::exp(-(T - tm) / curve.Width));
@@ -98,7 +98,7 @@ double AnalyticCt(double a, double x0, double b, double T) { return x0 - b * std
 std::vector<double> MeltDerivative(const SyntheticMeltCurve& curve, const std::vector<double>& temperatures) {
     std::vector<double> d;
     for (double T : temperatures) {
-        double v = 0.0;
+        double v = curve.BackgroundSlope;
         for (const auto& [tm, height] : curve.Peaks) {
             const double e = std::exp(-(T - tm) / curve.Width);
             v += 4.0 * height * e / ((1.0 + e) * (1.0 + e));

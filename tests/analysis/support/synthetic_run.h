@@ -31,6 +31,7 @@ struct SyntheticCurve {
 // height (fluorescence per degree).
 struct SyntheticMeltCurve {
     double Background = 300.0;
+    double BackgroundSlope = 0.0;  // fluorescence per degree
     double Width = 0.8;
     std::vector<std::pair<double, double>> Peaks;  // (Tm, derivative height)
     double Noise = 0.0;

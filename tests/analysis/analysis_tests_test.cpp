@@ -1,0 +1,78 @@
+#include "analysis/analysis_tests.h"
+
+#include "shell/base64.h"
+#include "testdefs/test_kinds.h"
+
+#include <gtest/gtest.h>
+
+namespace lumora {
+namespace {
+
+std::string Settings(const std::string& tubes) {
+    return EncodeBase64("<?xml version=\"1.0\" encoding=\"UTF-16\"?><Root>" + tubes + "</Root>");
+}
+
+std::string PcrTest(int channel, const char* aff) {
+    std::string s = "<TPCRTest ChannelID=\"" + std::to_string(channel) + "\"><Settings>";
+    s += "<TQZRParameter Name=\"Other\" Value=\"9\"/>";
+    if (aff != nullptr) s += std::string("<TQZRParameter Name=\"Aff\" Value=\"") + aff + "\"><Name>Aff</Name></TQZRParameter>";
+    return s + "</Settings></TPCRTest>";
+}
+
+TEST(ReportSettings, AffLinesPerTestInOrder) {
+    const auto text = Settings("<TTube>" + PcrTest(0, nullptr) + PcrTest(1, nullptr) + PcrTest(2, "150") + "</TTube>");
+    EXPECT_EQ(ReportSettingsAffLines(text), (std::vector<std::string>{"", "", "2:150"}));
+}
+
+TEST(ReportSettings, NoLinesWithoutTheParameterOrForBrokenText) {
+    EXPECT_TRUE(ReportSettingsAffLines("").empty());
+    EXPECT_TRUE(ReportSettingsAffLines(Settings("<TTube>" + PcrTest(0, nullptr) + "</TTube>")).empty());
+    EXPECT_TRUE(ReportSettingsAffLines("not base64!").empty());
+    EXPECT_TRUE(ReportSettingsAffLines(EncodeBase64("<Name>Aff</Name><unclosed>")).empty());
+}
+
+TEST(ReportSettings, ExternalEntitiesAreNotLoaded) {
+    const std::string xml =
+        "<?xml version=\"1.0\"?><!DOCTYPE Root [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><Root><TTube>"
+        "<TPCRTest ChannelID=\"0\"><Settings><TQZRParameter Name=\"Aff\" Value=\"&x;\"/></Settings></TPCRTest>"
+        "</TTube><Name>Aff</Name></Root>";
+    const auto lines = ReportSettingsAffLines(EncodeBase64(xml));
+    for (const auto& line : lines) EXPECT_EQ(line.find("root:"), std::string::npos);
+}
+
+TEST(TestSnapshot, StandardsAndReferencesComeFromTheirFields) {
+    TEST_INFO test;
+    test.Type_Analysis = TestKind::SnpMeltingStandards;
+    test.MeltCurve.Heterozygote = "het";
+    test.MeltCurve.Homozygote_1 = "hom1";
+    test.MeltCurve.Homozygote_2 = "hom2";
+    test.MeltCurve.Heterozygote_second = "het2";
+    test.MeltCurve.MCauto_ChannelsAnalysis = 2;
+    test.Hpv.HPV_Ni_Param = "30;31,5;x";
+    const AnalysisTest a = SnapshotTest(test);
+    EXPECT_EQ(a.MeltCurve_auto.Texts[0], "het");
+    EXPECT_EQ(a.MeltCurve_auto.Texts[1], "hom1");
+    EXPECT_EQ(a.MeltCurve_auto.Texts[3], "het2");
+    EXPECT_EQ(a.MeltCurve_auto.ChannelMask, 2);
+    EXPECT_EQ(a.HPV_Ni_Param, (std::vector<double>{30.0, 31.0, 0.0}));
+
+    test.Type_Analysis = TestKind::SnpMelting;
+    test.MeltCurve.Invalid_type = "other";
+    const AnalysisTest b = SnapshotTest(test);
+    EXPECT_EQ(b.MeltCurve_auto.Texts[0], "hom1");
+    EXPECT_EQ(b.MeltCurve_auto.Texts[2], "other");
+    EXPECT_EQ(b.MeltCurve_auto.Texts[3], "het");
+}
+
+TEST(TestSnapshot, RefinedStandardsReachTheTableOnlyWhenApplied) {
+    TestTable table;
+    table[0].Type_Analysis = TestKind::SnpMeltingStandards;
+    table[1].Type_Analysis = TestKind::Qualitative;
+    const std::vector<StandardRefinement> refinements{{0, 4, 7, " 1.0  2.0 "}, {1, 0, 3, "x"}, {5, 0, 3, "y"}};
+    EXPECT_EQ(ApplyRefinedStandards(table, 2, refinements), 1);
+    EXPECT_EQ(table[0].MeltCurve.Homozygote_1_second, " 1.0  2.0 ");
+    EXPECT_TRUE(table[1].MeltCurve.Heterozygote.empty());
+}
+
+}  // namespace
+}  // namespace lumora
