@@ -31,23 +31,33 @@ double SigmoidValue(const CandidateRecord& record, double x) {
     return record.a / (1.0 + std::exp((record.x0 - x) / record.b));
 }
 
+// Weight of the point k places before the window's last: 1 / exp(0.1 k).
+double BaselineWeight(int k) {
+    static const std::array<double, 64> weights = [] {
+        std::array<double, 64> w{};
+        for (int i = 0; i < 64; ++i) w[static_cast<std::size_t>(i)] = 1.0 / std::exp(0.1 * i);
+        return w;
+    }();
+    return k < 64 ? weights[static_cast<std::size_t>(k)] : 1.0 / std::exp(0.1 * k);
+}
+
 double WeightedBaseline(const double* window, int start, int len, double& mean, double& slope, double& intercept) {
-    double x[64];
-    double w[64];
-    std::vector<double> xs;
-    std::vector<double> ws;
-    double* px = x;
-    double* pw = w;
+    std::array<double, 64> xs;
+    std::array<double, 64> ws;
+    std::vector<double> xLong;
+    std::vector<double> wLong;
+    double* px = xs.data();
+    double* pw = ws.data();
     if (len > 64) {
-        xs.resize(static_cast<std::size_t>(len));
-        ws.resize(static_cast<std::size_t>(len));
-        px = xs.data();
-        pw = ws.data();
+        xLong.resize(static_cast<std::size_t>(len));
+        wLong.resize(static_cast<std::size_t>(len));
+        px = xLong.data();
+        pw = wLong.data();
     }
     double sum = 0.0;
     for (int j = 0; j < len; ++j) {
         px[j] = start + j;
-        pw[j] = 1.0 / std::exp(0.1 * (len - 1 - j));
+        pw[j] = BaselineWeight(len - 1 - j);
         sum += window[j];
     }
     mean = len > 0 ? sum / len : 0.0;

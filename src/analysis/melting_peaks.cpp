@@ -353,7 +353,8 @@ void CombineMeltingVerdicts(AnalysisFrameData& frame, int cpCtMethodItem) {
         } else if (F > 0 || H > 0) {
             const double ct = F > 0 ? F : H;
             const double e = std::trunc(frame.AmpPointsCount - ct);
-            note = ">" + std::to_string(static_cast<long long>(e));
+            note = ">";
+            note += std::to_string(static_cast<long long>(e));
             if (F > 0) {
                 verdict = e < high ? "+?" : "++";
             } else {

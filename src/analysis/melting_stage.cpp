@@ -2,9 +2,8 @@
 
 #include "analysis/melting_genotype.h"
 #include "analysis/run_random.h"
+#include "analysis/spline_smooth.h"
 #include "analysis/svd_library.h"
-
-#include <interpolation.h>
 
 #include <algorithm>
 #include <atomic>
@@ -105,6 +104,13 @@ void MeltingStages::Smooth() {
     const double h = (temp[1] - temp[0]) / 3.0;
     for (int j = 0; j < fine; ++j) frame_.McFineTemp[static_cast<std::size_t>(j)] = temp[0] + j * h;
 
+    // One fit on the run's temperatures serves every curve: values and derivatives at the
+    // measured temperatures and on the fine grid are fixed combinations of the curve's points.
+    std::vector<double> points(temp, temp + M_);
+    points.insert(points.end(), frame_.McFineTemp.begin(), frame_.McFineTemp.end());
+    SplineSmoother smoother;
+    smoother.Build(std::vector<double>(temp, temp + M_), basis, points);
+
     std::atomic<int> done{0};
     pool_.ParallelFor(static_cast<std::size_t>(curves), [&](std::size_t idx) {
         const int i = static_cast<int>(idx);
@@ -117,14 +123,14 @@ void MeltingStages::Smooth() {
         double* filtered = run_.McDerivativeFiltered.data() + static_cast<std::size_t>(i) * M_;
         double* fineFluor = frame_.McFineFluor.data() + static_cast<std::size_t>(i) * fine;
         double* fineDerivative = frame_.McFineDerivative.data() + static_cast<std::size_t>(i) * fine;
-        MeltSpline spline;
-        if (spline.Fit(temp, y.data(), M_, basis)) {
-            for (int j = 0; j < M_; ++j) {
-                double value = 0.0;
-                spline.Evaluate(temp[j], value, derivative[j]);
-                filtered[j] = derivative[j];
-            }
-            for (int j = 0; j < fine; ++j) spline.Evaluate(frame_.McFineTemp[static_cast<std::size_t>(j)], fineFluor[j], fineDerivative[j]);
+        if (smoother.Ready()) {
+            std::vector<double> value(points.size());
+            std::vector<double> slope(points.size());
+            smoother.Apply(y.data(), value.data(), slope.data());
+            std::copy(slope.begin(), slope.begin() + M_, derivative);
+            std::copy(slope.begin(), slope.begin() + M_, filtered);
+            std::copy(value.begin() + M_, value.end(), fineFluor);
+            std::copy(slope.begin() + M_, slope.end(), fineDerivative);
         } else {
             std::fill(derivative, derivative + M_, 0.0);
             std::fill(filtered, filtered + M_, 0.0);
@@ -265,40 +271,6 @@ void MeltingStages::StandardGenotypes() {
 }
 
 }  // namespace
-
-struct MeltSpline::State {
-    alglib::spline1dinterpolant spline;
-};
-
-bool MeltSpline::Fit(const double* x, const double* y, int n, int basis) {
-    state_.reset();
-    if (n < 2 || basis < 4) return false;
-    try {
-        alglib::real_1d_array xs, ys, ws, xc, yc;
-        alglib::integer_1d_array dc;
-        xs.setcontent(n, x);
-        ys.setcontent(n, y);
-        ws.setlength(n);
-        for (int j = 0; j < n; ++j) ws[j] = 1.0;
-        auto state = std::make_shared<State>();
-        alglib::ae_int_t info = 0;
-        alglib::spline1dfitreport report;
-        alglib::spline1dfitcubicwc(xs, ys, ws, n, xc, yc, dc, 0, basis, info, state->spline, report);
-        if (info <= 0) return false;
-        state_ = std::move(state);
-        return true;
-    } catch (const alglib::ap_error&) {
-        return false;
-    }
-}
-
-void MeltSpline::Evaluate(double x, double& value, double& derivative) const {
-    value = 0.0;
-    derivative = 0.0;
-    if (!state_) return;
-    double second = 0.0;
-    alglib::spline1ddiff(state_->spline, x, value, derivative, second);
-}
 
 MeltingStageOutput RunMeltingStages(AnalysisFrameData& frame, RunBuffers& run, const AnalysisSettings& settings,
                                     const std::vector<AnalysisTest>& tests, WorkerPool& pool,

@@ -6,7 +6,6 @@
 #include "analysis/analysis_settings.h"
 #include "analysis/processing_run.h"
 
-#include <memory>
 #include <vector>
 
 namespace lumora {
@@ -14,18 +13,6 @@ namespace lumora {
 struct MeltingStageOutput {
     std::vector<AnalysisMessage> Messages;
     std::vector<StandardRefinement> Refinements;
-};
-
-// Least-squares cubic spline through (x[j], y[j]) with all weights 1 and `basis` basis
-// functions, evaluated with its first derivative. Holds the fitted spline.
-class MeltSpline {
-public:
-    bool Fit(const double* x, const double* y, int n, int basis);
-    void Evaluate(double x, double& value, double& derivative) const;
-
-private:
-    struct State;
-    std::shared_ptr<State> state_;
 };
 
 // Runs the stages on the main run's melting data. McFluor is read, never written.

@@ -41,8 +41,9 @@ public:
 
 private:
     std::unique_ptr<Solver> solver_;
-    std::array<double, kMaxPoints> y_{};
-    std::array<double, kMaxPoints> sigma_{};
+    // Only the first n_ entries are ever read.
+    std::array<double, kMaxPoints> y_;
+    std::array<double, kMaxPoints> sigma_;
     int n_ = 0;
     int xFirst_ = 0;
     std::array<double, 3> params_{};

@@ -266,7 +266,8 @@ void Processing::FitCurves() {
             (*set_.CpValue)[i] = 0.0;
         } else if (validity == 1) {
             frame_.QuestionableFound = 1;
-            frame_.QuestionableWells += "," + WellName(i % N_, settings_.Plate);
+            frame_.QuestionableWells += ",";
+            frame_.QuestionableWells += WellName(i % N_, settings_.Plate);
             state_.questionable[static_cast<std::size_t>(i)] = 1;
         }
     }
@@ -492,10 +493,14 @@ void Processing::LateRise() {
             const double m2 = MeanSource(i, k_ - 5, k_ - 1);
             if (!(m2 - m1 > LateRiseThreshold(c, t))) continue;
             if (first) {
-                report += "\r\n   " + settings_.ChannelNames[static_cast<std::size_t>(c)] + ": " + WellName(t, settings_.Plate);
+                report += "\r\n   ";
+                report += settings_.ChannelNames[static_cast<std::size_t>(c)];
+                report += ": ";
+                report += WellName(t, settings_.Plate);
                 first = false;
             } else {
-                report += "," + WellName(t, settings_.Plate);
+                report += ",";
+                report += WellName(t, settings_.Plate);
             }
         }
     }

@@ -101,7 +101,9 @@ void BuildReplicateGroups(AnalysisFrameData& frame, int analysisType, const Plat
             if (takesPart(t) && (code & 2) != 0 && groupOpen) {
                 const int g = groups.ReplicateGroupCount - 1;
                 groups.ReplicateGroupMember[static_cast<std::size_t>(g)][static_cast<std::size_t>(t)] = 1;
-                groups.ReplicateGroupWells[static_cast<std::size_t>(g)] += "," + WellName(t, plate);
+                auto& wells = groups.ReplicateGroupWells[static_cast<std::size_t>(g)];
+                wells += ",";
+                wells += WellName(t, plate);
             }
             continue;
         }

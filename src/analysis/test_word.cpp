@@ -70,7 +70,8 @@ void FormatTestVersion(std::uint64_t word, std::string& version) {
     if (v > 0.0 && v < 10.0) {
         char buffer[16];
         const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::nearbyint(v * 10.0) / 10.0, std::chars_format::fixed, 1);
-        version = "v" + std::string(buffer, static_cast<std::size_t>(result.ptr - buffer));
+        version = "v";
+        version.append(buffer, static_cast<std::size_t>(result.ptr - buffer));
     } else {
         version = "v1.0";
     }
@@ -122,7 +123,10 @@ std::string ConvertOldTestLine(std::string_view line) {
     if (words[5].find(marker) != std::string::npos) return std::string(line);
     if (words[6].find(marker) == std::string::npos) return std::string(line);
     std::string result = words[0] + "_" + words[1];
-    for (int i = 2; i < 6; ++i) result += " " + words[static_cast<std::size_t>(i)];
+    for (int i = 2; i < 6; ++i) {
+        result += " ";
+        result += words[static_cast<std::size_t>(i)];
+    }
     result += " ";
     result += line.substr(line.find(marker), 100);
     return result;
