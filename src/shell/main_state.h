@@ -1,9 +1,15 @@
 // Fields of the main window that the core code of every subsystem reads: the plate geometry
-// of the current instrument type and the path of the language file. The main window (ui)
-// owns the values and sets them; core code reads them through MainForm().
+// of the current instrument type, the path of the language file, the mode and caption of this
+// instance, the command-line options, the message texts and the files the window keeps. The
+// main window (ui) owns the values and sets them; core code reads them through MainForm().
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "shell/command_line.h"
+#include "shell/main_messages.h"
+#include "shell/medic_info.h"
 
 namespace lumora {
 
@@ -15,6 +21,42 @@ struct TMainFormState {
     int PlateColumns = 12;
     // Full path of the current language file (see TMainForm::SetLanguage).
     std::string LanguageFile;
+
+    // This instance works with an instrument; false in archive mode. Set by the first show.
+    bool InstrumentMode = true;
+    // Caption of this instance's main window, chosen at start.
+    std::string WindowCaption;
+    // Page of the current work step: 1 program, 2 on-line run, 3 analysis.
+    int WorkStep = 1;
+    // Result folder of the current operator.
+    std::string ResultDir;
+    // Name of the test definitions file in the program folder.
+    std::string TestInfoFile = "Test_INFO.ini";
+    // Result file of the current run, and the one a command line or an instance hands over.
+    std::string ResultFile;
+    std::string CurrentRunFile;
+    // The XML protocol's path and the base of temporary result files (in the process's temp
+    // folder), and the temporary result files made while analysing (deleted at close).
+    std::string XmlProtocolFileName;
+    std::string TempFileBase;
+    std::vector<std::string> TempResultFiles;
+    // File name of the program without its folder.
+    std::string ExeFileName;
+    // Version number and file flags of the program file (flag 2: pre-release).
+    double ProgramVersionNumber = 0;
+    unsigned ProgramFileFlags = 0;
+    // 1 on screens above 96 pixels per inch (subtracted from font sizes).
+    int LargeFontsStep = 0;
+    // The command-line options.
+    PARAM_STR Params;
+    // Message texts of the main window.
+    MainFormMessages Messages = BuiltInMainMessages();
+    // Guest operator name and the immunity result texts the first show reads.
+    std::string Guest_str;
+    std::string Imm_valid_str, Imm_low_str, Imm_0_str, Imm_1_str, Imm_2_str, Imm_3_str, Imm_Conclusion_0_str,
+        Imm_Conclusion_1_str, Imm_Conclusion_2_str, Imm_Result_0_str, Imm_Result_1_str, Imm_Result_2_str;
+    // Per-sample information of the open run.
+    ::lumora::MedicInfoList MedicInfoList;
 };
 
 // The program-wide instance.

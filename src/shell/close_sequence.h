@@ -1,0 +1,76 @@
+// The questions the main window asks before it closes (a running program, unsaved analysis
+// results, changed preferences) and what each answer does, in their fixed order; the window
+// supplies the boxes and the actions, so the order is tested without one.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace lumora {
+
+enum class CloseAnswer { Yes, No, Cancel };
+
+// What the close looks at.
+struct CloseState {
+    int DeviceState = 0;           // 0 idle
+    bool RunActive = false;
+    bool OffDeviceChecked = false; // the on-line frame's "do not ask" box
+    bool AnalysisTabVisible = false;
+    bool ProtocolChanged = false;  // the analysis frame's IsProtocolChanged
+    bool ExitAfterExport = false;
+    bool PreferencesChanged = false;
+    bool InstrumentMode = true;
+    int DeviceType = 0;
+    int StyleXpCurrent = 0;        // Style_XP of CurrentPreferences
+    int StyleXpSaved = 0;          // Style_XP of SavedPreferences
+};
+
+// The window's side of the close questions.
+class CloseActions {
+public:
+    virtual ~CloseActions() = default;
+    virtual void SetStatusTimer(bool on) = 0;
+    // "FormClose_str", Yes/No/Cancel, third button default; then a pause of 500 ms.
+    virtual CloseAnswer AskRunningProgram() = 0;
+    virtual void StopShowMessageTimer() = 0;
+    // Answers are not looked at.
+    virtual void SendDeviceCommand(const std::string& command, int target) = 0;
+    virtual void FinishRunResultFile() = 0;  // with true; then ReportDeviceError
+    // Saves the recent-program list; false shows "Impossible write file with text of the programs!".
+    virtual bool SaveProgramList() = 0;
+    virtual void ShowProgramListWriteError() = 0;
+    // "ChangePreRes_str", Yes/No/Cancel, second button default.
+    virtual CloseAnswer AskUnsavedAnalysis() = 0;
+    virtual void ClearAnalysisChanged() = 0;
+    virtual void SaveAnalysisResult() = 0;   // presses the analysis frame's Tool_Save
+    // "ChangePre_str", Yes/No/Cancel, second button default.
+    virtual CloseAnswer AskChangedPreferences() = 0;
+    virtual void WritePreferences() = 0;
+    virtual void UpdateManifest(int styleXp) = 0;
+};
+
+inline constexpr const char* kProgramListWriteErrorText = "Impossible write file with text of the programs!";
+
+// Steps 1 to 5 of the close. True: the close goes on (the window then releases its objects);
+// false: the user cancelled, the window stays open (the status timer is on again where the
+// close says so).
+bool RunCloseQuestions(const CloseState& state, CloseActions& actions);
+
+// The stop commands for the program on the instrument: ("ST", "XSP 0") to the thermal
+// controller (target 3), or "+ST" and "+XSP 0" to the bulk transport (-1) of type 2.
+struct StopCommand {
+    std::string command;
+    int target = 3;
+    bool operator==(const StopCommand&) const = default;
+};
+std::vector<StopCommand> StopProgramCommands(int deviceType);
+
+// Style_XP 0 deletes "\Zentrivo.exe.manifest" of the program folder; 1 copies
+// "\XP_manifest.txt" over it; other values change nothing. False when a file operation failed.
+bool UpdateManifestFile(const std::string& applicationDir, int styleXp);
+
+// Deletes the XML protocol file and every temporary result file that exist; empties the list.
+void DeleteTemporaryFiles(const std::string& xmlProtocolFileName, std::vector<std::string>& tempResultFiles);
+
+}  // namespace lumora
