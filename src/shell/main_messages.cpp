@@ -1,5 +1,7 @@
 #include "shell/main_messages.h"
 
+#include "shell/language_file.h"
+
 namespace lumora {
 
 const std::vector<MainMessageKey>& MainMessageKeys() {
@@ -81,6 +83,17 @@ MainFormMessages BuiltInMainMessages() {
     MainFormMessages messages;
     for (const auto& key : MainMessageKeys()) {
         if (key.builtIn) messages.*key.member = key.builtIn;
+    }
+    return messages;
+}
+
+MainFormMessages LocalizeMainMessages(const std::filesystem::path& languageFile) {
+    MainFormMessages messages = BuiltInMainMessages();
+    if (!LanguageFileExists(languageFile)) return messages;
+    for (const auto& key : MainMessageKeys()) {
+        const std::optional<std::string_view> form =
+            key.common ? std::nullopt : std::optional<std::string_view>("MainForm");
+        messages.*key.member = GetMessageText(form, key.key, languageFile);
     }
     return messages;
 }

@@ -56,9 +56,17 @@ bool ShowWaitWindow() {
 void CloseWaitWindow() {
     try {
         const auto& started = Started();
-        const platform::WindowHandle window = platform::FindWindow(kWaitWindowClass, "");
+        platform::WindowHandle window = 0;
         {
             std::lock_guard lock(started->mutex);
+            // With a copy of our own, close that one: another program's wait window is not ours
+            // to close, and closing it instead would leave ours open for good.
+            for (const auto& info : platform::EnumWindows(kWaitWindowClass)) {
+                if (started->pid > 0 ? info.pid == started->pid : true) {
+                    window = info.handle;
+                    break;
+                }
+            }
             if (window == 0 && started->pid > 0) {
                 // Our copy is still starting: end it rather than let it appear after the wait is over.
                 ::kill(started->pid, SIGTERM);

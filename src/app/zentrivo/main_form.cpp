@@ -1,0 +1,437 @@
+#include "app/zentrivo/main_form.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QMessageBox>
+#include <QPainter>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include "device/instrument_link.h"
+#include "device/ui/list_device_form.h"
+#include "platform/file_io.h"
+#include "platform/paths.h"
+#include "platform/temp_folder.h"
+#include "protocol/ui/create_protocol.h"
+#include "run/ui/on_line.h"
+#include "shell/file_version.h"
+#include "shell/language_file.h"
+#include "shell/last_results.h"
+#include "shell/main_state.h"
+#include "shell/my_program_list.h"
+#include "shell/preferences.h"
+#include "shell/preferences_registry.h"
+#include "shell/ui/localize_form.h"
+#include "shell/ui/mysql_form.h"
+#include "shell/well_names.h"
+#include "workspace/ui/analysis_pcr.h"
+
+namespace lumora {
+
+namespace {
+
+QString U(const char* text) { return QString::fromUtf8(text); }
+
+// The scrolling notice of the status bar: its tool tip is the text, its position the tag.
+class RunningString : public QWidget {
+public:
+    explicit RunningString(QWidget* parent) : QWidget(parent) { setObjectName("RunningStringBox"); }
+    int Tag = 180;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(200, 210, 212));
+        painter.setPen(QColor(0, 0, 128));
+        painter.drawText(Tag, 1 + fontMetrics().ascent(), toolTip());
+    }
+};
+
+}  // namespace
+
+TMainForm::TMainForm(std::vector<std::string> args, QWidget* parent) : QMainWindow(parent), args_(std::move(args)) {
+    setObjectName("MainForm");
+    auto& state = MainForm();
+    BuildPages();
+    BuildMenus();
+    BuildStatusBar();
+    BuildTimers();
+    ListDevice_Form = new TListDevice_Form(this);
+    MySQL_Form = new TMySQL_Form(this);
+
+    const std::string programFile = (platform::ExecutableDir() / "Zentrivo").string();
+    unsigned flags = 0;
+    state.ProgramVersionNumber = GetFileVersionNumber(programFile, flags);
+    state.ProgramFileFlags = flags;
+    AnalysisPCR1->Label_TestedVer->setVisible((flags & kPreReleaseFlag) != 0);
+
+    link_ = std::make_unique<InstrumentLink>();
+    MainRegistry = std::make_unique<platform::Registry>();
+    const PreferencesResult read = ReadPreferences(*MainRegistry);
+    if (!read.ok) {
+        QMessageBox::critical(nullptr, QString(), QString::fromStdString(read.Text()));
+        MainRegistry.reset();
+        return;
+    }
+    SnapshotPreferences();
+    MarkPreferencesSaved();
+    On_Line1->Base_Button->setEnabled(BackGround_Substructed.load());
+
+    ID_Lang = 1;
+    SetLanguage(ID_Lang);
+    LocalizeMessages();
+    if (const auto damage = CheckLanguageFile(state.LanguageFile))
+        QMessageBox::warning(this, QString(), QString::fromStdString(damage->Describe()));
+
+    if (Use_DT_Norm) RunProgram_Button->setText(U("Запустить программу (+dT)"));
+    PageControl1->setCurrentIndex(0);
+    resize(950, 700);
+    setMinimumSize(950, 700);
+    StatusBar->setFont(QFont("Times New Roman", 8));
+
+    BackGround_OnLine = std::make_unique<WorkerThread>("TBackGround_OnLine");
+    ManualMeasure = std::make_unique<WorkerThread>("TManualMeasure");
+    Motor_InOut = std::make_unique<WorkerThread>("TMotor_InOut");
+    UpdateMeasureCommandPrefix();
+
+    List_MyProgram = LoadMyProgramList(Application_Dir);
+    for (const auto& line : List_MyProgram) {
+        static const std::string kHead = "%PROGRAM%name=";
+        if (line.rfind(kHead, 0) != 0) continue;
+        const auto end = line.find("%path=");
+        List_Program->addItem(QString::fromStdString(line.substr(kHead.size(), end == std::string::npos ? std::string::npos : end - kHead.size())));
+    }
+    if (List_Program->count() > 0) List_Program->setCurrentIndex(0);
+
+    SetDeviceType(0);
+    state.TestInfoFile = "Test_INFO.ini";
+    AnalysisPCR1->Test_Label->setText("...");
+    ApplyInterfaceFont();
+    state.ExeFileName = "Zentrivo";
+    state.LargeFontsStep = screen() && screen()->logicalDotsPerInchX() > 96 ? 1 : 0;
+    LoadLastResults();
+    if (ID_Lang != 0) AnalysisPCR1->Label_TestedVer->setText("Testing");
+    state.MedicInfoList.clear();
+    try {
+        const auto xml = platform::MakeTempFile("XML");
+        std::error_code ec;
+        std::filesystem::remove(xml, ec);
+        if (!state.XmlProtocolFileName.empty()) std::filesystem::remove(state.XmlProtocolFileName, ec);
+        state.XmlProtocolFileName = std::filesystem::path(xml).replace_extension(".xml").string();
+        const auto base = platform::MakeTempFile("");
+        std::filesystem::remove(base, ec);
+        state.TempFileBase = std::filesystem::path(base).replace_extension().string();
+    } catch (const std::exception& error) {
+        QMessageBox::warning(this, Msg(state.Messages.Error_str), QString::fromStdString(error.what()));
+    }
+    state.TempResultFiles.clear();
+
+    messageWindow_ = std::make_unique<platform::GuiMessageWindow>(
+        kMainWindowClass, state.WindowCaption, [this](const platform::WindowMessage& m) { return Dispatch(m); }, this);
+    constructed_ = true;
+}
+
+TMainForm::~TMainForm() { ReleaseAll(); }
+
+void TMainForm::BuildPages() {
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(2, 2, 2, 2);
+    Panel3 = new QWidget(central);
+    Panel3->setObjectName("Panel3");
+    auto* top = new QHBoxLayout(Panel3);
+    top->setContentsMargins(0, 0, 0, 0);
+    auto button = [&](QPushButton*& b, const char* name, const char* text) {
+        b = new QPushButton(U(text), Panel3);
+        b->setObjectName(name);
+        top->addWidget(b);
+    };
+    button(NewProtocol, "NewProtocol", "Новый протокол");
+    button(Open_Protocol, "Open_Protocol", "Открыть протокол");
+    button(Save_Protocol, "Save_Protocol", "Сохранить протокол");
+    for (QPushButton* b : {NewProtocol, Open_Protocol, Save_Protocol}) b->setEnabled(false);
+    top->addStretch();
+    Label_Operator = new QLabel(Panel3);
+    Label_Operator->setObjectName("Label_Operator");
+    Label_Date = new QLabel(Panel3);
+    Label_Date->setObjectName("Label_Date");
+    top->addWidget(Label_Operator);
+    top->addWidget(Label_Date);
+    Open_RunArchive = new QPushButton(central);
+    Open_RunArchive->setObjectName("Open_RunArchive");
+    auto* head = new QHBoxLayout;
+    head->addWidget(Panel3, 1);
+    head->addWidget(Open_RunArchive);
+    layout->addLayout(head);
+
+    PageControl1 = new QTabWidget(central);
+    PageControl1->setObjectName("PageControl1");
+    Samples = new QWidget;
+    Samples->setObjectName("Samples");
+    Program = new QWidget;
+    Program->setObjectName("Program");
+    OnLine = new QWidget;
+    OnLine->setObjectName("OnLine");
+    Analysis = new QWidget;
+    Analysis->setObjectName("Analysis");
+    Create_Protocol1 = new TCreate_Protocol(Samples);
+    (new QVBoxLayout(Samples))->addWidget(Create_Protocol1);
+    On_Line1 = new TOn_Line(OnLine);
+    (new QVBoxLayout(OnLine))->addWidget(On_Line1);
+    AnalysisPCR1 = new TAnalysisPCR(Analysis);
+    (new QVBoxLayout(Analysis))->addWidget(AnalysisPCR1);
+
+    auto* programLayout = new QGridLayout(Program);
+    auto box = [&](QGroupBox*& b, const char* name, const char* title) {
+        b = new QGroupBox(U(title), Program);
+        b->setObjectName(name);
+    };
+    box(ProgramPanel, "ProgramPanel", "Программа амплификации");
+    box(PumpPanel, "PumpPanel", "Пробирки");
+    box(RunPanel, "RunPanel", "Запуск");
+    box(Tools_Panel, "Tools_Panel", "Инструменты");
+    List_Program = new QComboBox(ProgramPanel);
+    List_Program->setObjectName("List_Program");
+    FileName_Program = new QLabel(ProgramPanel);
+    FileName_Program->setObjectName("FileName_Program");
+    Description = new QLabel(ProgramPanel);
+    Description->setObjectName("Description");
+    auto* programBox = new QVBoxLayout(ProgramPanel);
+    programBox->addWidget(List_Program);
+    programBox->addWidget(Description);
+    programBox->addStretch();
+    programBox->addWidget(FileName_Program);
+    auto* runBox = new QVBoxLayout(RunPanel);
+    RunProgram_Button = new QPushButton(U("Запустить программу"), RunPanel);
+    RunProgram_Button->setObjectName("RunProgram_Button");
+    RunProgram_Button->setEnabled(false);
+    Edit_Volume = new QSpinBox(RunPanel);
+    Edit_Volume->setObjectName("Edit_Volume");
+    Edit_Volume->setRange(0, 100);
+    Edit_Volume->setValue(35);
+    runBox->addWidget(Edit_Volume);
+    runBox->addWidget(RunProgram_Button);
+    auto* pumpBox = new QGridLayout(PumpPanel);
+    auto deviceButton = [&](QPushButton*& b, const char* name, const char* text, int row, int column) {
+        b = new QPushButton(U(text), PumpPanel);
+        b->setObjectName(name);
+        b->setEnabled(false);
+        pumpBox->addWidget(b, row, column);
+    };
+    deviceButton(Open_Block, "Open_Block", "Открыть", 0, 0);
+    deviceButton(Close_Block, "Close_Block", "Закрыть", 0, 1);
+    deviceButton(IN_Button, "IN_Button", "IN", 1, 0);
+    deviceButton(OUT_Button, "OUT_Button", "OUT", 1, 1);
+    deviceButton(UP_Button, "UP_Button", "UP", 2, 0);
+    deviceButton(DOWN_Button, "DOWN_Button", "DOWN", 2, 1);
+    programLayout->addWidget(ProgramPanel, 0, 0, 1, 2);
+    programLayout->addWidget(PumpPanel, 1, 0);
+    programLayout->addWidget(RunPanel, 1, 1);
+    programLayout->addWidget(Tools_Panel, 2, 0, 1, 2);
+    programLayout->setRowStretch(0, 1);
+
+    PageControl1->addTab(Samples, U("Протокол"));
+    PageControl1->addTab(Program, U("Программа"));
+    PageControl1->addTab(OnLine, U("Выполнение"));
+    PageControl1->addTab(Analysis, U("Анализ"));
+    layout->addWidget(PageControl1, 1);
+    setCentralWidget(central);
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int) { PageControl1Change(); });
+    connect(AnalysisPCR1, &TAnalysisPCR::OpenFailed, this, [this](const QString&, const QString& error) {
+        FailJob(error, kJobUnavailableExitCode);
+    });
+}
+
+void TMainForm::BuildStatusBar() {
+    StatusBar = new QStatusBar(this);
+    StatusBar->setObjectName("StatusBar");
+    StatusBar->setStyleSheet("QStatusBar { background: rgb(200, 210, 212); }");
+    setStatusBar(StatusBar);
+    static constexpr int kWidths[7] = {150, 120, 10, 150, 180, 110, 70};
+    for (int i = 0; i < 7; ++i) {
+        auto* panel = new QLabel(StatusBar);
+        panel->setObjectName(QString("StatusPanel%1").arg(i));
+        panel->setFixedWidth(kWidths[i]);
+        panel->setAlignment(i == 0 || i == 4 || i == 6 ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
+        if (i != 0 && i != 2) panel->setFrameShape(QFrame::Panel);
+        StatusBar->addWidget(panel);
+        StatusPanels.push_back(panel);
+    }
+    StatusProgressBar = new QProgressBar(StatusBar);
+    StatusProgressBar->setObjectName("StatusProgressBar");
+    StatusProgressBar->setRange(0, 0);
+    StatusProgressBar->setFixedWidth(146);
+    StatusProgressBar->setStyleSheet("QProgressBar::chunk { background-color: rgb(128, 128, 255); }");
+    StatusProgressBar->hide();
+    StatusBar->addPermanentWidget(StatusProgressBar);
+    StatusGauge = new QProgressBar(StatusBar);
+    StatusGauge->setObjectName("StatusGauge");
+    StatusGauge->setRange(0, 100);
+    StatusGauge->setFixedWidth(126);
+    StatusGauge->setToolTip(U("Ход выполнения программы в приборе"));
+    StatusGauge->setValue(0);
+    StatusGauge->hide();
+    StatusBar->addPermanentWidget(StatusGauge);
+    RunningStringBox = new RunningString(StatusBar);
+    RunningStringBox->setFixedWidth(173);
+    RunningStringBox->hide();
+    StatusBar->addPermanentWidget(RunningStringBox);
+}
+
+void TMainForm::BuildTimers() {
+    auto timer = [this](QTimer*& t, const char* name, int interval) {
+        t = new QTimer(this);
+        t->setObjectName(name);
+        t->setInterval(interval);
+    };
+    timer(Timer_Date, "Timer_Date", 1000);
+    timer(Timer_ReadUsbStatus, "Timer_ReadUsbStatus", 2000);
+    timer(Timer_ShowMessage, "Timer_ShowMessage", 5000);
+    timer(Timer_CloseError, "Timer_CloseError", 100);
+    timer(Timer_Run, "Timer_Run", 200);
+    timer(Timer_AUTORUN, "Timer_AUTORUN", 1000);
+    timer(Timer_OffDevice, "Timer_OffDevice", 10000);
+    timer(Timer_RunProgram, "Timer_RunProgram", 500);
+    connect(Timer_Date, &QTimer::timeout, this, &TMainForm::Timer_DateTimer);
+    connect(Timer_ReadUsbStatus, &QTimer::timeout, this, &TMainForm::Timer_ReadUsbStatusTimer);
+    connect(Timer_ShowMessage, &QTimer::timeout, this, &TMainForm::Timer_ShowMessageTimer);
+    connect(Timer_Run, &QTimer::timeout, this, &TMainForm::Timer_RunTimer);
+    Timer_Date->start();
+}
+
+void TMainForm::LocalizeMessages() {
+    auto& state = MainForm();
+    state.Messages = LocalizeMainMessages(state.LanguageFile);
+    ui::LocalizeForm(this, state.LanguageFile);
+    for (QWidget* frame : std::initializer_list<QWidget*>{Create_Protocol1, On_Line1, AnalysisPCR1})
+        ui::LocalizeForm(frame, state.LanguageFile);
+    On_Line1->Label11->setText(On_Line1->Label11->text() + U(" №:"));
+    if (AnalysisPCR1->TypeANALYSIS->count() > 0) AnalysisPCR1->TypeANALYSIS->setCurrentIndex(0);
+    RunningStringBox->setToolTip(Msg(state.Messages.Running_str));
+}
+
+std::int64_t TMainForm::Dispatch(const platform::WindowMessage& message) {
+    switch (message.message) {
+        case platform::WM_COPYDATA: {
+            const auto sender = platform::GetWindowInfo(static_cast<platform::WindowHandle>(message.wParam));
+            if (sender && platform::SentByOwnerOf(message, sender->handle) && sender->className == "TServerForm") {
+                ListDevice_Form->ShowServerReport(message.data);
+                return 1;
+            }
+            // A result path from another instance: opened once the sender has its answer.
+            std::string path = message.data.substr(0, message.data.find('\0'));
+            QTimer::singleShot(0, this, [this, path] {
+                std::string error;
+                if (!AnalysisPCR1->OpenResultFile(path, error)) ShowError(QString::fromStdString(error));
+            });
+            return 1;
+        }
+        case platform::MSG_RESTORE_WINDOW:
+            RestoreWindow();
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+void TMainForm::RestoreWindow() {
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
+void TMainForm::SetWindowCaption(const std::string& caption) {
+    setWindowTitle(QString::fromStdString(caption));
+    if (messageWindow_) messageWindow_->SetCaption(caption);
+    if (registration_) registration_->CaptionChanged(caption);
+}
+
+void TMainForm::SetDeviceType(int kind) {
+    auto& state = MainForm();
+    if (kind < 0 || kind > 4) kind = 0;
+    SetPlateGeometry(state, kind);
+    UpdateExposureCount();
+    static constexpr const char* kIcons[5] = {"\\Run96.ico", "\\Run384.ico", "\\Run32.ico", "\\Run48.ico", "\\Run192.ico"};
+    const auto icon = platform::JoinAppPath(Application_Dir, kIcons[kind]);
+    if (!platform::TryReadFileBytes(icon)) throw platform::FileError("Cannot open file \"" + icon.string() + "\"");
+    QApplication::setWindowIcon(QIcon(QString::fromStdString(icon.string())));
+    std::vector<std::string> names;
+    for (int i = 0; i < state.TubeCount; ++i) names.push_back(WellName(i));
+    Create_Protocol1->SetWellNames(names);
+    for (const char* name : {"MeasTube_submenu", "ReadSD_submenu", "ReadVideoDevice_submenu"}) {
+        if (QAction* item = Item(name); item && !item->property("lumora_unavailable").toBool()) item->setEnabled(kind != 2);
+    }
+}
+
+void TMainForm::BeginProgress(int maximum, const QString& text) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    progressShown_ = true;
+    StatusProgressBar->setRange(0, maximum);
+    StatusProgressBar->setValue(0);
+    StatusProgressBar->show();
+    StatusPanels[4]->setText(text);
+    StatusBar->repaint();
+}
+
+void TMainForm::EndProgress() {
+    if (progressShown_) QApplication::restoreOverrideCursor();
+    progressShown_ = false;
+    StatusPanels[4]->clear();
+    StatusProgressBar->setValue(0);
+    StatusProgressBar->hide();
+    StatusProgressBar->setRange(0, 100);
+    StatusBar->repaint();
+}
+
+void TMainForm::ApplyInterfaceFont() {
+    if (Font_Name.empty()) return;
+    QFont font = this->font();
+    font.setFamily(QString::fromStdString(Font_Name));
+    font.setPointSize(8);
+    setFont(font);
+}
+
+void TMainForm::LoadLastResults() {
+    for (const auto& path : lumora::LoadLastResults(Application_Dir)) AnalysisPCR1->AppendRecentResult(path);
+}
+
+void TMainForm::SaveLastResults() {
+    try {
+        lumora::SaveLastResults(Application_Dir, AnalysisPCR1->RecentResults());
+    } catch (const std::exception& error) {
+        ShowError(QString::fromStdString(error.what()));
+    }
+}
+
+void TMainForm::ShowError(const QString& text) {
+    if (MainForm().Params.NoMessages) {
+        qWarning("%s", text.toUtf8().constData());
+        return;
+    }
+    QMessageBox::critical(this, Msg(MainForm().Messages.Error_str), text);
+}
+
+void TMainForm::FailJob(const QString& text, int exitCode) {
+    qWarning("%s", text.toUtf8().constData());
+    if (!MainForm().Params.NoMessages) QMessageBox::critical(this, Msg(MainForm().Messages.Error_str), text);
+    exitCode_ = exitCode;
+    QTimer::singleShot(0, this, [this] { close(); });
+}
+
+void TMainForm::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        const bool archive = windowTitle().contains(Msg(MainForm().Messages.FormArchive_caption)) &&
+                             !MainForm().Messages.FormArchive_caption.empty();
+        if (!Item("Device_rejime")->property("lumora_unavailable").toBool()) Item("Device_rejime")->setEnabled(archive);
+        Item("Archive_rejime")->setEnabled(!archive);
+        if (ListDevice_Form->isVisible()) ListDevice_Form->activateWindow();
+        Timer_Run->start();
+    }
+}
+
+}  // namespace lumora

@@ -1,0 +1,179 @@
+// The main window: the pages of a run (protocol, program, on-line run, analysis), the menus,
+// the status bar with the connection panel and the progress display, the window's timers, the
+// window messages of the suite, the first show that chooses the mode, and the orderly close.
+#pragma once
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/registry.h"
+#include "platform/ui/gui_message_window.h"
+#include "shell/close_sequence.h"
+#include "shell/instance_registry.h"
+#include "shell/worker_thread.h"
+
+namespace lumora {
+
+class InstrumentLink;
+class TCreate_Protocol;
+class TOn_Line;
+class TAnalysisPCR;
+class TListDevice_Form;
+class TMySQL_Form;
+class TAbout_Form;
+
+// Exit code of a start whose job (a command-line switch) is not available in this build.
+inline constexpr int kJobUnavailableExitCode = 3;
+// Exit code of a start whose job failed (for instance the external test file could not be copied).
+inline constexpr int kJobFailedExitCode = 4;
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    // args: the command line without the program's own path.
+    explicit TMainForm(std::vector<std::string> args, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // False when the constructor could not read the preferences (the program ends with 1).
+    bool Constructed() const { return constructed_; }
+    // The exit code the program ends with once the window closed.
+    int ExitCode() const { return exitCode_; }
+
+    // Pages and frames.
+    QTabWidget* PageControl1;
+    QWidget* Samples;
+    QWidget* Program;
+    QWidget* OnLine;
+    QWidget* Analysis;
+    TCreate_Protocol* Create_Protocol1;
+    TOn_Line* On_Line1;
+    TAnalysisPCR* AnalysisPCR1;
+
+    // Program page and the panel above the pages.
+    QGroupBox *ProgramPanel, *PumpPanel, *RunPanel, *Tools_Panel;
+    QComboBox* List_Program;
+    QLabel* FileName_Program;
+    QLabel* Description;
+    QPushButton* RunProgram_Button;
+    QSpinBox* Edit_Volume;
+    QPushButton *Open_Block, *Close_Block, *IN_Button, *OUT_Button, *UP_Button, *DOWN_Button;
+    QWidget* Panel3;
+    QPushButton *NewProtocol, *Open_Protocol, *Save_Protocol, *Open_RunArchive;
+    QLabel *Label_Operator, *Label_Date;
+
+    // Status bar: seven panels, the progress bar, the run gauge and the scrolling notice.
+    QStatusBar* StatusBar;
+    std::vector<QLabel*> StatusPanels;
+    QProgressBar* StatusProgressBar;
+    QProgressBar* StatusGauge;
+    QWidget* RunningStringBox;
+
+    // Timers.
+    QTimer *Timer_Date, *Timer_ReadUsbStatus, *Timer_ShowMessage, *Timer_CloseError, *Timer_Run, *Timer_AUTORUN,
+        *Timer_OffDevice, *Timer_RunProgram;
+
+    // Menus: every item by its name.
+    QAction* Item(const QString& name) const;
+    QMenu* Menu(const QString& name) const;
+
+    // Auto-created windows.
+    TListDevice_Form* ListDevice_Form;
+    TMySQL_Form* MySQL_Form;
+
+    // Operations other parts use.
+    void PageControl1Change();
+    void BeginProgress(int maximum, const QString& text);
+    void EndProgress();
+    void SetMode(bool instrumentMode);
+    void SetDeviceType(int kind);
+    void ApplyInterfaceFont();
+    void LoadLastResults();
+    void SaveLastResults();
+    void RestoreWindow();
+    // Sets the window caption and keeps the message window and the mode registration in step.
+    void SetWindowCaption(const std::string& caption);
+
+    // Menu handlers.
+    void About_submenuClick();
+    void Exit_submenuClick() { close(); }
+    void Open_RunArchiveClick();
+    void ListDevice_submenuClick();
+    void SaveCurrentPreference_submenuClick();
+    void UserPreference_submenuClick();
+    void DefaultPreference_submenuClick();
+    void CurrentPreferenceToDefault_submenuClick();
+    void Timer_DateTimer();
+    void Timer_ReadUsbStatusTimer();
+    void Timer_ShowMessageTimer();
+    void Timer_RunTimer();
+    void StatusBarDrawPanel();
+
+    // The window's handle on the message bus.
+    platform::WindowHandle Handle() const { return messageWindow_ ? messageWindow_->Handle() : 0; }
+    const InstanceRegistration* Registration() const { return registration_.get(); }
+
+    // The start-up form made by the first show; tests answer it.
+    std::function<int(TAbout_Form&)> RunStartupForm;
+    // Boxes of the close; tests answer them.
+    std::function<CloseAnswer(const QString& key)> AskCloseQuestion;
+
+signals:
+    void FirstShowDone();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void BuildPages();
+    void BuildMenus();
+    void BuildStatusBar();
+    void BuildTimers();
+    void LocalizeMessages();
+    std::int64_t Dispatch(const platform::WindowMessage& message);
+    void FormShow();
+    bool DecideInstanceAndRegister(InstanceMode mode);
+    void StartInstrumentMode();
+    void RunJobs();
+    void FailJob(const QString& text, int exitCode);
+    void ShowError(const QString& text);
+    void InstallExternalTests();
+    bool FormClose();
+    void ReleaseAll();
+    void MarkUnavailable(const QString& name);
+    void ApplyGroupEnabled(const QString& group, bool enabled);
+    QString Msg(const std::string& text) const { return QString::fromStdString(text); }
+
+    std::vector<std::string> args_;
+    bool constructed_ = false;
+    bool shown_ = false;
+    bool released_ = false;
+    bool closing_ = false;
+    int exitCode_ = 0;
+    std::unique_ptr<platform::Registry> MainRegistry;
+    std::unique_ptr<platform::GuiMessageWindow> messageWindow_;
+    std::unique_ptr<InstanceRegistration> registration_;
+    std::unique_ptr<InstrumentLink> link_;
+    std::unique_ptr<WorkerThread> BackGround_OnLine, ManualMeasure, Motor_InOut;
+    std::vector<std::string> List_MyProgram;
+    bool varnoketReported_ = false;
+    bool progressShown_ = false;
+};
+
+}  // namespace lumora

@@ -1,0 +1,163 @@
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QMessageBox>
+
+#include "app/zentrivo/main_form.h"
+#include "device/instrument_link.h"
+#include "device/instrument_state.h"
+#include "device/ui/list_device_form.h"
+#include "run/ui/on_line.h"
+#include "shell/language_file.h"
+#include "shell/main_state.h"
+#include "shell/my_program_list.h"
+#include "shell/preferences.h"
+#include "shell/preferences_registry.h"
+#include "shell/ui/mysql_form.h"
+#include "workspace/ui/analysis_pcr.h"
+
+namespace lumora {
+
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+// Tag of the device-list texts sent by WM_COPYDATA to the outside device manager.
+constexpr std::int64_t kDeviceListCopyDataTag = 0x4C44;
+constexpr std::chrono::milliseconds kThreadStopTimeout{5000};
+
+void Pause(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The window's side of the close questions.
+class WindowCloseActions : public CloseActions {
+public:
+    WindowCloseActions(TMainForm& form, InstrumentLink* link, platform::Registry* registry,
+                       std::vector<std::string>& programs)
+        : form_(form), link_(link), registry_(registry), programs_(programs) {}
+
+    void SetStatusTimer(bool on) override {
+        if (on) form_.Timer_ReadUsbStatus->start(); else form_.Timer_ReadUsbStatus->stop();
+    }
+    CloseAnswer AskRunningProgram() override {
+        const CloseAnswer answer = Ask("FormClose_str", QMessageBox::Cancel);
+        Pause(500);
+        return answer;
+    }
+    void StopShowMessageTimer() override { form_.Timer_ShowMessage->stop(); }
+    void SendDeviceCommand(const std::string& command, int target) override {
+        std::string answer;
+        if (link_) link_->SendDeviceCommand(command, answer, target);
+    }
+    void FinishRunResultFile() override { form_.On_Line1->ReportDeviceError(0); }
+    bool SaveProgramList() override { return SaveMyProgramList(Application_Dir, programs_); }
+    void ShowProgramListWriteError() override {
+        QMessageBox::critical(&form_, QString(), QString::fromUtf8(kProgramListWriteErrorText));
+    }
+    CloseAnswer AskUnsavedAnalysis() override { return Ask("ChangePreRes_str", QMessageBox::No); }
+    void ClearAnalysisChanged() override { form_.AnalysisPCR1->ClearChangedMark(); }
+    void SaveAnalysisResult() override { form_.AnalysisPCR1->Tool_Save->click(); }
+    CloseAnswer AskChangedPreferences() override { return Ask("ChangePre_str", QMessageBox::No); }
+    void WritePreferences() override {
+        const PreferencesResult result = registry_ ? lumora::WritePreferences(*registry_) : PreferencesResult{};
+        if (!result.ok) QMessageBox::critical(&form_, QString(), Q(result.message.empty() ? kWritePreferencesFailedText : result.Text()));
+    }
+    void UpdateManifest(int styleXp) override { UpdateManifestFile(Application_Dir, styleXp); }
+
+    std::function<CloseAnswer(const QString&)> ask;
+
+private:
+    CloseAnswer Ask(const char* key, QMessageBox::StandardButton defaultButton) {
+        if (ask) return ask(key);
+        const auto& state = MainForm();
+        const QString text = Q(GetMessageText(std::string_view("MainForm"), key, state.LanguageFile));
+        const auto button = QMessageBox::warning(&form_, Q(state.Messages.Attention_str), text,
+                                                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, defaultButton);
+        if (button == QMessageBox::Yes) return CloseAnswer::Yes;
+        if (button == QMessageBox::No) return CloseAnswer::No;
+        return CloseAnswer::Cancel;
+    }
+
+    TMainForm& form_;
+    InstrumentLink* link_;
+    platform::Registry* registry_;
+    std::vector<std::string>& programs_;
+};
+
+}  // namespace
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    if (released_ || !constructed_) {
+        event->accept();
+        return;
+    }
+    if (!FormClose()) {
+        event->ignore();
+        return;
+    }
+    ReleaseAll();
+    event->accept();
+    QApplication::exit(exitCode_);
+}
+
+bool TMainForm::FormClose() {
+    const auto& state = MainForm();
+    const InstrumentState& device = Instrument();
+    CloseState s;
+    s.DeviceState = device.DeviceState;
+    s.RunActive = device.RunActive;
+    s.OffDeviceChecked = On_Line1->Off_Device->isChecked();
+    s.AnalysisTabVisible = PageControl1->isTabVisible(3);
+    s.ProtocolChanged = AnalysisPCR1->IsProtocolChanged();
+    s.ExitAfterExport = state.Params.ExitAfterExport;
+    s.PreferencesChanged = PreferencesChanged();
+    s.InstrumentMode = state.InstrumentMode;
+    s.DeviceType = state.DeviceType;
+    s.StyleXpCurrent = CurrentPreferences.Style_XP;
+    s.StyleXpSaved = SavedPreferences.Style_XP;
+    WindowCloseActions actions(*this, link_.get(), MainRegistry.get(), List_MyProgram);
+    actions.ask = AskCloseQuestion;
+    return RunCloseQuestions(s, actions);
+}
+
+void TMainForm::ReleaseAll() {
+    if (released_) return;
+    released_ = true;
+    auto& state = MainForm();
+    if (state.DeviceType != 2 && Instrument().DeviceConnected && link_) {
+        std::string answer;
+        link_->SendDeviceCommand("DSAV 0", answer, 6);
+    }
+    if (constructed_) SaveLastResults();
+    Timer_ReadUsbStatus->stop();
+    AnalysisPCR1->Timer_Validity->stop();
+    AnalysisPCR1->Timer_RunningString->stop();
+    ListDevice_Form->close();
+    MySQL_Form->close();
+    for (auto* thread : {&ManualMeasure, &BackGround_OnLine, &Motor_InOut}) {
+        if (*thread && !(*thread)->Stop(kThreadStopTimeout))
+            qWarning("%s did not stop within %lld ms; it is left to end on its own", (*thread)->Name().c_str(),
+                     static_cast<long long>(kThreadStopTimeout.count()));
+        thread->reset();
+    }
+    MainRegistry.reset();
+    DeleteTemporaryFiles(state.XmlProtocolFileName, state.TempResultFiles);
+    state.MedicInfoList.clear();
+    const bool heldInstrument = windowTitle().size() > Q(state.Messages.FormRun_caption).size() && state.InstrumentMode;
+    link_.reset();
+    if (const auto server = platform::FindWindow("TServerForm", "VarnoketDevice"))
+        platform::PostMessage(server, platform::MSG_DEVICE_ASSIGN, 11, 2);
+    if (heldInstrument) {
+        if (const auto manager = platform::FindWindow("", "Brennard")) {
+            static constexpr char kText[] = "Check all Devices";
+            platform::SendCopyData(manager, kDeviceListCopyDataTag, 1, std::string_view(kText, sizeof kText));
+        }
+    }
+    registration_.reset();
+    messageWindow_.reset();
+}
+
+}  // namespace lumora

@@ -1,0 +1,234 @@
+#include <QApplication>
+#include <QFileDialog>
+#include <QMenuBar>
+#include <QMessageBox>
+
+#include "app/zentrivo/main_form.h"
+#include "device/ui/list_device_form.h"
+#include "platform/process.h"
+#include "shell/language_file.h"
+#include "shell/main_state.h"
+#include "shell/preferences.h"
+#include "shell/settings_file.h"
+#include "shell/ui/about_form.h"
+#include "shell/ui/file_dialog_component.h"
+#include "shell/ui/localize_form.h"
+
+namespace lumora {
+
+namespace {
+
+QString U(const char* text) { return QString::fromUtf8(text); }
+
+// Menu items whose subsystem is not part of this build: present, disabled, and left disabled.
+constexpr const char* kUnavailableItems[] = {
+    "AddBlock_submenu", "DeleteString_submenu", "ClearProtocol_submenu", "New_submenu", "Open_submenu",
+    "Save_submenu", "Edit_submenu", "RunProgram_submenu", "PausaContinue_submenu", "Change_LocationColor_submenu",
+    "Histogramma_submenu", "LoadArchiv_submenu", "ReadLastRun_submenu", "SaveDataHow_submenu",
+    "AnalysisData_submenu", "CreateReport_submenu", "TypeData_submenu", "Change_LocationColor_Analysis_submenu",
+    "InfoProgram_Analysis_submenu", "EditProgram_submenu", "VideoArchive_submenu", "CreateTest_submenu",
+    "EditTest_submenu", "AddGrouptest_submenu", "ManagerTest_submenu", "TestSystem_submenu", "Video_submenu",
+    "Expo_submenu", "LastRun_submenu", "CommadsString_submenu", "Monitoring_submenu", "Motor_submenu",
+    "MeasTube_submenu", "ReadSD_submenu", "ReadVideoDevice_submenu", "Service_submenu", "Options_submenu",
+    "Other_submenu"};
+
+}  // namespace
+
+QAction* TMainForm::Item(const QString& name) const { return findChild<QAction*>(name); }
+QMenu* TMainForm::Menu(const QString& name) const { return findChild<QMenu*>(name); }
+
+void TMainForm::MarkUnavailable(const QString& name) {
+    if (QAction* item = Item(name)) {
+        item->setProperty("lumora_unavailable", true);
+        item->setEnabled(false);
+    }
+}
+
+void TMainForm::BuildMenus() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName("MainMenu1");
+    auto menu = [](QMenu* parent, const char* name, const char* caption) {
+        QMenu* m = parent->addMenu(U(caption));
+        m->setObjectName(name);
+        m->menuAction()->setObjectName(QString(name));
+        return m;
+    };
+    auto top = [&](const char* name, const char* caption) {
+        QMenu* m = bar->addMenu(U(caption));
+        m->setObjectName(name);
+        return m;
+    };
+    auto item = [](QMenu* parent, const char* name, const char* caption, bool visible = true) {
+        QAction* a = parent->addAction(U(caption));
+        a->setObjectName(name);
+        a->setVisible(visible);
+        return a;
+    };
+    auto separator = [](QMenu* parent, const char* name) { parent->addSeparator()->setObjectName(name); };
+
+    QMenu* rejime = top("Rejime_menu", "Режим");
+    item(rejime, "Protocol_submenu", "Протокол измерений", false);
+    item(rejime, "AddBlock_submenu", "  Добавить блок пробирок");
+    item(rejime, "DeleteString_submenu", "  Удалить строку протокола");
+    item(rejime, "ClearProtocol_submenu", "  Очистить поле протокола");
+    QMenu* prepare = menu(rejime, "Prepare_Program_submenu", "Создание и запуск программы амплификации");
+    prepare->menuAction()->setVisible(false);
+    item(prepare, "New_submenu", "Создать");
+    item(prepare, "Open_submenu", "Открыть...");
+    item(prepare, "Save_submenu", "Сохранить...", false);
+    item(prepare, "Edit_submenu", "Редактировать");
+    item(prepare, "RunProgram_submenu", "Запустить программу в приборе ...");
+    QMenu* online = menu(rejime, "OnLine_Program_submenu", "Выполнение программы амплификации");
+    online->menuAction()->setVisible(false);
+    item(online, "PausaContinue_submenu", "Приостановить выполнение программы (Пауза)");
+    item(online, "StopProgram_Button", "Закончить выполнение программы");
+    item(online, "InfoProgram_submenu", "Информация о программе", false);
+    item(online, "Change_LocationColor_submenu", "Расположение и цвет пробирок");
+    item(online, "Histogramma_submenu", "Гистограмма");
+    QMenu* analysis = menu(rejime, "Analysis_submenu", "Анализ результатов оптических измерений");
+    analysis->menuAction()->setVisible(false);
+    item(analysis, "LoadArchiv_submenu", "Открыть файл с результатами");
+    item(analysis, "ReadLastRun_submenu", "Последний запуск в приборе");
+    item(analysis, "SaveDataHow_submenu", "Сохранить результаты");
+    item(analysis, "AnalysisData_submenu", "Анализ данных");
+    item(analysis, "CreateReport_submenu", "Отчёт");
+    item(analysis, "TypeData_submenu", "Исходные данные");
+    item(analysis, "Change_LocationColor_Analysis_submenu", "Расположение и цвет пробирок");
+    item(analysis, "InfoProgram_Analysis_submenu", "Информация о программе");
+    separator(rejime, "N13");
+    item(rejime, "Device_rejime", "Работа с прибором")->setEnabled(false);
+    item(rejime, "Archive_rejime", "Просмотр архива")->setEnabled(false);
+    separator(rejime, "N1");
+    item(rejime, "EditProgram_submenu", "Редактор программы амплификации");
+    item(rejime, "VideoArchive_submenu", "Просмотр видео архива");
+    separator(rejime, "N2");
+    item(rejime, "Exit_submenu", "Выход из программы");
+
+    QMenu* test = top("Test_menu", "Тест");
+    item(test, "CreateTest_submenu", "Создать новый тест", false);
+    item(test, "EditTest_submenu", "Редактировать тест");
+    item(test, "AddGrouptest_submenu", "Добавить группу тестов", false);
+    item(test, "ManagerTest_submenu", "Копировать группы тестов");
+
+    QMenu* preference = top("Preference_menu", "Настройки");
+    QMenu* config = menu(preference, "ConfigPreference_submenu", "Конфигурация настроек");
+    QMenu* save = menu(config, "SaveCurrentPreference_submenu", "Сохранить текущие настройки");
+    QMenu* load = menu(config, "LoadPreference_submenu", "Загрузить настройки");
+    item(save, "CurrentPreferenceToDefault_submenu", "По умолчанию");
+    item(save, "UserPreferenceToFile_submenu", "В файл настроек *.lmc");
+    item(load, "DefaultPreference_submenu", "Стандартные настройки (заводские)");
+    item(load, "UserPreference_submenu", "Настройки из файла *.lmc");
+    item(preference, "TestSystem_submenu", "Тест", false);
+    item(preference, "Video_submenu", "Просмотр изображения");
+    item(preference, "Expo_submenu", "Экспозиция измерений");
+    item(preference, "LastRun_submenu", "Последний запуск в приборе");
+    item(preference, "ListDevice_submenu", "Список приборов");
+    QMenu* diagnostic = menu(preference, "Diagnostic_submenu", "Диагностика прибора");
+    item(diagnostic, "CommadsString_submenu", "Командная строка");
+    item(diagnostic, "Monitoring_submenu", "Мониторинг");
+    item(diagnostic, "Motor_submenu", "Управление приводами", false);
+    item(diagnostic, "MeasTube_submenu", "Измерить высоту пробирки");
+    item(diagnostic, "ReadSD_submenu", "Чтение SD карты");
+    item(diagnostic, "ReadVideoDevice_submenu", "Просмотр видео архива прибора");
+    item(diagnostic, "Service_submenu", "Сервис-инженер");
+    item(preference, "Options_submenu", "Опции...");
+    item(preference, "Other_submenu", "Разное...");
+
+    QMenu* help = top("Help_menu", "Помощь");
+    item(help, "Help_submenu", "Справка о Wren")->setEnabled(false);
+    item(help, "About_submenu", "О программе ...");
+
+    for (const char* name : kUnavailableItems) MarkUnavailable(name);
+
+    connect(Item("Exit_submenu"), &QAction::triggered, this, &TMainForm::Exit_submenuClick);
+    connect(Item("About_submenu"), &QAction::triggered, this, &TMainForm::About_submenuClick);
+    connect(Item("Device_rejime"), &QAction::triggered, this, &TMainForm::Open_RunArchiveClick);
+    connect(Item("Archive_rejime"), &QAction::triggered, this, &TMainForm::Open_RunArchiveClick);
+    connect(Open_RunArchive, &QPushButton::clicked, this, &TMainForm::Open_RunArchiveClick);
+    connect(Item("ListDevice_submenu"), &QAction::triggered, this, &TMainForm::ListDevice_submenuClick);
+    connect(Item("CurrentPreferenceToDefault_submenu"), &QAction::triggered, this,
+            &TMainForm::CurrentPreferenceToDefault_submenuClick);
+    connect(Item("UserPreferenceToFile_submenu"), &QAction::triggered, this,
+            &TMainForm::SaveCurrentPreference_submenuClick);
+    connect(Item("DefaultPreference_submenu"), &QAction::triggered, this, &TMainForm::DefaultPreference_submenuClick);
+    connect(Item("UserPreference_submenu"), &QAction::triggered, this, &TMainForm::UserPreference_submenuClick);
+}
+
+void TMainForm::ApplyGroupEnabled(const QString& group, bool enabled) {
+    QAction* groupItem = Item(group);
+    if (groupItem && !groupItem->property("lumora_unavailable").toBool()) groupItem->setEnabled(enabled);
+    if (QMenu* m = Menu(group)) {
+        for (QAction* a : m->actions()) {
+            if (!a->property("lumora_unavailable").toBool() && !a->isSeparator()) a->setEnabled(enabled);
+        }
+    }
+}
+
+void TMainForm::About_submenuClick() {
+    TAbout_Form about(TAbout_Form::Use::About, this);
+    about.exec();
+}
+
+void TMainForm::ListDevice_submenuClick() {
+    ListDevice_Form->show();
+    ListDevice_Form->raise();
+}
+
+void TMainForm::Open_RunArchiveClick() {
+    // The other mode is a process of its own; it keeps to one instance per mode by itself.
+    std::vector<std::string> arguments;
+    if (MainForm().InstrumentMode) arguments.push_back("archive");
+    const platform::ProcessStart start =
+        platform::StartProgram(platform::SuiteProgramPath("Zentrivo"), arguments, {false, true, true});
+    if (!start.Ok()) QMessageBox::information(this, QString(), U("Code error:") + QString::fromStdString(start.error));
+}
+
+void TMainForm::CurrentPreferenceToDefault_submenuClick() {
+    const auto& m = MainForm().Messages;
+    if (QMessageBox::warning(this, Msg(m.Attention_str), Msg(m.SavePreferences_str), QMessageBox::Ok | QMessageBox::Cancel) !=
+        QMessageBox::Ok)
+        return;
+    RegistryPreferenceStore store(*MainRegistry);
+    const SettingsCommandResult result = StoreCurrentSettingsAsDefault(store);
+    if (result.Ok()) QMessageBox::information(this, Msg(m.Attention_str), Msg(m.ValidLoadPreference_str));
+    else QMessageBox::critical(this, QString(), QString::fromStdString(result.Text()));
+}
+
+void TMainForm::SaveCurrentPreference_submenuClick() {
+    const SettingsDialogTexts texts = SettingsDialogTextsFor(false, ID_Lang, MainForm().LanguageFile);
+    const QString file = QFileDialog::getSaveFileName(this, QString::fromStdString(texts.title),
+                                                      QString::fromStdString(MainForm().ResultDir),
+                                                      ui::ToQtFileFilter(QString::fromStdString(texts.filter)));
+    if (file.isEmpty()) return;
+    const SettingsCommandResult result = SaveSettingsFile(file.toStdString());
+    if (!result.Ok() || !result.message.empty()) QMessageBox::warning(this, QString(), QString::fromStdString(result.Text()));
+}
+
+void TMainForm::UserPreference_submenuClick() {
+    const auto& m = MainForm().Messages;
+    if (QMessageBox::warning(this, Msg(m.Attention_str), Msg(m.FilePreference_str), QMessageBox::Ok | QMessageBox::Cancel) !=
+        QMessageBox::Ok)
+        return;
+    const SettingsDialogTexts texts = SettingsDialogTextsFor(true, ID_Lang, MainForm().LanguageFile);
+    const QString file = QFileDialog::getOpenFileName(this, QString::fromStdString(texts.title),
+                                                      QString::fromStdString(MainForm().ResultDir),
+                                                      ui::ToQtFileFilter(QString::fromStdString(texts.filter)));
+    if (file.isEmpty()) return;
+    RegistryPreferenceStore store(*MainRegistry);
+    const SettingsCommandResult result = LoadSettingsFile(file.toStdString(), MainForm().ResultDir, store);
+    if (result.Ok()) QMessageBox::information(this, Msg(m.Attention_str), Msg(m.ValidLoadPreference_str));
+    else QMessageBox::critical(this, QString(), QString::fromStdString(result.Text()));
+}
+
+void TMainForm::DefaultPreference_submenuClick() {
+    const auto& m = MainForm().Messages;
+    if (QMessageBox::warning(this, Msg(m.Attention_str), Msg(m.FactoryPreference_str), QMessageBox::Ok | QMessageBox::Cancel) !=
+        QMessageBox::Ok)
+        return;
+    RegistryPreferenceStore store(*MainRegistry);
+    const SettingsCommandResult result = LoadFactorySettings(store);
+    if (result.Ok()) QMessageBox::information(this, Msg(m.Attention_str), Msg(m.ValidLoadPreference_str));
+    else QMessageBox::critical(this, QString(), QString::fromStdString(result.Text()));
+}
+
+}  // namespace lumora

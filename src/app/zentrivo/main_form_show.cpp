@@ -1,0 +1,209 @@
+#include <QApplication>
+#include <QDate>
+#include <QDateTime>
+#include <QMessageBox>
+#include <QThread>
+
+#include "app/zentrivo/main_form.h"
+#include "device/instrument_state.h"
+#include "device/ui/list_device_form.h"
+#include "platform/process.h"
+#include "protocol/ui/create_protocol.h"
+#include "run/ui/on_line.h"
+#include "shell/command_line.h"
+#include "shell/language_file.h"
+#include "shell/main_state.h"
+#include "shell/preferences.h"
+#include "shell/text_lines.h"
+#include "shell/ui/about_form.h"
+#include "shell/ui/add_operator_form.h"
+#include "shell/wait_window.h"
+#include "workspace/ui/analysis_pcr.h"
+
+namespace lumora {
+
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+QString Today() { return QDate::currentDate().toString("d.MM.yyyy"); }
+
+}  // namespace
+
+void TMainForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (shown_) return;
+    shown_ = true;
+    // After the window is on screen, as the first show of the original ran.
+    QTimer::singleShot(0, this, [this] {
+        FormShow();
+        emit FirstShowDone();
+    });
+}
+
+void TMainForm::FormShow() {
+    auto& state = MainForm();
+    const auto& file = state.LanguageFile;
+    state.Messages.FormRun_caption = GetMessageText(std::nullopt, "FormRun_caption", file);
+    state.Messages.FormArchive_caption = GetMessageText(std::nullopt, "FormArchive_caption", file);
+    state.Guest_str = GetMessageText(std::nullopt, "Guest_str", file);
+    std::string* immunity[] = {&state.Imm_valid_str, &state.Imm_low_str, &state.Imm_0_str, &state.Imm_1_str,
+                               &state.Imm_2_str, &state.Imm_3_str, &state.Imm_Conclusion_0_str,
+                               &state.Imm_Conclusion_1_str, &state.Imm_Conclusion_2_str, &state.Imm_Result_0_str,
+                               &state.Imm_Result_1_str, &state.Imm_Result_2_str};
+    const char* immunityKeys[] = {"Imm_valid_str", "Imm_low_str", "Imm_0_str", "Imm_1_str", "Imm_2_str", "Imm_3_str",
+                                  "Imm_Conclusion_0_str", "Imm_Conclusion_1_str", "Imm_Conclusion_2_str",
+                                  "Imm_Result_0_str", "Imm_Result_1_str", "Imm_Result_2_str"};
+    for (size_t i = 0; i < std::size(immunity); ++i) *immunity[i] = GetMessageText(std::nullopt, immunityKeys[i], file);
+
+    const CommandLineParse parse = ParseCommandLine(args_);
+    state.Params = parse.Params;
+    for (const auto& error : parse.Errors) QMessageBox::critical(this, Q(state.Messages.Error_str), Q(error));
+    if (parse.OperatorListToGuest) {
+        Create_Protocol1->Box_NameOperator->clear();
+        Create_Protocol1->Box_NameOperator->addItem(Q(state.Guest_str));
+        Create_Protocol1->Box_NameOperator->setCurrentIndex(0);
+    }
+    if (state.Params.TestInfo) InstallExternalTests();
+    CloseWaitWindow();
+    if (closing_) return;
+
+    StartMode mode = ModeForCommandLine(args_, state.Params);
+    if (!args_.empty() && !state.Params.Import) state.InstrumentMode = false;
+    if (mode == StartMode::StartupForm) {
+        TAbout_Form startup(TAbout_Form::Use::Startup, this);
+        startup.RunAddOperatorDialog = [&startup] {
+            TAddOperator_Form dialog(&startup);
+            return dialog.exec();
+        };
+        startup.ReadOperatorTests = [] {
+            ShowWaitWindow();
+            // The operator's own test definitions file is read once the test definitions file
+            // reader is part of the build; the file name is already in place.
+            CloseWaitWindow();
+        };
+        const int result = RunStartupForm ? RunStartupForm(startup) : startup.exec();
+        if (result != QDialog::Accepted) {
+            exitCode_ = 0;
+            QTimer::singleShot(0, this, [this] { close(); });
+            return;
+        }
+        const StartupHandover& handover = startup.Handover();
+        Label_Operator->setText(Q(handover.OperatorName));
+        AnalysisPCR1->OperatorCurrentResult->setText(Q(handover.OperatorName));
+        On_Line1->Operator_Label->setText(Q(handover.OperatorName));
+        Label_Date->setText(Q(handover.Date));
+        AnalysisPCR1->DateCurrentResult->setText(Q(handover.Date));
+        On_Line1->Date_Label->setText(Q(handover.Date));
+        Create_Protocol1->Box_NameOperator->clear();
+        for (const auto& item : handover.ProtocolItems) Create_Protocol1->Box_NameOperator->addItem(Q(item));
+        Create_Protocol1->Box_NameOperator->setCurrentIndex(handover.SelectedIndex);
+        if (handover.Archive) PageControl1->setCurrentIndex(3);
+        mode = state.InstrumentMode ? StartMode::Instrument : StartMode::Archive;
+    } else if (mode == StartMode::Archive) {
+        state.InstrumentMode = false;
+        state.WorkStep = 3;
+        PageControl1->setCurrentIndex(3);
+        AnalysisPCR1->DateCurrentResult->setText(Today());
+        state.WindowCaption = state.Messages.FormArchive_caption;
+        QApplication::setApplicationDisplayName(Q(state.WindowCaption));
+    } else {
+        // The entry captions every start with arguments for the archive; an instrument-mode
+        // window carries the instrument-mode caption, or it would pass for an archive window.
+        state.InstrumentMode = true;
+        state.WindowCaption = state.Messages.FormRun_caption;
+    }
+
+    resize(950, 700);
+    const InstanceMode instanceMode = state.InstrumentMode ? InstanceMode::Instrument : InstanceMode::Archive;
+    if (!DecideInstanceAndRegister(instanceMode)) return;
+    PageControl1Change();
+
+    if (state.InstrumentMode) StartInstrumentMode();
+    else StatusBarDrawPanel();
+
+    SetMode(state.InstrumentMode);
+    Create_Protocol1->FrameResize();
+    RunJobs();
+}
+
+bool TMainForm::DecideInstanceAndRegister(InstanceMode mode) {
+    auto& state = MainForm();
+    InstanceDecisionLock lock;
+    const platform::WindowHandle target = FirstShowHandOffTarget(mode, state.Params.ImportTests, FindOpenInstances());
+    if (target != 0 && HandOffTo(target)) {
+        exitCode_ = 1;
+        QTimer::singleShot(0, this, [this] { close(); });
+        return false;
+    }
+    const std::string plain =
+        mode == InstanceMode::Instrument ? state.Messages.FormRun_caption : state.Messages.FormArchive_caption;
+    SetWindowCaption(state.WindowCaption);
+    registration_ = std::make_unique<InstanceRegistration>(mode, plain, state.WindowCaption);
+    return true;
+}
+
+void TMainForm::StartInstrumentMode() {
+    const auto server = platform::SuiteProgramPath("Varnoket");
+    const platform::ProcessStart start = platform::StartProgram(server, {}, {true, true, true});
+    if (!start.Ok() && !varnoketReported_) {
+        varnoketReported_ = true;
+        const QString text = QString("The device server could not be started: %1").arg(Q(start.error));
+        qWarning("%s", text.toUtf8().constData());
+        StatusPanels[3]->setText("Varnoket: " + Q(start.error));
+        StatusPanels[3]->setToolTip(text);
+    }
+    if (!MainForm().Params.ImportTests) ListDevice_Form->show();
+    Timer_ReadUsbStatus->setInterval(250);
+    Timer_ReadUsbStatus->start();
+}
+
+void TMainForm::InstallExternalTests() {
+    auto& state = MainForm();
+    state.TestInfoFile = "TestINFO__EXTERNAL.ini";
+    const auto target = std::filesystem::path(Application_Dir) / "TestINFO__EXTERNAL.ini";
+    std::error_code ec;
+    std::filesystem::copy_file(state.Params.TestInfoFile, target, std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec && state.Params.NoMessages) {
+        FailJob(QString("Cannot copy the test definitions file %1 to %2: %3")
+                    .arg(Q(state.Params.TestInfoFile), Q(target.string()), Q(ec.message())),
+                kJobFailedExitCode);
+        closing_ = true;
+        return;
+    }
+    Create_Protocol1->Box_NameOperator->clear();
+    Create_Protocol1->Box_NameOperator->addItem("_EXTERNAL");
+    Create_Protocol1->Box_NameOperator->setCurrentIndex(0);
+}
+
+void TMainForm::RunJobs() {
+    auto& state = MainForm();
+    const PARAM_STR& p = state.Params;
+    if (state.InstrumentMode && p.ImportTests) {
+        FailJob("The test-group import (/ImportTests) is not part of this build yet.", kJobUnavailableExitCode);
+        return;
+    }
+    if (p.SaveAs) {
+        FailJob("The run control that takes /SaveAs is not part of this build yet.", kJobUnavailableExitCode);
+        return;
+    }
+    if (p.Convert) {
+        FailJob("The XML result conversion (/Convert) is not part of this build yet.", kJobUnavailableExitCode);
+        return;
+    }
+    if (!state.InstrumentMode) {
+        if (const auto file = ArchiveFileArgument(args_)) {
+            if (const auto longForm = LongPathForm(*file)) {
+                state.CurrentRunFile = *longForm;
+                AnalysisPCR1->Timer_OpenFile->start(0);
+            } else {
+                ShowError(Q(kOpenFileErrorText) + Q(*file));
+            }
+        }
+    }
+    if (p.Import) {
+        std::string error;
+        if (!Create_Protocol1->Import_ProtocolClick(p.ImportFile, error)) FailJob(Q(error), kJobUnavailableExitCode);
+    }
+}
+
+}  // namespace lumora

@@ -1,0 +1,151 @@
+#include <QApplication>
+#include <QDateTime>
+#include <QMessageBox>
+
+#include "app/zentrivo/main_form.h"
+#include "device/instrument_state.h"
+#include "device/ui/list_device_form.h"
+#include "protocol/ui/create_protocol.h"
+#include "run/ui/on_line.h"
+#include "shell/language_file.h"
+#include "shell/main_state.h"
+#include "shell/preferences.h"
+#include "workspace/ui/analysis_pcr.h"
+
+namespace lumora {
+
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+void SetEnabledUnlessUnavailable(QAction* item, bool enabled) {
+    if (item && !item->property("lumora_unavailable").toBool()) item->setEnabled(enabled);
+}
+
+}  // namespace
+
+void TMainForm::PageControl1Change() {
+    auto& state = MainForm();
+    const InstrumentState& device = Instrument();
+    const bool idle = device.DeviceState == 0 && !device.RunActive;
+    for (QComboBox* box : {Create_Protocol1->Test_Type, Create_Protocol1->Pump_Type, Create_Protocol1->Fluor_Type})
+        box->hide();
+    Open_Protocol->setEnabled(false);
+    Save_Protocol->setEnabled(false);
+    for (const char* group : {"Protocol_submenu", "Prepare_Program_submenu", "OnLine_Program_submenu", "Analysis_submenu"})
+        ApplyGroupEnabled(group, false);
+    // The protocol group's items follow it in the menu.
+    for (const char* name : {"AddBlock_submenu", "DeleteString_submenu", "ClearProtocol_submenu"})
+        SetEnabledUnlessUnavailable(Item(name), false);
+    const int page = PageControl1->currentIndex();
+    if (page == 0) {
+        ApplyGroupEnabled("Protocol_submenu", true);
+        for (const char* name : {"AddBlock_submenu", "DeleteString_submenu", "ClearProtocol_submenu"})
+            SetEnabledUnlessUnavailable(Item(name), true);
+        Create_Protocol1->Grid_Plate->setFocus();
+        // Opening a protocol file waits for the protocol editor.
+    } else if (page == 1) {
+        ApplyGroupEnabled("Prepare_Program_submenu", true);
+    } else if (page == 2) {
+        ApplyGroupEnabled("OnLine_Program_submenu", true);
+    } else if (page == 3) {
+        ApplyGroupEnabled("Analysis_submenu", true);
+    }
+    if (state.InstrumentMode) {
+        if (idle) ApplyGroupEnabled("Analysis_submenu", true);
+        if (page == 3) SetEnabledUnlessUnavailable(Item("ReadLastRun_submenu"), idle);
+    }
+    for (int i = 1; i <= 3; ++i) PageControl1->setTabVisible(i, i == state.WorkStep);
+    if (QMenu* test = Menu("Test_menu")) test->menuAction()->setVisible(PageControl1->isTabVisible(1));
+    PageControl1->update();
+}
+
+void TMainForm::SetMode(bool instrumentMode) {
+    const auto& file = MainForm().LanguageFile;
+    if (instrumentMode) {
+        Open_RunArchive->setText(Q(GetMessageText(std::string_view("MainForm"), "RunBtn_caption", file)));
+        return;
+    }
+    Open_RunArchive->setText(Q(GetMessageText(std::string_view("MainForm"), "ArchiveBtn_caption", file)));
+    Panel3->hide();
+    for (const char* name : {"Video_submenu", "Expo_submenu", "LastRun_submenu", "Diagnostic_submenu",
+                             "ListDevice_submenu", "N13", "N1", "N2"}) {
+        if (QAction* item = Item(name)) item->setVisible(false);
+    }
+    if (QMenu* test = Menu("Test_menu")) test->menuAction()->setVisible(false);
+    Create_Protocol1->Box_NameOperator->setEnabled(false);
+    Create_Protocol1->Edit_NumProtocol->setEnabled(false);
+    QApplication::setApplicationDisplayName(Q(MainForm().Messages.FormArchive_caption));
+}
+
+void TMainForm::StatusBarDrawPanel() {
+    const auto& m = MainForm().Messages;
+    const InstrumentState& device = Instrument();
+    QLabel* panel = StatusPanels[1];
+    QString text, style;
+    if (device.DeviceConnected) {
+        text = Q(m.DeviceON_str);
+        style = "color: black; background: lime;";
+        QApplication::setApplicationDisplayName(Q(m.FormRun_caption + "_" + device.DeviceSerial));
+    } else if (MainForm().InstrumentMode) {
+        text = Q(m.DeviceOFF_str);
+        style = "color: white; background: red;";
+        QApplication::setApplicationDisplayName(Q(m.FormRun_caption));
+    } else {
+        text = Q(m.ViewArchive_str);
+        style = "color: white; background: green;";
+    }
+    if (!device.DeviceConnected) StatusPanels[6]->clear();
+    QFont font("Times New Roman", 8 - MainForm().LargeFontsStep);
+    font.setBold(true);
+    panel->setFont(font);
+    panel->setAlignment(Qt::AlignCenter);
+    panel->setStyleSheet(style);
+    panel->setText(text);
+}
+
+void TMainForm::Timer_DateTimer() {
+    Timer_Date->stop();
+    StatusPanels[0]->setText(QDateTime::currentDateTime().toString(" d.MM.yyyy, h:mm:ss"));
+    const InstrumentState& device = Instrument();
+    const bool connected = device.DeviceConnected;
+    const bool idle = !device.RunActive && device.DeviceState == 0;
+    const int type = MainForm().DeviceType;
+    for (const char* name : {"Video_submenu", "Expo_submenu", "Diagnostic_submenu"})
+        SetEnabledUnlessUnavailable(Item(name), connected);
+    if (QMenu* diagnostic = Menu("Diagnostic_submenu")) diagnostic->setEnabled(connected);
+    for (QPushButton* button : {IN_Button, OUT_Button, UP_Button, DOWN_Button}) button->setEnabled(connected);
+    Open_Block->setEnabled(connected && type != 2);
+    Close_Block->setEnabled(connected && type != 2);
+    SetEnabledUnlessUnavailable(Item("LastRun_submenu"), connected && idle);
+    if (QMenu* config = Menu("ConfigPreference_submenu")) config->setEnabled(idle);
+    AnalysisPCR1->Open_CurrentResult->setEnabled(connected);
+    On_Line1->Video_Button->setEnabled(type != 2);
+    On_Line1->Off_Device->setEnabled(type != 2);
+    Create_Protocol1->TypeProtocol->setEnabled(!connected);
+    StatusBarDrawPanel();
+    Timer_Date->start();
+}
+
+void TMainForm::Timer_ReadUsbStatusTimer() {
+    Timer_ReadUsbStatus->setInterval(2000);
+    // Opening an instrument offered by the device server is the device list's work; until it
+    // is part of the build no instrument connects, and the status panel says so.
+    StatusBarDrawPanel();
+}
+
+void TMainForm::Timer_ShowMessageTimer() {
+    Timer_ShowMessage->stop();
+    const auto& m = MainForm().Messages;
+    QMessageBox::critical(this, Q(m.Error_str), Q(m.DeviceNotAnswer_str));
+}
+
+void TMainForm::Timer_RunTimer() {
+    if (PageControl1->currentIndex() != 1) return;
+    Timer_Run->stop();
+    const int n = RunProgram_Button->property("runPicture").toInt();
+    RunProgram_Button->setProperty("runPicture", n >= 3 ? 0 : n + 1);
+    Timer_Run->start();
+}
+
+}  // namespace lumora

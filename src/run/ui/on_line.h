@@ -1,0 +1,34 @@
+// The on-line frame as far as the main window needs it today: the controls it sets when a run
+// starts and the close reads. Following a run (charts, temperatures, run commands) is not built
+// yet.
+#pragma once
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QWidget>
+
+namespace lumora {
+
+class TOn_Line : public QWidget {
+    Q_OBJECT
+public:
+    explicit TOn_Line(QWidget* parent = nullptr);
+
+    QCheckBox* Off_Device;
+    QPushButton* Video_Button;
+    QPushButton* Base_Button;
+    QLabel* Operator_Label;
+    QLabel* Date_Label;
+    QLabel* Label11;
+    QGroupBox* Fluor_Panel;
+    QGroupBox* Temperature_Panel;
+
+    // Shows and logs a device error code; nothing to report without the run control.
+    void ReportDeviceError(unsigned) {}
+};
+
+inline constexpr const char* kRunControlMissingText = "The run control is not part of this build yet.";
+
+}  // namespace lumora

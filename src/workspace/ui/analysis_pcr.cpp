@@ -1,0 +1,78 @@
+#include "workspace/ui/analysis_pcr.h"
+
+#include <QVBoxLayout>
+
+#include "shell/main_state.h"
+#include "shell/ui/localize_form.h"
+
+namespace lumora {
+
+TAnalysisPCR::TAnalysisPCR(QWidget* parent) : QWidget(parent) {
+    setObjectName("AnalysisPCR1");
+    ui::MarkAsFrame(this);
+    auto* layout = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    OperatorCurrentResult = new QLabel(this);
+    OperatorCurrentResult->setObjectName("OperatorCurrentResult");
+    DateCurrentResult = new QLabel(this);
+    DateCurrentResult->setObjectName("DateCurrentResult");
+    Test_Label = new QLabel(this);
+    Test_Label->setObjectName("Test_Label");
+    Label_TestedVer = new QLabel(this);
+    Label_TestedVer->setObjectName("Label_TestedVer");
+    Label_TestedVer->hide();
+    TypeANALYSIS = new QComboBox(this);
+    TypeANALYSIS->setObjectName("TypeANALYSIS");
+    Open_CurrentResult = new QPushButton(this);
+    Open_CurrentResult->setObjectName("Open_CurrentResult");
+    Open_CurrentResult->setEnabled(false);
+    Tool_Save = new QPushButton(this);
+    Tool_Save->setObjectName("Tool_Save");
+    Tool_Save->setEnabled(false);
+    for (QWidget* w : std::initializer_list<QWidget*>{OperatorCurrentResult, DateCurrentResult, Test_Label,
+                                                      Label_TestedVer, TypeANALYSIS})
+        top->addWidget(w);
+    top->addStretch();
+    layout->addLayout(top);
+    Method_Analysis = new QTabWidget(this);
+    Method_Analysis->setObjectName("Method_Analysis");
+    for (const char* page : {"Relative", "Absolute", "Qualitative", "GMI", "Mutation"}) {
+        auto* w = new QLabel(QString::fromUtf8(kResultReaderMissingText).chopped(2), Method_Analysis);
+        w->setAlignment(Qt::AlignCenter);
+        Method_Analysis->addTab(w, page);
+    }
+    layout->addWidget(Method_Analysis, 1);
+    Timer_OpenFile = new QTimer(this);
+    Timer_OpenFile->setObjectName("Timer_OpenFile");
+    Timer_OpenFile->setSingleShot(true);
+    Timer_Validity = new QTimer(this);
+    Timer_Validity->setObjectName("Timer_Validity");
+    Timer_RunningString = new QTimer(this);
+    Timer_RunningString->setObjectName("Timer_RunningString");
+    PopupMenu_LastResult = new QMenu(this);
+    PopupMenu_LastResult->setObjectName("PopupMenu_LastResult");
+    connect(Timer_OpenFile, &QTimer::timeout, this, [this] {
+        Timer_OpenFile->stop();
+        std::string error;
+        const std::string file = MainForm().CurrentRunFile;
+        if (!OpenResultFile(file, error)) emit OpenFailed(QString::fromStdString(file), QString::fromStdString(error));
+    });
+}
+
+void TAnalysisPCR::AppendRecentResult(const std::string& path) {
+    QAction* item = PopupMenu_LastResult->addAction(QString::fromStdString(path));
+    item->setObjectName(QString("LastResult_%1").arg(PopupMenu_LastResult->actions().size() - 1));
+}
+
+std::vector<std::string> TAnalysisPCR::RecentResults() const {
+    std::vector<std::string> items;
+    for (const QAction* action : PopupMenu_LastResult->actions()) items.push_back(action->text().toStdString());
+    return items;
+}
+
+bool TAnalysisPCR::OpenResultFile(const std::string& path, std::string& error) {
+    error = kResultReaderMissingText + path;
+    return false;
+}
+
+}  // namespace lumora

@@ -1,0 +1,56 @@
+// The analysis frame as far as the main window needs it today: the current result's operator
+// and date, the last-results menu, the result-file opening the command line and other
+// instances ask for. The analysis workspace itself (curves, grids, plate map) is not built
+// yet: opening a result reports that the result-file reader is not available.
+#pragma once
+
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+namespace lumora {
+
+class TAnalysisPCR : public QWidget {
+    Q_OBJECT
+public:
+    explicit TAnalysisPCR(QWidget* parent = nullptr);
+
+    QLabel* Label_TestedVer;
+    QLabel* Test_Label;
+    QLabel* OperatorCurrentResult;
+    QLabel* DateCurrentResult;
+    QPushButton* Open_CurrentResult;
+    QPushButton* Tool_Save;
+    QComboBox* TypeANALYSIS;
+    QTabWidget* Method_Analysis;
+    QTimer* Timer_OpenFile;
+    QTimer* Timer_Validity;
+    QTimer* Timer_RunningString;
+    QMenu* PopupMenu_LastResult;
+
+    // True when the loaded result's protocol changed; no result can be loaded yet.
+    bool IsProtocolChanged() const { return false; }
+    void ClearChangedMark() {}
+    int PointsCount() const { return 0; }
+    // Appends the path as the last item of the last-results menu.
+    void AppendRecentResult(const std::string& path);
+    std::vector<std::string> RecentResults() const;
+
+    // Opens a result file for analysis; false with the reason while the reader is not built.
+    bool OpenResultFile(const std::string& path, std::string& error);
+
+signals:
+    // The file of Timer_OpenFile could not be opened.
+    void OpenFailed(const QString& path, const QString& error);
+};
+
+inline constexpr const char* kResultReaderMissingText = "The result-file reader is not part of this build yet: ";
+
+}  // namespace lumora

@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMenu>
+
+#include "app/ui_helpers.h"
+#include "app/zentrivo/main_form.h"
+#include "device/ui/list_device_form.h"
+#include "platform/paths.h"
+#include "platform/registry.h"
+#include "protocol/ui/create_protocol.h"
+#include "shell/language_file.h"
+#include "shell/main_state.h"
+#include "shell/preferences.h"
+#include "shell/ui/about_form.h"
+#include "support/test_support.h"
+#include "workspace/ui/analysis_pcr.h"
+
+namespace lumora {
+namespace {
+
+class MainFormTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        MainForm() = TMainFormState{};
+        Operators.clear();
+        Dir_Operators.clear();
+        test::PrepareProgramFolder();
+    }
+
+    // Makes the window, shows it and waits for its first show.
+    std::unique_ptr<TMainForm> Start(std::vector<std::string> args,
+                                     std::function<int(TAbout_Form&)> startup = {}) {
+        auto form = std::make_unique<TMainForm>(std::move(args));
+        EXPECT_TRUE(form->Constructed());
+        form->RunStartupForm = std::move(startup);
+        bool done = false;
+        QObject::connect(form.get(), &TMainForm::FirstShowDone, [&] { done = true; });
+        form->show();
+        EXPECT_TRUE(test::WaitUntil([&] { return done; }));
+        return form;
+    }
+};
+
+TEST_F(MainFormTest, ArchiveButtonOfTheStartupFormOpensTheArchiveWindow) {
+    auto form = Start({}, [](TAbout_Form& startup) {
+        startup.show();
+        startup.Button_Archiv->click();
+        return startup.result();
+    });
+    const auto& state = MainForm();
+    EXPECT_FALSE(state.InstrumentMode);
+    EXPECT_EQ(state.WorkStep, 3);
+    EXPECT_EQ(form->PageControl1->currentIndex(), 3);
+    EXPECT_TRUE(form->PageControl1->isTabVisible(3));
+    EXPECT_FALSE(form->PageControl1->isTabVisible(1));
+    EXPECT_FALSE(form->PageControl1->isTabVisible(2));
+    EXPECT_EQ(form->windowTitle(), "Lumora_PCR - Archive");
+    EXPECT_EQ(form->StatusPanels[1]->text(), "ARCHIVE view");
+    EXPECT_FALSE(form->Panel3->isVisible());
+    EXPECT_FALSE(form->Menu("Test_menu")->menuAction()->isVisible());
+    ASSERT_TRUE(form->Registration());
+    EXPECT_EQ(form->Registration()->Mode(), InstanceMode::Archive);
+    EXPECT_EQ(FindOpenInstances().Archive, form->Handle());
+    EXPECT_EQ(state.ResultDir, Application_Dir);  // the guest
+    EXPECT_EQ(state.TestInfoFile, "Test_INFO.ini");
+}
+
+TEST_F(MainFormTest, OperatorAndInstrumentModeStartTheDeviceListAndTheStatusTimer) {
+    test::TempDir results;
+    {
+        platform::Registry registry;
+        ASSERT_TRUE(registry.OpenKey(platform::RegKey("\\Preference"), true));
+        registry.WriteString("Operators", "Ann\r\n");
+        registry.WriteString("Dir_Operators", results.Path().string() + "\r\n");
+    }
+    auto form = Start({}, [](TAbout_Form& startup) {
+        startup.show();
+        startup.Box_NameOperator->setCurrentIndex(0);
+        startup.Button_Wren->click();
+        return startup.result();
+    });
+    const auto& state = MainForm();
+    EXPECT_TRUE(state.InstrumentMode);
+    EXPECT_EQ(form->Label_Operator->text(), "Ann");
+    EXPECT_EQ(state.ResultDir, results.Path().string());
+    EXPECT_EQ(state.TestInfoFile, "TestINFO_Ann.ini");
+    EXPECT_EQ(form->windowTitle(), "Lumora_PCR");
+    QComboBox* box = form->Create_Protocol1->Box_NameOperator;
+    ASSERT_EQ(box->count(), 2);  // the operators and the guest, without the add item
+    EXPECT_EQ(box->itemText(1), "Guest");
+    EXPECT_TRUE(form->ListDevice_Form->isVisible());
+    EXPECT_TRUE(form->Timer_ReadUsbStatus->isActive());
+    EXPECT_EQ(form->Timer_ReadUsbStatus->interval(), 250);
+    // The device server is not beside the test program: its absence is shown, not fatal.
+    EXPECT_TRUE(form->StatusPanels[3]->text().contains("Varnoket"));
+    EXPECT_TRUE(test::WaitUntil([&] { return form->Timer_ReadUsbStatus->interval() == 2000; }));
+    EXPECT_TRUE(test::WaitUntil([&] { return form->StatusPanels[1]->text() == "Instrument OFF"; }));
+
+    EXPECT_EQ(FindOpenInstances().Instrument, form->Handle());
+    // Commands of subsystems still to come are there and disabled; the others work.
+    for (const char* name : {"EditTest_submenu", "Options_submenu", "RunProgram_submenu", "AddBlock_submenu"}) {
+        ASSERT_TRUE(form->Item(name)) << name;
+        EXPECT_FALSE(form->Item(name)->isEnabled()) << name;
+    }
+    for (const char* name : {"ListDevice_submenu", "About_submenu", "Exit_submenu", "DefaultPreference_submenu"})
+        EXPECT_TRUE(form->Item(name)->isEnabled()) << name;
+}
+
+TEST_F(MainFormTest, StartupFormCancelledEndsTheProgram) {
+    auto form = Start({}, [](TAbout_Form& startup) {
+        startup.show();
+        startup.Cancel_Button->click();
+        return startup.result();
+    });
+    EXPECT_TRUE(test::WaitUntil([&] { return !form->isVisible(); }));
+    EXPECT_EQ(form->ExitCode(), 0);
+    EXPECT_EQ(FindOpenInstances().Instrument, 0);
+}
+
+TEST_F(MainFormTest, CloseAsksAboutChangedPreferencesAndCancelKeepsTheWindow) {
+    auto form = Start({"archive"});
+    CurrentPreferences.Font_Size = SavedPreferences.Font_Size + 1;
+    std::vector<QString> asked;
+    CloseAnswer answer = CloseAnswer::Cancel;
+    form->AskCloseQuestion = [&](const QString& key) {
+        asked.push_back(key);
+        return answer;
+    };
+    EXPECT_FALSE(form->close());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(form->Timer_ReadUsbStatus->isActive());  // archive mode: not on again
+    EXPECT_EQ(FindOpenInstances().Archive, form->Handle());
+    answer = CloseAnswer::No;
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(asked, (std::vector<QString>{"ChangePre_str", "ChangePre_str"}));
+    EXPECT_EQ(FindOpenInstances().Archive, 0);
+    EXPECT_FALSE(std::filesystem::exists(MainForm().XmlProtocolFileName));
+}
+
+TEST_F(MainFormTest, InstrumentModeCancelAtThePreferencesTurnsTheStatusTimerOnAgain) {
+    auto form = Start({}, [](TAbout_Form& startup) {
+        startup.show();
+        startup.Button_Wren->click();
+        return startup.result();
+    });
+    CurrentPreferences.Font_Size = SavedPreferences.Font_Size + 1;
+    form->AskCloseQuestion = [](const QString&) { return CloseAnswer::Cancel; };
+    EXPECT_FALSE(form->close());
+    EXPECT_TRUE(form->Timer_ReadUsbStatus->isActive());
+    form->AskCloseQuestion = [](const QString&) { return CloseAnswer::Yes; };
+    EXPECT_TRUE(form->close());
+    EXPECT_TRUE(test::WaitUntil([&] { return !form->ListDevice_Form->isVisible(); }));
+}
+
+TEST_F(MainFormTest, JobsStillToComeFailWithTheirExitCode) {
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+    };
+    test::TempDir dir;
+    const std::string result = (dir / "run.r96").string();
+    test::WriteFileBytes(result, "not read yet");
+    const std::string tests = (dir / "tests.ini").string();
+    test::WriteFileBytes(tests, "[#ReportForms]\r\n");
+    std::filesystem::create_directories(std::filesystem::path(Application_Dir) / "TestINFO__EXTERNAL.ini");
+    for (const Case& c : std::vector<Case>{{{"/SaveAs", "x.r96", "/NoMessages"}, kJobUnavailableExitCode},
+                                           {{result, "/NoMessages"}, kJobUnavailableExitCode},
+                                           {{result, "/Convert", "out.xml", "/NoMessages"}, kJobUnavailableExitCode},
+                                           {{"/TestInfo", tests, "/NoMessages"}, kJobFailedExitCode}}) {
+        MainForm() = TMainFormState{};
+        SetLanguage(1);
+        auto form = Start(c.args);
+        EXPECT_TRUE(test::WaitUntil([&] { return !form->isVisible(); })) << c.args[0];
+        EXPECT_EQ(form->ExitCode(), c.exitCode) << c.args[0];
+    }
+}
+
+TEST_F(MainFormTest, ProgressDisplayAndPlateGeometry) {
+    auto form = Start({"archive"});
+    form->BeginProgress(40, "Reading");
+    EXPECT_TRUE(form->StatusProgressBar->isVisible());
+    EXPECT_EQ(form->StatusProgressBar->maximum(), 40);
+    EXPECT_EQ(form->StatusPanels[4]->text(), "Reading");
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    form->EndProgress();
+    EXPECT_FALSE(form->StatusProgressBar->isVisible());
+    EXPECT_EQ(form->StatusProgressBar->maximum(), 100);
+    EXPECT_TRUE(form->StatusPanels[4]->text().isEmpty());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    form->SetDeviceType(1);
+    EXPECT_EQ(MainForm().TubeCount, 384);
+    EXPECT_EQ(form->Create_Protocol1->WellNames().size(), 384u);
+    EXPECT_EQ(form->Create_Protocol1->WellNames()[383], "P24");
+    form->SetDeviceType(7);
+    EXPECT_EQ(MainForm().TubeCount, 96);
+    form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
+    form->close();
+}
+
+}  // namespace
+}  // namespace lumora

@@ -1,0 +1,59 @@
+#include "app/ui_helpers.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QTimer>
+#include <cstdlib>
+
+#include "platform/paths.h"
+#include "platform/registry.h"
+#include "shell/language_file.h"
+#include "shell/preferences.h"
+#include "shell/preferences_registry.h"
+
+namespace lumora::test {
+
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+void AnswerNextModal(std::string* text) {
+    auto* poll = new QTimer(qApp);
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, [poll, text] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        if (auto* box = qobject_cast<QMessageBox*>(modal); box && text) *text = box->text().toStdString();
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+        poll->stop();
+        poll->deleteLater();
+    });
+    poll->start();
+}
+
+void UseBuildTree() {
+    // The test environment of CTest may not reach the test; the build tree's folders do.
+    setenv("LUMORA_BIN_DIR", LUMORA_BIN_DIR, 0);
+    setenv("LUMORA_DATA_DIR", (std::string(LUMORA_BIN_DIR) + "/../share/lumora").c_str(), 0);
+}
+
+void PrepareProgramFolder() {
+    UseBuildTree();
+    platform::SeedApplicationDir();
+    platform::Registry registry;
+    ReadPreferences(registry);
+    SnapshotPreferences();
+    MarkPreferencesSaved();
+    ID_Lang = 1;
+    SetLanguage(ID_Lang);
+}
+
+}  // namespace lumora::test

@@ -1,0 +1,22 @@
+// Helpers of the widget tests: waiting for a condition while the event loop runs, answering the
+// next modal box, and a program folder with the installed data and the English language file.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace lumora::test {
+
+// Runs the event loop until the condition holds or the time-out passes; the condition's value.
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 10000);
+
+// Closes the next modal dialog or box that appears (Escape), remembering its text.
+void AnswerNextModal(std::string* text = nullptr);
+
+// Points the suite's program and data folders at the build tree unless the environment does.
+void UseBuildTree();
+
+// Seeds the program folder, reads the preferences (first start) and sets the English file.
+void PrepareProgramFolder();
+
+}  // namespace lumora::test
