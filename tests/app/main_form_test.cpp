@@ -85,6 +85,10 @@ TEST_F(MainFormTest, OperatorAndInstrumentModeStartTheDeviceListAndTheStatusTime
     EXPECT_EQ(form->Label_Operator->text(), "Ann");
     EXPECT_EQ(state.ResultDir, results.Path().string());
     EXPECT_EQ(state.TestInfoFile, "TestINFO_Ann.ini");
+    // Every operator gets a test definitions file of their own on first use; the window made
+    // the default one at construction.
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(Application_Dir) / "TestINFO_Ann.ini"));
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(Application_Dir) / "Test_INFO.ini"));
     EXPECT_EQ(form->windowTitle(), "Lumora_PCR");
     QComboBox* box = form->Create_Protocol1->Box_NameOperator;
     ASSERT_EQ(box->count(), 2);  // the operators and the guest, without the add item

@@ -62,7 +62,9 @@ TMainForm::TMainForm(std::vector<std::string> args, QWidget* parent) : QMainWind
     ListDevice_Form = new TListDevice_Form(this);
     MySQL_Form = new TMySQL_Form(this);
 
-    const std::string programFile = (platform::ExecutableDir() / "Zentrivo").string();
+    std::error_code ec;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    const std::string programFile = ec ? (platform::ExecutableDir() / "Zentrivo").string() : self.string();
     unsigned flags = 0;
     state.ProgramVersionNumber = GetFileVersionNumber(programFile, flags);
     state.ProgramFileFlags = flags;
@@ -108,6 +110,13 @@ TMainForm::TMainForm(std::vector<std::string> args, QWidget* parent) : QMainWind
 
     SetDeviceType(0);
     state.TestInfoFile = "Test_INFO.ini";
+    auto& tests = Create_Protocol1->TestsFile;
+    tests.ApplicationDir = Application_Dir;
+    tests.TestInfoFile = state.TestInfoFile;
+    tests.Texts.Variant_1_str = state.Messages.Variant_1_str;
+    tests.Texts.Variant_2_str = state.Messages.Variant_2_str;
+    tests.Messages.Attention_str = state.Messages.Attention_str;
+    if (Create_Protocol1->ReadTestsFile()) Create_Protocol1->WriteTestsFile();
     AnalysisPCR1->Test_Label->setText("...");
     ApplyInterfaceFont();
     state.ExeFileName = "Zentrivo";

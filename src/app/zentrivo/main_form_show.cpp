@@ -18,6 +18,8 @@
 #include "shell/ui/about_form.h"
 #include "shell/ui/add_operator_form.h"
 #include "shell/wait_window.h"
+#include "testdefs/external_tests_file.h"
+#include "testdefs/test_info.h"
 #include "workspace/ui/analysis_pcr.h"
 
 namespace lumora {
@@ -75,10 +77,10 @@ void TMainForm::FormShow() {
             TAddOperator_Form dialog(&startup);
             return dialog.exec();
         };
-        startup.ReadOperatorTests = [] {
+        startup.ReadOperatorTests = [this] {
             ShowWaitWindow();
-            // The operator's own test definitions file is read once the test definitions file
-            // reader is part of the build; the file name is already in place.
+            Create_Protocol1->TestsFile.TestInfoFile = MainForm().TestInfoFile;
+            if (Create_Protocol1->ReadTestsFile()) Create_Protocol1->WriteTestsFile();
             CloseWaitWindow();
         };
         const int result = RunStartupForm ? RunStartupForm(startup) : startup.exec();
@@ -159,17 +161,19 @@ void TMainForm::StartInstrumentMode() {
 
 void TMainForm::InstallExternalTests() {
     auto& state = MainForm();
-    state.TestInfoFile = "TestINFO__EXTERNAL.ini";
-    const auto target = std::filesystem::path(Application_Dir) / "TestINFO__EXTERNAL.ini";
-    std::error_code ec;
-    std::filesystem::copy_file(state.Params.TestInfoFile, target, std::filesystem::copy_options::overwrite_existing, ec);
-    if (ec && state.Params.NoMessages) {
-        FailJob(QString("Cannot copy the test definitions file %1 to %2: %3")
-                    .arg(Q(state.Params.TestInfoFile), Q(target.string()), Q(ec.message())),
-                kJobFailedExitCode);
+    auto& context = Create_Protocol1->TestsFile;
+    const ExternalTestsFileResult result =
+        InstallExternalTestsFile(context, Test_Table, Count_Test, state.Params.TestInfoFile, state.Params.NoMessages);
+    state.TestInfoFile = context.TestInfoFile;
+    if (result.Fatal) {
+        FailJob(Q(result.Message), kJobFailedExitCode);
         closing_ = true;
         return;
     }
+    // A failed copy is not reported: the tests are read from whatever copy there is.
+    if (result.CopyFailed) qWarning("%s", result.Message.c_str());
+    if (result.Read.Failed) ShowError(Q(result.Read.Error));
+    if (result.Write && (result.Write->Refused || result.Write->Failed)) ShowError(Q(result.Write->Message));
     Create_Protocol1->Box_NameOperator->clear();
     Create_Protocol1->Box_NameOperator->addItem("_EXTERNAL");
     Create_Protocol1->Box_NameOperator->setCurrentIndex(0);

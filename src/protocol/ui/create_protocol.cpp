@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QMessageBox>
 #include <QVBoxLayout>
 
 #include "shell/ui/localize_form.h"
@@ -48,6 +49,18 @@ TCreate_Protocol::TCreate_Protocol(QWidget* parent) : QWidget(parent) {
     Fluor_Type = new QComboBox(this);
     Fluor_Type->setObjectName("Fluor_Type");
     for (QComboBox* box : {Test_Type, Pump_Type, Fluor_Type}) box->hide();
+}
+
+bool TCreate_Protocol::ReadTestsFile() {
+    const TestsFileReadResult result = lumora::ReadTestsFile(TestsFile);
+    if (result.Failed) QMessageBox::critical(this, QString(), QString::fromStdString(result.Error));
+    return result.FileMissing;
+}
+
+void TCreate_Protocol::WriteTestsFile() {
+    const TestsFileWriteResult result = lumora::WriteTestsFile(TestsFile);
+    if (result.Refused || result.Failed)
+        QMessageBox::warning(this, QString::fromStdString(result.Caption), QString::fromStdString(result.Message));
 }
 
 void TCreate_Protocol::SetWellNames(const std::vector<std::string>& names) { wellNames_ = names; }

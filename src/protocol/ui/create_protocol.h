@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "testdefs/tests_file_context.h"
+#include "testdefs/tests_file_reader.h"
+#include "testdefs/tests_file_writer.h"
+
 namespace lumora {
 
 class TCreate_Protocol : public QWidget {
@@ -32,6 +36,15 @@ public:
     // The well names of the plate (one text per well), written by SetDeviceType.
     void SetWellNames(const std::vector<std::string>& names);
     const std::vector<std::string>& WellNames() const { return wellNames_; }
+
+    // The reader's and writer's state of the test definitions file (program folder, file name,
+    // report forms, the stamp of the last read).
+    TestsFileContext TestsFile;
+    // Reads TestsFile's file into Test_Table; true only when the file does not exist (the
+    // table is then empty). A damaged file is shown with file and line and changes nothing.
+    bool ReadTestsFile();
+    // Writes Test_Table to the file, creating it; a refusal or failure is shown.
+    void WriteTestsFile();
 
     // The XML plate import; false with the reason while the protocol editor is not built.
     bool Import_ProtocolClick(const std::string& file, std::string& error);

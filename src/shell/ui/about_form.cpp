@@ -59,6 +59,13 @@ QPixmap AnimationPicture(int frame) {
     return picture;
 }
 
+// The running program's own file, whose version the form shows.
+std::string ProgramFile() {
+    std::error_code ec;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? (platform::ExecutableDir() / "Zentrivo").string() : self.string();
+}
+
 std::string Today() { return QDate::currentDate().toString("d.MM.yyyy").toStdString(); }
 
 }  // namespace
@@ -160,8 +167,8 @@ TAbout_Form::TAbout_Form(Use use, QWidget* parent) : QDialog(parent), use_(use) 
     maker->addWidget(Label6, 2, 0);
     maker->addWidget(Internet, 2, 1);
     maker->addWidget(Image3, 3, 1);
-    grid->addWidget(LastChange_Label, 4, 0, Qt::AlignBottom | Qt::AlignLeft);
     grid->addLayout(maker, 4, 1, 1, 2, Qt::AlignRight);
+    grid->addWidget(LastChange_Label, 5, 0, 1, 3, Qt::AlignBottom | Qt::AlignLeft);
 
     Timer = new QTimer(this);
     Timer->setObjectName("Timer");
@@ -176,7 +183,7 @@ TAbout_Form::TAbout_Form(Use use, QWidget* parent) : QDialog(parent), use_(use) 
     const auto& languageFile = MainForm().LanguageFile;
     ui::LocalizeForm(this, languageFile);
     label7Design_ = Label7->text();
-    const std::string programFile = (platform::ExecutableDir() / "Zentrivo").string();
+    const std::string programFile = ProgramFile();
     const QString firstWord = Name->text().section(' ', 0, 0, QString::SectionSkipEmpty);
     Name->setText(firstWord + " v" + Q(GetFileVersionText(programFile, true)));
 
@@ -233,7 +240,7 @@ void TAbout_Form::showEvent(QShowEvent* event) {
     }
     const auto& languageFile = MainForm().LanguageFile;
     if (LanguageFileExists(languageFile)) setWindowTitle(ui::GetMessageText(this, "Form_Caption", languageFile));
-    const std::string programFile = (platform::ExecutableDir() / "Zentrivo").string();
+    const std::string programFile = ProgramFile();
     const QString full = Q(GetFileVersionText(programFile, false));
     const QStringList parts = full.split('.');
     const QString releaseBuild = parts.size() == 4 ? parts[2] + "." + parts[3] : QString();

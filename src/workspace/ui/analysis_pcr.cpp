@@ -29,8 +29,10 @@ TAnalysisPCR::TAnalysisPCR(QWidget* parent) : QWidget(parent) {
     Tool_Save = new QPushButton(this);
     Tool_Save->setObjectName("Tool_Save");
     Tool_Save->setEnabled(false);
-    for (QWidget* w : std::initializer_list<QWidget*>{OperatorCurrentResult, DateCurrentResult, Test_Label,
-                                                      Label_TestedVer, TypeANALYSIS})
+    Open_CurrentResult->setText(tr("Current result"));
+    Tool_Save->setText(tr("Save"));
+    for (QWidget* w : std::initializer_list<QWidget*>{Open_CurrentResult, Tool_Save, OperatorCurrentResult,
+                                                      DateCurrentResult, Test_Label, Label_TestedVer, TypeANALYSIS})
         top->addWidget(w);
     top->addStretch();
     layout->addLayout(top);
