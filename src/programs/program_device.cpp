@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "device/command_set.h"
+#include "programs/program_drawing.h"
 #include "programs/program_file.h"
 #include "programs/program_line.h"
 #include "programs/program_text.h"
@@ -151,6 +152,12 @@ ReadBackResult ReadProgramFromDevice(DeviceCommandChannel& channel, int deviceTy
     result.Ok = true;
     result.Text = JoinLinesCrLf(lines);
     return result;
+}
+
+void MirrorMarkedLevel(DeviceCommandChannel& channel, double displayVersion, const std::string& displayRow) {
+    if (displayVersion >= 1.3) return;
+    std::string answer;
+    for (const auto& command : LevelMarkDisplayCommands(displayRow)) channel.SendDeviceCommand(command, answer, kTargetDisplay);
 }
 
 const char* DtNormDeclineKey(DtNormDecline reason) {

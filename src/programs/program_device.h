@@ -60,6 +60,11 @@ struct ReadBackResult {
 // since the text would not be a program.
 ReadBackResult ReadProgramFromDevice(DeviceCommandChannel& channel, int deviceType);
 
+// Mirrors the level marked on the on-line text image on the instrument's display at the
+// level's display row; only display firmware below 1.3 needs it. The link itself sends
+// nothing to a display on the 32-position instrument.
+void MirrorMarkedLevel(DeviceCommandChannel& channel, double displayVersion, const std::string& displayRow);
+
 // Why MakeDtNormProgram left a program as it was.
 enum class DtNormDecline {
     None,

@@ -24,9 +24,7 @@ using namespace std::chrono_literals;
 class SimulatedInstrument {
 public:
     explicit SimulatedInstrument(const std::vector<std::string>& instruments) {
-        // The build's program folder when the environment does not name one.
-        const auto bin = test::BinDir().empty() ? std::filesystem::path(LUMORA_BIN_DIR) : test::BinDir();
-        const auto exe = bin / "lumora-instrument";
+        const auto exe = test::BinDir() / "lumora-instrument";
         std::vector<std::string> args = {"--control", "none"};
         for (const auto& i : instruments) args.insert(args.end(), {"--instrument", i});
         start_ = platform::StartProgram(exe, args);

@@ -226,6 +226,17 @@ TEST(ReadProgramFromDevice, Failures) {
     }
 }
 
+TEST(MirrorMarkedLevel, OnlyOlderDisplayFirmware) {
+    ScriptedChannel older;
+    MirrorMarkedLevel(older, 1.2, "57");
+    EXPECT_EQ(older.Sent, (std::vector<SentCommand>{{"DFREC 0 230 128 200 65535 0 0", 5},
+                                                    {"DREC 30 57 90 10 31 0 0", 5},
+                                                    {"DREF", 5}}));
+    ScriptedChannel newer;
+    MirrorMarkedLevel(newer, 1.3, "57");
+    EXPECT_TRUE(newer.Sent.empty());
+}
+
 std::string Text(const std::vector<std::string>& lines) { return JoinLinesCrLf(lines); }
 
 TEST(MakeDtNormProgram, ExampleGetsATenCycleCopy) {
