@@ -8,6 +8,8 @@
 #include "device/ui/list_device_form.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
+#include "programs/program_text.h"
+#include "programs/ui/program_page.h"
 #include "protocol/ui/create_protocol.h"
 #include "shell/language_file.h"
 #include "shell/main_state.h"
@@ -178,6 +180,27 @@ TEST_F(MainFormTest, JobsStillToComeFailWithTheirExitCode) {
         EXPECT_TRUE(test::WaitUntil([&] { return !form->isVisible(); })) << c.args[0];
         EXPECT_EQ(form->ExitCode(), c.exitCode) << c.args[0];
     }
+}
+
+TEST_F(MainFormTest, ProgramPageKeepsTheRecentProgramsFromStartToClose) {
+    auto form = Start({"archive"});
+    ui::ProgramPage& page = *form->ProgramPage1;
+    EXPECT_EQ(form->List_Program, page.List_Program);
+    ASSERT_EQ(form->List_Program->count(), 1);
+    EXPECT_EQ(form->List_Program->currentText(), "EXAMPLE_1");
+    EXPECT_EQ(page.CurrentProgram().front(), "XPRG 0 35 0");
+    form->Edit_Volume->setValue(50);
+    EXPECT_EQ(page.CurrentProgram().front(), "XPRG 0 50 0");
+    EXPECT_FALSE(form->Item("Open_submenu")->property("lumora_unavailable").toBool());
+
+    ASSERT_TRUE(page.OpenProgramFile("", "XPRG 0 25 0;XLEV 9500 10 0 0 0 1;XCYC 40;XSAV FromTest;"));
+    EXPECT_EQ(form->List_Program->currentText(), "FromTest");
+    EXPECT_EQ(SelectedProgramInfo.Volume, 50);
+    form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
+    EXPECT_TRUE(form->close());
+    const std::string saved = test::ReadFileBytes(std::filesystem::path(Application_Dir) / "My_Program.dat");
+    EXPECT_EQ(saved.rfind("%PROGRAM%name=FromTest%path=%Description=\r\nXPRG 0 25 0\r\n", 0), 0u);
+    EXPECT_NE(saved.find("XSAV EXAMPLE_1\r\n"), std::string::npos);
 }
 
 TEST_F(MainFormTest, ProgressDisplayAndPlateGeometry) {

@@ -150,7 +150,12 @@ TEST(RecentProgramFile, MissingFileIsSeededWithTheExample) {
 TEST(RecentProgramFile, BlankFileIsSeededToo) {
     test::TempDir dir;
     test::WriteFileBytes(dir / "My_Program.dat", " \r\n\r\n  ");
-    EXPECT_TRUE(LoadRecentPrograms(dir.Path().string()).Seeded);
+    const auto loaded = LoadRecentPrograms(dir.Path().string());
+    EXPECT_TRUE(loaded.Seeded);
+    ASSERT_EQ(loaded.Lines.size(), 11u);
+    EXPECT_EQ(loaded.Lines[0], "%PROGRAM%name=EXAMPLE_1%path=" + (dir / "EXAMPLE_1.lma").string());
+    EXPECT_EQ(loaded.Lines[1], "XPRG 0 35 0");
+    EXPECT_EQ(loaded.Lines[10], "XSAV EXAMPLE_1");
 }
 
 TEST(RecentProgramFile, UnwritableExampleIsReportedAndTheListStillSeeded) {

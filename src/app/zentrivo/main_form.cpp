@@ -15,13 +15,13 @@
 #include "platform/file_io.h"
 #include "platform/paths.h"
 #include "platform/temp_folder.h"
+#include "programs/ui/program_page.h"
 #include "protocol/ui/create_protocol.h"
 #include "run/ui/on_line.h"
 #include "shell/file_version.h"
 #include "shell/language_file.h"
 #include "shell/last_results.h"
 #include "shell/main_state.h"
-#include "shell/my_program_list.h"
 #include "shell/preferences.h"
 #include "shell/preferences_registry.h"
 #include "shell/ui/localize_form.h"
@@ -99,14 +99,16 @@ TMainForm::TMainForm(std::vector<std::string> args, QWidget* parent) : QMainWind
     Motor_InOut = std::make_unique<WorkerThread>("TMotor_InOut");
     UpdateMeasureCommandPrefix();
 
-    List_MyProgram = LoadMyProgramList(Application_Dir);
-    for (const auto& line : List_MyProgram) {
-        static const std::string kHead = "%PROGRAM%name=";
-        if (line.rfind(kHead, 0) != 0) continue;
-        const auto end = line.find("%path=");
-        List_Program->addItem(QString::fromStdString(line.substr(kHead.size(), end == std::string::npos ? std::string::npos : end - kHead.size())));
-    }
-    if (List_Program->count() > 0) List_Program->setCurrentIndex(0);
+    ProgramPage1->RunVolume = [this] { return Edit_Volume->value(); };
+    ProgramPage1->ResultDir = [] { return MainForm().ResultDir; };
+    ProgramPage1->AnalysisPageActive = [this] { return PageControl1->currentIndex() == 3; };
+    ProgramPage1->LanguageFile = [] { return std::filesystem::path(MainForm().LanguageFile); };
+    ProgramPage1->Words = {state.Messages.Storage_str, state.Messages.Pause_str, state.Messages.Melting_str};
+    // The program editor is not part of this build: new and edit stay disabled.
+    ProgramPage1->NewProgram_Button->setEnabled(false);
+    ProgramPage1->EditProgram_Button->setEnabled(false);
+    // A failed write of the example program is not reported at start.
+    ProgramPage1->LoadRecentProgramFile(Application_Dir);
 
     SetDeviceType(0);
     state.TestInfoFile = "Test_INFO.ini";
@@ -121,6 +123,8 @@ TMainForm::TMainForm(std::vector<std::string> args, QWidget* parent) : QMainWind
     ApplyInterfaceFont();
     state.ExeFileName = "Zentrivo";
     state.LargeFontsStep = screen() && screen()->logicalDotsPerInchX() > 96 ? 1 : 0;
+    ProgramPage1->LargeFontsStep = state.LargeFontsStep;
+    ProgramPage1->FontName = QString::fromStdString(Font_Name);
     LoadLastResults();
     if (ID_Lang != 0) AnalysisPCR1->Label_TestedVer->setText("Testing");
     state.MedicInfoList.clear();
@@ -198,21 +202,15 @@ void TMainForm::BuildPages() {
         b = new QGroupBox(U(title), Program);
         b->setObjectName(name);
     };
-    box(ProgramPanel, "ProgramPanel", "Программа амплификации");
+    ProgramPage1 = new ui::ProgramPage(Program);
+    ProgramPanel = ProgramPage1->ProgramPanel;
+    ProgramPanel->setTitle(U("Программа амплификации"));
+    List_Program = ProgramPage1->List_Program;
+    FileName_Program = ProgramPage1->FileName_Program;
+    Description = ProgramPage1->Description;
     box(PumpPanel, "PumpPanel", "Пробирки");
     box(RunPanel, "RunPanel", "Запуск");
     box(Tools_Panel, "Tools_Panel", "Инструменты");
-    List_Program = new QComboBox(ProgramPanel);
-    List_Program->setObjectName("List_Program");
-    FileName_Program = new QLabel(ProgramPanel);
-    FileName_Program->setObjectName("FileName_Program");
-    Description = new QLabel(ProgramPanel);
-    Description->setObjectName("Description");
-    auto* programBox = new QVBoxLayout(ProgramPanel);
-    programBox->addWidget(List_Program);
-    programBox->addWidget(Description);
-    programBox->addStretch();
-    programBox->addWidget(FileName_Program);
     auto* runBox = new QVBoxLayout(RunPanel);
     RunProgram_Button = new QPushButton(U("Запустить программу"), RunPanel);
     RunProgram_Button->setObjectName("RunProgram_Button");
@@ -222,6 +220,7 @@ void TMainForm::BuildPages() {
     Edit_Volume->setRange(0, 100);
     Edit_Volume->setValue(35);
     runBox->addWidget(Edit_Volume);
+    connect(Edit_Volume, &QSpinBox::valueChanged, this, [this] { ProgramPage1->List_ProgramClick(); });
     runBox->addWidget(RunProgram_Button);
     auto* pumpBox = new QGridLayout(PumpPanel);
     auto deviceButton = [&](QPushButton*& b, const char* name, const char* text, int row, int column) {
@@ -236,7 +235,7 @@ void TMainForm::BuildPages() {
     deviceButton(OUT_Button, "OUT_Button", "OUT", 1, 1);
     deviceButton(UP_Button, "UP_Button", "UP", 2, 0);
     deviceButton(DOWN_Button, "DOWN_Button", "DOWN", 2, 1);
-    programLayout->addWidget(ProgramPanel, 0, 0, 1, 2);
+    programLayout->addWidget(ProgramPage1, 0, 0, 1, 2);
     programLayout->addWidget(PumpPanel, 1, 0);
     programLayout->addWidget(RunPanel, 1, 1);
     programLayout->addWidget(Tools_Panel, 2, 0, 1, 2);

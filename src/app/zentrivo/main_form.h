@@ -36,6 +36,9 @@ class TAnalysisPCR;
 class TListDevice_Form;
 class TMySQL_Form;
 class TAbout_Form;
+namespace ui {
+class ProgramPage;
+}
 
 // Exit code of a start whose job (a command-line switch) is not available in this build.
 inline constexpr int kJobUnavailableExitCode = 3;
@@ -64,7 +67,9 @@ public:
     TOn_Line* On_Line1;
     TAnalysisPCR* AnalysisPCR1;
 
-    // Program page and the panel above the pages.
+    // Program page and the panel above the pages. ProgramPanel, List_Program, FileName_Program
+    // and Description belong to the program pieces of ProgramPage1.
+    ui::ProgramPage* ProgramPage1;
     QGroupBox *ProgramPanel, *PumpPanel, *RunPanel, *Tools_Panel;
     QComboBox* List_Program;
     QLabel* FileName_Program;
@@ -171,7 +176,6 @@ private:
     std::unique_ptr<InstanceRegistration> registration_;
     std::unique_ptr<InstrumentLink> link_;
     std::unique_ptr<WorkerThread> BackGround_OnLine, ManualMeasure, Motor_InOut;
-    std::vector<std::string> List_MyProgram;
     bool varnoketReported_ = false;
     bool progressShown_ = false;
 };

@@ -10,7 +10,9 @@
 #include "run/ui/on_line.h"
 #include "shell/language_file.h"
 #include "shell/main_state.h"
-#include "shell/my_program_list.h"
+#include "platform/file_io.h"
+#include "programs/recent_programs.h"
+#include "programs/ui/program_page.h"
 #include "shell/preferences.h"
 #include "shell/preferences_registry.h"
 #include "shell/ui/mysql_form.h"
@@ -36,7 +38,7 @@ void Pause(int ms) {
 class WindowCloseActions : public CloseActions {
 public:
     WindowCloseActions(TMainForm& form, InstrumentLink* link, platform::Registry* registry,
-                       std::vector<std::string>& programs)
+                       const std::vector<std::string>& programs)
         : form_(form), link_(link), registry_(registry), programs_(programs) {}
 
     void SetStatusTimer(bool on) override {
@@ -53,7 +55,14 @@ public:
         if (link_) link_->SendDeviceCommand(command, answer, target);
     }
     void FinishRunResultFile() override { form_.On_Line1->ReportDeviceError(0); }
-    bool SaveProgramList() override { return SaveMyProgramList(Application_Dir, programs_); }
+    bool SaveProgramList() override {
+        try {
+            SaveRecentPrograms(Application_Dir, programs_);
+            return true;
+        } catch (const platform::FileError&) {
+            return false;
+        }
+    }
     void ShowProgramListWriteError() override {
         QMessageBox::critical(&form_, QString(), QString::fromUtf8(kProgramListWriteErrorText));
     }
@@ -84,7 +93,7 @@ private:
     TMainForm& form_;
     InstrumentLink* link_;
     platform::Registry* registry_;
-    std::vector<std::string>& programs_;
+    const std::vector<std::string>& programs_;
 };
 
 }  // namespace
@@ -118,7 +127,7 @@ bool TMainForm::FormClose() {
     s.DeviceType = state.DeviceType;
     s.StyleXpCurrent = CurrentPreferences.Style_XP;
     s.StyleXpSaved = SavedPreferences.Style_XP;
-    WindowCloseActions actions(*this, link_.get(), MainRegistry.get(), List_MyProgram);
+    WindowCloseActions actions(*this, link_.get(), MainRegistry.get(), ProgramPage1->Recent().Lines());
     actions.ask = AskCloseQuestion;
     return RunCloseQuestions(s, actions);
 }

@@ -6,6 +6,7 @@
 #include "app/zentrivo/main_form.h"
 #include "device/ui/list_device_form.h"
 #include "platform/process.h"
+#include "programs/ui/program_page.h"
 #include "shell/language_file.h"
 #include "shell/main_state.h"
 #include "shell/preferences.h"
@@ -22,8 +23,7 @@ QString U(const char* text) { return QString::fromUtf8(text); }
 
 // Menu items whose subsystem is not part of this build: present, disabled, and left disabled.
 constexpr const char* kUnavailableItems[] = {
-    "AddBlock_submenu", "DeleteString_submenu", "ClearProtocol_submenu", "New_submenu", "Open_submenu",
-    "Save_submenu", "Edit_submenu", "RunProgram_submenu", "PausaContinue_submenu", "Change_LocationColor_submenu",
+    "AddBlock_submenu", "DeleteString_submenu", "ClearProtocol_submenu", "New_submenu", "Edit_submenu", "RunProgram_submenu", "PausaContinue_submenu", "Change_LocationColor_submenu",
     "Histogramma_submenu", "LoadArchiv_submenu", "ReadLastRun_submenu", "SaveDataHow_submenu",
     "AnalysisData_submenu", "CreateReport_submenu", "TypeData_submenu", "Change_LocationColor_Analysis_submenu",
     "InfoProgram_Analysis_submenu", "EditProgram_submenu", "VideoArchive_submenu", "CreateTest_submenu",
@@ -141,6 +141,8 @@ void TMainForm::BuildMenus() {
     for (const char* name : kUnavailableItems) MarkUnavailable(name);
 
     connect(Item("Exit_submenu"), &QAction::triggered, this, &TMainForm::Exit_submenuClick);
+    connect(Item("Open_submenu"), &QAction::triggered, this, [this] { ProgramPage1->OpenProgram_ButtonClick(); });
+    connect(Item("Save_submenu"), &QAction::triggered, this, [this] { ProgramPage1->SaveProgram_ButtonClick(); });
     connect(Item("About_submenu"), &QAction::triggered, this, &TMainForm::About_submenuClick);
     connect(Item("Device_rejime"), &QAction::triggered, this, &TMainForm::Open_RunArchiveClick);
     connect(Item("Archive_rejime"), &QAction::triggered, this, &TMainForm::Open_RunArchiveClick);

@@ -5,6 +5,7 @@
 #include <QThread>
 
 #include "app/zentrivo/main_form.h"
+#include "programs/ui/program_page.h"
 #include "device/instrument_state.h"
 #include "device/ui/list_device_form.h"
 #include "platform/process.h"
@@ -123,6 +124,7 @@ void TMainForm::FormShow() {
     if (state.InstrumentMode) StartInstrumentMode();
     else StatusBarDrawPanel();
 
+    ProgramPage1->List_ProgramClick();
     SetMode(state.InstrumentMode);
     Create_Protocol1->FrameResize();
     RunJobs();

@@ -5,6 +5,7 @@
 #include "app/zentrivo/main_form.h"
 #include "device/instrument_state.h"
 #include "device/ui/list_device_form.h"
+#include "programs/ui/program_page.h"
 #include "protocol/ui/create_protocol.h"
 #include "run/ui/on_line.h"
 #include "shell/language_file.h"
@@ -46,6 +47,8 @@ void TMainForm::PageControl1Change() {
         // Opening a protocol file waits for the protocol editor.
     } else if (page == 1) {
         ApplyGroupEnabled("Prepare_Program_submenu", true);
+        ProgramPage1->List_ProgramClick();
+        ProgramPage1->List_ProgramChange();
     } else if (page == 2) {
         ApplyGroupEnabled("OnLine_Program_submenu", true);
     } else if (page == 3) {
