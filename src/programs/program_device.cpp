@@ -11,6 +11,9 @@
 #include "shell/text_lines.h"
 
 namespace lumora {
+
+bool DtNormApplied = false;
+
 namespace {
 
 bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }

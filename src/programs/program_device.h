@@ -65,6 +65,11 @@ ReadBackResult ReadProgramFromDevice(DeviceCommandChannel& channel, int deviceTy
 // nothing to a display on the 32-position instrument.
 void MirrorMarkedLevel(DeviceCommandChannel& channel, double displayVersion, const std::string& displayRow);
 
+// Set by the run start when the dT-normalisation rewrite changed the program it starts, or
+// when the program of a continued run measures for dT normalisation; the on-line text image
+// then carries its note. GUI thread.
+extern bool DtNormApplied;
+
 // Why MakeDtNormProgram left a program as it was.
 enum class DtNormDecline {
     None,
