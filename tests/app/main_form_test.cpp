@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QMessageBox>
 
 #include "app/ui_helpers.h"
 #include "app/zentrivo/main_form.h"
@@ -222,6 +223,29 @@ TEST_F(MainFormTest, ProgressDisplayAndPlateGeometry) {
     EXPECT_EQ(form->Create_Protocol1->WellNames()[383], "P24");
     form->SetDeviceType(7);
     EXPECT_EQ(MainForm().TubeCount, 96);
+    form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
+    form->close();
+}
+
+TEST_F(MainFormTest, OffDeviceTimerConfirmsTheQuestionAndPanelsLightUpUnderTheMouse) {
+    auto form = Start({"archive"});
+    QMessageBox box(QMessageBox::Warning, QString::fromStdString(MainForm().Messages.Attention_str), "Switch off?",
+                    QMessageBox::Yes | QMessageBox::No, form.get());
+    box.setDefaultButton(QMessageBox::Yes);
+    box.open();
+    ASSERT_TRUE(test::WaitUntil([&] { return box.isVisible(); }));
+    form->Timer_OffDeviceTimer();
+    EXPECT_TRUE(test::WaitUntil([&] { return !box.isVisible(); }));
+    EXPECT_EQ(box.result(), QMessageBox::Yes);
+
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(form->RunPanel, &enter);
+    EXPECT_TRUE(form->RunPanel->isFlat());
+    EXPECT_TRUE(form->RunPanel->styleSheet().contains("navy"));
+    QCursor::setPos(form->mapToGlobal(QPoint(-500, -500)));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(form->RunPanel, &leave);
+    EXPECT_FALSE(form->RunPanel->isFlat());
     form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
     form->close();
 }

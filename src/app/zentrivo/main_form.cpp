@@ -307,6 +307,7 @@ void TMainForm::BuildTimers() {
     connect(Timer_ReadUsbStatus, &QTimer::timeout, this, &TMainForm::Timer_ReadUsbStatusTimer);
     connect(Timer_ShowMessage, &QTimer::timeout, this, &TMainForm::Timer_ShowMessageTimer);
     connect(Timer_Run, &QTimer::timeout, this, &TMainForm::Timer_RunTimer);
+    connect(Timer_OffDevice, &QTimer::timeout, this, &TMainForm::Timer_OffDeviceTimer);
     Timer_Date->start();
 }
 

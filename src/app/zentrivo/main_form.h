@@ -126,6 +126,7 @@ public:
     void Timer_ReadUsbStatusTimer();
     void Timer_ShowMessageTimer();
     void Timer_RunTimer();
+    void Timer_OffDeviceTimer();
     void StatusBarDrawPanel();
 
     // The window's handle on the message bus.
@@ -144,6 +145,8 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // The hover highlight of the program page's group boxes.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildPages();

@@ -126,6 +126,7 @@ void TMainForm::FormShow() {
 
     ProgramPage1->List_ProgramClick();
     SetMode(state.InstrumentMode);
+    for (QGroupBox* box : {RunPanel, PumpPanel, ProgramPanel, Tools_Panel}) box->installEventFilter(this);
     Create_Protocol1->FrameResize();
     RunJobs();
 }

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QDateTime>
+#include <QCursor>
 #include <QMessageBox>
 
 #include "app/zentrivo/main_form.h"
@@ -149,6 +150,33 @@ void TMainForm::Timer_RunTimer() {
     const int n = RunProgram_Button->property("runPicture").toInt();
     RunProgram_Button->setProperty("runPicture", n >= 3 ? 0 : n + 1);
     Timer_Run->start();
+}
+
+void TMainForm::Timer_OffDeviceTimer() {
+    Timer_OffDevice->stop();
+    // The on-line frame's question about switching the instrument off: its default button.
+    const QString caption = Q(MainForm().Messages.Attention_str);
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(window);
+        if (!box || !box->isVisible() || box->windowTitle() != caption) continue;
+        box->raise();
+        box->activateWindow();
+        if (QAbstractButton* button = box->defaultButton()) button->click();
+        break;
+    }
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    auto* box = qobject_cast<QGroupBox*>(watched);
+    const bool hover = box && (box == RunPanel || box == PumpPanel || box == ProgramPanel || box == Tools_Panel);
+    if (hover && (event->type() == QEvent::Enter || event->type() == QEvent::Leave)) {
+        const bool inside = event->type() == QEvent::Enter || box->rect().contains(box->mapFromGlobal(QCursor::pos()));
+        // Leaving onto a child control is no leave.
+        if (event->type() == QEvent::Leave && inside) return false;
+        box->setFlat(inside);
+        if (box != Tools_Panel) box->setStyleSheet(inside ? "QGroupBox { color: navy; }" : "QGroupBox { color: black; }");
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 }  // namespace lumora
