@@ -4,7 +4,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QTimer>
 #include <QWidget>
+
+#include <unistd.h>
 
 #include <memory>
 
@@ -65,6 +68,14 @@ int main(int argc, char** argv) {
         qWarning("lumora-wait: %s", e.what());
         return 1;
     }
+    // The wait is its starter's: once the program that started it has ended (killed, crashed, or
+    // ended before it could close the window), nobody is left to close it.
+    const pid_t starter = ::getppid();
+    QTimer orphanCheck;
+    QObject::connect(&orphanCheck, &QTimer::timeout, &form, [&] {
+        if (::getppid() != starter) end();
+    });
+    orphanCheck.start(500);
     if (!StartedHidden()) form.show();
     const int rc = app.exec();
     control.reset();

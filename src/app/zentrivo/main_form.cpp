@@ -118,7 +118,7 @@ TMainForm::TMainForm(std::vector<std::string> args, QWidget* parent) : QMainWind
     tests.Texts.Variant_1_str = state.Messages.Variant_1_str;
     tests.Texts.Variant_2_str = state.Messages.Variant_2_str;
     tests.Messages.Attention_str = state.Messages.Attention_str;
-    if (Create_Protocol1->ReadTestsFile()) Create_Protocol1->WriteTestsFile();
+    Create_Protocol1->ReadOrCreateTestsFile();
     AnalysisPCR1->Test_Label->setText("...");
     ApplyInterfaceFont();
     state.ExeFileName = "Zentrivo";

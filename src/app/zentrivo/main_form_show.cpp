@@ -81,7 +81,7 @@ void TMainForm::FormShow() {
         startup.ReadOperatorTests = [this] {
             ShowWaitWindow();
             Create_Protocol1->TestsFile.TestInfoFile = MainForm().TestInfoFile;
-            if (Create_Protocol1->ReadTestsFile()) Create_Protocol1->WriteTestsFile();
+            Create_Protocol1->ReadOrCreateTestsFile();
             CloseWaitWindow();
         };
         const int result = RunStartupForm ? RunStartupForm(startup) : startup.exec();

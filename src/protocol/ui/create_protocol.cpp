@@ -63,6 +63,18 @@ void TCreate_Protocol::WriteTestsFile() {
         QMessageBox::warning(this, QString::fromStdString(result.Caption), QString::fromStdString(result.Message));
 }
 
+void TCreate_Protocol::ReadOrCreateTestsFile() {
+    if (!ReadTestsFile()) return;
+    const TestsFileWriteResult result = lumora::WriteTestsFile(TestsFile);
+    if (!result.Refused && !result.Failed) return;
+    std::error_code ec;
+    if (result.Refused && std::filesystem::exists(TestsFileTarget(TestsFile), ec)) {
+        ReadTestsFile();
+        return;
+    }
+    QMessageBox::warning(this, QString::fromStdString(result.Caption), QString::fromStdString(result.Message));
+}
+
 void TCreate_Protocol::SetWellNames(const std::vector<std::string>& names) { wellNames_ = names; }
 
 bool TCreate_Protocol::Import_ProtocolClick(const std::string&, std::string& error) {

@@ -45,6 +45,9 @@ public:
     bool ReadTestsFile();
     // Writes Test_Table to the file, creating it; a refusal or failure is shown.
     void WriteTestsFile();
+    // Reads the file and, when it does not exist, creates it at once. A file that another
+    // instance created in between is read instead of refused.
+    void ReadOrCreateTestsFile();
 
     // The XML plate import; false with the reason while the protocol editor is not built.
     bool Import_ProtocolClick(const std::string& file, std::string& error);
