@@ -6,12 +6,14 @@
 
 #include "app/ui_helpers.h"
 #include "app/zentrivo/main_form.h"
+#include "device/instrument_state.h"
 #include "device/ui/list_device_form.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "programs/program_text.h"
 #include "programs/ui/program_page.h"
 #include "protocol/ui/create_protocol.h"
+#include "run/ui/on_line.h"
 #include "shell/language_file.h"
 #include "shell/main_state.h"
 #include "shell/preferences.h"
@@ -246,6 +248,41 @@ TEST_F(MainFormTest, OffDeviceTimerConfirmsTheQuestionAndPanelsLightUpUnderTheMo
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(form->RunPanel, &leave);
     EXPECT_FALSE(form->RunPanel->isFlat());
+    form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
+    form->close();
+}
+
+TEST_F(MainFormTest, ClockEnablesTheInstrumentControlsByConnectionAndKind) {
+    auto form = Start({}, [](TAbout_Form& startup) {
+        startup.show();
+        startup.Button_Wren->click();
+        return startup.result();
+    });
+    InstrumentState& device = Instrument();
+    form->Timer_DateTimer();
+    EXPECT_FALSE(form->IN_Button->isEnabled());
+    EXPECT_FALSE(form->Open_Block->isEnabled());
+    EXPECT_TRUE(form->Create_Protocol1->TypeProtocol->isEnabled());
+    EXPECT_TRUE(form->StatusPanels[0]->text().startsWith(" "));
+
+    device.DeviceConnected = true;
+    device.DeviceSerial = "A0001";
+    MainForm().DeviceType = 2;
+    form->Timer_DateTimer();
+    EXPECT_TRUE(form->IN_Button->isEnabled());
+    EXPECT_FALSE(form->Open_Block->isEnabled());  // the 32-position instrument has no block to open
+    EXPECT_FALSE(form->Create_Protocol1->TypeProtocol->isEnabled());
+    EXPECT_TRUE(form->AnalysisPCR1->Open_CurrentResult->isEnabled());
+    EXPECT_EQ(form->StatusPanels[1]->text(), "Instrument ON");
+    EXPECT_FALSE(form->Item("Video_submenu")->isEnabled());  // its subsystem is still to come
+    MainForm().DeviceType = 0;
+    form->Timer_DateTimer();
+    EXPECT_TRUE(form->Open_Block->isEnabled());
+
+    // An instance that holds an instrument carries the serial and is no longer found for its mode.
+    form->SetWindowCaption(MainForm().Messages.FormRun_caption + "_" + device.DeviceSerial);
+    EXPECT_EQ(FindOpenInstances().Instrument, 0);
+    device.DeviceConnected = false;
     form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
     form->close();
 }
