@@ -1,0 +1,35 @@
+// The protocol frame's language texts: the message texts, the header titles and column hints
+// of the sample grids, with their built-in Russian texts for a program without a language file.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "protocol/protocol_state.h"
+
+namespace lumora {
+
+inline constexpr const char* kProtocolFrameName = "Create_Protocol1";
+
+struct ProtocolLanguage {
+    ProtocolFrameTexts Texts;
+    std::vector<std::string> GridTitles;  // by line: "", "№", "Идентификатор", ...
+    std::vector<std::string> GridHints;
+    std::string AddStyleCaption, FormatStyleCaption;
+};
+
+ProtocolLanguage BuiltInProtocolLanguage();
+// The built-in texts, each replaced by the file's ("Create_Protocol1_msg") when the language
+// file exists; the titles and hints come from "Grid_Protocol_titul" and "Grid_Protocol_hint".
+ProtocolLanguage LoadProtocolLanguage(const std::filesystem::path& languageFile);
+
+}  // namespace lumora
+
+namespace lumora {
+
+// Built-in names of the 36 fixed items of the analysis-type combos (item i names entry i of
+// AnalysisItemCodes; separators are dashes); the language files may replace them.
+const std::vector<std::string>& AnalysisItemNames();
+
+}  // namespace lumora
