@@ -192,6 +192,8 @@ void TMainForm::BuildPages() {
     Analysis->setObjectName("Analysis");
     Create_Protocol1 = new TCreate_Protocol(Samples);
     (new QVBoxLayout(Samples))->addWidget(Create_Protocol1);
+    Create_Protocol1->OnSetDeviceType = [this](int kind) { SetDeviceType(kind); };
+    Create_Protocol1->OnVolumeChanged = [this](int volume) { Edit_Volume->setValue(volume); };
     On_Line1 = new TOn_Line(OnLine);
     (new QVBoxLayout(OnLine))->addWidget(On_Line1);
     AnalysisPCR1 = new TAnalysisPCR(Analysis);
@@ -317,6 +319,7 @@ void TMainForm::LocalizeMessages() {
     ui::LocalizeForm(this, state.LanguageFile);
     for (QWidget* frame : std::initializer_list<QWidget*>{Create_Protocol1, On_Line1, AnalysisPCR1})
         ui::LocalizeForm(frame, state.LanguageFile);
+    Create_Protocol1->LocalizeMessages(state.LanguageFile);
     On_Line1->Label11->setText(On_Line1->Label11->text() + U(" №:"));
     if (AnalysisPCR1->TypeANALYSIS->count() > 0) AnalysisPCR1->TypeANALYSIS->setCurrentIndex(0);
     RunningStringBox->setToolTip(Msg(state.Messages.Running_str));

@@ -174,11 +174,10 @@ void ProgramPage::Message(const QString& text, const QString& caption, QMessageB
     box.exec();
 }
 
-QString ProgramPage::ProgramsText(const ProgramsMessage& message) const {
+QString ProgramPage::ProgramsText(const char* key, const char* builtIn) const {
     const auto file = LanguageFile ? LanguageFile() : std::filesystem::path();
-    if (!file.empty() && LanguageFileExists(file))
-        return Q(GetMessageText(std::string_view(message.Form), message.Key, file));
-    return QString::fromUtf8(message.BuiltIn);
+    if (!file.empty() && LanguageFileExists(file)) return Q(GetMessageText(std::string_view("Programs"), key, file));
+    return QString::fromUtf8(builtIn);
 }
 
 std::optional<std::string> ProgramPage::LoadRecentProgramFile(const std::string& applicationDir) {
@@ -290,11 +289,12 @@ bool ProgramPage::OpenProgramFile(const std::string& path, const std::string& te
         const ProgramFileProblem& problem = *read.Problem;
         QString message = Q(problem.Text);
         if (problem.Line > 0 && problem.File.empty())
-            message += "\n" + Q(DescribeProblemLocation(problem, ProgramsText(kProgramTextLineMessage).toStdString()));
+            message += "\n" + Q(DescribeProblemLocation(problem, ProgramsText("ProgramTextLine_str", "Строка %line%").toStdString()));
         else if (problem.Line > 0)
-            message += "\n" + Q(DescribeProblemLocation(problem, ProgramsText(kProgramLineMessage).toStdString()));
+            message += "\n" + Q(DescribeProblemLocation(
+                                  problem, ProgramsText("ProgramLine_str", "Файл %file%, строка %line%").toStdString()));
         else if (!problem.File.empty())
-            message += "\n" + Q(DescribeProblemLocation(problem, ProgramsText(kProgramFileMessage).toStdString()));
+            message += "\n" + Q(DescribeProblemLocation(problem, ProgramsText("ProgramFile_str", "Файл %file%").toStdString()));
         Message(message, Q(problem.Caption), QMessageBox::Critical);
         return false;
     }

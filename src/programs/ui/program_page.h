@@ -23,7 +23,6 @@
 #include <vector>
 
 #include "programs/program_drawing.h"
-#include "programs/programs_messages.h"
 #include "programs/recent_programs.h"
 #include "programs/ui/program_chart_view.h"
 #include "programs/ui/program_text_image.h"
@@ -133,7 +132,7 @@ protected:
 
 private:
     void Message(const QString& text, const QString& caption, QMessageBox::Icon icon);
-    QString ProgramsText(const ProgramsMessage& message) const;
+    QString ProgramsText(const char* key, const char* builtIn) const;
     void ShowEntryTexts(int index);
     void RunEditor(ProgramEditorRequest request);
 

@@ -1,85 +1,696 @@
 #include "protocol/ui/create_protocol.h"
 
+#include <QApplication>
+#include <QDate>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "programs/program_text.h"
+#include "protocol/plate_placement.h"
+#include "protocol/plate_type.h"
+#include "protocol/protocol_editing.h"
+#include "protocol/protocol_texts.h"
+#include "protocol/protocol_view.h"
+#include "protocol/tube_preferences.h"
+#include "protocol/ui/add_block_pump_form.h"
+#include "protocol/ui/grid_views.h"
+#include "protocol/ui/protocol_icons.h"
+#include "shell/analysis_items.h"
+#include "shell/main_state.h"
+#include "shell/number_format.h"
+#include "shell/preferences.h"
 #include "shell/ui/localize_form.h"
+#include "shell/ui/qt_text_width.h"
+#include "shell/wait_window.h"
+#include "testdefs/test_info.h"
+#include "workspace/analysis_frame_data.h"
 
 namespace lumora {
 
-TCreate_Protocol::TCreate_Protocol(QWidget* parent) : QWidget(parent) {
+namespace {
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+template <typename T>
+T* Named(T* widget, const char* name) {
+    widget->setObjectName(name);
+    return widget;
+}
+
+QToolButton* ToolButton(QWidget* parent, const char* name, const char* caption) {
+    auto* b = Named(new QToolButton(parent), name);
+    b->setText(U(caption));
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return b;
+}
+
+}  // namespace
+
+const TestTable& TCreate_Protocol::Tests() { return Test_Table; }
+int TCreate_Protocol::TestCount() { return Count_Test; }
+
+TCreate_Protocol::TCreate_Protocol(QWidget* parent) : QWidget(parent), State(CurrentPlateGeometry()) {
     setObjectName("Create_Protocol1");
     ui::MarkAsFrame(this);
-    auto* layout = new QVBoxLayout(this);
-    auto* top = new QHBoxLayout;
-    Box_NameOperator = new QComboBox(this);
-    Box_NameOperator->setObjectName("Box_NameOperator");
-    Box_NameOperator->setEnabled(false);
-    TypeProtocol = new QComboBox(this);
-    TypeProtocol->setObjectName("TypeProtocol");
-    TypeProtocol->addItems({"96", "384", "32", "48", "192"});
-    Edit_NumProtocol = new QSpinBox(this);
-    Edit_NumProtocol->setObjectName("Edit_NumProtocol");
-    Apply_Button = new QPushButton(tr("Apply"), this);
-    Apply_Button->setObjectName("Apply_Button");
+    ShowWarning = [this](const QString& caption, const QString& text) { QMessageBox::warning(this, caption, text); };
+    BuildControls();
+    BuildGrids();
+    BuildPlateTools();
+    ConnectHandlers();
+    InstallPainters();
+    const ProtocolLanguage builtIn = BuiltInProtocolLanguage();
+    State.Texts = builtIn.Texts;
+    GridTitles.clear();
+    for (const auto& t : builtIn.GridTitles) GridTitles << Text(t);
+    for (const auto& h : builtIn.GridHints) GridHints << Text(h);
+    Pump_Type->addItems({U("     Образец"), U("     Стандарт"), U("        Контроль+"), U("        Контроль-")});
+    Fluor_Type->addItems({U("Специфика"), U("ВК"), U("отсутствует")});
+    ApplyPlateGeometry();
+    SetProtocolCellReader([this](int line) -> std::string {
+        const StringGrid& g = State.Visible();
+        return line >= 0 && line < g.RowCount() ? g.Cell(0, line) : std::string();
+    });
+    RefreshView();
+}
+
+TCreate_Protocol::~TCreate_Protocol() { SetProtocolCellReader({}); }
+
+void TCreate_Protocol::BuildControls() {
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(4, 4, 4, 4);
+
+    Type_Protocol = Named(new QGroupBox(U("Протокол"), this), "Type_Protocol");
+    auto* head = new QHBoxLayout(Type_Protocol);
+    auto* numLabel = Named(new QLabel(U("Номер протокола:"), Type_Protocol), "Label2");
+    Edit_NumProtocol = Named(new QLineEdit(U("0"), Type_Protocol), "Edit_NumProtocol");
+    Edit_NumProtocol->setMaximumWidth(140);
+    UpDown_NumProtocol = Named(new QSpinBox(Type_Protocol), "UpDown_NumProtocol");
+    UpDown_NumProtocol->setRange(0, 99999);
+    UpDown_NumProtocol->setFixedWidth(18);
+    auto* operatorLabel = Named(new QLabel(U("Оператор:"), Type_Protocol), "Label3");
+    Box_NameOperator = Named(new QComboBox(Type_Protocol), "Box_NameOperator");
+    Box_NameOperator->setMinimumWidth(160);
+    Label4 = Named(new QLabel(U("Дата:"), Type_Protocol), "Label4");
+    Label_Date = Named(new QLabel(QDate::currentDate().toString("d.MM.yyyy"), Type_Protocol), "Label_Date");
+    Type_ANALYSIS = Named(new QComboBox(Type_Protocol), "Type_ANALYSIS");
+    Type_ANALYSIS->hide();
+    head->addWidget(numLabel);
+    head->addWidget(Edit_NumProtocol);
+    head->addWidget(UpDown_NumProtocol);
+    head->addSpacing(16);
+    head->addWidget(operatorLabel);
+    head->addWidget(Box_NameOperator);
+    head->addStretch(1);
+    head->addWidget(Label4);
+    head->addWidget(Label_Date);
+    root->addWidget(Type_Protocol);
+
+    auto* body = new QHBoxLayout;
+    root->addLayout(body, 1);
+    Protocol_Table = Named(new QGroupBox(U("Образцы"), this), "Protocol_Table");
+    body->addWidget(Protocol_Table, 0);
+    auto* right = new QVBoxLayout;
+    body->addLayout(right, 1);
+
+    Protocol_Tools = Named(new QGroupBox(U("Редактирование протокола"), this), "Protocol_Tools");
+    auto* tools = new QGridLayout(Protocol_Tools);
+    Add_Button = ToolButton(Protocol_Tools, "Add_Button", "Добавить тест");
+    AddRow_Button = ToolButton(Protocol_Tools, "AddRow_Button", "Добавить строку");
+    DeleteRow_Button = ToolButton(Protocol_Tools, "DeleteRow_Button", "Удалить строку");
+    DeleteAll_Button = ToolButton(Protocol_Tools, "DeleteAll_Button", "Очистить протокол");
+    UnDo_Button = ToolButton(Protocol_Tools, "UnDo_Button", "Отменить");
+    Import_Protocol = ToolButton(Protocol_Tools, "Import_Protocol", "Импорт");
+    MultiTest_Protocol = ToolButton(Protocol_Tools, "MultiTest_Protocol", "Мультитест");
+    Bevel1 = Named(new QFrame(Protocol_Tools), "Bevel1");
+    Bevel1->setFrameShape(QFrame::VLine);
+    Add_style = Named(new ui::RadioGroup(Protocol_Tools), "Add_style");
+    Add_style->setTitle(U("Вставка"));
+    Add_style->SetItems({U("до"), U("после")});
+    Add_style->SetItemIndex(1);
+    Format_style = Named(new ui::RadioGroup(Protocol_Tools), "Format_style");
+    Format_style->setTitle(U("Формат"));
+    Format_style->SetItems({U("Обычный"), U("Научный")});
+    Format_style->SetItemIndex(0);
+    QToolButton* const order[] = {Add_Button, AddRow_Button, DeleteRow_Button, DeleteAll_Button,
+                                  UnDo_Button, MultiTest_Protocol, Import_Protocol};
+    for (int i = 0; i < 7; ++i) {
+        QToolButton* b = order[i];
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        tools->addWidget(b, i / 2, i % 2);
+    }
+    tools->addWidget(Bevel1, 0, 2, 4, 1);
+    tools->addWidget(Add_style, 0, 3, 4, 1);
+    tools->addWidget(Format_style, 0, 4, 4, 1);
+    Protocol_Tools->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    right->addWidget(Protocol_Tools);
+    UnDo_Button->setEnabled(false);
+    // Parts of the frame whose handlers are not built yet stay visible but disabled.
+    for (QToolButton* b : {AddRow_Button, Import_Protocol, MultiTest_Protocol}) b->setEnabled(false);
+
+    Pump_Position = Named(new QGroupBox(U("Планшет"), this), "Pump_Position");
+    Pump_Position->setMinimumHeight(260);
+    right->addWidget(Pump_Position, 1);
+
+    auto* bottom = new QHBoxLayout;
+    TypeProtocol = Named(new QComboBox(this), "TypeProtocol");
+    for (const char* name : kPlateKindNames) TypeProtocol->addItem(name);
+    ReloadTests = ToolButton(this, "ReloadTests", "Тесты");
+    ReloadTests->setToolTip(U("Перезагрузка списка тестов"));
+    RD_MySQL = ToolButton(this, "RD_MySQL", "RD");
+    WR_MySQL = ToolButton(this, "WR_MySQL", "WR");
+    RD_MySQL->hide();
+    WR_MySQL->hide();
+    Apply_Button = Named(new QPushButton(U("Применить"), this), "Apply_Button");
+    Cancel_Button = Named(new QPushButton(U("Отменить изменения"), this), "Cancel_Button");
     Apply_Button->setEnabled(false);
-    top->addWidget(Box_NameOperator);
-    top->addWidget(TypeProtocol);
-    top->addWidget(Edit_NumProtocol);
-    top->addWidget(Apply_Button);
-    top->addStretch();
-    layout->addLayout(top);
-    Grid_Protocol = new QTableWidget(1, 8, this);
-    Grid_Protocol->setObjectName("Grid_Protocol");
-    Grid_Plate = new QTableWidget(8, 12, this);
-    Grid_Plate->setObjectName("Grid_Plate");
-    auto* grids = new QHBoxLayout;
-    grids->addWidget(Grid_Protocol, 1);
-    grids->addWidget(Grid_Plate, 1);
-    layout->addLayout(grids, 1);
-    auto* notice = new QLabel(QString::fromUtf8(kProtocolEditorMissingText), this);
-    notice->setObjectName("Label_NotBuilt");
-    layout->addWidget(notice);
-    Test_Type = new QComboBox(this);
-    Test_Type->setObjectName("Test_Type");
-    Pump_Type = new QComboBox(this);
-    Pump_Type->setObjectName("Pump_Type");
-    Fluor_Type = new QComboBox(this);
-    Fluor_Type->setObjectName("Fluor_Type");
-    for (QComboBox* box : {Test_Type, Pump_Type, Fluor_Type}) box->hide();
+    bottom->addWidget(TypeProtocol);
+    bottom->addWidget(ReloadTests);
+    bottom->addStretch(1);
+    bottom->addWidget(Apply_Button);
+    bottom->addWidget(Cancel_Button);
+    right->addLayout(bottom);
+
+    PopupMenu_ClipBoard = Named(new QMenu(this), "PopupMenu_ClipBoard");
+    Copy_Item = PopupMenu_ClipBoard->addAction(U("Копировать "));
+    Copy_Item->setObjectName("Copy_Item");
+    Paste_Item = PopupMenu_ClipBoard->addAction(U("Вставить"));
+    Paste_Item->setObjectName("Paste_Item");
+    CopyBlock_Item = PopupMenu_ClipBoard->addAction("Copy Block");
+    CopyBlock_Item->setObjectName("CopyBlock_Item");
+    for (QAction* a : {Copy_Item, Paste_Item, CopyBlock_Item}) a->setEnabled(false);
+    PopupMenu_ClipBoard->addSeparator();
+    IncrementDigital_Item = PopupMenu_ClipBoard->addAction(U("Инкремент цифровой информации"));
+    IncrementDigital_Item->setObjectName("IncrementDigital_Item");
+    IncrementDigital_Item->setCheckable(true);
+    IncrementDigital_Item->setChecked(true);
+
+    for (QGroupBox* box : {Type_Protocol, Protocol_Table, Protocol_Tools, Pump_Position}) box->installEventFilter(this);
+}
+
+void TCreate_Protocol::BuildGrids() {
+    auto* layout = new QVBoxLayout(Protocol_Table);
+    layout->setContentsMargins(2, 2, 2, 2);
+    Page_Protocol = Named(new QTabWidget(Protocol_Table), "Page_Protocol");
+    Page_Protocol->tabBar()->hide();
+    Main_Sheet = Named(new QWidget, "Main_Sheet");
+    Biocenose_Sheet = Named(new QWidget, "Biocenose_Sheet");
+    Page_Protocol->addTab(Main_Sheet, U("Протокол"));
+    Page_Protocol->addTab(Biocenose_Sheet, U("Биоценоз"));
+    layout->addWidget(Page_Protocol);
+
+    Grid_Protocol = Named(new ui::ProtocolGridView(GridCol::Count, Main_Sheet), "Grid_Protocol");
+    (new QVBoxLayout(Main_Sheet))->addWidget(Grid_Protocol);
+    Main_Sheet->layout()->setContentsMargins(0, 0, 0, 0);
+    Biocenose_Protocol = Named(new ui::ProtocolGridView(BioCol::Count, Biocenose_Sheet), "Biocenose_Protocol");
+    (new QVBoxLayout(Biocenose_Sheet))->addWidget(Biocenose_Protocol);
+    Biocenose_Sheet->layout()->setContentsMargins(0, 0, 0, 0);
+    Grid_Protocol->SetRowHeight(0, kHeaderRowHeight);
+    Biocenose_Protocol->SetRowHeight(0, kHeaderRowHeight);
+    for (ui::ProtocolGridView* grid : {Grid_Protocol, Biocenose_Protocol}) {
+        QFont f = grid->font();
+        f.setPointSize(8);
+        grid->setFont(f);
+        grid->horizontalHeader()->setFont(f);
+    }
+
+    Pump_Type = Named(new QComboBox(Grid_Protocol->viewport()), "Pump_Type");
+    Fluor_Type = Named(new QComboBox(Grid_Protocol->viewport()), "Fluor_Type");
+    Test_Type = Named(new QComboBox(Grid_Protocol->viewport()), "Test_Type");
+    for (QComboBox* box : {Pump_Type, Fluor_Type, Test_Type}) box->hide();
+
+    Panel_FluorConc = Named(new QWidget(Grid_Protocol), "Panel_FluorConc");
+    Tool_FluorConc = Named(new QWidget(Panel_FluorConc), "Tool_FluorConc");
+    auto* concLayout = new QHBoxLayout(Tool_FluorConc);
+    concLayout->setContentsMargins(0, 0, 0, 0);
+    concLayout->setSpacing(0);
+    (new QHBoxLayout(Panel_FluorConc))->addWidget(Tool_FluorConc);
+    Panel_FluorConc->layout()->setContentsMargins(0, 0, 0, 0);
+    static constexpr const char* kConcNames[5] = {"ToolConc_0", "ToolConc_1", "ToolConc_2", "ToolConc_3", "ToolConc_4"};
+    for (int c = 0; c < 5; ++c) {
+        ToolConc[c] = Named(new QToolButton(Tool_FluorConc), kConcNames[c]);
+        ToolConc[c]->setCheckable(true);
+        ToolConc[c]->setAutoExclusive(true);
+        ToolConc[c]->setIcon(ui::ProtocolIcon(ChannelHeaderIcon(c, true)));
+        ToolConc[c]->setIconSize(QSize(9, 9));
+        ToolConc[c]->setFixedSize(16, 14);
+        ToolConc[c]->setProperty("Tag", c);
+        concLayout->addWidget(ToolConc[c]);
+    }
+    ToolConc[0]->setChecked(true);
+    static constexpr const char* kHeaderNames[5] = {"Image_Button_0", "Image_Button_1", "Image_Button_2",
+                                                    "Image_Button_3", "Image_Button_4"};
+    for (int c = 0; c < 5; ++c) {
+        ChannelHeaderButtons[c] = Named(new QToolButton(Grid_Protocol), kHeaderNames[c]);
+        ChannelHeaderButtons[c]->setFixedSize(9, 9);
+        ChannelHeaderButtons[c]->setArrowType(Qt::DownArrow);
+        ChannelHeaderButtons[c]->setAutoRaise(true);
+        ChannelHeaderButtons[c]->setCursor(Qt::PointingHandCursor);
+        ChannelHeaderButtons[c]->setProperty("Tag", c);
+    }
+}
+
+void TCreate_Protocol::BuildPlateTools() {
+    Grid_Plate = Named(new ui::PlateGridView(Pump_Position), "Grid_Plate");
+    Auto_Fill = Named(new QCheckBox(U("   Автозаполнение"), Pump_Position), "Auto_Fill");
+    Auto_Fill->setChecked(true);
+    Free_Order = Named(new QCheckBox(U("\"Свободное\" заполнение"), Pump_Position), "Free_Order");
+    Free_Order->setEnabled(false);
+    Order_Pump = ToolButton(Pump_Position, "Order_Pump", "||||");
+    Order_Pump->setCheckable(true);
+    Order_Pump->setChecked(true);
+    Label1 = Named(new QLabel(U("Порядок заполнения"), Pump_Position), "Label1");
+    Delete_GridPlate = ToolButton(Pump_Position, "Delete_GridPlate", "Очистить");
+    Delete_GridPlate->setEnabled(false);
+    LocateColor_GridPlate = ToolButton(Pump_Position, "LocateColor_GridPlate", "Раскраска пробирок");
+    LocateColor_GridPlate->setCheckable(true);
+    LocateColor_GridPlate->hide();
+    View_Plate = ToolButton(Pump_Position, "View_Plate", "Печать");
+    View_Plate->setEnabled(false);
+    PlateHintLabel = Named(new QLabel(Grid_Plate->viewport()), "PlateHintLabel");
+    QFont hint("Times New Roman", 10);
+    hint.setBold(true);
+    PlateHintLabel->setFont(hint);
+    PlateHintLabel->hide();
+    PlateHintLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void TCreate_Protocol::LocalizeMessages(const std::filesystem::path& languageFile) {
+    const ProtocolLanguage texts = LoadProtocolLanguage(languageFile);
+    State.Texts = texts.Texts;
+    GridTitles.clear();
+    GridHints.clear();
+    for (const auto& t : texts.GridTitles) GridTitles << Text(t);
+    for (const auto& h : texts.GridHints) GridHints << Text(h);
+    if (!texts.AddStyleCaption.empty()) Add_style->setTitle(Text(texts.AddStyleCaption));
+    if (!texts.FormatStyleCaption.empty()) Format_style->setTitle(Text(texts.FormatStyleCaption));
+    const QSignalBlocker b1(Pump_Type), b2(Fluor_Type);
+    Pump_Type->clear();
+    Pump_Type->addItems({U("     Образец"), U("     Стандарт"), U("        Контроль+"), U("        Контроль-")});
+    for (int i = 0; i < 4; ++i)
+        Pump_Type->setItemIcon(i, ui::ProtocolIcon(TubeTypeIcon(TubeTypeOfItem(i), ID_Lang)));
+    Fluor_Type->clear();
+    Fluor_Type->addItems({U("Специфика"), U("ВК"), U("отсутствует")});
+    RefreshView();
+}
+
+void TCreate_Protocol::SetWellNames(const std::vector<std::string>& names) {
+    wellNames_ = names;
+    const PlateGeometry plate = CurrentPlateGeometry();
+    if (plate.TubeCount != State.Plate.TubeCount || plate.PlateRows != State.Plate.PlateRows) {
+        // A protocol laid out for another plate cannot stand on this one.
+        DeleteAll_ButtonClick();
+        ApplyPlateGeometry();
+    }
+    for (int i = 0; i < kProtocolCapacity; ++i)
+        State.Plate_WellName[i] = i < static_cast<int>(names.size()) ? names[static_cast<size_t>(i)] : std::string();
+}
+
+std::vector<std::string> TCreate_Protocol::WellNames() const { return wellNames_; }
+
+void TCreate_Protocol::FillTestList() {
+    const QSignalBlocker block(Test_Type);
+    Test_Type->clear();
+    for (int i = 0; i < Count_Test && i < MaxTests; ++i) Test_Type->addItem(Text(Test_Table[i].Name_Test));
 }
 
 bool TCreate_Protocol::ReadTestsFile() {
     const TestsFileReadResult result = lumora::ReadTestsFile(TestsFile);
-    if (result.Failed) QMessageBox::critical(this, QString(), QString::fromStdString(result.Error));
+    if (result.Failed) QMessageBox::critical(this, QString(), Text(result.Error));
+    for (const auto& w : result.Warnings) QMessageBox::warning(this, Text(TestsFile.Messages.Attention_str), Text(w));
+    FillTestList();
     return result.FileMissing;
 }
 
 void TCreate_Protocol::WriteTestsFile() {
     const TestsFileWriteResult result = lumora::WriteTestsFile(TestsFile);
-    if (result.Refused || result.Failed)
-        QMessageBox::warning(this, QString::fromStdString(result.Caption), QString::fromStdString(result.Message));
+    if (result.Refused || result.Failed) QMessageBox::warning(this, Text(result.Caption), Text(result.Message));
+    FillTestList();
 }
 
 void TCreate_Protocol::ReadOrCreateTestsFile() {
     if (!ReadTestsFile()) return;
     const TestsFileWriteResult result = lumora::WriteTestsFile(TestsFile);
-    if (!result.Refused && !result.Failed) return;
+    if (!result.Refused && !result.Failed) {
+        FillTestList();
+        return;
+    }
     std::error_code ec;
     if (result.Refused && std::filesystem::exists(TestsFileTarget(TestsFile), ec)) {
         ReadTestsFile();
         return;
     }
-    QMessageBox::warning(this, QString::fromStdString(result.Caption), QString::fromStdString(result.Message));
+    QMessageBox::warning(this, Text(result.Caption), Text(result.Message));
 }
 
-void TCreate_Protocol::SetWellNames(const std::vector<std::string>& names) { wellNames_ = names; }
-
 bool TCreate_Protocol::Import_ProtocolClick(const std::string&, std::string& error) {
-    error = kProtocolEditorMissingText;
+    error = "The XML plate import is not part of this build yet.";
     return false;
+}
+
+void TCreate_Protocol::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    FrameResize();
+}
+
+bool TCreate_Protocol::eventFilter(QObject* watched, QEvent* event) {
+    auto* box = qobject_cast<QGroupBox*>(watched);
+    if (box && (event->type() == QEvent::Enter || event->type() == QEvent::Leave)) {
+        const bool coloured = box == Protocol_Tools || box == Pump_Position;
+        if (event->type() == QEvent::Enter && box->isEnabled()) {
+            box->setFlat(true);
+            if (coloured) box->setStyleSheet("QGroupBox { color: navy; }");
+        } else if (event->type() == QEvent::Leave &&
+                   !box->rect().contains(box->mapFromGlobal(QCursor::pos()))) {
+            box->setFlat(false);
+            if (box != Type_Protocol) box->setStyleSheet(QString());
+            if (box == Protocol_Table) Grid_Protocol->EndEditing();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TCreate_Protocol::FrameResize() {
+    // The grid is as wide as its columns; only a frame too narrow for them takes width from the
+    // channel columns.
+    const int chrome = 2 * Grid_Protocol->frameWidth() + Grid_Protocol->verticalScrollBar()->sizeHint().width();
+    int full = 0;
+    for (int w : kGridColumnWidths) full += w + 1;
+    const int room = std::max(width() / 2, 300) - chrome;
+    const auto widths = FitGridColumns(std::min(full, room), 1);
+    int sum = 0;
+    for (int c = 0; c < GridCol::Count; ++c) {
+        Grid_Protocol->setColumnWidth(c, widths[c]);
+        sum += widths[c];
+    }
+    Grid_Protocol->setFixedWidth(sum + chrome);
+    Biocenose_Protocol->setFixedWidth(std::max(sum + chrome, 520));
+    const auto bio = FitBiocenoseColumns(Biocenose_Protocol->width() - chrome);
+    for (int c = 0; c < BioCol::Count; ++c) Biocenose_Protocol->setColumnWidth(c, bio[c]);
+    Grid_ProtocolTopLeftChanged();
+    PlaceChannelButtons();
+
+    const PlateGeometry plate = State.Plate;
+    const PlateSize size = FitPlate(Pump_Position->contentsRect().width(), Pump_Position->contentsRect().height());
+    const PlateCellSizes cells = FitPlateCells(size.Width, size.Height, plate.PlateRows, plate.PlateColumns);
+    Grid_Plate->setColumnWidth(0, cells.HeaderColumn);
+    for (int c = 1; c <= plate.PlateColumns; ++c) Grid_Plate->setColumnWidth(c, cells.Column);
+    Grid_Plate->setRowHeight(0, cells.HeaderRow);
+    for (int r = 1; r <= plate.PlateRows; ++r) Grid_Plate->setRowHeight(r, cells.Row);
+    int w = 2 * Grid_Plate->frameWidth(), h = 2 * Grid_Plate->frameWidth();
+    for (int c = 0; c <= plate.PlateColumns; ++c) w += Grid_Plate->columnWidth(c);
+    for (int r = 0; r <= plate.PlateRows; ++r) h += Grid_Plate->rowHeight(r);
+    const int freeHeight = std::max(Pump_Position->height() - h - 75, 0);
+    const int left = std::max((Pump_Position->width() - w) / 2, 2);
+    const int top = 18 + freeHeight / 7;
+    Grid_Plate->setGeometry(left, top, w, h);
+
+    const int bh = Order_Pump->sizeHint().height();
+    const int orderTop = Pump_Position->height() - static_cast<int>(2.1 * bh) + 3 - 8;
+    Order_Pump->move(left, orderTop);
+    Label1->move(left + Order_Pump->sizeHint().width() + 6, orderTop + 5);
+    Label1->adjustSize();
+    const int checkHeight = Auto_Fill->sizeHint().height();
+    Auto_Fill->adjustSize();
+    Auto_Fill->move(left, orderTop - static_cast<int>(1.2 * checkHeight));
+    Delete_GridPlate->adjustSize();
+    Delete_GridPlate->move(left + w - Delete_GridPlate->width(), Auto_Fill->y());
+    Free_Order->adjustSize();
+    Free_Order->move(left, orderTop + bh + 5);
+    LocateColor_GridPlate->adjustSize();
+    LocateColor_GridPlate->move(left + w - LocateColor_GridPlate->width(), orderTop);
+    View_Plate->adjustSize();
+    View_Plate->move(left + w - View_Plate->width(), orderTop + bh + 3);
+    Grid_Plate->viewport()->update();
+    Grid_Protocol->viewport()->update();
+}
+
+void TCreate_Protocol::PlaceChannelButtons() {
+    int x = 0;
+    for (int c = 0; c < GridCol::Conc; ++c) x += Grid_Protocol->columnWidth(c);
+    const int header = Grid_Protocol->horizontalHeader()->height();
+    Panel_FluorConc->setGeometry(x + Grid_Protocol->frameWidth() + 1, header / 2 + 1,
+                                 std::max(Grid_Protocol->columnWidth(GridCol::Conc) - 2, 10), header / 2 - 2);
+    Panel_FluorConc->raise();
+    int right = x + Grid_Protocol->columnWidth(GridCol::Conc);
+    for (int c = 0; c < 5; ++c) {
+        right += Grid_Protocol->columnWidth(GridCol::FirstChannel + c);
+        ChannelHeaderButtons[c]->move(right + Grid_Protocol->frameWidth() - 10, header - 9);
+        ChannelHeaderButtons[c]->raise();
+    }
+}
+
+void TCreate_Protocol::ApplyPlateGeometry() {
+    const QSignalBlocker block(TypeProtocol);
+    TypeProtocol->setCurrentIndex(std::clamp(MainForm().DeviceType, 0, kPlateKinds - 1));
+    lumora::ApplyPlateGeometry(State, CurrentPlateGeometry());
+    Grid_Plate->SetDesignSize(State.Plate.PlateRows + 1, State.Plate.PlateColumns + 1);
+    Undo.Clear();
+    UnDo_Button->setEnabled(false);
+    FrameResize();
+    RefreshView();
+}
+
+void TCreate_Protocol::TypeProtocolChange() {
+    DeleteAll_ButtonClick();
+    const int kind = std::clamp(TypeProtocol->currentIndex(), 0, kPlateKinds - 1);
+    if (OnSetDeviceType) {
+        OnSetDeviceType(kind);
+    } else {
+        SetPlateGeometry(MainForm(), kind);
+        std::vector<std::string> names;
+        for (int i = 0; i < MainForm().TubeCount; ++i) names.push_back(WellName(i));
+        SetWellNames(names);
+    }
+    ApplyPlateGeometry();
+    Apply_Button->setEnabled(false);
+    if (isVisible()) Cancel_Button->setFocus();
+    DeleteAll_ButtonClick();
+}
+
+void TCreate_Protocol::ReLoad_TestClick(bool askFirst) {
+    if (askFirst) {
+        const QString text = Text(State.Texts.ReplaceTests_str) + Box_NameOperator->currentText() +
+                             Text(State.Texts.Continue_str);
+        QMessageBox box(QMessageBox::Warning, Text(MainForm().Messages.Attention_str), text,
+                        QMessageBox::Yes | QMessageBox::No, this);
+        box.setDefaultButton(QMessageBox::No);
+        if (box.exec() != QMessageBox::Yes) return;
+    }
+    ShowWaitWindow();
+    DeleteAll_ButtonClick();
+    Undo.Clear();
+    UnDo_Button->setEnabled(false);
+    ReadTestsFile();
+    CloseWaitWindow();
+    RefreshView();
+}
+
+bool TCreate_Protocol::SaveProtocolToArrays(int target) {
+    bool saved = false;
+    if (target == kTargetAnalysis && AnalysisFrame) {
+        ProtocolArrays arrays = ReadAnalysisArrays(*AnalysisFrame);
+        saved = lumora::SaveProtocolToArrays(State, Tests(), TestCount(), arrays, false);
+        if (saved) StoreAnalysisArrays(arrays, *AnalysisFrame, State.Plate.TubeCount, {.Colors = State.Page == 1});
+        ProtocolTarget = kTargetAnalysis;
+        if (saved && OnAnalysisProtocolChanged) OnAnalysisProtocolChanged();
+    } else {
+        ProtocolTarget = kTargetNextRun;
+        saved = lumora::SaveProtocolToArrays(State, Tests(), TestCount(), NextRunArrays, true);
+    }
+    {
+        const QSignalBlocker block(Type_ANALYSIS);
+        if (State.TypeAnalysisItem < Type_ANALYSIS->count()) Type_ANALYSIS->setCurrentIndex(State.TypeAnalysisItem);
+    }
+    UpdateApplyButton();
+    return saved;
+}
+
+void TCreate_Protocol::LoadProtocolFromArrays(int target) {
+    if (target == kTargetAnalysis && AnalysisFrame) {
+        ProtocolTarget = kTargetAnalysis;
+        ProtocolArrays arrays = ReadAnalysisArrays(*AnalysisFrame);
+        lumora::LoadProtocolFromArrays(State, Tests(), TestCount(), arrays, ProbeLayout());
+        Ana_PumpEnable = arrays.PumpEnable;
+        if (OnAnalysisProtocolChanged) OnAnalysisProtocolChanged();
+    } else {
+        ProtocolTarget = kTargetNextRun;
+        lumora::LoadProtocolFromArrays(State, Tests(), TestCount(), NextRunArrays, ProbeLayout());
+    }
+    Page_ProtocolChange();
+    ToolConc[0]->setChecked(true);
+    RefreshView();
+    Grid_ProtocolTopLeftChanged();
+    UpdateApplyButton();
+}
+
+bool TCreate_Protocol::ProtocolDiffersFromArrays() const {
+    if (ProtocolTarget == kTargetAnalysis && AnalysisFrame)
+        return lumora::ProtocolDiffersFromArrays(State, Tests(), TestCount(), ReadAnalysisArrays(*AnalysisFrame));
+    return lumora::ProtocolDiffersFromArrays(State, Tests(), TestCount(), NextRunArrays);
+}
+
+void TCreate_Protocol::UpdateApplyButton() {
+    Apply_Button->setEnabled(ProtocolDiffersFromArrays());
+    ShowWellNamesInGrids();
+}
+
+void TCreate_Protocol::ShowWellNamesInGrids() {
+    lumora::ShowWellNamesInGrids(State);
+    RefreshView();
+}
+
+void TCreate_Protocol::Apply_ButtonClick(bool cancel) {
+    if (cancel) {
+        LoadProtocolFromArrays(kTargetNextRun);
+        return;
+    }
+    const int target = MainForm().WorkStep == 3 ? kTargetAnalysis : kTargetNextRun;
+    if (SaveProtocolToArrays(target)) return;
+    const auto& m = MainForm().Messages;
+    const std::string text = State.DuplicateSamplesFound ? m.DublicateIdentificator_str + " " + State.DuplicateSampleTests
+                                                         : m.AutoFillProtocol_str;
+    ShowWarning(Text(m.Attention_str), Text(text));
+}
+
+void TCreate_Protocol::Edit_NumProtocolChange() {
+    QString text = Edit_NumProtocol->text();
+    if (text.contains(' ')) {
+        text.replace(' ', '_');
+        const QSignalBlocker block(Edit_NumProtocol);
+        const int pos = Edit_NumProtocol->cursorPosition();
+        Edit_NumProtocol->setText(text);
+        Edit_NumProtocol->setCursorPosition(pos);
+    }
+    State.NumProtocol = text.toStdString();
+    UpdateApplyButton();
+}
+
+void TCreate_Protocol::Page_ProtocolChange() {
+    DeleteRow_Button->setEnabled(State.Page == 0);
+}
+
+void TCreate_Protocol::UnDo_MouseDown() {
+    PushUndo(Undo, State);
+    UnDo_Button->setEnabled(true);
+}
+
+void TCreate_Protocol::UnDo_ButtonClick() {
+    PopUndo(Undo, State);
+    UnDo_Button->setEnabled(Undo.UndoCount > 0);
+    ReleaseDuplicateButtons(State);
+    RefreshView();
+    UpdateApplyButton();
+}
+
+void TCreate_Protocol::ToolConc_Click(int channel) {
+    if (!ShowConcentrationChannel(State, channel)) {
+        ToolConc[State.ConcChannel]->setChecked(true);
+        return;
+    }
+    RefreshView();
+}
+
+ProbeNameLayout TCreate_Protocol::ProbeLayout() const {
+    static QtTextWidthMeter meter(Biocenose_Protocol->font());
+    ProbeNameLayout layout;
+    layout.Meter = &meter;
+    for (int c = 0; c < BioCol::Count; ++c) layout.Widths[static_cast<size_t>(c)] = Biocenose_Protocol->columnWidth(c);
+    return layout;
+}
+
+void TCreate_Protocol::Add_ButtonClick() {
+    if (Count_Test <= 0) return;
+    TAddBlockPump_Form dialog(this, this);
+    if (dialog.exec() == QDialog::Accepted) AfterTestsAdded();
+}
+
+void TCreate_Protocol::AfterTestsAdded() {
+    const AfterTestsAddedResult result = lumora::AfterTestsAdded(State, Tests(), TestCount());
+    RefreshView();
+    Grid_ProtocolTopLeftChanged();
+    if (result.TestValid) {
+        SelectedProgramInfo.Volume = result.Volume;
+        if (OnVolumeChanged) OnVolumeChanged(result.Volume);
+        SetTubePreferences(result.Test, Tests(), TestCount(), State.Plate.TubeCount, ProtocolTarget, AnalysisFrame);
+    }
+    UpdateApplyButton();
+    if (result.ProgramsDiffer)
+        ShowWarning(Text(MainForm().Messages.Attention_str), Text(State.Texts.Warning_NotEqualProgram_str));
+}
+
+void TCreate_Protocol::ConnectHandlers() {
+    connect(Apply_Button, &QPushButton::clicked, this, [this] { Apply_ButtonClick(false); });
+    connect(Cancel_Button, &QPushButton::clicked, this, [this] { Apply_ButtonClick(true); });
+    connect(Edit_NumProtocol, &QLineEdit::textChanged, this, [this] { Edit_NumProtocolChange(); });
+    connect(UpDown_NumProtocol, qOverload<int>(&QSpinBox::valueChanged), this,
+            [this](int v) { Edit_NumProtocol->setText(QString::number(v)); });
+    connect(TypeProtocol, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { TypeProtocolChange(); });
+    connect(ReloadTests, &QToolButton::clicked, this, [this] { ReLoad_TestClick(true); });
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{Add_Button, DeleteRow_Button, DeleteAll_Button,
+                                                                      Delete_GridPlate, Order_Pump,
+                                                                      LocateColor_GridPlate, Auto_Fill})
+        connect(b, &QAbstractButton::pressed, this, [this] { UnDo_MouseDown(); });
+    connect(Add_Button, &QToolButton::clicked, this, [this] { Add_ButtonClick(); });
+    connect(DeleteRow_Button, &QToolButton::clicked, this, [this] { DeleteRow_ButtonClick(); });
+    connect(DeleteAll_Button, &QToolButton::clicked, this, [this] { DeleteAll_ButtonClick(); });
+    connect(UnDo_Button, &QToolButton::clicked, this, [this] { UnDo_ButtonClick(); });
+    connect(Auto_Fill, &QCheckBox::clicked, this, [this] { Auto_FillClick(); });
+    connect(Free_Order, &QCheckBox::clicked, this, [this] {
+        State.Free_Order = Free_Order->isChecked();
+        UpdateApplyButton();
+    });
+    connect(Order_Pump, &QToolButton::clicked, this, [this] { Order_PumpClick(); });
+    connect(Delete_GridPlate, &QToolButton::clicked, this, [this] { Delete_GridPlateClick(); });
+    connect(LocateColor_GridPlate, &QToolButton::clicked, this, [this] { LocateColor_GridPlateClick(); });
+    connect(Format_style, &ui::RadioGroup::Clicked, this, [this](int index) {
+        State.FormatStyle = index;
+        Grid_Protocol->viewport()->update();
+    });
+    connect(Add_style, &ui::RadioGroup::Clicked, this, [this](int index) { State.AddStyle = index; });
+    for (int c = 0; c < 5; ++c) {
+        connect(ToolConc[c], &QToolButton::pressed, this, [this] { UnDo_MouseDown(); });
+        connect(ToolConc[c], &QToolButton::clicked, this, [this, c] { ToolConc_Click(c); });
+        connect(ChannelHeaderButtons[c], &QToolButton::clicked, this, [this, c] { Image_ButtonClick(c); });
+    }
+    connect(Pump_Type, qOverload<int>(&QComboBox::activated), this, [this](int item) { Pump_TypeCloseUp(item); });
+    connect(Fluor_Type, qOverload<int>(&QComboBox::activated), this, [this](int item) { Fluor_TypeCloseUp(item); });
+    connect(Grid_Protocol, &QTableWidget::currentCellChanged, this,
+            [this](int row, int col, int prevRow, int prevCol) { GridCurrentChanged(row, col, prevRow, prevCol); });
+    connect(Biocenose_Protocol, &QTableWidget::currentCellChanged, this, [this](int row, int col, int, int) {
+        if (syncing_ || row < 0) return;
+        State.CurRow[1] = row + 1;
+        State.CurCol[1] = col;
+        Biocenose_Protocol->viewport()->update();
+    });
+
+    Grid_Protocol->KeyDown = [this](QKeyEvent* e) { return GridKeyDown(e); };
+    Grid_Protocol->MouseDown = [this](QMouseEvent* e) { GridMouseDown(e); };
+    Grid_Protocol->MouseMove = [this](QMouseEvent* e) { GridMouseMove(e); };
+    Grid_Protocol->MouseUp = [this](QMouseEvent* e) { GridMouseUp(e); };
+    Grid_Protocol->TopLeftChanged = [this] { Grid_ProtocolTopLeftChanged(); };
+    Grid_Protocol->CanEdit = [this](int col, int row) {
+        if (row < 1 || row > State.ProtocolRowCount) return false;
+        if (col == GridCol::Number || col == GridCol::Name) return true;
+        return col == GridCol::Conc && State.Grid.Cell(GridCol::TubeType, row) == "0" &&
+               !IsDuplicateRow(State, row) && State.ChangeTestMode != 1;
+    };
+    Grid_Protocol->AcceptKey = [](int col, QChar key, const QString& text) {
+        if (key.unicode() > 127) return col != GridCol::Number && col != GridCol::Conc;
+        return AcceptGridKey(col, static_cast<char>(key.unicode()), text.toStdString(), DecimalPointIsDot());
+    };
+    Grid_Protocol->TextEdited = [this](int col, int row, const QString& text) { GridCellEdited(col, row, text); };
+    Biocenose_Protocol->MouseDown = [this](QMouseEvent* e) { BiocenoseMouseDown(e); };
+    Biocenose_Protocol->MouseUp = [this](QMouseEvent* e) { BiocenoseMouseUp(e); };
+    Biocenose_Protocol->CanEdit = [](int, int) { return false; };
+    Grid_Plate->MouseDown = [this](QMouseEvent* e) { PlateMouseDown(e); };
+    Grid_Plate->MouseMove = [this](QMouseEvent* e) { PlateMouseMove(e); };
+    Grid_Plate->MouseUp = [this](QMouseEvent* e) { PlateMouseUp(e); };
 }
 
 }  // namespace lumora

@@ -1,63 +1,207 @@
-// The run protocol frame as far as the main window needs it today: the operator box, the plate
-// type, the grids and buttons the window reads and enables. The protocol editor itself (tests
-// per well, import, apply) is not built yet; its actions report that they are not available.
+// The run protocol frame TCreate_Protocol: two sample grids (ordinary and biocenosis), the
+// plate picture, the protocol and plate tools, and the copy of the protocol into the next
+// run's arrays or the open analysis. The rules live in the protocol core (ProtocolState and
+// the functions over it); the frame shows the state and turns the operator's input into calls.
 #pragma once
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTableWidget>
+#include <QToolButton>
+#include <QPainter>
 #include <QWidget>
 
+#include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "protocol/protocol_arrays.h"
+#include "protocol/protocol_state.h"
+#include "protocol/protocol_undo.h"
+#include "protocol/ui/grid_views.h"
+#include "shell/ui/radio_group.h"
 #include "testdefs/tests_file_context.h"
 #include "testdefs/tests_file_reader.h"
 #include "testdefs/tests_file_writer.h"
 
 namespace lumora {
 
+struct AnalysisFrameData;
+
+
 class TCreate_Protocol : public QWidget {
     Q_OBJECT
 public:
     explicit TCreate_Protocol(QWidget* parent = nullptr);
+    ~TCreate_Protocol() override;
 
+    // The protocol as the rules see it, and the undo ring.
+    ProtocolState State;
+    UndoRing Undo;
+
+    // Group boxes and page control.
+    QGroupBox *Type_Protocol, *Protocol_Table, *Protocol_Tools, *Pump_Position;
+    QTabWidget* Page_Protocol;
+    QWidget *Main_Sheet, *Biocenose_Sheet;
+    // Sample grids (row 0 of the design is the grid's header) and the plate picture.
+    ui::ProtocolGridView* Grid_Protocol;
+    ui::ProtocolGridView* Biocenose_Protocol;
+    ui::PlateGridView* Grid_Plate;
+    // In-place editors.
+    QComboBox *Pump_Type, *Fluor_Type, *Test_Type, *Type_ANALYSIS;
+    // Protocol header.
+    QLineEdit* Edit_NumProtocol;
+    QSpinBox* UpDown_NumProtocol;
     QComboBox* Box_NameOperator;
     QComboBox* TypeProtocol;
-    QTableWidget* Grid_Plate;
-    QTableWidget* Grid_Protocol;
-    QPushButton* Apply_Button;
-    QSpinBox* Edit_NumProtocol;  // with its up-down control UpDown_NumProtocol
-    QComboBox* Test_Type;
-    QComboBox* Pump_Type;
-    QComboBox* Fluor_Type;
+    QLabel *Label_Date, *Label1, *Label4;
+    // Plate tools.
+    QCheckBox *Auto_Fill, *Free_Order;
+    QToolButton *Order_Pump, *Delete_GridPlate, *LocateColor_GridPlate, *View_Plate;
+    // Protocol tools.
+    QToolButton *Add_Button, *AddRow_Button, *DeleteRow_Button, *DeleteAll_Button, *UnDo_Button, *Import_Protocol,
+        *MultiTest_Protocol, *ReloadTests, *RD_MySQL, *WR_MySQL;
+    QFrame* Bevel1;
+    ui::RadioGroup *Add_style, *Format_style;
+    QWidget *Panel_FluorConc, *Tool_FluorConc;
+    std::array<QToolButton*, 5> ToolConc;  // ToolConc_0 .. ToolConc_4
+    std::array<QToolButton*, 5> ChannelHeaderButtons;
+    QPushButton *Apply_Button, *Cancel_Button;
+    QMenu* PopupMenu_ClipBoard;
+    QAction *Copy_Item, *Paste_Item, *CopyBlock_Item, *IncrementDigital_Item;
+    QLabel* PlateHintLabel;
+
+    // Header texts and hints of the sample grids by line, and the frame's message texts.
+    QStringList GridTitles, GridHints;
+    // Sets the language texts, the header titles and hints, and the in-place items (the main
+    // window's LocalizeMessages for this frame); built-in texts without a language file.
+    void LocalizeMessages(const std::filesystem::path& languageFile);
 
     // The well names of the plate (one text per well), written by SetDeviceType.
     void SetWellNames(const std::vector<std::string>& names);
-    const std::vector<std::string>& WellNames() const { return wellNames_; }
+    std::vector<std::string> WellNames() const;
 
-    // The reader's and writer's state of the test definitions file (program folder, file name,
-    // report forms, the stamp of the last read).
+    // The test definitions file: the reader's and writer's state, the read (true only when
+    // the file did not exist; a damaged file is shown with file and line and changes nothing)
+    // and the write (refusals and failures shown). Every read refills the test list.
     TestsFileContext TestsFile;
-    // Reads TestsFile's file into Test_Table; true only when the file does not exist (the
-    // table is then empty). A damaged file is shown with file and line and changes nothing.
     bool ReadTestsFile();
-    // Writes Test_Table to the file, creating it; a refusal or failure is shown.
     void WriteTestsFile();
     // Reads the file and, when it does not exist, creates it at once. A file that another
     // instance created in between is read instead of refused.
     void ReadOrCreateTestsFile();
 
-    // The XML plate import; false with the reason while the protocol editor is not built.
+    // The open analysis' set of arrays (the analysis frame's data), for target 0.
+    AnalysisFrameData* AnalysisFrame = nullptr;
+    // The main window's SetDeviceType, run when the plate type changes (the frame falls back
+    // to the plate geometry alone when the window sets none).
+    std::function<void(int kind)> OnSetDeviceType;
+    // Run after the frame saved to or loaded from the open analysis (SetTestChannels).
+    std::function<void()> OnAnalysisProtocolChanged;
+    // Receives the reaction volume of a test added first (the Program page's volume control).
+    std::function<void(int volume)> OnVolumeChanged;
+
+    // The copy into and from the arrays (target 1 the next run, 0 the open analysis).
+    bool SaveProtocolToArrays(int target);
+    void LoadProtocolFromArrays(int target);
+    bool ProtocolDiffersFromArrays() const;
+    void UpdateApplyButton();
+    void ShowWellNamesInGrids();
+
+    // Handlers.
+    void FrameResize();
+    void ApplyPlateGeometry();
+    void TypeProtocolChange();
+    void ReLoad_TestClick(bool askFirst);
+    void Add_ButtonClick();
+    // AfterTestsAdded (1): placement, test lock, volume, tube preferences, program check.
+    void AfterTestsAdded();
+    void DeleteRow_ButtonClick();
+    void DeleteAll_ButtonClick();
+    void Repeat_ButtonClick();
+    void UnDo_ButtonClick();
+    void UnDo_MouseDown();
+    void Apply_ButtonClick(bool cancel);
+    void Auto_FillClick();
+    void Order_PumpClick();
+    void Delete_GridPlateClick();
+    void LocateColor_GridPlateClick();
+    void ToolConc_Click(int channel);
+    void Image_ButtonClick(int channel);
+    void Page_ProtocolChange();
+    void Edit_NumProtocolChange();
+    void Pump_TypeCloseUp(int item);
+    void Fluor_TypeCloseUp(int item);
+    void Grid_ProtocolTopLeftChanged();
+    // The XML plate import is not part of this frame yet: false with the reason.
     bool Import_ProtocolClick(const std::string& file, std::string& error);
-    void FrameResize() {}
+
+    // Column widths and text measure for probe names written into the biocenosis grid.
+    ProbeNameLayout ProbeLayout() const;
+    // Refreshes the grids' cells, heights and the plate from State.
+    void RefreshView();
+    // Tests of the protocol: the program-wide table (the add-test dialog has its own copy).
+    static const TestTable& Tests();
+    static int TestCount();
+
+    // The message box used for warnings; tests replace it.
+    std::function<void(const QString& caption, const QString& text)> ShowWarning;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void BuildControls();
+    void BuildGrids();
+    void BuildPlateTools();
+    void ConnectHandlers();
+    void FillTestList();
+    void PlaceChannelButtons();
+    void ShowInPlaceEditor(QComboBox* box, int col, int row);
+    bool GridSelectCell(int col, int row);
+    void GridCurrentChanged(int row, int col, int prevRow, int prevCol);
+    bool GridKeyDown(QKeyEvent* event);
+    void GridMouseDown(QMouseEvent* event);
+    void GridMouseMove(QMouseEvent* event);
+    void GridMouseUp(QMouseEvent* event);
+    void BiocenoseMouseDown(QMouseEvent* event);
+    void BiocenoseMouseUp(QMouseEvent* event);
+    void GridCellEdited(int col, int row, const QString& text);
+    void PlateMouseDown(QMouseEvent* event);
+    void PlateMouseMove(QMouseEvent* event);
+    void PlateMouseUp(QMouseEvent* event);
+    void SyncGrid(ui::ProtocolGridView* grid, const StringGrid& cells);
+    void InstallPainters();
+    void PaintGridCell(QPainter& p, const ui::CellPaint& cell);
+    void PaintGridHeader(QPainter& p, const QRect& rect, int col);
+    void PaintBiocenoseCell(QPainter& p, const ui::CellPaint& cell);
+    void PaintBiocenoseHeader(QPainter& p, const QRect& rect, int col);
+    void PaintPlateCell(QPainter& p, const ui::CellPaint& cell);
+    void EditorEnter(int col);
+    void DeleteCurrentRow();
+    void OpenPumpType(int row);
+    void OpenFluorType(int col, int row);
+    void HideInPlaceEditors();
+    QString Text(const std::string& utf8) const { return QString::fromStdString(utf8); }
+
+    bool syncing_ = false;
+    bool gridMouseDown_ = false;
+    bool numberDrag_ = false, nameDrag_ = false;
+    int dragAnchorCol_ = 0, dragAnchorRow_ = 0, dragCol_ = 0, dragRow_ = 0;
+    // Plate mouse state.
+    int plateAnchorRow_ = -1, plateAnchorCol_ = -1;
+    QPoint plateAnchorPos_;
+    bool plateRowDrag_ = false, plateColDrag_ = false, plateRectDrag_ = false;
     std::vector<std::string> wellNames_;
 };
-
-// Why the protocol actions are not available yet.
-inline constexpr const char* kProtocolEditorMissingText = "The run protocol editor is not part of this build yet.";
 
 }  // namespace lumora

@@ -1,0 +1,326 @@
+// The protocol frame and the add-test dialog driven through their widgets.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+
+#include "protocol/plate_placement.h"
+#include "protocol/protocol_fixture.h"
+#include "protocol/run_arrays.h"
+#include "protocol/ui/add_block_pump_form.h"
+#include "protocol/ui/create_protocol.h"
+#include "shell/main_state.h"
+#include "support/test_support.h"
+#include "testdefs/test_kinds.h"
+
+namespace lumora {
+namespace {
+
+std::filesystem::path BuiltLanguageFile() {
+    return std::filesystem::path(LUMORA_BIN_DIR) / ".." / "share" / "lumora" / "language_96_test.rus";
+}
+
+enum : int { kQual = 0, kHla = 1, kQuant = 2, kHpv = 3 };
+
+// Well index of a well name on the 96-well plate (rows are laid down the columns: row 2 in B1).
+int W(const char* name) { return WellIndex(name, PlateGeometry{96, 8, 12}); }
+
+class FrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(std::filesystem::exists(BuiltLanguageFile()));
+        MainForm() = TMainFormState{};
+        SetPlateGeometry(MainForm(), 0);
+        MainForm().LanguageFile = BuiltLanguageFile().string();
+        NextRunArrays = ProtocolArrays();
+        Test_Table = TestTable();
+        Test_Table[kQual] = test::MakeTest("FluA", TestKind::Qualitative, 0x21, 0x0110000D);
+        Test_Table[kHla] = test::MakeTest("HLA-DQ", TestKind::Hla, 0x111, 0x1);
+        Test_Table[kHla].Hla.Count_tubes = 4;
+        Test_Table[kHla].Hla.Tube_Names = "DQ2;DQ8;KBM;\r\nDQ5;DQ6;KBM;\r\nDQ7;DQ9;KBM;\r\nDQ4;-;KBM;\r\n";
+        Test_Table[kQuant] = test::MakeTest("HBV quant", TestKind::Quantitative, 0x21, 0x0111030F);
+        for (int j = 0; j < 3; ++j) {
+            Test_Table[kQuant].Name_Standart[j] = "St" + std::to_string(j + 1);
+            Test_Table[kQuant].Conc_Standart[0][j] = 1e3 * (j + 1);
+        }
+        Test_Table[kHpv] = test::MakeTest("HPV", TestKind::Hpv, 0x1111, 0x1);
+        Count_Test = 4;
+        frame = std::make_unique<TCreate_Protocol>();
+        frame->LocalizeMessages(BuiltLanguageFile());
+        frame->ShowWarning = [this](const QString&, const QString& text) { warnings << text; };
+        frame->resize(1280, 760);
+        frame->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override { frame.reset(); }
+
+    // Opens the add-test dialog with the frame's button; `fill` sets it up and presses a button.
+    void WithDialog(const std::function<void(TAddBlockPump_Form&)>& fill) {
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<TAddBlockPump_Form*>(w); d && d->isVisible()) {
+                    d->ShowWarning = [this](const QString&, const QString& text) { warnings << text; };
+                    ran = true;
+                    fill(*d);
+                    if (d->isVisible()) QTest::mouseClick(d->Cancel_Button, Qt::LeftButton);
+                    return;
+                }
+        });
+        QTest::mouseClick(frame->Add_Button, Qt::LeftButton);
+        ASSERT_TRUE(ran) << "the dialog did not open";
+    }
+
+    static void ChooseTest(TAddBlockPump_Form& d, int test) {
+        const auto it = std::find(d.TestRowMap.begin(), d.TestRowMap.end(), test);
+        ASSERT_NE(it, d.TestRowMap.end());
+        const int item = static_cast<int>(it - d.TestRowMap.begin());
+        d.Box_TestName->setCurrentIndex(item);
+        emit d.Box_TestName->activated(item);
+    }
+
+    static void SetCount(QLineEdit* edit, int value) {
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::number(value));
+    }
+
+    std::unique_ptr<TCreate_Protocol> frame;
+    QStringList warnings;
+};
+
+TEST_F(FrameTest, EveryPlateKindLaysOutBothGridsAndThePlate) {
+    struct Kind {
+        int tubes, rows, columns;
+    } kinds[] = {{96, 8, 12}, {384, 16, 24}, {32, 4, 8}, {48, 6, 8}, {192, 12, 16}};
+    for (int k = 4; k >= 0; --k) {
+        frame->TypeProtocol->setCurrentIndex(k);
+        QApplication::processEvents();
+        EXPECT_EQ(frame->Grid_Protocol->DesignRowCount(), kinds[k].tubes + 1) << k;
+        EXPECT_EQ(frame->Biocenose_Protocol->DesignRowCount(), kinds[k].tubes + 1) << k;
+        EXPECT_EQ(frame->Grid_Plate->rowCount(), kinds[k].rows + 1) << k;
+        EXPECT_EQ(frame->Grid_Plate->columnCount(), kinds[k].columns + 1) << k;
+        EXPECT_FALSE(frame->Apply_Button->isEnabled());
+        EXPECT_FALSE(frame->UnDo_Button->isEnabled());
+        EXPECT_EQ(frame->State.ProtocolRowCount, 0);
+    }
+    EXPECT_EQ(MainForm().TubeCount, 96);
+}
+
+TEST_F(FrameTest, AddTestApplyAndCancelGoThroughTheNextRunArrays) {
+    WithDialog([&](TAddBlockPump_Form& d) {
+        ChooseTest(d, kQual);
+        SetCount(d.Edit_NumSample, 3);
+        SetCount(d.Edit_NumCopySample, 2);
+        QTest::mouseClick(d.Ok_Button, Qt::LeftButton);
+    });
+    ASSERT_EQ(frame->State.ProtocolRowCount, 8) << "3 samples twice, one K+ and one K-";
+    EXPECT_EQ(frame->State.ChangeTestMode, 1) << "the test's own settings lock the protocol";
+    EXPECT_EQ(frame->Grid_Protocol->CellText(GridCol::Name, 7), QString::fromUtf8("К+"));
+    EXPECT_EQ(frame->Grid_Protocol->CellText(0, 2), "B1") << "rows are placed down the first column";
+    ASSERT_TRUE(frame->Apply_Button->isEnabled());
+    QTest::mouseClick(frame->Apply_Button, Qt::LeftButton);
+    EXPECT_FALSE(frame->Apply_Button->isEnabled());
+    for (const char* well : {"A1", "B1", "C1", "D1", "E1", "F1", "G1", "H1"}) EXPECT_EQ(Run_PumpEnable[W(well)], 1) << well;
+    EXPECT_EQ(Run_PumpEnable[W("A2")], 0);
+    EXPECT_EQ(Run_PumpEnable[W("A3")], 0);
+    EXPECT_EQ(Run_InfoPump[0][W("A1")], "Образец1");
+    EXPECT_EQ(Run_InfoPump[0][W("C1")], "Образец2");
+    EXPECT_EQ(Run_InfoPump[0][W("A2")], "-");
+    EXPECT_EQ(Run_TypePump[W("G1")], ArrayTubeType::PositiveControl);
+    EXPECT_EQ(Run_TypePump[W("H1")], ArrayTubeType::NegativeControl);
+    EXPECT_EQ(Run_TypeFluor[W("A1")], 0x21);
+    EXPECT_EQ(Run_TypeTest[W("A1")], kQual);
+    EXPECT_EQ(Run_TypeTest[W("A2")], -1);
+    EXPECT_EQ(Run_TypeAnalysis, TestKind::Qualitative);
+    EXPECT_EQ(RowWord::Row(Run_PumpCopy[W("B1")]), 2);
+    EXPECT_TRUE(Run_PumpCopy[W("B1")] & kRowDuplicate);
+    EXPECT_TRUE(Run_PumpCopy[W("B1")] & RowWord::ColumnOrder);
+
+    const ProtocolArrays applied = NextRunArrays;
+    QTest::mouseClick(frame->DeleteAll_Button, Qt::LeftButton);
+    EXPECT_EQ(frame->State.ProtocolRowCount, 0);
+    EXPECT_TRUE(frame->Apply_Button->isEnabled());
+    QTest::mouseClick(frame->Cancel_Button, Qt::LeftButton);
+    EXPECT_EQ(frame->State.ProtocolRowCount, 8);
+    EXPECT_EQ(frame->Grid_Protocol->CellText(GridCol::Name, 3), QString::fromUtf8("Образец2"));
+    EXPECT_FALSE(frame->Apply_Button->isEnabled());
+    ASSERT_TRUE(frame->SaveProtocolToArrays(kTargetNextRun));
+    EXPECT_EQ(NextRunArrays, applied) << "save, load and save give the same arrays";
+}
+
+TEST_F(FrameTest, FamilyTestIsRefusedNextToOrdinaryRowsAndApplyNumbersOn) {
+    WithDialog([&](TAddBlockPump_Form& d) {
+        ChooseTest(d, kQual);
+        SetCount(d.Edit_NumSample, 2);
+        QTest::mouseClick(d.Apply_Button, Qt::LeftButton);
+        EXPECT_TRUE(d.isVisible()) << "Apply keeps the dialog open";
+        QTest::mouseClick(d.Apply_Button, Qt::LeftButton);
+        const int before = d.Box_TestName->currentIndex();
+        ChooseTest(d, kHla);
+        EXPECT_EQ(d.Box_TestName->currentIndex(), before) << "the family test is put back";
+        EXPECT_FALSE(d.TestAllowed && d.ChosenTest() == kHla);
+    });
+    // Two blocks of 2 samples, K+ and K- each; the second block's samples are numbered on.
+    ASSERT_EQ(frame->State.ProtocolRowCount, 8);
+    EXPECT_EQ(frame->State.Grid.Cell(GridCol::Name, 5), "Образец3");
+    EXPECT_EQ(frame->State.Grid.Cell(GridCol::Number, 5), "5");
+}
+
+TEST_F(FrameTest, BiocenoseProtocolAcceptsQualityPackageButNotHla) {
+    WithDialog([&](TAddBlockPump_Form& d) {
+        ChooseTest(d, kHla);
+        QTest::mouseClick(d.Ok_Button, Qt::LeftButton);
+    });
+    ASSERT_EQ(frame->State.Page, 1);
+    ASSERT_EQ(frame->State.BiocenoseRowCount, 4);
+    EXPECT_EQ(frame->State.Bio.Cell(BioCol::FirstChannel + 1, 2), "DQ6");
+    QTest::mouseClick(frame->Apply_Button, Qt::LeftButton);
+    EXPECT_EQ(Run_TubeCode[W("A1")], 1);
+    EXPECT_EQ(Run_TubeCode[W("D1")], 4);
+    EXPECT_EQ(Run_TypeAnalysis, TestKind::Hla);
+    WithDialog([&](TAddBlockPump_Form& d) {
+        EXPECT_EQ(d.TargetGrid, 1);
+        EXPECT_EQ(d.ChosenTest(), kHla) << "the first test of the protocol's kind is offered";
+        ChooseTest(d, kQual);
+        EXPECT_EQ(d.ChosenTest(), kHla) << "an ordinary test cannot join a biocenose protocol";
+    });
+}
+
+TEST_F(FrameTest, FilterWithoutTestsWarnsAndDisablesOk) {
+    WithDialog([&](TAddBlockPump_Form& d) {
+        emit d.Type_ShowTest->activated(3);
+        EXPECT_EQ(d.Box_TestName->count(), 0);
+        EXPECT_FALSE(d.Ok_Button->isEnabled());
+        EXPECT_FALSE(d.Apply_Button->isEnabled());
+    });
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_EQ(warnings[0], QString::fromUtf8("Тесты выбранного типа отсутствуют!"));
+    EXPECT_EQ(frame->State.ProtocolRowCount, 0);
+}
+
+// A block that does not fit next to the rows already there is refused with the message and
+// the dialog stays open, so the counts can be corrected.
+TEST_F(FrameTest, BlockThatDoesNotFitIsRefusedWithItsMessage) {
+    WithDialog([&](TAddBlockPump_Form& d) {
+        ChooseTest(d, kQual);
+        SetCount(d.Edit_NumSample, 90);
+        QTest::mouseClick(d.Ok_Button, Qt::LeftButton);
+    });
+    ASSERT_EQ(frame->State.ProtocolRowCount, 92);
+    const StringGrid before = frame->State.Grid;
+    WithDialog([&](TAddBlockPump_Form& d) {
+        ChooseTest(d, kQual);
+        SetCount(d.Edit_NumSample, 3);
+        QTest::mouseClick(d.Ok_Button, Qt::LeftButton);
+        EXPECT_TRUE(d.isVisible());
+    });
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].endsWith("96)!")) << warnings[0].toStdString();
+    EXPECT_EQ(frame->State.Grid, before);
+}
+
+TEST_F(FrameTest, StandardsOfAQuantitativeTestCarryTheirConcentrations) {
+    WithDialog([&](TAddBlockPump_Form& d) {
+        ChooseTest(d, kQuant);
+        EXPECT_TRUE(d.Edit_NumStandart->isEnabled());
+        EXPECT_EQ(d.UpDown_NumStandart->value(), 3);
+        EXPECT_EQ(d.Standart_Grid->item(1, 1)->text(), "2000");
+        SetCount(d.Edit_NumSample, 1);
+        QTest::mouseClick(d.Ok_Button, Qt::LeftButton);
+    });
+    ASSERT_EQ(frame->State.ProtocolRowCount, 1 + 3 + 1 + 1);
+    QTest::mouseClick(frame->Apply_Button, Qt::LeftButton);
+    EXPECT_EQ(Run_TypePump[W("B1")], ArrayTubeType::Standard);
+    EXPECT_FLOAT_EQ(Run_Concentration[0][W("C1")], 2000.0f);
+    EXPECT_EQ(Run_TypeAnalysis, TestKind::Quantitative);
+}
+
+TEST_F(FrameTest, KeysMouseAndUndoEditTheGrid) {
+    frame->Grid_Protocol->setFocus();
+    QTest::keyClick(frame->Grid_Protocol, Qt::Key_Return);
+    EXPECT_EQ(frame->State.ProtocolRowCount, 1) << "Enter on an empty protocol makes row 1";
+    WithDialog([&](TAddBlockPump_Form& d) {
+        ChooseTest(d, kQual);
+        SetCount(d.Edit_NumSample, 4);
+        QTest::mouseClick(d.Ok_Button, Qt::LeftButton);
+    });
+    ASSERT_EQ(frame->State.ProtocolRowCount, 6) << "the empty row 1 was taken over";
+    // Without automatic placement a deleted row empties its own well.
+    frame->Auto_Fill->click();
+    EXPECT_FALSE(frame->State.Auto_Fill);
+    frame->State.ChangeTestMode = 2;
+    frame->Grid_Protocol->SetCurrentCell(GridCol::Number, 2);
+    QTest::keyClick(frame->Grid_Protocol, Qt::Key_Delete);
+    EXPECT_EQ(frame->State.ProtocolRowCount, 5);
+    EXPECT_EQ(frame->State.Plate_Map[0][W("B1")], 0) << "B1 held row 2";
+    EXPECT_EQ(frame->State.Plate_Map[0][W("C1")], 2);
+    EXPECT_TRUE(frame->UnDo_Button->isEnabled());
+    QTest::mouseClick(frame->UnDo_Button, Qt::LeftButton);
+    EXPECT_EQ(frame->State.ProtocolRowCount, 6);
+    EXPECT_EQ(frame->State.Plate_Map[0][W("B1")], 2);
+
+    // A press on the plate toggles the well's mark and lays the rows again.
+    const QRect cell = frame->Grid_Plate->visualRect(frame->Grid_Plate->model()->index(1, 1));
+    QTest::mouseClick(frame->Grid_Plate->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(frame->State.Plate_Map[0][W("A1")], 0);
+    EXPECT_EQ(frame->State.Plate_Map[0][W("B1")], 1) << "A1 is out; the rows moved on by one well";
+    EXPECT_EQ(PlacedWellCount(frame->State), 5) << "the last row waits for another marked well";
+
+    // The number drag from the handle of row 1 down to row 3.
+    frame->Grid_Protocol->SetCurrentCell(GridCol::Number, 1);
+    frame->State.Grid.Cell(GridCol::Number, 1) = "40";
+    const QRect c1 = frame->Grid_Protocol->CellRect(GridCol::Number, 1);
+    const QRect c3 = frame->Grid_Protocol->CellRect(GridCol::Number, 3);
+    QWidget* vp = frame->Grid_Protocol->viewport();
+    QTest::mousePress(vp, Qt::LeftButton, {}, c1.bottomRight() - QPoint(2, 2));
+    QMouseEvent move(QEvent::MouseMove, QPointF(c3.center()), vp->mapToGlobal(QPointF(c3.center())), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(vp, &move);
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, c3.center());
+    EXPECT_EQ(frame->State.Grid.Cell(GridCol::Number, 2), "41");
+    EXPECT_EQ(frame->State.Grid.Cell(GridCol::Number, 3), "42");
+}
+
+// Pictures of a 96-well and a 384-well protocol with several tests, for looking at them.
+TEST_F(FrameTest, ProtocolPicturesOf96And384Wells) {
+    const char* dir = std::getenv("LUMORA_SCREENSHOT_DIR");
+    test::TempDir temp;
+    const std::filesystem::path out = dir ? std::filesystem::path(dir) : temp.Path();
+    for (int kind : {0, 1}) {
+        frame->TypeProtocol->setCurrentIndex(kind);
+        QApplication::processEvents();
+        WithDialog([&](TAddBlockPump_Form& d) {
+            ChooseTest(d, kQuant);
+            SetCount(d.Edit_NumSample, kind == 0 ? 6 : 40);
+            QTest::mouseClick(d.Apply_Button, Qt::LeftButton);
+            ChooseTest(d, kQual);
+            SetCount(d.Edit_NumSample, kind == 0 ? 10 : 60);
+            SetCount(d.Edit_NumCopySample, 2);
+            QTest::mouseClick(d.Apply_Button, Qt::LeftButton);
+            QTest::mouseClick(d.Ok_Button, Qt::LeftButton);
+        });
+        frame->State.Role(4, 3) = Role::Target;
+        frame->State.Role(2, 3) = Role::InternalControl;
+        frame->RefreshView();
+        QApplication::processEvents();
+        const QImage picture = frame->grab().toImage();
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_EQ(picture.size(), frame->size() * frame->devicePixelRatio());
+        const std::string name = kind == 0 ? "protocol_96.png" : "protocol_384.png";
+        ASSERT_TRUE(picture.save(QString::fromStdString((out / name).string())));
+        // The plate's first well is painted in the colour of its target channel (Fam).
+        const QRect a1 = frame->Grid_Plate->visualRect(frame->Grid_Plate->model()->index(1, 1));
+        const QPoint inPlate = frame->Grid_Plate->viewport()->mapTo(frame.get(), QPoint(a1.left() + 2, a1.top() + 1));
+        EXPECT_EQ(picture.pixelColor(inPlate), QColor(0, 102, 204)) << name;
+        QTest::mouseClick(frame->DeleteAll_Button, Qt::LeftButton);
+    }
+}
+
+}  // namespace
+}  // namespace lumora
