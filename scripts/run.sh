@@ -4,7 +4,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/deps.sh"
 build=${LUMORA_RUN_BUILD:-"$here/build"}
-"$here/scripts/build.sh" "$build" RelWithDebInfo -DLUMORA_TESTS=OFF -DLUMORA_BENCH=OFF
+"$here/scripts/build.sh" "$build" RelWithDebInfo -DLUMORA_SANITIZE=OFF -DLUMORA_TESTS=OFF -DLUMORA_BENCH=OFF
 bin="$build/out/bin"
 
 # Without a display (a server, a container) the suite runs on a virtual one.

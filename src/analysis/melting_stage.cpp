@@ -179,7 +179,15 @@ void MeltingStages::StandardPass(const std::vector<AnalysisTest>& tests, MainSvd
             const double* curve = FineDerivative(ch, t);
             std::vector<double> c0(curve, curve + fine);
             auto standards = LoadStandardCurves(ch, *test);
-            // The library compares four equally long curves: all are cut to the shortest.
+            // The tube's curve and the first standard set the common length: the longer of the
+            // two is cut, the other curves are cut or padded with 0 to it.
+            if (standards[0].size() != c0.size()) {
+                const std::size_t length = std::min(c0.size(), standards[0].size());
+                c0.resize(length, 0.0);
+                for (auto& s : standards) s.resize(length, 0.0);
+            }
+            // The library compares four equally long curves: a second or third standard of
+            // another length still cuts all four to the shortest.
             std::size_t length = c0.size();
             for (const auto& s : standards) length = std::min(length, s.size());
             c0.resize(length);

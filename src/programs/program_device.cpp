@@ -8,6 +8,7 @@
 #include "programs/program_file.h"
 #include "programs/program_line.h"
 #include "programs/program_text.h"
+#include "programs/programs_messages.h"
 #include "shell/text_lines.h"
 
 namespace lumora {
@@ -67,7 +68,7 @@ UploadResult BootCodeProgram(DeviceCommandChannel& channel, int deviceType, std:
                              int idLang, const std::string& bootCodeText, const UploadProgress& progress) {
     program.erase(std::remove_if(program.begin(), program.end(), IsNeverSent), program.end());
     if (progress.Begin)
-        progress.Begin(idLang == 0 ? std::string("Загрузка кода программы ...") : bootCodeText,
+        progress.Begin(idLang == 0 ? std::string(kBootCodeProgramMessage.BuiltIn) : bootCodeText,
                        static_cast<int>(program.size()));
 
     UploadResult result;

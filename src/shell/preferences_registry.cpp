@@ -3,6 +3,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "platform/named_lock.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "shell/factory_preferences.h"
@@ -90,7 +91,11 @@ void OpenForWrite(PreferenceStore& store, const std::string& path) {
 
 // A first start: an empty key is filled with the factory values (and, for the values that
 // have none, with the values before the read), so the read finds every value it needs.
+// Two programs of the suite starting together on a new store would otherwise see each
+// other's half-written seed; the check and the seeding run under one cross-process lock.
 void SeedEmptyKeys(PreferenceStore& store) {
+    platform::NamedLock seedLock("LumoraPreferencesSeed");
+    platform::NamedLockGuard guard(seedLock, std::chrono::seconds(10));
     const bool freshPreference = KeyIsEmpty(store, Key(kPreferenceKey));
     const bool freshAutoRun = KeyIsEmpty(store, Key(kAutoRunKey));
     if (!freshPreference && !freshAutoRun) return;

@@ -1,6 +1,7 @@
 #include "analysis/analysis_tests.h"
 
 #include "shell/base64.h"
+#include "support/test_support.h"
 #include "testdefs/test_kinds.h"
 
 #include <gtest/gtest.h>
@@ -32,12 +33,13 @@ TEST(ReportSettings, NoLinesWithoutTheParameterOrForBrokenText) {
 }
 
 TEST(ReportSettings, ExternalEntitiesAreNotLoaded) {
-    const std::string xml =
-        "<?xml version=\"1.0\"?><!DOCTYPE Root [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><Root><TTube>"
-        "<TPCRTest ChannelID=\"0\"><Settings><TQZRParameter Name=\"Aff\" Value=\"&x;\"/></Settings></TPCRTest>"
-        "</TTube><Name>Aff</Name></Root>";
-    const auto lines = ReportSettingsAffLines(EncodeBase64(xml));
-    for (const auto& line : lines) EXPECT_EQ(line.find("root:"), std::string::npos);
+    // The entity's file is not well-formed: were it loaded into the document, the settings
+    // would not read at all.
+    test::TempDir dir;
+    test::WriteFileBytes(dir / "entity.xml", "<broken");
+    const std::string xml = "<?xml version=\"1.0\"?><!DOCTYPE Root [<!ENTITY x SYSTEM \"" + (dir / "entity.xml").string() +
+                            "\">]><Root><TTube><Note>&x;</Note>" + PcrTest(0, "150") + "</TTube></Root>";
+    EXPECT_EQ(ReportSettingsAffLines(EncodeBase64(xml)), (std::vector<std::string>{"0:150"}));
 }
 
 TEST(TestSnapshot, StandardsAndReferencesComeFromTheirFields) {

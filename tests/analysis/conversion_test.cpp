@@ -66,7 +66,7 @@ TEST(ConvertMeasurements, RatioOffByMoreThanThirtyPercentSwitchesRepeatButNotAtF
     for (auto* run : {&onlyFirst, &later}) {
         for (int m = 0; m < 10; ++m) {
             run->Reading(m, 0, 0, 0) = 400;
-            run->Reading(m, 0, 1, 0) = 200;
+            run->Reading(m, 0, 1, 0) = 190;  // ratio 2.1 against the exposure quotient 2
         }
     }
     onlyFirst.Reading(0, 0, 1, 0) = 100;  // ratio 4 instead of 2 at the first point only
@@ -74,8 +74,12 @@ TEST(ConvertMeasurements, RatioOffByMoreThanThirtyPercentSwitchesRepeatButNotAtF
     std::vector<double> a(50), b(50);
     ConvertMeasurements(onlyFirst.Input(), a.data());
     ConvertMeasurements(later.Input(), b.data());
+    // The first repeat stays for the whole curve (the second would give 190 x 2 = 380).
+    EXPECT_EQ(onlyFirst.Out(a, 0, 0, 0), 400);
     EXPECT_EQ(onlyFirst.Out(a, 0, 0, 3), 400);
-    EXPECT_EQ(later.Out(b, 0, 0, 3), 400);  // second repeat (200) times exposure ratio 2
+    // The second repeat for the whole curve, points before the deviation included.
+    EXPECT_EQ(later.Out(b, 0, 0, 0), 380);
+    EXPECT_EQ(later.Out(b, 0, 0, 3), 380);
     EXPECT_EQ(later.Out(b, 0, 0, 6), 200);
 }
 

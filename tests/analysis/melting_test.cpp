@@ -2,6 +2,7 @@
 // kind-784 genotype against standards through the Skelvane library.
 #include "analysis/melting_genotype.h"
 #include "analysis/melting_stage.h"
+#include "analysis/svd_library.h"
 #include "analysis/support/synthetic_run.h"
 
 #include <gtest/gtest.h>
@@ -191,6 +192,42 @@ TEST(MeltingStage, StandardsOfUnequalLengthAreTrimmedToTheShortest) {
     texts[2] = Text(shortStandard);
     b.Run();
     EXPECT_EQ(b.run.Frame->McGenotype[1], "+");
+}
+
+TEST(MeltingStage, FirstStandardOfAnotherLengthSetsTheLengthOfAllFourCurves) {
+    // The tube's curve has 180 fine points, the first standard 170: all four curves take 170
+    // values, so the tube's curve is cut and a shorter second standard (160) is padded with
+    // zeros, not the others cut to it.
+    MeltBench b(60, 3);  // one tube per genotype: no refinement, one pass
+    b.tests = {StandardsTest(b.FineTemps(), 1)};
+    auto temps = b.FineTemps();
+    auto& texts = b.tests[0].MeltCurve_auto.Texts;
+    temps.resize(170);
+    texts[0] = Text(test::MeltDerivative(Genotype(0, 30), temps));
+    texts[2] = Text(test::MeltDerivative(Genotype(2, 30), temps));
+    temps.resize(160);
+    texts[1] = Text(test::MeltDerivative(Genotype(1, 30), temps));
+    const auto out = b.Run();
+    ASSERT_TRUE(out.Messages.empty());
+    ASSERT_TRUE(out.Refinements.empty());
+
+    SvdLibrary library(b.settings.SvdLibraryPath);
+    ASSERT_EQ(library.State(), SvdLibrary::Status::Loaded);
+    const auto& f = *b.run.Frame;
+    for (int t = 0; t < 3; ++t) {
+        const double* fine = f.McFineDerivative.data() + static_cast<std::size_t>(t) * 180;
+        std::vector<double> curve(fine, fine + 170);
+        auto standards = LoadStandardCurves(0, b.tests[0]);
+        ASSERT_EQ(standards[1].size(), 160u);
+        for (auto& s : standards) s.resize(170, 0.0);
+        double resA[3] = {}, resB[3] = {}, resC[8] = {};
+        library.MainSvd()(&curve, &standards[0], &standards[1], &standards[2], resA, resB, resC);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(f.McStdMatch[static_cast<std::size_t>(t)][static_cast<std::size_t>(k)], resA[k]) << t << " " << k;
+            EXPECT_EQ(f.McStdMatch[static_cast<std::size_t>(t)][static_cast<std::size_t>(6 + k)], resB[k]) << t << " " << k;
+        }
+        for (int k = 0; k < 8; ++k) EXPECT_EQ(f.McStdPoints[static_cast<std::size_t>(t)][static_cast<std::size_t>(k)], resC[k]);
+    }
 }
 
 TEST(MeltingStage, MissingLibraryIsReportedAndLeavesNoVerdicts) {

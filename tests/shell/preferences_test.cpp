@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <vector>
 
 #include "memory_preference_store.h"
 #include "platform/file_io.h"
@@ -243,6 +247,33 @@ TEST_F(PreferencesTest, RegistryStoreKeepsTheValueKinds) {
     check.WriteString("Num_PeriodSort", "1");
     check.CloseKey();
     EXPECT_FALSE(ReadPreferences(registry).ok);
+}
+
+TEST_F(PreferencesTest, ProgramsStartingTogetherOnANewStoreAllReadIt) {
+    const std::filesystem::path file = platform::SettingsRoot() / "shared-first-start.txt";
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    std::vector<pid_t> children;
+    for (int i = 0; i < 6; ++i) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(go[1]);
+            char c;
+            if (::read(go[0], &c, 1) < 0) ::_exit(2);
+            ::usleep(static_cast<useconds_t>(i) * 15000);  // later starts land inside the first one's seeding
+            platform::Registry registry(file);
+            ::_exit(ReadPreferences(registry).ok ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    ::close(go[0]);
+    ::close(go[1]);  // releases every child at once
+    for (const pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a start failed to read the preferences";
+    }
 }
 
 TEST_F(PreferencesTest, DamagedStoreFileIsNamedAndChangesNothing) {

@@ -174,10 +174,11 @@ void ProgramPage::Message(const QString& text, const QString& caption, QMessageB
     box.exec();
 }
 
-QString ProgramPage::ProgramsText(const char* key, const char* builtIn) const {
+QString ProgramPage::ProgramsText(const ProgramsMessage& message) const {
     const auto file = LanguageFile ? LanguageFile() : std::filesystem::path();
-    if (!file.empty() && LanguageFileExists(file)) return Q(GetMessageText(std::string_view("Programs"), key, file));
-    return QString::fromUtf8(builtIn);
+    if (!file.empty() && LanguageFileExists(file))
+        return Q(GetMessageText(std::string_view(message.Form), message.Key, file));
+    return QString::fromUtf8(message.BuiltIn);
 }
 
 std::optional<std::string> ProgramPage::LoadRecentProgramFile(const std::string& applicationDir) {
@@ -289,12 +290,11 @@ bool ProgramPage::OpenProgramFile(const std::string& path, const std::string& te
         const ProgramFileProblem& problem = *read.Problem;
         QString message = Q(problem.Text);
         if (problem.Line > 0 && problem.File.empty())
-            message += "\n" + Q(DescribeProblemLocation(problem, ProgramsText("ProgramTextLine_str", "Строка %line%").toStdString()));
+            message += "\n" + Q(DescribeProblemLocation(problem, ProgramsText(kProgramTextLineMessage).toStdString()));
         else if (problem.Line > 0)
-            message += "\n" + Q(DescribeProblemLocation(
-                                  problem, ProgramsText("ProgramLine_str", "Файл %file%, строка %line%").toStdString()));
+            message += "\n" + Q(DescribeProblemLocation(problem, ProgramsText(kProgramLineMessage).toStdString()));
         else if (!problem.File.empty())
-            message += "\n" + Q(DescribeProblemLocation(problem, ProgramsText("ProgramFile_str", "Файл %file%").toStdString()));
+            message += "\n" + Q(DescribeProblemLocation(problem, ProgramsText(kProgramFileMessage).toStdString()));
         Message(message, Q(problem.Caption), QMessageBox::Critical);
         return false;
     }

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "programs/program_drawing.h"
+#include "programs/programs_messages.h"
 #include "programs/recent_programs.h"
 #include "programs/ui/program_chart_view.h"
 #include "programs/ui/program_text_image.h"
@@ -132,7 +133,7 @@ protected:
 
 private:
     void Message(const QString& text, const QString& caption, QMessageBox::Icon icon);
-    QString ProgramsText(const char* key, const char* builtIn) const;
+    QString ProgramsText(const ProgramsMessage& message) const;
     void ShowEntryTexts(int index);
     void RunEditor(ProgramEditorRequest request);
 

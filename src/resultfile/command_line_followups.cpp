@@ -1,0 +1,41 @@
+#include "resultfile/command_line_followups.h"
+
+namespace lumora {
+
+FollowUpResult RunCommandLineFollowUps(FollowUpRequest& request, bool loadOk, const FollowUpActions& actions) {
+    FollowUpResult result;
+    if (!loadOk) {
+        result.Failed = true;
+        if (request.Any()) {
+            request = FollowUpRequest{};
+            result.Closed = true;
+            result.ExitCode = 1;
+            if (actions.Close) actions.Close(1);
+        }
+        return result;
+    }
+    result.Ran = true;
+    bool ok = true;
+    if (request.SaveAs) {
+        request.SaveAs = false;
+        ok = (actions.SaveAs ? actions.SaveAs(request.SaveAsFile) : false) && ok;
+    }
+    if (request.Convert) {
+        request.Convert = false;
+        ok = (actions.Convert ? actions.Convert() : false) && ok;
+    }
+    if (request.ExportAfterOpen) {
+        request.ExportAfterOpen = false;
+        ok = (actions.ExportAfterOpen ? actions.ExportAfterOpen() : false) && ok;
+    }
+    result.Failed = !ok;
+    if (request.Exit && !request.Combined) {
+        request.Exit = false;
+        result.Closed = true;
+        result.ExitCode = ok ? 0 : 1;
+        if (actions.Close) actions.Close(result.ExitCode);
+    }
+    return result;
+}
+
+}  // namespace lumora

@@ -1,0 +1,284 @@
+#include "resultfile/load_procedure.h"
+
+#include <algorithm>
+
+#include "analysis/conversion.h"
+#include "platform/file_io.h"
+#include "resultfile/checksum.h"
+
+namespace lumora {
+
+LoadSender LoadSenderOf(std::string_view name) {
+    if (name == "Open_Result") return LoadSender::OpenResult;
+    if (name == "Tool_Open" || name == "Open_ToolButton") return LoadSender::ToolOpen;
+    if (name == "AnalysisPCR1") return LoadSender::Frame;
+    if (name == "Apply_Button" || name == "Options_submenu") return LoadSender::Apply;
+    if (name == "Tool_Preference") return LoadSender::ToolPreference;
+    return LoadSender::CurrentRun;
+}
+
+LoadMode LoadModeOf(LoadSender sender) {
+    LoadMode m;
+    switch (sender) {
+        case LoadSender::OpenResult: break;
+        case LoadSender::ToolOpen:
+        case LoadSender::Frame:
+        case LoadSender::CurrentRun: m.RecentAndHandOff = true; break;
+        case LoadSender::Apply:
+            m.SaveQuestion = false;
+            m.KeepFileName = false;
+            m.TemporaryCopy = true;
+            break;
+        case LoadSender::ToolPreference:
+            m.SaveQuestion = false;
+            m.KeepFileName = false;
+            m.ProtocolReset = false;
+            m.TemporaryCopy = true;
+            break;
+    }
+    return m;
+}
+
+std::string TempResultPath(const std::string& tempFileBase, int deviceType) {
+    return tempFileBase + "_TMP_result" + std::string(ResultExtension(deviceType));
+}
+
+LoadedRunState& LoadedRun() {
+    static LoadedRunState state;
+    return state;
+}
+
+LoadTargets ProgramLoadTargets(AnalysisFrameData& frame, ReportFormsList& reportForms) {
+    return {&Test_Table, &Count_Test, &reportForms, &LoadedRunBuffers(), &frame, &LoadedRun()};
+}
+
+namespace {
+
+// RegisterRunStandards: the run's standards and controls counted into the tests' tube words,
+// the standards' concentrations into the tests' tables.
+void RegisterRunStandards(LoadedResultFile& loaded) {
+    const ResultTubes& tubes = loaded.Content.Tubes;
+    std::vector<int> standards(static_cast<std::size_t>(MaxTests), 0);
+    for (int t = 0; t < loaded.TubeCount; ++t) {
+        const std::size_t i = static_cast<std::size_t>(t);
+        const int test = tubes.Test[i];
+        const int kind = tubes.Used[i];
+        if (test < 0 || test >= loaded.CountTest || kind == 0) continue;
+        TEST_INFO& info = loaded.Tests[test];
+        auto word = static_cast<std::uint32_t>(info.Type_Pump);
+        if (kind == 1) {
+            const std::uint32_t count = ((word >> 8) + 1) & 0xFF;
+            word = (word & ~0xFF00u) | (count << 8);
+            const int n = ++standards[static_cast<std::size_t>(test)];
+            if (n <= MaxStandards) {
+                for (int c = 0; c < ChannelCount; ++c)
+                    info.Conc_Standart[static_cast<std::size_t>(c)][static_cast<std::size_t>(n - 1)] =
+                        tubes.Concentration[static_cast<std::size_t>(c * kResultMaxTubes) + i];
+            }
+        } else if (kind == 3) {
+            word = (word & ~0xF00000u) | ((((word >> 20) + 1) & 0xF) << 20);
+        } else if (kind == 4) {
+            word = (word & ~0xF000000u) | ((((word >> 24) + 1) & 0xF) << 24);
+        }
+        info.Type_Pump = static_cast<int32_t>(word);
+    }
+}
+
+void FillFrame(AnalysisFrameData& frame, const LoadedResultFile& loaded, const LoadMode& mode,
+               const std::string& path) {
+    const ResultTubes& tubes = loaded.Content.Tubes;
+    frame.TubeCount = loaded.TubeCount;
+    for (int t = 0; t < kMaxTubes; ++t) {
+        const std::size_t i = static_cast<std::size_t>(t);
+        frame.TubeUsed[i] = tubes.Used[i];
+        frame.TubeChannelMask[i] = tubes.ChannelMask[i];
+        frame.TubeName[i] = tubes.Name[i];
+        frame.TubeNumber[i] = tubes.Number[i];
+        frame.TubeCopyCode[i] = tubes.Copy[i];
+        frame.TubeTest[i] = tubes.Test[i];
+        frame.TubeCode[i] = tubes.Code[i];
+        if (mode.ProtocolReset) {
+            frame.Tube_Selected[i] = tubes.Selected[i];
+            if (tubes.ColorRead[i]) frame.FileTubeColors[i] = tubes.Color[i];
+        }
+    }
+    frame.TubeConc = tubes.Concentration;
+    if (mode.ProtocolReset) frame.TestKind = 0;
+    frame.ProtocolNumber = loaded.Content.Header.NumProtocol;
+    if (mode.KeepFileName) frame.ResultFileName = path;
+    frame.FileVersion = loaded.Content.Header.FormatVersion;
+    frame.PointsCount = loaded.Counts.PointsCount;
+    frame.McPointsCount = loaded.Counts.McPointsCount;
+    frame.DeviceText = loaded.Content.Device.Serial;
+    // The results of an earlier analysis belong to the run loaded before.
+    frame.CtValue.fill(-1.0);
+    frame.ConcValue.fill(-1.0);
+    frame.CpValue.fill(-1.0);
+    frame.ChannelValid.fill(0);
+}
+
+}  // namespace
+
+void FinishLoadedRun(LoadedResultFile& loaded, const LoadSettings& settings, CrosstalkMatrices& crosstalk,
+                     std::vector<std::uint8_t>* repeatSwitched) {
+    RunBuffers& run = loaded.Run;
+    const MeasurementCounts& counts = loaded.Counts;
+    ResultDevice& device = loaded.Content.Device;
+    const int tubes = loaded.TubeCount;
+    const int points = counts.PointsCount;
+    ResetCrosstalkMatrices(crosstalk);
+    if (counts.Read && run.Allocated) {
+        ConversionInput in{run.RunRaw.data(), run.RunHeader.data(), tubes, counts.RepeatsPerDye, points};
+        if (loaded.DeviceType == DeviceKind::Positions32 || settings.ExposureChoice != 0) {
+            RepeatConversionSettings rs;
+            rs.FixedExposure = settings.ExposureChoice;
+            rs.View_CalibrationData_Analysis = settings.ViewCalibrationData || loaded.Content.HasAnalysisPreferences;
+            rs.Use_DT_Norm_Analysis = settings.UseDtNorm;
+            rs.RunCalibration = run.RunCalibration.data();
+            std::vector<std::uint8_t> switched(static_cast<std::size_t>(kResultChannels * tubes), 0);
+            ConvertMeasurementsByRepeat(in, rs, run.RunFluor.data(), switched.data());
+            if (repeatSwitched) *repeatSwitched = std::move(switched);
+        } else {
+            ConvertMeasurements(in, run.RunFluor.data());
+        }
+        if (settings.NegativePcr) InvertNegativeCurves(run.RunFluor.data(), points, tubes, kResultChannels);
+
+        if (!loaded.HasCrossTalkSections) {
+            for (auto& row : device.CrossTalkMatrix) row.fill(1.0);
+            device.SpectralTable = DefaultSpectralTable();
+        }
+        const bool plate = loaded.DeviceType != DeviceKind::Positions32;
+        std::vector<std::array<std::string, 5>> dyes;
+        for (int k = 0; k < loaded.CountTest; ++k) dyes.push_back(loaded.Tests[k].Name_Fluor);
+        const ResultTubes& t = loaded.Content.Tubes;
+        auto build = [&] {
+            BuildTestCrosstalk(crosstalk, device.SpectralTable, dyes, tubes, t.Test.data(), t.Used.data(), counts.RepeatsPerDye,
+                               run.RunHeader.data(), settings.DependOnExpo);
+        };
+        if (settings.UseCrossTalk && plate) {
+            if (settings.ReadCrossTalkMatrixFile) settings.ReadCrossTalkMatrixFile(device.CrossTalkMatrix);
+            if (settings.ReadSpectralFile) settings.ReadSpectralFile(device.SpectralTable);
+            build();
+            BuildTubeCrosstalk(crosstalk, device.CrossTalkMatrix, tubes);
+            ApplyCrosstalk(crosstalk, run.RunFluor.data(), run.RunHeader.data(), counts.RepeatsPerDye, tubes, points);
+        }
+        if (settings.UnequalPlate && plate) ApplyUnequalCoefficients(run.RunFluor.data(), device.CrossTalkMatrix, tubes, points);
+        if (settings.UnequalChannel && plate) {
+            build();
+            ApplyChannelScale(run.RunFluor.data(), crosstalk.ChannelFactor, tubes, points);
+        }
+        // Until the melting steps run, each melting point stands for its own number.
+        const int m = counts.McPointsCount;
+        for (int k = 0; k < m && k < static_cast<int>(run.McTemp.size()); ++k) run.McTemp[static_cast<std::size_t>(k)] = k + 1;
+        for (int k = 0; k < m && k < static_cast<int>(run.McFluor.size()); ++k) run.McFluor[static_cast<std::size_t>(k)] = k + 1;
+        std::fill(run.McDerivative.begin(), run.McDerivative.end(), 0.0);
+        const std::size_t values = static_cast<std::size_t>(points) * static_cast<std::size_t>(tubes) * kResultChannels;
+        for (auto* stage : {&run.RunFluorWork, &run.RunStageNoBaseline, &run.RunStageBaseline, &run.RunStageFit,
+                            &run.RunStageFitNormCt, &run.RunStageFitNormCp, &run.RunStageNormCt, &run.RunStageNormCp})
+            std::copy_n(run.RunFluor.begin(), std::min(values, run.RunFluor.size()), stage->begin());
+    }
+    if (!loaded.Content.Device.HasSpectral && loaded.Content.Device.SpectralTable.empty())
+        loaded.Content.Device.SpectralTable = DefaultSpectralTable();
+    RegisterRunStandards(loaded);
+}
+
+LoadOutcome LoadResultFile(const LoadRequest& request, const LoadTargets& targets) {
+    LoadOutcome outcome;
+    outcome.DeviceType = request.DeviceType;
+    const LoadMode mode = LoadModeOf(request.Sender);
+    const std::string path = request.Path.string();
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(request.Path, ec)) {
+        outcome.status = LoadOutcome::Status::FileAbsent;
+        return outcome;
+    }
+    if (const auto newer = NewerResultFileVersion(request.Path, request.ProgramVersion)) {
+        outcome.status = LoadOutcome::Status::NewerVersion;
+        outcome.NewerVersion = *newer;
+        return outcome;
+    }
+    int deviceType = request.DeviceType;
+    if (!request.TemplateMode) {
+        if (const auto byExtension = DeviceTypeOfPath(path)) deviceType = *byExtension;
+    }
+
+    ResultReadOptions options;
+    options.FileName = path;
+    options.TemplateMode = request.TemplateMode;
+    options.DeviceType = deviceType;
+    options.ReAnalysis = !mode.ProtocolReset;
+    options.ProgramTests = targets.Tests;
+    options.ProgramTestCount = targets.CountTest ? *targets.CountTest : 0;
+    options.ViewCalibrationData = request.Settings.ViewCalibrationData;
+    options.CalCoefFromFile = request.Settings.CalCoefFromFile;
+    options.CalibrationFile = request.Settings.CalibrationFile;
+    options.Texts = request.Texts;
+
+    LoadedResultFile loaded;
+    CrosstalkMatrices crosstalk;
+    std::vector<std::uint8_t> switched;
+    bool sealed = false;
+    try {
+        std::string bytes;
+        try {
+            bytes = platform::ReadFileBytes(request.Path);
+        } catch (const std::exception&) {
+            throw ResultFileError(path, 0, "the file cannot be read");
+        }
+        loaded = ReadResultFileBytes(bytes, options);
+        sealed = HasValidHashLine(bytes);
+        FinishLoadedRun(loaded, request.Settings, crosstalk, &switched);
+    } catch (const ResultFileError& e) {
+        outcome.status = LoadOutcome::Status::Failed;
+        outcome.Problem = e.what();
+        return outcome;
+    } catch (const std::bad_alloc&) {
+        outcome.status = LoadOutcome::Status::Failed;
+        outcome.Problem = path + ": not enough memory for the run";
+        return outcome;
+    }
+
+    // The whole file was read: the new run replaces the one loaded before.
+    outcome.DeviceTypeChanged = deviceType != request.DeviceType;
+    outcome.DeviceType = deviceType;
+    outcome.TemplateProtocolTaken = loaded.TemplateTestsFound;
+    outcome.Messages = loaded.Messages;
+    if (!request.TemplateMode && targets.Tests && targets.CountTest) {
+        targets.Tests->CopyFrom(loaded.Tests, loaded.CountTest);
+        *targets.CountTest = loaded.CountTest;
+    }
+    if (!request.TemplateMode && targets.ReportForms) *targets.ReportForms = loaded.Content.ReportForms;
+    if (targets.Frame) {
+        FillFrame(*targets.Frame, loaded, mode, path);
+        if (!switched.empty())
+            std::copy_n(switched.begin(), std::min(switched.size(), targets.Frame->RepeatSwitched.size()),
+                        targets.Frame->RepeatSwitched.begin());
+    }
+    if (targets.Run) {
+        if (request.TemplateMode) FreeRunBuffers(*targets.Run);
+        else std::swap(*targets.Run, loaded.Run);
+    }
+    if (targets.State) {
+        LoadedRunState& state = *targets.State;
+        const bool takeSnapshot = !mode.TemporaryCopy;
+        Result_INFO snapshot = takeSnapshot ? TakeResultInfo(loaded.Content.Tubes, loaded.TubeCount,
+                                                             targets.Tests ? *targets.Tests : loaded.Tests,
+                                                             loaded.CountTest, loaded.Content.Header.Program)
+                                            : state.Snapshot;
+        snapshot.Valid = !request.TemplateMode && (takeSnapshot || state.Snapshot.Valid);
+        state.Snapshot = std::move(snapshot);
+        state.Content = std::move(loaded.Content);
+        state.Counts = request.TemplateMode ? MeasurementCounts{} : loaded.Counts;
+        state.DeviceType = deviceType;
+        state.TubeCount = loaded.TubeCount;
+        if (mode.KeepFileName) state.ResultFileName = path;
+        state.LastResultFileName = path;
+        state.Sealed = sealed;
+        state.Loaded = true;
+        state.Crosstalk = crosstalk;
+    }
+    outcome.status = LoadOutcome::Status::Loaded;
+    return outcome;
+}
+
+}  // namespace lumora

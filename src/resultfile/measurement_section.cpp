@@ -1,0 +1,282 @@
+// The measurement section: counting, the repeats, the older files' missing channels, placing
+// the lines into the run buffers, the channel warning; and the measurement line writer.
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <limits>
+
+#include "resultfile/result_sections.h"
+
+namespace lumora::sections {
+
+namespace {
+
+constexpr std::int32_t kInvalidLine = 0x1000;
+constexpr std::int32_t kMeltingBit = 0x8;
+
+// The line holds one of the dye prefixes "Fam_", "Hex_", "Rox_", "Cy5_", "Cy5.5_" anywhere.
+bool HasDyePrefix(std::string_view line) {
+    const char* data = line.data();
+    const std::size_t n = line.size();
+    for (std::size_t pos = 0; pos < n;) {
+        const void* hit = std::memchr(data + pos, '_', n - pos);
+        if (!hit) return false;
+        const std::size_t u = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
+        if (u >= 3) {
+            const std::string_view before = line.substr(u - 3, 3);
+            if (before == "Fam" || before == "Hex" || before == "Rox" || before == "Cy5") return true;
+        }
+        if (u >= 5 && line.substr(u - 5, 5) == "Cy5.5") return true;
+        pos = u + 1;
+    }
+    return false;
+}
+
+// The header word: the third token of the line ("word decimal hex").
+std::int32_t HeaderWordOf(std::string_view line) {
+    std::string_view rest = line;
+    std::string_view word;
+    int index = 0;
+    std::uint32_t header = 0;
+    if (ScanWord(rest, word) && ScanInt(rest, index)) ScanHex32(rest, header);
+    return static_cast<std::int32_t>(header);
+}
+
+// A field of a measurement line. A missing field reads as 1, as do tokens that are no number.
+struct FieldScanner {
+    const char* p;
+    const char* end;
+
+    void SkipBlanks() {
+        while (p < end && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n' || *p == '\v' || *p == '\f')) ++p;
+    }
+    void SkipToken() {
+        while (p < end && *p != ' ' && *p != '\t') ++p;
+    }
+    std::int32_t Decimal() {
+        SkipBlanks();
+        if (p >= end) return 1;
+        const char* start = p;
+        bool negative = false;
+        if (*p == '+' || *p == '-') {
+            negative = *p == '-';
+            ++p;
+        }
+        long long v = 0;
+        const char* digits = p;
+        while (p < end && *p >= '0' && *p <= '9') {
+            if (v < 100'000'000'000LL) v = v * 10 + (*p - '0');
+            ++p;
+        }
+        if (p == digits) {
+            p = start;
+            SkipToken();
+            return 1;
+        }
+        SkipToken();
+        if (negative) v = -v;
+        if (v > std::numeric_limits<std::int32_t>::max()) v = std::numeric_limits<std::int32_t>::max();
+        if (v < std::numeric_limits<std::int32_t>::min()) v = std::numeric_limits<std::int32_t>::min();
+        return static_cast<std::int32_t>(v);
+    }
+    std::int32_t Hex() {
+        SkipBlanks();
+        if (p >= end) return 1;
+        std::string_view rest(p, static_cast<std::size_t>(end - p));
+        std::uint32_t v = 1;
+        ScanHex32(rest, v);
+        SkipToken();
+        return static_cast<std::int32_t>(v);
+    }
+};
+
+void PlaceLine(std::string_view line, RunBuffers& run, int target, int tubes) {
+    const std::size_t cut = line.find('_');
+    FieldScanner f{line.data() + cut + 1, line.data() + line.size()};
+    f.Decimal();  // line index: lines are placed by their order
+    std::int32_t* header = &run.RunHeader[static_cast<std::size_t>(target) * RunBuffers::kHeaderFields];
+    header[0] = f.Hex();
+    for (int k = 1; k < 5; ++k) header[k] = f.Decimal();
+    std::int32_t* values = &run.RunRaw[static_cast<std::size_t>(target) * static_cast<std::size_t>(tubes)];
+    for (int t = 0; t < tubes; ++t) values[t] = f.Decimal();
+}
+
+}  // namespace
+
+std::size_t ReadMeasurements(ReadContext& ctx, std::size_t i) {
+    const ResultHeader& h = ctx.Header();
+    if (ctx.Template() || h.FormatVersion <= 3.1) return i + 1;
+    MeasurementCounts& counts = ctx.out.Counts;
+    counts = MeasurementCounts{};
+    counts.Read = true;
+    const double version = h.FormatVersion;
+    const bool positions32 = ctx.out.DeviceType == DeviceKind::Positions32;
+    const bool old32 = positions32 && version <= 4.1;
+    const int tubes = ctx.Tubes();
+
+    // Pass 1: the lines that count.
+    long long lines = 0;
+    std::size_t first = 0;
+    for (std::size_t j = i + 1; j < ctx.Size(); ++j) {
+        const std::string_view line = ctx.Line(j);
+        if (!HasDyePrefix(line)) continue;
+        if (first == 0) first = j;
+        if ((HeaderWordOf(line) & kInvalidLine) == 0) ++lines;
+    }
+    // Pass 2: the repeats per dye.
+    int repeats = 1;
+    if (first != 0) {
+        const std::string prefix(TrimView(ctx.Line(first).substr(0, 5)));
+        int r = 0;
+        for (std::size_t j = first; j < ctx.Size() && ctx.Line(j).find(prefix) != std::string_view::npos; ++j) ++r;
+        repeats = std::max(r, 1);
+    }
+    if (version < 6.2 && lines >= 1) {
+        if (old32) lines += (lines / (2LL * repeats)) * 3LL * repeats;
+        else lines += ((lines / repeats) / 4) * repeats;
+    }
+    if (lines > std::numeric_limits<int>::max() / 8) ctx.Fail(i, "too many measurement lines");
+    const int L = static_cast<int>(lines);
+    const int R = repeats;
+    const int perMeasurement = 5 * R;
+    // The melting points cannot outnumber the measurements, so the buffers need no more.
+    const int melting = std::clamp(h.McPointsCount, 0, L / perMeasurement);
+    if (!AllocRunBuffers(ctx.out.Run, tubes, L, R, melting)) ctx.Fail(i, "the run buffers cannot be allocated");
+    counts.LinesCount = L;
+    counts.RepeatsPerDye = R;
+    counts.PointsCount = L / perMeasurement;
+    std::copy(ctx.Content().Device.Calibration.begin(), ctx.Content().Device.Calibration.end(), ctx.out.Run.RunCalibration.begin());
+
+    // Pass 3: placing.
+    RunBuffers& run = ctx.out.Run;
+    std::size_t pos = i;
+    int meltingLines = 0;
+    for (int t = 0; t < L; ++t) {
+        const int q = t % perMeasurement;
+        bool fromFile = true;
+        if (version < 6.2) {
+            if (!positions32) fromFile = q < 4 * R;
+            else if (old32) fromFile = q < 2 * R;
+        }
+        if (!fromFile) {
+            const int dye = q / R;
+            std::int32_t word = run.Header(t - q, 0);
+            word = (word & ~0x103) | (dye & 3) | ((dye & 4) << 6);
+            run.Header(t, 0) = word;
+            for (int k = 1; k < 5; ++k) run.Header(t, k) = 0;
+            std::fill_n(&run.RunRaw[static_cast<std::size_t>(t) * static_cast<std::size_t>(tubes)], tubes, 1);
+            if (word & kMeltingBit) ++meltingLines;
+            continue;
+        }
+        std::string_view line;
+        while (true) {
+            ++pos;
+            if (pos >= ctx.Size())
+                ctx.Fail(ctx.Size() - 1, "the file ends after " + std::to_string(t) + " of its " + std::to_string(L) +
+                                             " measurement lines");
+            line = ctx.Line(pos);
+            if (!HasDyePrefix(line)) continue;
+            if (HeaderWordOf(line) & kInvalidLine) {
+                counts.SkippedInvalid = true;
+                continue;
+            }
+            break;
+        }
+        int target = t;
+        if (old32) {
+            if (line.find("Fam_") != std::string_view::npos) target = t - R;
+            else if (line.find("Hex_") != std::string_view::npos) target = t + R;
+        }
+        if (target < 0 || target >= L) continue;
+        PlaceLine(line, run, target, tubes);
+        if (old32) run.Header(target, 0) ^= 1;
+        if (run.Header(target, 0) & kMeltingBit) ++meltingLines;
+    }
+    counts.MeltingLines = meltingLines;
+
+    // The channel warning: used channels whose first exposure line of the first measurement
+    // (line c x R) shows no exposure.
+    if (!ctx.out.ChannelWarningShown && L >= perMeasurement) {
+        std::string names;
+        const ResultTubes& tubeTable = ctx.Content().Tubes;
+        for (int c = 0; c < kResultChannels; ++c) {
+            bool used = false;
+            for (int k = 0; k < tubes && !used; ++k) used = ((tubeTable.ChannelMask[static_cast<std::size_t>(k)] >> (4 * c)) & 0xF) != 0;
+            if (!used || run.Header(c * R, 3) > 0) continue;
+            if (!names.empty()) names += ',';
+            names += ChannelDyeName(c);
+        }
+        if (!names.empty()) {
+            ctx.out.ChannelWarningShown = true;
+            ctx.Message({ResultLoadMessage::Kind::UnmeasuredChannels, names, {}, 0});
+        }
+    }
+    int m = h.McPointsCount;
+    if (m != 0) {
+        m = std::min(m, meltingLines / perMeasurement);
+        if (m < 2) m = 0;
+    }
+    counts.McPointsCount = m;
+    if (counts.SkippedInvalid) ctx.Message({ResultLoadMessage::Kind::InvalidData, {}, {}, 0});
+    return i + 1;
+}
+
+void WriteMeasurementSection(ResultWriter& w, const ResultFileSource& s) {
+    w.EndLine();
+    w.EndLine();
+    w.Raw("$Results of optical measurements:$ ");
+    w.EndLine();
+    if (s.Kind != ResultWriterKind::Saving || !s.Run || !s.Counts || !s.Counts->Read) return;
+    const RunBuffers& run = *s.Run;
+    const long long lines = static_cast<long long>(s.Counts->PointsCount) * 5 * s.Counts->RepeatsPerDye;
+    const int tubes = run.TubeCount;
+    std::string& out = w.Bytes();
+    out.reserve(out.size() + static_cast<std::size_t>(lines) * (static_cast<std::size_t>(tubes) * 7 + 48));
+    for (long long line = 0; line < lines && line < run.LinesCount; ++line) {
+        AppendMeasurementLine(out, ResultWriterKind::Saving, static_cast<int>(line),
+                              &run.RunHeader[static_cast<std::size_t>(line) * RunBuffers::kHeaderFields],
+                              &run.RunRaw[static_cast<std::size_t>(line) * static_cast<std::size_t>(tubes)], tubes);
+    }
+}
+
+}  // namespace lumora::sections
+
+namespace lumora {
+
+namespace {
+
+void AppendInt(std::string& out, long long v) {
+    char buffer[24];
+    auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
+    out.append(buffer, ptr);
+}
+
+}  // namespace
+
+void AppendMeasurementLine(std::string& out, ResultWriterKind kind, int lineIndex, const std::int32_t* header,
+                           const std::int32_t* values, int tubeCount) {
+    static constexpr const char* prefixes[] = {"Fam_ ", "Hex_ ", "Rox_ ", "Cy5_ ", "Cy5.5_ ", "_", "_", "_"};
+    out.append(prefixes[HeaderWordDye(header[0])]);
+    if (kind == ResultWriterKind::Saving) out += ' ';
+    AppendInt(out, lineIndex);
+    out += ' ';
+    char hex[16];
+    auto [hp, hec] = std::to_chars(hex, hex + sizeof hex, static_cast<std::uint32_t>(header[0]), 16);
+    out.append(hex, hp);
+    for (int k = 1; k < 5; ++k) {
+        out += ' ';
+        AppendInt(out, header[k]);
+    }
+    out.append("   ");
+    for (int t = 0; t < tubeCount; ++t) {
+        char buffer[16];
+        auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, values[t]);
+        const std::size_t len = static_cast<std::size_t>(ptr - buffer);
+        if (len < 6) out.append(6 - len, ' ');
+        out.append(buffer, len);
+        out += ' ';
+    }
+    out.append("\r\n");
+}
+
+}  // namespace lumora

@@ -1,0 +1,86 @@
+// The list of recently opened result files, the hand-off of an opened path to the other main
+// windows, the check of a received path, and the protocol snapshot that tells whether the
+// protocol of the open analysis was changed since it was loaded.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/winmsg.h"
+#include "resultfile/result_file_model.h"
+#include "testdefs/test_info.h"
+
+namespace lumora {
+
+// PopupMenu_LastResult's entries, newest first, at most 10. Captions may carry "&" accelerator
+// marks; every "&" is removed before a caption is compared or used as a path.
+class RecentResultList {
+public:
+    static constexpr std::size_t kMaxEntries = 10;
+    // AddRecentResult: the path at the top; an equal entry (exact, case included) is removed.
+    void Add(const std::string& path);
+    // AppendRecentResult: the path as the last entry, nothing removed (the list read at start).
+    void Append(const std::string& path);
+    // The paths of the entries, "&" removed (what SaveLastResults writes).
+    std::vector<std::string> Paths() const;
+    const std::vector<std::string>& Captions() const { return captions_; }
+    // Menu captions are set by the menu; a caption changed there is followed here.
+    void SetCaption(std::size_t index, std::string caption);
+
+private:
+    std::vector<std::string> captions_;
+};
+
+std::string WithoutAccelerators(std::string_view caption);
+
+// The block of the hand-off message: the path in code page 1251 with its terminating zero.
+std::string HandOffBlock(const std::string& path);
+
+// HandOffOpenedResult: sends the path to every top-level window of class "TMainForm" but this
+// program's own, synchronously, then saves the list through `saveList` (SaveLastResults).
+// Returns the number of windows that took the message.
+int HandOffOpenedResult(const std::string& path, platform::WindowHandle self,
+                        const std::function<void()>& saveList);
+
+// A received hand-off block is taken only when it is a text of at most 1,000 characters up to a
+// zero, with no control characters, that names an existing regular file with a result-file
+// extension; the path (UTF-8) or nothing.
+std::optional<std::string> AcceptHandOffPath(std::string_view block);
+
+// Result_INFO: the loaded protocol, kept to tell whether it was changed.
+struct ResultInfoTube {
+    std::uint8_t Selected = 0;
+    int Kind = 0;
+    int ChannelMask = 0;
+    int Number = 0;
+    int Copy = 0;
+    int Color = 0;
+    int Test = -1;
+    std::string Name;
+    std::array<float, kResultChannels> Concentration{};
+    std::array<double, 6> Temperature_Mutation{};
+    std::array<std::string, 5> Names_Mutation;
+    bool operator==(const ResultInfoTube&) const = default;
+};
+
+struct Result_INFO {
+    bool Valid = false;
+    std::vector<std::string> Program;
+    std::vector<std::array<int, 9>> TubePreferences;  // copied from Tube_Preference after a load
+    std::vector<ResultInfoTube> Tubes;
+};
+
+// The snapshot of a loaded protocol (the tubes of the run, with the tests they refer to).
+Result_INFO TakeResultInfo(const ResultTubes& tubes, int tubeCount, const TestTable& tests, int countTest,
+                           const std::vector<std::string>& program);
+
+// TAnalysisPCR::IsProtocolChanged: false while the snapshot is not valid; true when a tube's
+// kind, roles, number, copy code, colour, name or test differs, or the sample information was
+// edited.
+bool IsProtocolChanged(const Result_INFO& snapshot, const ResultTubes& current, int tubeCount, bool sampleInfoEdited);
+
+}  // namespace lumora

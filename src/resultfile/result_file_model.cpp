@@ -1,0 +1,83 @@
+#include "resultfile/result_file_model.h"
+
+#include <filesystem>
+
+#include "testdefs/test_kinds.h"
+
+namespace lumora {
+
+std::string_view ResultExtension(int deviceType) {
+    switch (deviceType) {
+        case DeviceKind::Plate384: return ".384";
+        case DeviceKind::Positions32: return ".r32";
+        case DeviceKind::Plate48: return ".r48";
+        case DeviceKind::Plate192: return ".192";
+        default: return ".r96";
+    }
+}
+
+std::optional<int> DeviceTypeOfExtension(std::string_view extension) {
+    if (extension == ".384") return DeviceKind::Plate384;
+    if (extension == ".r96") return DeviceKind::Plate96;
+    if (extension == ".rlm" || extension == ".r32") return DeviceKind::Positions32;
+    if (extension == ".r48") return DeviceKind::Plate48;
+    if (extension == ".192") return DeviceKind::Plate192;
+    return std::nullopt;
+}
+
+std::optional<int> DeviceTypeOfPath(std::string_view path) {
+    return DeviceTypeOfExtension(std::filesystem::path(std::string(path)).extension().string());
+}
+
+int TubeCountOfDevice(int deviceType) {
+    switch (deviceType) {
+        case DeviceKind::Plate384: return 384;
+        case DeviceKind::Positions32: return 32;
+        case DeviceKind::Plate48: return 48;
+        case DeviceKind::Plate192: return 192;
+        default: return 96;
+    }
+}
+
+ResultTubes::ResultTubes() {
+    Test.fill(-1);
+    Name.fill("-");
+}
+
+bool KindHasTubeCode(int kind) {
+    switch (kind) {
+        case TestKind::Biocenose:
+        case TestKind::QualityPackage:
+        case TestKind::Immunity:
+        case TestKind::CpAll:
+        case TestKind::CpAllMy:
+        case TestKind::Rhd:
+        case TestKind::Gender:
+        case TestKind::Hpv:
+        case TestKind::Azf:
+        case TestKind::Hla:
+        case TestKind::HlaDq:
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::string_view ChannelDyeName(int channel) {
+    static constexpr std::string_view names[] = {"Fam", "Hex", "Rox", "Cy5", "Cy5.5"};
+    return channel >= 0 && channel < 5 ? names[channel] : std::string_view{};
+}
+
+SpectralTableList DefaultSpectralTable() {
+    SpectralTableList table;
+    for (int c = 0; c < kResultChannels; ++c) {
+        CORRELATION_CROSSTALK entry;
+        entry.Name = std::string(ChannelDyeName(c));
+        entry.Channel = c;
+        entry.Coefficients[static_cast<std::size_t>(c)] = 1.0;
+        table.push_back(entry);
+    }
+    return table;
+}
+
+}  // namespace lumora

@@ -1,0 +1,90 @@
+// Reading a result file into new structures: the header, the file's own tests, the family
+// settings, the tubes and samples, the instrument's data and the measurement lines placed into
+// run buffers. Nothing the program holds is changed; the load procedure swaps the result in.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "resultfile/result_file_model.h"
+#include "resultfile/result_file_text.h"
+#include "resultfile/run_buffers.h"
+#include "testdefs/test_info.h"
+
+namespace lumora {
+
+// Localised texts the reader puts into what it reads (the analysis and protocol frames' keys
+// of the same names); the built-in texts where the design gives them.
+struct ResultFileTexts {
+    std::string Variant_1_str = "Вар_1";
+    std::string Variant_2_str = "Вар_2";
+    std::string BiocenoseComments_str;
+    // The frame's name list of internal-control targets (names separated by ","); its first
+    // line decides which channels of a family tube are internal controls.
+    std::string TargetNameList;
+};
+
+struct ResultReadOptions {
+    std::string FileName;      // named in messages
+    bool TemplateMode = false; // only the protocol is taken
+    int DeviceType = 0;        // the device type the load has set (from the extension)
+    bool ReAnalysis = false;   // a re-read after a change of settings: selection and colours stay
+    // Template mode: the program's test table, in which the template's tests are looked up.
+    const TestTable* ProgramTests = nullptr;
+    int ProgramTestCount = 0;
+    // Calibration: View_CalibrationData_Analysis before the file's preferences set it, and
+    // CalCoef_FromFile with the program folder's "Calib.clb".
+    bool ViewCalibrationData = false;
+    bool CalCoefFromFile = false;
+    std::filesystem::path CalibrationFile;
+    ResultFileTexts Texts;
+};
+
+// What a load tells the user once it is done (the frame shows them in message boxes).
+struct ResultLoadMessage {
+    enum class Kind {
+        DeviceChannelsMissing,    // CheckDeviceChannels: Names, Serial
+        UnmeasuredChannels,       // WarnUnmeasuredChannels: Names
+        CalibrationOutOfRange,    // "Error in calibration coefficients!"; Line
+        TemplateTestAbsent,       // TestAbsent_str and Names (the test's name)
+        InvalidData,              // InValid_Data_str
+    };
+    Kind kind;
+    std::string Names;
+    std::string Serial;
+    int Line = 0;
+    bool operator==(const ResultLoadMessage&) const = default;
+};
+
+struct LoadedResultFile {
+    ResultFileContent Content;
+    TestTable Tests;        // entries 0 .. CountTest-1 hold the file's tests (not in template mode)
+    int CountTest = 0;
+    RunBuffers Run;         // raw words and header words placed; curves not yet converted
+    MeasurementCounts Counts;
+    int DeviceType = 0;
+    int TubeCount = 96;
+    bool TemplateTestsFound = true;  // template mode: every tube's test is in the program's table
+    bool HasCrossTalkSections = false;
+    bool ChannelWarningShown = false;  // one channel warning per load  // the text holds both "$CrossTalk_Optic:$" and "$CrossTalk_Spectral:$"
+    std::vector<ResultLoadMessage> Messages;
+};
+
+// Largest file the reader takes; larger files are refused as damaged.
+inline constexpr std::size_t kMaxResultFileBytes = 64u * 1024u * 1024u;
+
+// Throws ResultFileError naming the file and the line when the text is damaged or hostile.
+LoadedResultFile ReadResultFileBytes(std::string_view bytes, const ResultReadOptions& options);
+// Reads the file first; a file that cannot be read throws ResultFileError too.
+LoadedResultFile ReadResultFile(const std::filesystem::path& file, const ResultReadOptions& options);
+
+// CheckResultFileVersion: the number of the first line ("%s %lf") when it is greater than the
+// program's version, else nothing (file not opened, no number, not greater).
+std::optional<double> NewerResultFileVersion(const std::filesystem::path& file, double programVersion);
+
+// Starts a test entry from the values of its kind, before the file's sections fill it.
+void StartResultTestEntry(TEST_INFO& test, int kind, const ResultFileTexts& texts);
+
+}  // namespace lumora

@@ -1,0 +1,109 @@
+// The section readers and writers of the result file, one group per file: header, tests,
+// biocenosis-family and other family settings, tubes and samples, device and crosstalk, and
+// the measurement lines. Shared by the reader walk and the writer; not for other callers.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "resultfile/result_file_reader.h"
+#include "resultfile/result_file_writer.h"
+
+namespace lumora::sections {
+
+// The state of one read: the lines, the options and what is being filled.
+struct ReadContext {
+    const ResultLines& lines;
+    const ResultReadOptions& options;
+    LoadedResultFile& out;
+
+    ResultFileContent& Content() { return out.Content; }
+    ResultHeader& Header() { return out.Content.Header; }
+    bool Template() const { return options.TemplateMode; }
+    int Tubes() const { return out.TubeCount; }
+    bool OldPositions32() const {
+        return out.DeviceType == 2 && out.Content.Header.FormatVersion <= 4.1;
+    }
+    // View_CalibrationData_Analysis as it stands at this point of the read: the file's
+    // "$Analysis preferences:$" turns it on.
+    bool ViewCalibrationData() const {
+        return options.ViewCalibrationData || out.Content.HasAnalysisPreferences;
+    }
+    std::size_t Size() const { return lines.Size(); }
+    std::string_view Line(std::size_t i) const { return lines[i]; }
+    bool StartsWithDollar(std::size_t i) const { return !lines[i].empty() && lines[i][0] == '$'; }
+    [[noreturn]] void Fail(std::size_t index, const std::string& reason) const;
+    void Message(ResultLoadMessage message) { out.Messages.push_back(std::move(message)); }
+    // A text of the file (code page 1251) as the program keeps it.
+    static std::string Text(std::string_view bytes);
+};
+
+// Each reader is given the index of its heading line and returns the index of the first line
+// it did not take (which the walk then examines as usual).
+using SectionReader = std::size_t (*)(ReadContext&, std::size_t heading);
+
+// Header (version to program).
+std::size_t ReadVersion(ReadContext&, std::size_t);
+std::size_t ReadDate(ReadContext&, std::size_t);
+std::size_t ReadBarcode(ReadContext&, std::size_t);
+std::size_t ReadNumberProtocol(ReadContext&, std::size_t);
+std::size_t ReadOperator(ReadContext&, std::size_t);
+std::size_t ReadComments(ReadContext&, std::size_t);
+std::size_t ReadProgram(ReadContext&, std::size_t);
+
+// Tests and run-wide settings.
+std::size_t ReadTests(ReadContext&, std::size_t);
+std::size_t ReadManual(ReadContext&, std::size_t);
+std::size_t ReadProgName(ReadContext&, std::size_t);
+std::size_t ReadReportForms(ReadContext&, std::size_t);
+std::size_t ReadMeltingAuto(ReadContext&, std::size_t);
+std::size_t ReadMutationMC(ReadContext&, std::size_t);
+std::size_t ReadCoeffHCV(ReadContext&, std::size_t);
+std::size_t ReadCoeffCpBorder(ReadContext&, std::size_t);
+std::size_t ReadAdditionalStandards(ReadContext&, std::size_t);
+std::size_t ReadAnalysisPreferences(ReadContext&, std::size_t);
+
+// Family settings: the table of headings and readers of both groups.
+struct FamilySection {
+    const char* Heading;
+    SectionReader Read;
+};
+const std::vector<FamilySection>& BiocenoseFamilySections();
+const std::vector<FamilySection>& OtherFamilySections();
+
+// Tubes, samples, report data, concentrations.
+std::size_t ReadTubes(ReadContext&, std::size_t);
+std::size_t ReadSamples(ReadContext&, std::size_t);
+std::size_t ReadReportData(ReadContext&, std::size_t);
+std::size_t ReadReportHash(ReadContext&, std::size_t);
+std::size_t ReadMultiChannel(ReadContext&, std::size_t);
+
+// Device, channel mask, crosstalk.
+std::size_t ReadDevice(ReadContext&, std::size_t);
+std::size_t ReadDeviceMask(ReadContext&, std::size_t);
+std::size_t ReadSpectral(ReadContext&, std::size_t);
+std::size_t ReadUnequal(ReadContext&, std::size_t);
+std::size_t ReadOptic(ReadContext&, std::size_t);
+// CheckDeviceChannels on what was read so far.
+void CheckDeviceChannels(ReadContext&);
+
+// Measurements (reads to the end of the file).
+std::size_t ReadMeasurements(ReadContext&, std::size_t);
+
+// Writers, in file order.
+void WriteHeaderSections(ResultWriter&, const ResultFileSource&);
+void WriteProgramSection(ResultWriter&, const ResultFileSource&);
+void WriteTestSections(ResultWriter&, const ResultFileSource&);
+void WriteRunSettingsSections(ResultWriter&, const ResultFileSource&);
+void WriteBiocenoseFamilySections(ResultWriter&, const ResultFileSource&);
+void WriteOtherFamilySections(ResultWriter&, const ResultFileSource&);
+void WriteTubeSections(ResultWriter&, const ResultFileSource&);
+void WriteDeviceSections(ResultWriter&, const ResultFileSource&);
+void WriteMeasurementSection(ResultWriter&, const ResultFileSource&);
+
+// Leading test index (and further leading numbers) of a family line; false when the index is
+// not a test of the table, which ends the section.
+bool TestIndexOf(const ReadContext&, int index);
+
+}  // namespace lumora::sections

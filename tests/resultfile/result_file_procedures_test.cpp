@@ -1,0 +1,252 @@
+// The load into the program's tables, saving, the recent list with the hand-off between main
+// windows, and the command-line jobs after a load.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+#include "platform/file_io.h"
+#include "result_file_samples.h"
+#include "resultfile/checksum.h"
+#include "resultfile/command_line_followups.h"
+#include "resultfile/load_procedure.h"
+#include "resultfile/save_result.h"
+#include "support/test_support.h"
+
+namespace lumora {
+namespace {
+
+using test::MakeSampleRun;
+using test::SavingSource;
+
+struct Program {
+    TestTable tests;
+    int count = 0;
+    ReportFormsList forms;
+    RunBuffers run;
+    AnalysisFrameData frame;
+    LoadedRunState state;
+    LoadTargets Targets() { return {&tests, &count, &forms, &run, &frame, &state}; }
+};
+
+LoadRequest RequestFor(const std::filesystem::path& path) {
+    LoadRequest r;
+    r.Path = path;
+    r.ProgramVersion = 8.3;
+    return r;
+}
+
+TEST(ResultLoad, ModesFollowTheSendersName) {
+    EXPECT_EQ(LoadSenderOf("Open_ToolButton"), LoadSender::ToolOpen);
+    EXPECT_EQ(LoadSenderOf("Timer_OpenFile"), LoadSender::CurrentRun);
+    const LoadMode pref = LoadModeOf(LoadSenderOf("Tool_Preference"));
+    EXPECT_FALSE(pref.ProtocolReset);
+    EXPECT_FALSE(pref.SaveQuestion);
+    EXPECT_FALSE(LoadModeOf(LoadSender::OpenResult).RecentAndHandOff);
+    EXPECT_TRUE(LoadModeOf(LoadSender::ToolOpen).RecentAndHandOff);
+    EXPECT_EQ(TempResultPath("/tmp/xyz", 1), "/tmp/xyz_TMP_result.384");
+}
+
+TEST(ResultLoad, ASealedFileFillsTheTablesAndADamagedOneChangesNothing) {
+    test::TempDir dir;
+    const test::SampleRun sample = MakeSampleRun(4, 5, 1);
+    const auto good = dir / "run.192";
+    test::WriteFileBytes(good, WithHashLine(BuildResultFileBytes(SavingSource(sample)).bytes));
+
+    Program p;
+    LoadRequest request = RequestFor(good);
+    const LoadOutcome ok = LoadResultFile(request, p.Targets());
+    ASSERT_TRUE(ok.Ok()) << ok.Problem;
+    EXPECT_EQ(ok.DeviceType, 4);
+    EXPECT_TRUE(ok.DeviceTypeChanged);
+    EXPECT_EQ(p.count, sample.CountTest);
+    EXPECT_EQ(p.tests[1].Name_Test, "Flora");
+    EXPECT_EQ(p.frame.TubeCount, 192);
+    EXPECT_EQ(p.frame.TubeName[4], "Sample with blanks");
+    EXPECT_EQ(p.frame.PointsCount, 5);
+    EXPECT_EQ(p.run.RunRaw, sample.Run.RunRaw);
+    EXPECT_GT(p.run.RunFluor[0], 0.0);
+    EXPECT_EQ(p.run.RunFluorWork, p.run.RunFluor);
+    EXPECT_TRUE(p.state.Sealed);
+    EXPECT_TRUE(p.state.Snapshot.Valid);
+    EXPECT_EQ(p.state.ResultFileName, good.string());
+    EXPECT_EQ(p.forms.size(), 2u);
+
+    const std::string bytesBefore = BuildResultFileBytes(SavingSource(sample)).bytes;
+    const auto bad = dir / "bad.192";
+    test::WriteFileBytes(bad, bytesBefore.substr(0, bytesBefore.find("$MultiChannel")) + "$Device Wren:$  (X)\r\n 1 2\r\n");
+    const auto rawBefore = p.run.RunRaw;
+    const LoadOutcome failed = LoadResultFile(RequestFor(bad), p.Targets());
+    EXPECT_EQ(failed.status, LoadOutcome::Status::Failed);
+    EXPECT_NE(failed.Problem.find("bad.192, line"), std::string::npos) << failed.Problem;
+    EXPECT_EQ(p.run.RunRaw, rawBefore);
+    EXPECT_EQ(p.count, sample.CountTest);
+    EXPECT_EQ(p.state.ResultFileName, good.string());
+    EXPECT_EQ(p.frame.TubeCount, 192);
+
+    EXPECT_EQ(LoadResultFile(RequestFor(dir / "missing.r96"), p.Targets()).status, LoadOutcome::Status::FileAbsent);
+    const auto newer = dir / "newer.r96";
+    test::WriteFileBytes(newer, "$Version:$ 9.10 9.1.0.0\r\n");
+    const LoadOutcome refused = LoadResultFile(RequestFor(newer), p.Targets());
+    EXPECT_EQ(refused.status, LoadOutcome::Status::NewerVersion);
+    EXPECT_DOUBLE_EQ(refused.NewerVersion, 9.1);
+}
+
+TEST(ResultSave, AFailedSaveKeepsTheOldFileAndTheUnsavedState) {
+    test::TempDir dir;
+    const test::SampleRun sample = MakeSampleRun(0);
+    const auto path = dir / "result.r96";
+    test::WriteFileBytes(path, "old bytes");
+    Result_INFO snapshot;
+    snapshot.Valid = true;
+    std::string last = "before";
+    int told = 0;
+    ::chmod(dir.Path().c_str(), 0500);
+    const bool writable = ::access(dir.Path().c_str(), W_OK) == 0;  // root writes anyway
+    const SaveOutcome failed = SaveResultByUser(path, SavingSource(sample), last, snapshot, [&] { ++told; });
+    ::chmod(dir.Path().c_str(), 0700);
+    if (!writable) {
+        EXPECT_FALSE(failed.ok);
+        EXPECT_NE(failed.message.find(kSaveProblemText), std::string::npos);
+        EXPECT_EQ(test::ReadFileBytes(path), "old bytes");
+        EXPECT_TRUE(snapshot.Valid);
+        EXPECT_EQ(last, "before");
+        EXPECT_EQ(told, 0);
+    }
+    snapshot.Valid = true;
+    last = "before";
+    told = 0;
+    test::WriteFileBytes(path, "old bytes");
+    // The parent of the target is a file: nothing can be written there.
+    const SaveOutcome missingFolder =
+        SaveResultByUser(path / "r.r96", SavingSource(sample), last, snapshot, [&] { ++told; });
+    EXPECT_FALSE(missingFolder.ok);
+    EXPECT_EQ(test::ReadFileBytes(path), "old bytes");
+    EXPECT_TRUE(snapshot.Valid);
+    EXPECT_EQ(last, "before");
+    EXPECT_EQ(told, 0);
+
+    const SaveOutcome ok = SaveResultByUser(path, SavingSource(sample), last, snapshot, [&] { ++told; });
+    ASSERT_TRUE(ok.ok) << ok.message;
+    EXPECT_EQ(test::ReadFileBytes(path), BuildResultFileBytes(SavingSource(sample)).bytes);
+    EXPECT_FALSE(snapshot.Valid);
+    EXPECT_EQ(last, path.string());
+    EXPECT_EQ(told, 1);
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Path())) ++files;
+    EXPECT_EQ(files, 1u);
+}
+
+TEST(ResultSave, NamesAndExtensions) {
+    std::tm t{};
+    t.tm_mday = 5;
+    t.tm_mon = 2;
+    t.tm_hour = 14;
+    t.tm_min = 7;
+    t.tm_year = 124;
+    ResultNaming naming;
+    EXPECT_EQ(ProposedResultName(naming, "/no/such.r96", "12", t), "ПЦР_5_03_14_07");
+    naming.Template = true;
+    naming.NumberTemplate = true;
+    EXPECT_EQ(ProposedResultName(naming, "", "12", t), "Protocol12_5_марта_14_07");
+    naming.Caption = "";
+    naming.NumberTemplate = false;
+    EXPECT_EQ(ProposedResultName(naming, "", "12", t), "5_марта_14_07");
+    EXPECT_EQ(WithDeviceExtension("a.txt", 0), "a.txt.r96");
+    EXPECT_EQ(WithDeviceExtension("a.384", 1), "a.384");
+    EXPECT_TRUE(IsTemporaryResultPath("/tmp/abc_TMP_result.r96", "/tmp/abc"));
+}
+
+TEST(RecentResults, NewestFirstWithoutDoublesAtMostTen) {
+    RecentResultList list;
+    for (int k = 0; k < 11; ++k) list.Add("/r/" + std::to_string(k) + ".r96");
+    EXPECT_EQ(list.Paths().size(), 10u);
+    EXPECT_EQ(list.Paths().front(), "/r/10.r96");
+    EXPECT_EQ(list.Paths().back(), "/r/1.r96");
+    list.SetCaption(4, "/r/&6.r96");
+    list.Add("/r/6.r96");
+    EXPECT_EQ(list.Paths().front(), "/r/6.r96");
+    EXPECT_EQ(list.Paths().size(), 10u);
+    const auto paths = list.Paths();
+    EXPECT_EQ(std::count(paths.begin(), paths.end(), "/r/6.r96"), 1);
+}
+
+TEST(RecentResults, AReceivedPathMustNameAnExistingResultFile) {
+    test::TempDir dir;
+    const auto file = dir / "run.r48";
+    test::WriteFileBytes(file, "x");
+    test::WriteFileBytes(dir / "notes.txt", "x");
+    EXPECT_EQ(AcceptHandOffPath(HandOffBlock(file.string())), file.string());
+    EXPECT_FALSE(AcceptHandOffPath(HandOffBlock((dir / "notes.txt").string())));
+    EXPECT_FALSE(AcceptHandOffPath(HandOffBlock((dir / "gone.r96").string())));
+    EXPECT_FALSE(AcceptHandOffPath(HandOffBlock(dir.Path().string() + "/a\nb.r96")));
+    EXPECT_FALSE(AcceptHandOffPath(std::string(2000, 'a') + ".r96"));
+    EXPECT_FALSE(AcceptHandOffPath(""));
+}
+
+TEST(RecentResults, AnOpenedPathReachesTheOtherMainWindows) {
+    std::mutex m;
+    std::condition_variable cv;
+    std::string received;
+    platform::MessageWindow other("TMainForm", "Lumora_PCR_other", [&](const platform::WindowMessage& msg) -> std::int64_t {
+        if (msg.message != platform::WM_COPYDATA) return 0;
+        std::lock_guard lock(m);
+        received = msg.data;
+        cv.notify_all();
+        return 1;
+    });
+    platform::MessageWindow self("TMainForm", "Lumora_PCR_self", [](const platform::WindowMessage&) -> std::int64_t { return 0; });
+    int saved = 0;
+    EXPECT_EQ(HandOffOpenedResult("/data/Прогон.r96", self.Handle(), [&] { ++saved; }), 1);
+    std::unique_lock lock(m);
+    ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return !received.empty(); }));
+    EXPECT_EQ(received, HandOffBlock("/data/Прогон.r96"));
+    EXPECT_EQ(saved, 1);
+}
+
+TEST(RecentResults, ProtocolChangeIsToldFromTheSnapshot) {
+    const test::SampleRun run = MakeSampleRun(0);
+    Result_INFO snap = TakeResultInfo(run.Content.Tubes, 96, run.Tests, run.CountTest, {});
+    EXPECT_FALSE(IsProtocolChanged(snap, run.Content.Tubes, 96, false));
+    snap.Valid = true;
+    EXPECT_FALSE(IsProtocolChanged(snap, run.Content.Tubes, 96, false));
+    EXPECT_TRUE(IsProtocolChanged(snap, run.Content.Tubes, 96, true));
+    ResultTubes edited = run.Content.Tubes;
+    edited.Name[7] = "renamed";
+    EXPECT_TRUE(IsProtocolChanged(snap, edited, 96, false));
+}
+
+TEST(CommandLineFollowUps, NoJobRunsAfterAFailedLoad) {
+    int ran = 0;
+    int exitCode = -1;
+    FollowUpActions actions;
+    actions.SaveAs = [&](const std::string&) { return ++ran > 0; };
+    actions.Convert = [&] { return ++ran > 0; };
+    actions.ExportAfterOpen = [&] { return ++ran > 0; };
+    actions.Close = [&](int code) { exitCode = code; };
+    FollowUpRequest request{true, "/out.r96", true, true, true, false};
+    const FollowUpResult failed = RunCommandLineFollowUps(request, false, actions);
+    EXPECT_EQ(ran, 0);
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_EQ(failed.ExitCode, 1);
+
+    request = FollowUpRequest{true, "/out.r96", false, false, true, false};
+    actions.SaveAs = [&](const std::string&) { return false; };
+    EXPECT_EQ(RunCommandLineFollowUps(request, true, actions).ExitCode, 1);
+    request = FollowUpRequest{false, "", true, false, true, false};
+    exitCode = -1;
+    EXPECT_EQ(RunCommandLineFollowUps(request, true, actions).ExitCode, 0);
+    EXPECT_EQ(exitCode, 0);
+    // Without jobs a failed load leaves the window open.
+    request = FollowUpRequest{};
+    exitCode = -1;
+    EXPECT_FALSE(RunCommandLineFollowUps(request, false, actions).Closed);
+    EXPECT_EQ(exitCode, -1);
+}
+
+}  // namespace
+}  // namespace lumora
