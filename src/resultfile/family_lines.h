@@ -83,7 +83,7 @@ void WriteFamilySection(ResultWriter& w, const ResultFileSource& s, const char* 
     w.Raw(" ");
     w.EndLine();
     for (int i = 0; i < s.CountTest; ++i) {
-        const TEST_INFO& t = (*s.Tests)[i];
+        const TEST_INFO& t = s.Tests[i];
         if (std::find(kinds.begin(), kinds.end(), t.Type_Analysis) != kinds.end()) line(i, t);
     }
 }

@@ -64,7 +64,7 @@ void RegisterRunStandards(LoadedResultFile& loaded) {
         const int test = tubes.Test[i];
         const int kind = tubes.Used[i];
         if (test < 0 || test >= loaded.CountTest || kind == 0) continue;
-        TEST_INFO& info = loaded.Tests[test];
+        TEST_INFO& info = loaded.Tests[static_cast<std::size_t>(test)];
         auto word = static_cast<std::uint32_t>(info.Type_Pump);
         if (kind == 1) {
             const std::uint32_t count = ((word >> 8) + 1) & 0xFF;
@@ -149,7 +149,7 @@ void FinishLoadedRun(LoadedResultFile& loaded, const LoadSettings& settings, Cro
         }
         const bool plate = loaded.DeviceType != DeviceKind::Positions32;
         std::vector<std::array<std::string, 5>> dyes;
-        for (int k = 0; k < loaded.CountTest; ++k) dyes.push_back(loaded.Tests[k].Name_Fluor);
+        for (int k = 0; k < loaded.CountTest; ++k) dyes.push_back(loaded.Tests[static_cast<std::size_t>(k)].Name_Fluor);
         const ResultTubes& t = loaded.Content.Tubes;
         auto build = [&] {
             BuildTestCrosstalk(crosstalk, device.SpectralTable, dyes, tubes, t.Test.data(), t.Used.data(), counts.RepeatsPerDye,
@@ -244,7 +244,7 @@ LoadOutcome LoadResultFile(const LoadRequest& request, const LoadTargets& target
     outcome.TemplateProtocolTaken = loaded.TemplateTestsFound;
     outcome.Messages = loaded.Messages;
     if (!request.TemplateMode && targets.Tests && targets.CountTest) {
-        targets.Tests->CopyFrom(loaded.Tests, loaded.CountTest);
+        for (int k = 0; k < loaded.CountTest; ++k) (*targets.Tests)[k] = std::move(loaded.Tests[static_cast<std::size_t>(k)]);
         *targets.CountTest = loaded.CountTest;
     }
     if (!request.TemplateMode && targets.ReportForms) *targets.ReportForms = loaded.Content.ReportForms;
@@ -261,8 +261,8 @@ LoadOutcome LoadResultFile(const LoadRequest& request, const LoadTargets& target
     if (targets.State) {
         LoadedRunState& state = *targets.State;
         const bool takeSnapshot = !mode.TemporaryCopy;
-        Result_INFO snapshot = takeSnapshot ? TakeResultInfo(loaded.Content.Tubes, loaded.TubeCount,
-                                                             targets.Tests ? *targets.Tests : loaded.Tests,
+        const TEST_INFO* tests = targets.Tests && !request.TemplateMode ? &(*targets.Tests)[0] : loaded.Tests.data();
+        Result_INFO snapshot = takeSnapshot ? TakeResultInfo(loaded.Content.Tubes, loaded.TubeCount, tests,
                                                              loaded.CountTest, loaded.Content.Header.Program)
                                             : state.Snapshot;
         snapshot.Valid = !request.TemplateMode && (takeSnapshot || state.Snapshot.Valid);

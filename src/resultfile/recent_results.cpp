@@ -67,7 +67,7 @@ std::optional<std::string> AcceptHandOffPath(std::string_view block) {
     return path;
 }
 
-Result_INFO TakeResultInfo(const ResultTubes& tubes, int tubeCount, const TestTable& tests, int countTest,
+Result_INFO TakeResultInfo(const ResultTubes& tubes, int tubeCount, const TEST_INFO* tests, int countTest,
                            const std::vector<std::string>& program) {
     Result_INFO info;
     info.Program = program;
@@ -86,7 +86,7 @@ Result_INFO TakeResultInfo(const ResultTubes& tubes, int tubeCount, const TestTa
         r.Name = tubes.Name[i];
         for (int c = 0; c < kResultChannels; ++c)
             r.Concentration[static_cast<std::size_t>(c)] = tubes.Concentration[static_cast<std::size_t>(c * kResultMaxTubes) + i];
-        if (r.Test >= 0 && r.Test < countTest) {
+        if (tests && r.Test >= 0 && r.Test < countTest) {
             r.Temperature_Mutation = tests[r.Test].Temperature_Mutation;
             r.Names_Mutation = tests[r.Test].Names_Mutation;
         }

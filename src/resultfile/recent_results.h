@@ -75,7 +75,7 @@ struct Result_INFO {
 };
 
 // The snapshot of a loaded protocol (the tubes of the run, with the tests they refer to).
-Result_INFO TakeResultInfo(const ResultTubes& tubes, int tubeCount, const TestTable& tests, int countTest,
+Result_INFO TakeResultInfo(const ResultTubes& tubes, int tubeCount, const TEST_INFO* tests, int countTest,
                            const std::vector<std::string>& program);
 
 // TAnalysisPCR::IsProtocolChanged: false while the snapshot is not valid; true when a tube's

@@ -148,6 +148,8 @@ LoadedResultFile ReadResultFileBytes(std::string_view bytes, const ResultReadOpt
     out.DeviceType = options.DeviceType;
     out.TubeCount = TubeCountOfDevice(options.DeviceType);
     out.Content.Device.Calibration.assign(static_cast<std::size_t>(kResultChannels * out.TubeCount), 1.0);
+    // Without a matrix in the file every tube's compensation is 1.
+    for (auto& row : out.Content.Device.CrossTalkMatrix) row.fill(1.0);
     ReadContext ctx{lines, options, out};
 
     bool hasOptic = false;

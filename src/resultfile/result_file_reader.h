@@ -60,7 +60,7 @@ struct ResultLoadMessage {
 
 struct LoadedResultFile {
     ResultFileContent Content;
-    TestTable Tests;        // entries 0 .. CountTest-1 hold the file's tests (not in template mode)
+    std::vector<TEST_INFO> Tests;  // the file's tests, CountTest of them (none in template mode)
     int CountTest = 0;
     RunBuffers Run;         // raw words and header words placed; curves not yet converted
     MeasurementCounts Counts;

@@ -32,13 +32,9 @@ void ResultWriter::Fixed(double value, int decimals, int width) { out_.append(Fo
 
 ResultFileBytes BuildResultFileBytes(const ResultFileSource& source) {
     using namespace sections;
-    static const TestTable emptyTable;
     static const ResultFileContent emptyContent;
     ResultFileSource s = source;
-    if (!s.Tests) {
-        s.Tests = &emptyTable;
-        s.CountTest = 0;
-    }
+    if (!s.Tests) s.CountTest = 0;
     if (!s.Content) s.Content = &emptyContent;
     s.CountTest = std::clamp(s.CountTest, 0, MaxTests);
     ResultWriter w;

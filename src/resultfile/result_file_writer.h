@@ -25,7 +25,8 @@ enum class ResultWriterKind {
 struct ResultFileSource {
     ResultWriterKind Kind = ResultWriterKind::Saving;
     const ResultFileContent* Content = nullptr;
-    const TestTable* Tests = nullptr;
+    // Entries 0 .. CountTest-1 (a table's entries are contiguous: &table[0]).
+    const TEST_INFO* Tests = nullptr;
     int CountTest = 0;
     int DeviceType = 0;
     // Saving writer: the loaded run's buffers and counts (lines 0 .. P x 5 x R - 1 are written).

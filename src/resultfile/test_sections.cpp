@@ -193,9 +193,13 @@ std::size_t ReadTests(ReadContext& ctx, std::size_t i) {
         return j;
     }
     int count = 0;
+    std::size_t lines = 0;
+    for (std::size_t k = j; k < ctx.Size() && !ctx.StartsWithDollar(k) && lines <= static_cast<std::size_t>(MaxTests); ++k) ++lines;
+    ctx.out.Tests.clear();
+    ctx.out.Tests.reserve(std::min(lines, static_cast<std::size_t>(MaxTests)));
     for (; j < ctx.Size() && !ctx.StartsWithDollar(j); ++j) {
         if (count >= MaxTests) ctx.Fail(j, "more than " + std::to_string(MaxTests) + " tests; the table holds no more");
-        TEST_INFO& t = ctx.out.Tests[count];
+        TEST_INFO& t = ctx.out.Tests.emplace_back();
         if (oldest) ReadOldestTestLine(ctx, ctx.Line(j), t);
         else ReadCurrentTestLine(ctx, ctx.Line(j), t);
         ++count;
@@ -436,7 +440,7 @@ std::size_t ReadAnalysisPreferences(ReadContext& ctx, std::size_t i) {
 }
 
 void WriteTestSections(ResultWriter& w, const ResultFileSource& s) {
-    const TestTable& tests = *s.Tests;
+    const TEST_INFO* tests = s.Tests;
     const bool runStart = s.Kind == ResultWriterKind::RunStart;
     w.Raw("$Information about TESTs:$ ");
     w.EndLine();

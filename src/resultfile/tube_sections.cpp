@@ -253,7 +253,7 @@ void WriteTubeSections(ResultWriter& w, const ResultFileSource& s) {
         const std::string_view name = TrimView(tubes.Name[t]);
         w.Text(EscapeFieldText(true, name.empty() ? std::string_view("-") : name));
         const int test = tubes.Test[t];
-        if (test >= 0 && test < s.CountTest && KindHasTubeCode((*s.Tests)[test].Type_Analysis)) {
+        if (test >= 0 && test < s.CountTest && KindHasTubeCode(s.Tests[test].Type_Analysis)) {
             w.Raw(" ");
             w.Hex(static_cast<std::uint32_t>(tubes.Code[t]));
         }

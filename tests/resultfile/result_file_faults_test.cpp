@@ -194,7 +194,7 @@ TEST(ResultFileFaults, TemplateTakesNoCoefficientsAndMapsTestsByName) {
     o.ProgramTestCount = 2;
     LoadedResultFile f = ReadResultFileBytes(TubeLines32(head, "\t0 \t2 21 1 110 ff 0 S"), o);
     EXPECT_EQ(f.CountTest, 0);
-    EXPECT_DOUBLE_EQ(f.Tests[0].Coeff_HCV, 0.0);
+    EXPECT_TRUE(f.Tests.empty());
     EXPECT_TRUE(f.TemplateTestsFound);
     EXPECT_EQ(f.Content.Tubes.Test[0], 1);
 

@@ -3,7 +3,9 @@
 
 #include "platform/codepage.h"
 #include "result_file_samples.h"
+#include "resultfile/checksum.h"
 #include "resultfile/result_file_text.h"
+#include "support/test_support.h"
 #include "testdefs/test_kinds.h"
 
 namespace lumora {
@@ -274,6 +276,38 @@ TEST(ResultFileDevice, MissingChannelsOfTheInstrumentAreNamed) {
     ASSERT_EQ(f.Messages.size(), 1u);
     EXPECT_EQ(f.Messages[0].Names, "Rox,Cy5");
     EXPECT_EQ(f.Messages[0].Serial, "ABC123");
+}
+
+}  // namespace
+}  // namespace lumora
+
+namespace lumora {
+namespace {
+
+TEST(ResultFileFixtures, EachFixtureReadsAndStaysTheSameThroughWriteAndRead) {
+    struct Case {
+        const char* name;
+        int device;
+        int points;
+    } cases[] = {{"run.r96", 0, 2}, {"run.384", 1, 1}, {"run.r32", 2, 2}, {"run.r48", 3, 2}, {"run.192", 4, 2},
+                 {"old_v41.rlm", 2, 6}};
+    for (const auto& c : cases) {
+        const std::string bytes = test::ReadFileBytes(LUMORA_FIXTURE(c.name));
+        const LoadedResultFile f = ReadResultFileBytes(bytes, test::ReadOptionsFor(c.device, c.name));
+        EXPECT_EQ(f.Counts.PointsCount, c.points) << c.name;
+        const std::string written = BuildResultFileBytes(test::SavingSource(f)).bytes;
+        const LoadedResultFile again = ReadResultFileBytes(written, test::ReadOptionsFor(c.device, c.name));
+        EXPECT_EQ(BuildResultFileBytes(test::SavingSource(again)).bytes, written) << c.name;
+        EXPECT_EQ(again.Run.RunRaw, f.Run.RunRaw) << c.name;
+    }
+    EXPECT_TRUE(HasValidHashLine(test::ReadFileBytes(LUMORA_FIXTURE("run.r32"))));
+    const LoadedResultFile old = ReadResultFileBytes(test::ReadFileBytes(LUMORA_FIXTURE("old_v41.rlm")), test::ReadOptionsFor(2));
+    EXPECT_EQ(old.Content.Header.Operator, "Сидоров");
+    EXPECT_EQ(old.Content.Header.Comments, std::vector<std::string>{"старый файл"});
+    EXPECT_DOUBLE_EQ(old.Content.Device.Calibration[0], 1.1);  // the first line fills row 1
+    EXPECT_DOUBLE_EQ(old.Content.Device.Calibration[32], 0.9);
+    EXPECT_EQ(old.Counts.LinesCount, 30);
+    EXPECT_EQ(old.Counts.McPointsCount, 3);
 }
 
 }  // namespace

@@ -210,7 +210,7 @@ TEST(RecentResults, AnOpenedPathReachesTheOtherMainWindows) {
 
 TEST(RecentResults, ProtocolChangeIsToldFromTheSnapshot) {
     const test::SampleRun run = MakeSampleRun(0);
-    Result_INFO snap = TakeResultInfo(run.Content.Tubes, 96, run.Tests, run.CountTest, {});
+    Result_INFO snap = TakeResultInfo(run.Content.Tubes, 96, &run.Tests[0], run.CountTest, {});
     EXPECT_FALSE(IsProtocolChanged(snap, run.Content.Tubes, 96, false));
     snap.Valid = true;
     EXPECT_FALSE(IsProtocolChanged(snap, run.Content.Tubes, 96, false));

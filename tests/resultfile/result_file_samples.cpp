@@ -145,7 +145,7 @@ ResultFileSource SavingSource(const SampleRun& run) {
     ResultFileSource s;
     s.Kind = ResultWriterKind::Saving;
     s.Content = &run.Content;
-    s.Tests = &run.Tests;
+    s.Tests = &run.Tests[0];
     s.CountTest = run.CountTest;
     s.DeviceType = run.DeviceType;
     s.Run = &run.Run;
@@ -159,7 +159,7 @@ ResultFileSource SavingSource(const LoadedResultFile& loaded) {
     ResultFileSource s;
     s.Kind = ResultWriterKind::Saving;
     s.Content = &loaded.Content;
-    s.Tests = &loaded.Tests;
+    s.Tests = loaded.Tests.data();
     s.CountTest = loaded.CountTest;
     s.DeviceType = loaded.DeviceType;
     s.Run = &loaded.Run;
