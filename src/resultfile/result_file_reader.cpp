@@ -154,11 +154,13 @@ LoadedResultFile ReadResultFileBytes(std::string_view bytes, const ResultReadOpt
 
     bool hasOptic = false;
     bool hasSpectral = false;
+    bool anyHeading = false;
     std::size_t i = 0;
     while (i < lines.Size()) {
         const std::string_view line = lines[i];
         const Heading* h = FindHeading(line);
         if (h) {
+            anyHeading = true;
             hasOptic = hasOptic || line.find("$CrossTalk_Optic:$") != std::string_view::npos;
             hasSpectral = hasSpectral || line.find("$CrossTalk_Spectral:$") != std::string_view::npos;
             const std::size_t next = h->read(ctx, i);
@@ -181,6 +183,8 @@ LoadedResultFile ReadResultFileBytes(std::string_view bytes, const ResultReadOpt
             hasSpectral = hasSpectral || line.find("$CrossTalk_Spectral:$") != std::string_view::npos;
         }
     }
+    // Text without a single section of the format is some other file.
+    if (!anyHeading) throw ResultFileError(options.FileName, 0, "the file holds no section of a result file");
     out.HasCrossTalkSections = hasOptic && hasSpectral;
     if (!out.Counts.Read) out.Counts = MeasurementCounts{};
     return out;

@@ -237,13 +237,6 @@ bool ScanWord(std::string_view& text, std::string_view& word) {
     return true;
 }
 
-std::vector<std::string_view> SplitWords(std::string_view text) {
-    std::vector<std::string_view> words;
-    std::string_view w;
-    while (ScanWord(text, w)) words.push_back(w);
-    return words;
-}
-
 std::string_view WordAt(std::string_view text, int n) {
     std::string_view w;
     for (int i = 0; i <= n; ++i) {
@@ -276,16 +269,6 @@ float ToFloatClamped(double value) {
     return static_cast<float>(value);
 }
 
-std::string FormatFixed(double value, int decimals, int width) {
-    if (!std::isfinite(value)) value = 0.0;
-    char buffer[400];
-    auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    std::string s = ec == std::errc{} ? std::string(buffer, ptr) : std::string("0");
-    // printf writes "-0.0" for a negative value that rounds to zero, as to_chars does.
-    if (static_cast<int>(s.size()) < width) s.insert(0, static_cast<std::size_t>(width) - s.size(), ' ');
-    return s;
-}
-
 std::string FormatHexLower(std::uint64_t value) {
     char buffer[24];
     auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, 16);
@@ -314,25 +297,6 @@ std::string ReplaceAll(std::string_view text, std::string_view from, std::string
     out.append(text.substr(pos));
     return out;
 }
-
-std::string ReplaceLineBreaks(std::string_view text, std::string_view mark) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            out.append(mark);
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-std::string EscapeLineBreaks(std::string_view text) { return ReplaceLineBreaks(text, "\\r\\n"); }
-
-std::string UnescapeLineBreaks(std::string_view text) { return ReplaceAll(text, "\\r\\n", "\r\n"); }
 
 std::string SingleLine(std::string_view text) { return ReplaceLineBreaks(text, " "); }
 

@@ -9,6 +9,10 @@
 #include <string_view>
 #include <vector>
 
+// EscapeLineBreaks, UnescapeLineBreaks (the escape of free texts kept on one line) and
+// ReplaceLineBreaks, shared with the test definitions file.
+#include "testdefs/tests_file_values.h"
+
 namespace lumora {
 
 // A damaged or hostile result file: the file, the 1-based line (0 for the file as a whole) and
@@ -64,8 +68,6 @@ bool ScanHex64(std::string_view& text, std::uint64_t& value);
 bool ScanDouble(std::string_view& text, double& value);
 bool ScanWord(std::string_view& text, std::string_view& word);
 
-// The blank-separated words of a text.
-std::vector<std::string_view> SplitWords(std::string_view text);
 // Word n (0-based) of a text, empty when it has fewer.
 std::string_view WordAt(std::string_view text, int n);
 
@@ -82,21 +84,13 @@ int RoundToInt(double value);
 // Value held at the float range.
 float ToFloatClamped(double value);
 
-// "%.*f" with "." as decimal mark, independent of the locale; width pads with blanks.
-std::string FormatFixed(double value, int decimals, int width = 0);
 std::string FormatHexLower(std::uint64_t value);
 std::string FormatHexUpper(std::uint64_t value, int minDigits);
 
 // Every occurrence of `from` replaced by `to`.
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);
 
-// A free text kept on one line of a section: CR LF, CR and LF become the four characters
-// "\r\n" and a backslash before "r" or "n" stays as written; Unescape... reverses it.
-std::string EscapeLineBreaks(std::string_view text);
-std::string UnescapeLineBreaks(std::string_view text);
 // A text written on a heading line: every line break becomes a blank.
 std::string SingleLine(std::string_view text);
-// Every CR LF, CR and LF of a text turned into `mark`.
-std::string ReplaceLineBreaks(std::string_view text, std::string_view mark);
 
 }  // namespace lumora

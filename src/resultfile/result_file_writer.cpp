@@ -5,6 +5,7 @@
 
 #include "platform/codepage.h"
 #include "resultfile/result_sections.h"
+#include "testdefs/tests_file_formats.h"
 
 namespace lumora {
 
@@ -28,7 +29,7 @@ void ResultWriter::Int(long long value) {
 
 void ResultWriter::Hex(std::uint64_t value) { out_.append(FormatHexLower(value)); }
 
-void ResultWriter::Fixed(double value, int decimals, int width) { out_.append(FormatFixed(value, decimals, width)); }
+void ResultWriter::Fixed(double value, int decimals, int width) { out_.append(FormatFixed(value, width, decimals)); }
 
 ResultFileBytes BuildResultFileBytes(const ResultFileSource& source) {
     using namespace sections;

@@ -9,6 +9,7 @@
 #include "analysis/test_word.h"
 #include "resultfile/result_sections.h"
 #include "testdefs/test_kinds.h"
+#include "testdefs/tests_file_formats.h"
 
 namespace lumora::sections {
 
@@ -577,7 +578,7 @@ void WriteTestSections(ResultWriter& w, const ResultFileSource& s) {
         if (runStart) {
             std::string text;
             for (int k = 0; k < 2; ++k) text += EscapeFieldText(true, t.Names_Mutation[static_cast<std::size_t>(k)]) + " ";
-            for (double v : t.Temperature_Mutation) text += FormatFixed(v, 1) + " ";
+            for (double v : t.Temperature_Mutation) text += FormatFixed(v, 0, 1) + " ";
             w.Raw(" ");
             w.Text(ReplaceAll(text, ",", "."));
         } else {

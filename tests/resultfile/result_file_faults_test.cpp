@@ -93,6 +93,7 @@ TEST(ResultFileFaults, HostileBytesGiveTheFileAndTheLine) {
         int line;
     } cases[] = {
         {"$Version:$ 8.30 8.3.0.0\r\nabc\0def\r\n", 2},
+        {"not a result file\r\n", -1},
         {"$Version:$ 8.30 8.3.0.0\r\n$Information about tubes:$ 00\r\n\t0 \t2 0 0 0 ff -1 x\r\n", 3},
         {"$Version:$ 8.30 8.3.0.0\r\n$Information about TESTs:$ \r\n 0\tB 2000 0 0 21 F\r\n$Biocenose Preferences_Ni:$ \r\n 0\t 1.0", 5},
         {"$Version:$ 8.30 8.3.0.0\r\n$Information about tubes:$ 00\r\n" + std::string(32 * 9, '\n') + "$Results of optical measurements:$\r\nFam_ 0 4 0 0 1 0 5\r\n", 0},
@@ -107,7 +108,7 @@ TEST(ResultFileFaults, HostileBytesGiveTheFileAndTheLine) {
         } catch (const ResultFileError& e) {
             EXPECT_EQ(e.File(), "bad.r32");
             if (c.line != 0) {
-                EXPECT_EQ(e.Line(), c.line) << e.what();
+                EXPECT_EQ(e.Line(), std::max(c.line, 0)) << e.what();
             }
         }
     }

@@ -20,6 +20,7 @@
 #include "run/ui/on_line.h"
 #include "shell/file_version.h"
 #include "shell/language_file.h"
+#include "resultfile/recent_results.h"
 #include "shell/last_results.h"
 #include "shell/main_state.h"
 #include "shell/preferences.h"
@@ -333,13 +334,13 @@ std::int64_t TMainForm::Dispatch(const platform::WindowMessage& message) {
                 ListDevice_Form->ShowServerReport(message.data);
                 return 1;
             }
-            // A result path from another instance: opened once the sender has its answer.
-            std::string path = message.data.substr(0, message.data.find('\0'));
-            QTimer::singleShot(0, this, [this, path] {
-                std::string error;
-                if (!AnalysisPCR1->OpenResultFile(path, error)) ShowError(QString::fromStdString(error));
-            });
-            return 1;
+            // A result path another main window opened: it joins the last-results list, and only
+            // when it names an existing result file.
+            if (const auto path = AcceptHandOffPath(message.data)) {
+                QTimer::singleShot(0, this, [this, p = *path] { AnalysisPCR1->AddRecentResult(p); });
+                return 1;
+            }
+            return 0;
         }
         case platform::MSG_RESTORE_WINDOW:
             RestoreWindow();

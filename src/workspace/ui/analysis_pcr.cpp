@@ -2,6 +2,8 @@
 
 #include <QVBoxLayout>
 
+#include "platform/version_constants.h"
+#include "resultfile/load_procedure.h"
 #include "shell/main_state.h"
 #include "shell/ui/localize_form.h"
 
@@ -73,8 +75,29 @@ std::vector<std::string> TAnalysisPCR::RecentResults() const {
 }
 
 bool TAnalysisPCR::OpenResultFile(const std::string& path, std::string& error) {
-    error = kResultReaderMissingText + path;
+    LoadRequest request;
+    request.Path = path;
+    request.Sender = LoadSender::CurrentRun;
+    request.DeviceType = LoadedRun().Loaded ? LoadedRun().DeviceType : 0;
+    request.ProgramVersion = platform::kVersionMajor + platform::kVersionMinor / 10.0;
+    const LoadOutcome outcome = LoadResultFile(request, ProgramLoadTargets(Data, ReportForms));
+    switch (outcome.status) {
+        case LoadOutcome::Status::Loaded: return true;
+        case LoadOutcome::Status::FileAbsent: error = std::string(kFileAbsentText) + " " + path; break;
+        case LoadOutcome::Status::NewerVersion:
+            error = path + ": the file was written by a newer version (" + std::to_string(outcome.NewerVersion) + ")";
+            break;
+        case LoadOutcome::Status::Failed: error = std::string(kOpenErrorText) + "\n" + outcome.Problem; break;
+    }
     return false;
+}
+
+void TAnalysisPCR::AddRecentResult(const std::string& path) {
+    RecentResultList list;
+    for (const QAction* action : PopupMenu_LastResult->actions()) list.Append(action->text().toStdString());
+    list.Add(path);
+    PopupMenu_LastResult->clear();
+    for (const auto& caption : list.Captions()) AppendRecentResult(caption);
 }
 
 }  // namespace lumora

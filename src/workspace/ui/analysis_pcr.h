@@ -13,6 +13,9 @@
 #include <QWidget>
 
 #include <string>
+
+#include "testdefs/test_info.h"
+#include "workspace/analysis_frame_data.h"
 #include <vector>
 
 namespace lumora {
@@ -43,8 +46,16 @@ public:
     void AppendRecentResult(const std::string& path);
     std::vector<std::string> RecentResults() const;
 
-    // Opens a result file for analysis; false with the reason while the reader is not built.
+    // Puts the path at the top of the last-results menu (at most 10, no doubles).
+    void AddRecentResult(const std::string& path);
+
+    // Opens a result file for analysis into the program's tables; false with the reason (file,
+    // line) when it cannot, and the run loaded before stays.
     bool OpenResultFile(const std::string& path, std::string& error);
+
+    // The loaded run's tables and the report forms it carries.
+    AnalysisFrameData Data;
+    ReportFormsList ReportForms;
 
 signals:
     // The file of Timer_OpenFile could not be opened.
