@@ -7,10 +7,13 @@
 
 #include "device/monitor_panel.h"
 #include "platform/codepage.h"
+#include "platform/paths.h"
 
 namespace fs = std::filesystem;
 
 namespace lumora {
+
+fs::path DeviceLogFolder(const std::string& applicationDir) { return platform::JoinAppPath(applicationDir, "LOG"); }
 
 fs::path MakeDeviceLogName(const fs::path& folder, const std::string& serial) {
     std::error_code ec;

@@ -8,6 +8,9 @@
 
 namespace lumora {
 
+// The folder of the device logs: "LOG" in the program folder.
+std::filesystem::path DeviceLogFolder(const std::string& applicationDir);
+
 // The next log file of the instrument in `folder` (created when missing): the first of
 // Log_<serial>_0.log .. _4.log that does not exist, after deleting the one that follows it
 // (so one gap always marks the newest); _4 when all five exist.

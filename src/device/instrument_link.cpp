@@ -27,6 +27,16 @@ InstrumentLink::InstrumentLink(platform::UsbNoticeSink notifyWindow, platform::U
       mainForm_(mainForm),
       state_(state) {}
 
+void InstrumentLink::SetDisplayButtonCallback(std::function<void()> callback) {
+    std::lock_guard lock(displayButtonMutex_);
+    displayButtonCallback_ = std::move(callback);
+}
+
+bool InstrumentLink::OpenDeviceLog(const std::filesystem::path& folder) {
+    if (DeviceLogFile.IsOpen()) return true;
+    return DeviceLogFile.Open(MakeDeviceLogName(folder, state_.DeviceSerial));
+}
+
 CANChannels& InstrumentLink::ChannelOf(int target) {
     switch (target) {
         case kTargetOptics: return OpticsChannel;
@@ -55,8 +65,10 @@ bool InstrumentLink::Converse(CANChannels& channel, int target, const std::strin
             }
             if (!ok) reason = " uC->Cmd()";
         } else {
-            if (target == kTargetDisplay && !displayButtonDown_.exchange(true) && displayButtonCallback_)
-                displayButtonCallback_();
+            if (target == kTargetDisplay && !displayButtonDown_.exchange(true)) {
+                std::lock_guard lock(displayButtonMutex_);
+                if (displayButtonCallback_) displayButtonCallback_();
+            }
             reason = " uC->Open()";
             pause_(std::chrono::milliseconds(100));
         }

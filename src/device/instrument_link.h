@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -51,7 +52,15 @@ public:
     // The speed button D_uC: put down (for good) when the display controller refused its
     // channel; the callback tells the form.
     bool DisplayButtonDown() const { return displayButtonDown_; }
-    void SetDisplayButtonCallback(std::function<void()> callback) { displayButtonCallback_ = std::move(callback); }
+    // The callback runs on the thread of the exchange, under a lock that this setter takes
+    // too: once the setter returned, the previous callback is not running and never runs again.
+    void SetDisplayButtonCallback(std::function<void()> callback);
+
+    // Opens the device log unless one is open: the next of the five rotating logs of the
+    // connected instrument (DeviceSerial) in `folder` (DeviceLogFolder of the program folder).
+    // True when a log is open afterwards.
+    bool OpenDeviceLog(const std::filesystem::path& folder);
+    void CloseDeviceLog() { DeviceLogFile.Close(); }
 
     void Pause(std::chrono::milliseconds ms) const { pause_(ms); }
     TMainFormState& MainFormState() { return mainForm_; }
@@ -81,6 +90,7 @@ private:
     TMainFormState& mainForm_;
     InstrumentState& state_;
     std::atomic<bool> displayButtonDown_{false};
+    std::mutex displayButtonMutex_;
     std::function<void()> displayButtonCallback_;
 };
 

@@ -90,9 +90,10 @@ std::vector<std::string> MonitorPanel::Lines() const {
     return {lines_.begin(), lines_.end()};
 }
 
-void MonitorPanel::SetObserver(MonitorObserver* observer) {
+std::vector<std::string> MonitorPanel::SetObserver(MonitorObserver* observer) {
     std::lock_guard lock(mutex_);
     observer_ = observer;
+    return {lines_.begin(), lines_.end()};
 }
 
 void MonitorPanel::Monitoring_submenuClick() {

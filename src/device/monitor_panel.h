@@ -40,7 +40,10 @@ public:
     bool Paused() const;
     void SetPaused(bool paused);
     std::vector<std::string> Lines() const;
-    void SetObserver(MonitorObserver* observer);
+    // Sets the observer (nullptr: none) and returns the lines held at that moment, so that a
+    // form starts from them and then sees every later line exactly once. Once it returns, the
+    // previous observer is not called any more.
+    std::vector<std::string> SetObserver(MonitorObserver* observer);
 
     // The menu item "Мониторинг": a hidden panel has its pause released; the panel shows.
     void Monitoring_submenuClick();

@@ -3,11 +3,15 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMessageBox>
+#include <thread>
 
 #include "app/ui_helpers.h"
 #include "app/zentrivo/main_form.h"
 #include "device/instrument_state.h"
+#include "device/device_log.h"
+#include "device/instrument_link.h"
 #include "device/ui/list_device_form.h"
+#include "device/ui/monitor_panel_dock.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "programs/program_text.h"
@@ -285,6 +289,45 @@ TEST_F(MainFormTest, ClockEnablesTheInstrumentControlsByConnectionAndKind) {
     device.DeviceConnected = false;
     form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
     form->close();
+}
+
+TEST_F(MainFormTest, MonitoringItemFloatsThePanelAndTheDeviceLogGoesToTheProgramFolder) {
+    auto form = Start({}, [](TAbout_Form& startup) {
+        startup.show();
+        startup.Button_Wren->click();
+        return startup.result();
+    });
+    InstrumentState& device = Instrument();
+    device.DeviceConnected = true;
+    device.DeviceSerial = "L5000003";
+    form->Timer_DateTimer();
+    QAction* item = form->Item("Monitoring_submenu");
+    ASSERT_TRUE(item);
+    EXPECT_TRUE(item->isEnabled());
+    MonitorPanelDock* panel = form->Panel_Monitoring;
+    EXPECT_EQ(panel, form->findChild<MonitorPanelDock*>("Panel_Monitoring"));
+    EXPECT_EQ(panel->windowTitle(), "Monitoring ...");
+    EXPECT_EQ(panel->Pausa_Monitoring->text(), "Pause");
+    EXPECT_FALSE(panel->isVisible());
+    item->trigger();
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_TRUE(panel->isFloating());
+
+    std::thread worker([&] { form->AddMonitorLine(">FN      3"); });
+    worker.join();
+    EXPECT_TRUE(test::WaitUntil([&] { return panel->Diagnostics_List->toPlainText().endsWith(">FN      3"); }));
+
+    ASSERT_TRUE(form->OpenDeviceLog());
+    const auto logFile = form->Link()->DeviceLogFile.FileName();
+    EXPECT_EQ(logFile, DeviceLogFolder(Application_Dir) / "Log_L5000003_0.log");
+    std::string answer;
+    form->Link()->SendDeviceCommand("XGS", answer, 3);  // nothing open: the failure is logged
+    device.DeviceConnected = false;
+    form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
+    form->close();
+    EXPECT_FALSE(panel->isVisible());
+    const std::string log = test::ReadFileBytes(logFile);
+    EXPECT_NE(log.find(">XGS      device does not answer command... Cydev->Open()"), std::string::npos) << log;
 }
 
 }  // namespace

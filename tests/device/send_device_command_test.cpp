@@ -211,6 +211,24 @@ TEST_F(LinkTest, TheLogTakesExchangesOfAConnectedInstrumentOrThatWereAnswered) {
     EXPECT_EQ(got[1], (std::pair<std::string, std::string>{"RDEV", "7"}));
 }
 
+TEST_F(LinkTest, TheDeviceLogOpensOnceInTheProgramFoldersLogFolderAndRotates) {
+    state.DeviceSerial = "L5000009";
+    const auto folder = DeviceLogFolder((dir / "app").string());
+    EXPECT_EQ(folder, dir / "app" / "LOG");
+    ASSERT_TRUE(link.OpenDeviceLog(folder));
+    const auto first = link.DeviceLogFile.FileName();
+    EXPECT_EQ(first, folder / "Log_L5000009_0.log");
+    ASSERT_TRUE(link.OpenDeviceLog(folder));
+    EXPECT_EQ(link.DeviceLogFile.FileName(), first) << "an open log stays the log";
+    link.CloseDeviceLog();
+    test::WriteFileBytes(folder / "Log_L5000009_2.log", "oldest");
+    ASSERT_TRUE(link.OpenDeviceLog(folder));
+    EXPECT_EQ(link.DeviceLogFile.FileName(), folder / "Log_L5000009_1.log");
+    EXPECT_FALSE(std::filesystem::exists(folder / "Log_L5000009_2.log")) << "the gap moves on";
+    link.CloseDeviceLog();
+    EXPECT_FALSE(link.DeviceLogFile.IsOpen());
+}
+
 TEST_F(LinkTest, BulkExchangesAreLoggedOnlyDuringARun) {
     ASSERT_TRUE(link.DeviceLogFile.Open(dir / "Log_W_0.log"));
     ASSERT_TRUE(link.BulkDevice.Open(0));

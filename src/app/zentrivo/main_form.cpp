@@ -12,6 +12,7 @@
 
 #include "device/instrument_link.h"
 #include "device/ui/list_device_form.h"
+#include "device/ui/monitor_panel_dock.h"
 #include "platform/file_io.h"
 #include "platform/paths.h"
 #include "platform/temp_folder.h"
@@ -72,6 +73,10 @@ TMainForm::TMainForm(std::vector<std::string> args, QWidget* parent) : QMainWind
     AnalysisPCR1->Label_TestedVer->setVisible((flags & kPreReleaseFlag) != 0);
 
     link_ = std::make_unique<InstrumentLink>();
+    Panel_Monitoring = new MonitorPanelDock(this);
+    addDockWidget(Qt::RightDockWidgetArea, Panel_Monitoring);
+    Panel_Monitoring->hide();
+    Panel_Monitoring->Attach(*link_);
     MainRegistry = std::make_unique<platform::Registry>();
     const PreferencesResult read = ReadPreferences(*MainRegistry);
     if (!read.ok) {
@@ -321,6 +326,7 @@ void TMainForm::LocalizeMessages() {
     for (QWidget* frame : std::initializer_list<QWidget*>{Create_Protocol1, On_Line1, AnalysisPCR1})
         ui::LocalizeForm(frame, state.LanguageFile);
     Create_Protocol1->LocalizeMessages(state.LanguageFile);
+    Panel_Monitoring->Localize(state.LanguageFile);
     On_Line1->Label11->setText(On_Line1->Label11->text() + U(" №:"));
     if (AnalysisPCR1->TypeANALYSIS->count() > 0) AnalysisPCR1->TypeANALYSIS->setCurrentIndex(0);
     RunningStringBox->setToolTip(Msg(state.Messages.Running_str));
@@ -407,6 +413,12 @@ void TMainForm::ApplyInterfaceFont() {
     font.setPointSize(8);
     setFont(font);
 }
+
+void TMainForm::AddMonitorLine(const std::string& text) {
+    if (link_) link_->AddMonitorLine(text);
+}
+
+bool TMainForm::OpenDeviceLog() { return link_ && link_->OpenDeviceLog(DeviceLogFolder(Application_Dir)); }
 
 void TMainForm::LoadLastResults() {
     for (const auto& path : lumora::LoadLastResults(Application_Dir)) AnalysisPCR1->AppendRecentResult(path);

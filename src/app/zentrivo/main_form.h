@@ -34,6 +34,7 @@ class TCreate_Protocol;
 class TOn_Line;
 class TAnalysisPCR;
 class TListDevice_Form;
+class MonitorPanelDock;
 class TMySQL_Form;
 class TAbout_Form;
 namespace ui {
@@ -96,6 +97,9 @@ public:
     QAction* Item(const QString& name) const;
     QMenu* Menu(const QString& name) const;
 
+    // The monitoring panel (floating when shown from the menu) over the link's panel model.
+    MonitorPanelDock* Panel_Monitoring;
+
     // Auto-created windows.
     TListDevice_Form* ListDevice_Form;
     TMySQL_Form* MySQL_Form;
@@ -110,6 +114,14 @@ public:
     void LoadLastResults();
     void SaveLastResults();
     void RestoreWindow();
+    // One line on the monitoring panel; callable from any thread (the panel takes it over on
+    // the GUI thread).
+    void AddMonitorLine(const std::string& text);
+    // Opens the device log in the program folder's log folder unless one is open; for the
+    // identification of a connected instrument and the run start.
+    bool OpenDeviceLog();
+    // The instrument objects of this program.
+    InstrumentLink* Link() const { return link_.get(); }
     // Sets the window caption and keeps the message window and the mode registration in step.
     void SetWindowCaption(const std::string& caption);
 
@@ -118,6 +130,7 @@ public:
     void Exit_submenuClick() { close(); }
     void Open_RunArchiveClick();
     void ListDevice_submenuClick();
+    void Monitoring_submenuClick();
     void SaveCurrentPreference_submenuClick();
     void UserPreference_submenuClick();
     void DefaultPreference_submenuClick();

@@ -7,6 +7,7 @@
 #include "device/instrument_link.h"
 #include "device/instrument_state.h"
 #include "device/ui/list_device_form.h"
+#include "device/ui/monitor_panel_dock.h"
 #include "run/ui/on_line.h"
 #include "shell/language_file.h"
 #include "shell/main_state.h"
@@ -140,10 +141,12 @@ void TMainForm::ReleaseAll() {
         std::string answer;
         link_->SendDeviceCommand("DSAV 0", answer, 6);
     }
+    if (link_) link_->CloseDeviceLog();
     if (constructed_) SaveLastResults();
     Timer_ReadUsbStatus->stop();
     AnalysisPCR1->Timer_Validity->stop();
     AnalysisPCR1->Timer_RunningString->stop();
+    Panel_Monitoring->hide();
     ListDevice_Form->close();
     MySQL_Form->close();
     for (auto* thread : {&ManualMeasure, &BackGround_OnLine, &Motor_InOut}) {
@@ -156,6 +159,7 @@ void TMainForm::ReleaseAll() {
     DeleteTemporaryFiles(state.XmlProtocolFileName, state.TempResultFiles);
     state.MedicInfoList.clear();
     const bool heldInstrument = windowTitle().size() > Q(state.Messages.FormRun_caption).size() && state.InstrumentMode;
+    Panel_Monitoring->Detach();
     link_.reset();
     if (const auto server = platform::FindWindow("TServerForm", "VarnoketDevice"))
         platform::PostMessage(server, platform::MSG_DEVICE_ASSIGN, 11, 2);

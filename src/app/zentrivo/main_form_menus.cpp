@@ -2,9 +2,11 @@
 #include <QFileDialog>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 
 #include "app/zentrivo/main_form.h"
 #include "device/ui/list_device_form.h"
+#include "device/ui/monitor_panel_dock.h"
 #include "platform/process.h"
 #include "programs/ui/program_page.h"
 #include "shell/language_file.h"
@@ -28,7 +30,7 @@ constexpr const char* kUnavailableItems[] = {
     "AnalysisData_submenu", "CreateReport_submenu", "TypeData_submenu", "Change_LocationColor_Analysis_submenu",
     "InfoProgram_Analysis_submenu", "EditProgram_submenu", "VideoArchive_submenu", "CreateTest_submenu",
     "EditTest_submenu", "AddGrouptest_submenu", "ManagerTest_submenu", "TestSystem_submenu", "Video_submenu",
-    "Expo_submenu", "LastRun_submenu", "CommadsString_submenu", "Monitoring_submenu", "Motor_submenu",
+    "Expo_submenu", "LastRun_submenu", "CommadsString_submenu", "Motor_submenu",
     "MeasTube_submenu", "ReadSD_submenu", "ReadVideoDevice_submenu", "Service_submenu", "Options_submenu",
     "Other_submenu"};
 
@@ -148,6 +150,7 @@ void TMainForm::BuildMenus() {
     connect(Item("Archive_rejime"), &QAction::triggered, this, &TMainForm::Open_RunArchiveClick);
     connect(Open_RunArchive, &QPushButton::clicked, this, &TMainForm::Open_RunArchiveClick);
     connect(Item("ListDevice_submenu"), &QAction::triggered, this, &TMainForm::ListDevice_submenuClick);
+    connect(Item("Monitoring_submenu"), &QAction::triggered, this, &TMainForm::Monitoring_submenuClick);
     connect(Item("CurrentPreferenceToDefault_submenu"), &QAction::triggered, this,
             &TMainForm::CurrentPreferenceToDefault_submenuClick);
     connect(Item("UserPreferenceToFile_submenu"), &QAction::triggered, this,
@@ -174,6 +177,11 @@ void TMainForm::About_submenuClick() {
 void TMainForm::ListDevice_submenuClick() {
     ListDevice_Form->show();
     ListDevice_Form->raise();
+}
+
+void TMainForm::Monitoring_submenuClick() {
+    const QScreen* shown = screen();
+    Panel_Monitoring->Monitoring_submenuClick(shown ? shown->geometry().size() : QSize(1024, 768));
 }
 
 void TMainForm::Open_RunArchiveClick() {
