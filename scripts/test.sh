@@ -7,3 +7,5 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build=${LUMORA_TEST_BUILD:-"$here/build-test"}
 "$here/scripts/build.sh" "$build" Debug -DLUMORA_SANITIZE=ON -DLUMORA_WERROR=ON -DLUMORA_BENCH=OFF
 ctest --test-dir "$build" -j "$(( $(nproc) + 2 ))" --output-on-failure --timeout 300 "$@"
+# A short, bounded fuzzing run of the result-file reader on the fixtures' seed corpus.
+"$here/scripts/fuzz-resultfile.sh" "${LUMORA_FUZZ_SECONDS:-30}"
