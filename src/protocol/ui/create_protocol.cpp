@@ -604,6 +604,11 @@ ProbeNameLayout TCreate_Protocol::ProbeLayout() const {
     return layout;
 }
 
+bool TCreate_Protocol::ConcEditable(int row) const {
+    return row >= 1 && row <= State.ProtocolRowCount && State.Grid.Cell(GridCol::TubeType, row) == "0" &&
+           !IsDuplicateRow(State, row) && State.ChangeTestMode != 1;
+}
+
 void TCreate_Protocol::Add_ButtonClick() {
     if (Count_Test <= 0) return;
     TAddBlockPump_Form dialog(this, this);
@@ -674,11 +679,12 @@ void TCreate_Protocol::ConnectHandlers() {
     Grid_Protocol->MouseMove = [this](QMouseEvent* e) { GridMouseMove(e); };
     Grid_Protocol->MouseUp = [this](QMouseEvent* e) { GridMouseUp(e); };
     Grid_Protocol->TopLeftChanged = [this] { Grid_ProtocolTopLeftChanged(); };
+    // Asked when a cell editor is about to open; the snapshot is taken before the text changes.
     Grid_Protocol->CanEdit = [this](int col, int row) {
         if (row < 1 || row > State.ProtocolRowCount) return false;
-        if (col == GridCol::Number || col == GridCol::Name) return true;
-        return col == GridCol::Conc && State.Grid.Cell(GridCol::TubeType, row) == "0" &&
-               !IsDuplicateRow(State, row) && State.ChangeTestMode != 1;
+        const bool editable = col == GridCol::Number || col == GridCol::Name || (col == GridCol::Conc && ConcEditable(row));
+        if (editable) UnDo_MouseDown();
+        return editable;
     };
     Grid_Protocol->AcceptKey = [](int col, QChar key, const QString& text) {
         if (key.unicode() > 127) return col != GridCol::Number && col != GridCol::Conc;

@@ -191,6 +191,7 @@ private:
     void OpenPumpType(int row);
     void OpenFluorType(int col, int row);
     void HideInPlaceEditors();
+    bool ConcEditable(int row) const;
     QString Text(const std::string& utf8) const { return QString::fromStdString(utf8); }
 
     bool syncing_ = false;

@@ -198,7 +198,7 @@ bool TCreate_Protocol::GridKeyDown(QKeyEvent* e) {
                 break;
             case GridCol::Test: Grid_Protocol->SetCurrentCell(GridCol::TubeType, row); break;
             case GridCol::Conc:
-                if (Grid_Protocol->CanEdit(GridCol::Conc, row))
+                if (ConcEditable(row))
                     Grid_Protocol->editItem(Grid_Protocol->currentItem());
                 else
                     Grid_Protocol->SetCurrentCell(GridCol::FirstChannel, row);

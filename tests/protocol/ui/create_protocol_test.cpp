@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "protocol/plate_placement.h"
+#include "protocol/protocol_editing.h"
 #include "protocol/protocol_fixture.h"
 #include "protocol/run_arrays.h"
 #include "protocol/ui/add_block_pump_form.h"
@@ -99,6 +100,7 @@ TEST_F(FrameTest, EveryPlateKindLaysOutBothGridsAndThePlate) {
         int tubes, rows, columns;
     } kinds[] = {{96, 8, 12}, {384, 16, 24}, {32, 4, 8}, {48, 6, 8}, {192, 12, 16}};
     for (int k = 4; k >= 0; --k) {
+        NextRunArrays = ProtocolArrays();
         frame->TypeProtocol->setCurrentIndex(k);
         QApplication::processEvents();
         EXPECT_EQ(frame->Grid_Protocol->DesignRowCount(), kinds[k].tubes + 1) << k;
@@ -108,6 +110,20 @@ TEST_F(FrameTest, EveryPlateKindLaysOutBothGridsAndThePlate) {
         EXPECT_FALSE(frame->Apply_Button->isEnabled());
         EXPECT_FALSE(frame->UnDo_Button->isEnabled());
         EXPECT_EQ(frame->State.ProtocolRowCount, 0);
+        // A block that fills the plate but one well, applied to the next run's arrays.
+        WithDialog([&](TAddBlockPump_Form& d) {
+            ChooseTest(d, kQual);
+            SetCount(d.Edit_NumSample, kinds[k].tubes - 3);
+            QTest::mouseClick(d.Ok_Button, Qt::LeftButton);
+        });
+        ASSERT_EQ(frame->State.ProtocolRowCount, kinds[k].tubes - 1) << k;
+        QTest::mouseClick(frame->Apply_Button, Qt::LeftButton);
+        int used = 0;
+        for (int w = 0; w < kProtocolCapacity; ++w) used += Run_PumpEnable[w];
+        EXPECT_EQ(used, kinds[k].tubes - 1) << k;
+        const int last = kinds[k].tubes - 1;  // the last well of the plate, by columns the last row's
+        EXPECT_EQ(Run_PumpEnable[last], 0) << k;
+        EXPECT_EQ(Run_TypeTest[last], -1) << k;
     }
     EXPECT_EQ(MainForm().TubeCount, 96);
 }
@@ -271,6 +287,13 @@ TEST_F(FrameTest, KeysMouseAndUndoEditTheGrid) {
     EXPECT_EQ(frame->State.Plate_Map[0][W("A1")], 0);
     EXPECT_EQ(frame->State.Plate_Map[0][W("B1")], 1) << "A1 is out; the rows moved on by one well";
     EXPECT_EQ(PlacedWellCount(frame->State), 5) << "the last row waits for another marked well";
+
+    // The duplicate button of row 3 makes row 4 a duplicate of it.
+    const QRect button = frame->Grid_Protocol->CellRect(GridCol::Repeat, 3);
+    QTest::mouseClick(frame->Grid_Protocol->viewport(), Qt::LeftButton, {}, button.center());
+    EXPECT_TRUE(IsDuplicateRow(frame->State, 4));
+    EXPECT_EQ(frame->State.Grid.Cell(GridCol::Name, 4), frame->State.Grid.Cell(GridCol::Name, 3));
+    EXPECT_EQ(frame->State.Grid.Cell(GridCol::Repeat, 3), "0") << "the pressed look ends with the release";
 
     // The number drag from the handle of row 1 down to row 3.
     frame->Grid_Protocol->SetCurrentCell(GridCol::Number, 1);
