@@ -1,9 +1,15 @@
 #include "platform/paths.h"
 
+#include "platform/file_io.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <map>
 #include <stdexcept>
 #include <system_error>
 
@@ -69,12 +75,47 @@ fs::path LibraryDir() {
 
 fs::path DefaultApplicationDir() { return SettingsRoot() / "app"; }
 
+namespace {
+
+// FNV-1a over a file's bytes; empty when the file cannot be read.
+std::string ContentHash(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return {};
+    std::uint64_t h = 1469598103934665603ULL;
+    char buf[8192];
+    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+        for (std::streamsize i = 0; i < in.gcount(); ++i) {
+            h ^= static_cast<unsigned char>(buf[i]);
+            h *= 1099511628211ULL;
+        }
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+    return text;
+}
+
+constexpr const char* kSeedManifest = ".seeded";
+
+// The manifest records, per seeded file, the hash of the installed copy it was seeded from.
+std::map<std::string, std::string> ReadSeedManifest(const fs::path& file) {
+    std::map<std::string, std::string> seeded;
+    std::ifstream in(file);
+    std::string hash, rel;
+    while (in >> hash && std::getline(in >> std::ws, rel)) seeded[rel] = hash;
+    return seeded;
+}
+
+}  // namespace
+
 fs::path SeedApplicationDir() {
     const fs::path target = DefaultApplicationDir();
     std::error_code ec;
     fs::create_directories(target, ec);
     const fs::path source = InstalledDataDir();
     if (!fs::is_directory(source, ec)) return target;
+    const fs::path manifestFile = target / kSeedManifest;
+    std::map<std::string, std::string> seeded = ReadSeedManifest(manifestFile);
+    bool changed = false;
     for (auto it = fs::recursive_directory_iterator(source, ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec)) {
         const fs::path rel = fs::relative(it->path(), source, ec);
@@ -82,11 +123,39 @@ fs::path SeedApplicationDir() {
         const fs::path dest = target / rel;
         if (it->is_directory()) {
             fs::create_directories(dest, ec);
-        } else if (!fs::exists(dest)) {
+            ec.clear();
+            continue;
+        }
+        const std::string installed = ContentHash(it->path());
+        const auto known = seeded.find(rel.string());
+        // A missing file is seeded; a file still as it was seeded follows the installed copy
+        // (a newer version of the suite); a file the user changed is left alone.
+        bool copy = !fs::exists(dest);
+        if (!copy && known != seeded.end() && known->second != installed) copy = ContentHash(dest) == known->second;
+        if (!copy && known == seeded.end() && ContentHash(dest) == installed) {
+            seeded[rel.string()] = installed;
+            changed = true;
+        }
+        if (copy) {
             fs::create_directories(dest.parent_path(), ec);
-            fs::copy_file(it->path(), dest, fs::copy_options::skip_existing, ec);
+            ec.clear();
+            try {
+                WriteFileAtomically(dest, ReadFileBytes(it->path()));
+                seeded[rel.string()] = installed;
+                changed = true;
+            } catch (const FileError&) {
+                // An unwritable program folder shows up later, where the file is used.
+            }
         }
         ec.clear();
+    }
+    if (changed) {
+        std::string text;
+        for (const auto& [rel, hash] : seeded) text += hash + " " + rel + "\n";
+        try {
+            WriteFileAtomically(manifestFile, text);
+        } catch (const FileError&) {
+        }
     }
     return target;
 }

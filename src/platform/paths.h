@@ -25,8 +25,10 @@ std::filesystem::path LibraryDir();
 // The program folder seeded from the installed data: <root>/app.
 std::filesystem::path DefaultApplicationDir();
 
-// Copies every installed data file that is missing from the program folder into it
-// (existing files are left as the user changed them). Returns the program folder.
+// Copies every installed data file that is missing from the program folder into it, and
+// refreshes a file the user has not changed since it was seeded when the installed copy is
+// newer (a manifest ".seeded" in the program folder remembers what was seeded); a file the
+// user changed is left alone. Returns the program folder.
 std::filesystem::path SeedApplicationDir();
 
 // Log folder: <root>/logs, created on first use.

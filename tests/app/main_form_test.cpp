@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <thread>
@@ -328,6 +329,19 @@ TEST_F(MainFormTest, MonitoringItemFloatsThePanelAndTheDeviceLogGoesToTheProgram
     EXPECT_FALSE(panel->isVisible());
     const std::string log = test::ReadFileBytes(logFile);
     EXPECT_NE(log.find(">XGS      device does not answer command... Cydev->Open()"), std::string::npos) << log;
+}
+
+TEST_F(MainFormTest, FramesOnTheMainWindowShowTheTextsOfTheLanguageFile) {
+    auto form = Start({}, [](TAbout_Form& startup) {
+        startup.show();
+        startup.Button_Archiv->click();
+        return startup.result();
+    });
+    // The window runs in English (language id 1), so the frames' designed Russian texts are
+    // replaced by the English language file's.
+    auto* label = form->Create_Protocol1->findChild<QLabel*>("Label2");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text().toStdString(), "Protocol number:");
 }
 
 }  // namespace

@@ -34,6 +34,22 @@ TEST(Paths, SeedCopiesMissingFilesOnly) {
     unsetenv("LUMORA_DATA_DIR");
 }
 
+TEST(Paths, SeedFollowsANewerInstallUnlessTheUserChangedTheFile) {
+    test::TempDir data;
+    test::WriteFileBytes(data / "lang.eng", "v1");
+    test::WriteFileBytes(data / "mine.txt", "v1");
+    setenv("LUMORA_DATA_DIR", data.Path().c_str(), 1);
+    const auto app = SeedApplicationDir();
+    EXPECT_EQ(test::ReadFileBytes(app / "lang.eng"), "v1");
+    test::WriteFileBytes(app / "mine.txt", "edited by the user");
+    test::WriteFileBytes(data / "lang.eng", "v2");
+    test::WriteFileBytes(data / "mine.txt", "v2");
+    SeedApplicationDir();
+    EXPECT_EQ(test::ReadFileBytes(app / "lang.eng"), "v2");
+    EXPECT_EQ(test::ReadFileBytes(app / "mine.txt"), "edited by the user");
+    unsetenv("LUMORA_DATA_DIR");
+}
+
 TEST(Paths, JoinAcceptsBackslashNames) {
     EXPECT_EQ(JoinAppPath("/x/app", "\\My_Program.dat"), std::filesystem::path("/x/app/My_Program.dat"));
     EXPECT_EQ(JoinAppPath("/x/app", "\\Forms\\a.fr3"), std::filesystem::path("/x/app/Forms/a.fr3"));
