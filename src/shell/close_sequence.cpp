@@ -6,16 +6,27 @@
 
 namespace lumora {
 
-bool RunCloseQuestions(const CloseState& state, CloseActions& actions) {
+RunningProgramStep AskAboutRunningProgram(const CloseState& state, CloseActions& actions) {
     actions.SetStatusTimer(false);
-
+    RunningProgramStep step;
     if (state.DeviceState != 0 && state.RunActive && !state.OffDeviceChecked) {
-        const CloseAnswer answer = actions.AskRunningProgram();
-        if (answer == CloseAnswer::Cancel) {
-            actions.SetStatusTimer(true);
-            return false;
-        }
-        if (answer == CloseAnswer::Yes) {
+        step.Asked = true;
+        step.Answer = actions.AskRunningProgram();
+        if (step.Answer == CloseAnswer::Cancel) actions.SetStatusTimer(true);
+    }
+    return step;
+}
+
+bool RunCloseQuestions(const CloseState& state, CloseActions& actions) {
+    const RunningProgramStep running = AskAboutRunningProgram(state, actions);
+    if (running.Cancelled()) return false;
+    return FinishCloseQuestions(state, running, actions);
+}
+
+bool FinishCloseQuestions(const CloseState& state, const RunningProgramStep& running, CloseActions& actions) {
+    if (running.Cancelled()) return false;
+    if (running.Asked) {
+        if (running.Answer == CloseAnswer::Yes) {
             actions.StopShowMessageTimer();
             for (const auto& stop : StopProgramCommands(state.DeviceType)) actions.SendDeviceCommand(stop.command, stop.target);
         }

@@ -31,7 +31,8 @@ class CloseActions {
 public:
     virtual ~CloseActions() = default;
     virtual void SetStatusTimer(bool on) = 0;
-    // "FormClose_str", Yes/No/Cancel, third button default; then a pause of 500 ms.
+    // "FormClose_str", Yes/No/Cancel, third button default. The window lets 500 ms pass
+    // after the answer before the close goes on (see AskAboutRunningProgram).
     virtual CloseAnswer AskRunningProgram() = 0;
     virtual void StopShowMessageTimer() = 0;
     // Answers are not looked at.
@@ -56,6 +57,20 @@ inline constexpr const char* kProgramListWriteErrorText = "Impossible write file
 // false: the user cancelled, the window stays open (the status timer is on again where the
 // close says so).
 bool RunCloseQuestions(const CloseState& state, CloseActions& actions);
+
+// The same in two halves, for a window that lets the pause after the running-program
+// question pass on its event loop. The first half stops the status timer and asks about a
+// running program when there is one (Cancel: the status timer is on again and the close
+// stops); the second acts on that answer and asks the rest.
+struct RunningProgramStep {
+    bool Asked = false;
+    CloseAnswer Answer = CloseAnswer::No;
+    bool Cancelled() const { return Asked && Answer == CloseAnswer::Cancel; }
+};
+RunningProgramStep AskAboutRunningProgram(const CloseState& state, CloseActions& actions);
+bool FinishCloseQuestions(const CloseState& state, const RunningProgramStep& running, CloseActions& actions);
+// The pause between the running-program answer and the rest of the close.
+inline constexpr int kCloseQuestionPauseMs = 500;
 
 // The stop commands for the program on the instrument: ("ST", "XSP 0") to the thermal
 // controller (target 3), or "+ST" and "+XSP 0" to the bulk transport (-1) of type 2.

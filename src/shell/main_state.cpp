@@ -1,10 +1,40 @@
 #include "shell/main_state.h"
 
+#include "shell/language_file.h"
+
 namespace lumora {
+
+std::atomic<bool> ErrorBoxClosed{false};
 
 TMainFormState& MainForm() {
     static TMainFormState state;
     return state;
+}
+
+const std::vector<FirstShowText>& FirstShowTexts() {
+    using S = TMainFormState;
+    static const std::vector<FirstShowText> texts = {
+        {"Guest_str", &S::Guest_str},
+        {"Imm_valid_str", &S::Imm_valid_str},
+        {"Imm_low_str", &S::Imm_low_str},
+        {"Imm_0_str", &S::Imm_0_str},
+        {"Imm_1_str", &S::Imm_1_str},
+        {"Imm_2_str", &S::Imm_2_str},
+        {"Imm_3_str", &S::Imm_3_str},
+        {"Imm_Conclusion_0_str", &S::Imm_Conclusion_0_str},
+        {"Imm_Conclusion_1_str", &S::Imm_Conclusion_1_str},
+        {"Imm_Conclusion_2_str", &S::Imm_Conclusion_2_str},
+        {"Imm_Result_0_str", &S::Imm_Result_0_str},
+        {"Imm_Result_1_str", &S::Imm_Result_1_str},
+        {"Imm_Result_2_str", &S::Imm_Result_2_str},
+    };
+    return texts;
+}
+
+void ReadFirstShowTexts(TMainFormState& state, const std::filesystem::path& languageFile) {
+    state.Messages.FormRun_caption = GetMessageText(std::nullopt, "FormRun_caption", languageFile);
+    state.Messages.FormArchive_caption = GetMessageText(std::nullopt, "FormArchive_caption", languageFile);
+    for (const auto& text : FirstShowTexts()) state.*text.member = GetMessageText(std::nullopt, text.key, languageFile);
 }
 
 bool SetPlateGeometry(TMainFormState& state, int deviceType) {

@@ -4,6 +4,8 @@
 // main window (ui) owns the values and sets them; core code reads them through MainForm().
 #pragma once
 
+#include <atomic>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,21 @@ struct TMainFormState {
 
 // The program-wide instance.
 TMainFormState& MainForm();
+
+// The texts of the common message section the first show reads into the state, each in the
+// member named after its key. None has a built-in text.
+struct FirstShowText {
+    const char* key;
+    std::string TMainFormState::*member;
+};
+const std::vector<FirstShowText>& FirstShowTexts();
+// The two mode captions (into Messages) and the texts above from the language file; a missing
+// key gives an empty text.
+void ReadFirstShowTexts(TMainFormState& state, const std::filesystem::path& languageFile);
+
+// Set by the main window's Timer_CloseError when it closed an error box during an analysis,
+// cleared when it found none; the fit in progress gives up when it finds it set.
+extern std::atomic<bool> ErrorBoxClosed;
 
 // Plate geometry by device type: 0 96 (8x12), 1 384 (16x24), 2 32 (4x8), 3 48 (6x8),
 // 4 192 (12x16). Other values leave the state unchanged and return false.

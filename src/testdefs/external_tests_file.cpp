@@ -7,6 +7,13 @@ namespace lumora {
 
 ExternalTestsFileResult InstallExternalTestsFile(TestsFileContext& context, TestTable& table, int32_t& count,
                                                  const std::filesystem::path& source, bool noMessages) {
+    ExternalTestsFileResult result = CopyExternalTestsFile(context, source, noMessages);
+    if (!result.Fatal) ReadExternalTestsFile(context, table, count, result);
+    return result;
+}
+
+ExternalTestsFileResult CopyExternalTestsFile(TestsFileContext& context, const std::filesystem::path& source,
+                                              bool noMessages) {
     ExternalTestsFileResult result;
     context.TestInfoFile = ExternalTestsFileName;
     const std::filesystem::path copy = platform::JoinAppPath(context.ApplicationDir.string(), ExternalTestsFileName);
@@ -27,13 +34,15 @@ ExternalTestsFileResult InstallExternalTestsFile(TestsFileContext& context, Test
         result.Message = "The test file " + source.string() + " was copied to " + copy.string() +
                          ", but the tests are read from the shared folder (" + target.string() + ")";
     }
-    if (result.CopyFailed && noMessages) {
-        result.Fatal = true;
-        return result;
-    }
+    result.Fatal = result.CopyFailed && noMessages;
+    return result;
+}
+
+void ReadExternalTestsFile(TestsFileContext& context, TestTable& table, int32_t& count,
+                           ExternalTestsFileResult& result) {
+    context.TestInfoFile = ExternalTestsFileName;
     result.Read = ReadTestsFile(context, table, count);
     if (result.Read.FileMissing) result.Write = WriteTestsFile(context, table, count);
-    return result;
 }
 
 }  // namespace lumora

@@ -28,4 +28,12 @@ struct ExternalTestsFileResult {
 ExternalTestsFileResult InstallExternalTestsFile(TestsFileContext& context, TestTable& table, int32_t& count,
                                                  const std::filesystem::path& source, bool noMessages);
 
+// The two halves of the above, for a caller that lets a pause pass between them: the copy
+// (CopyFailed, Fatal and Message set; nothing read), then, unless the result is Fatal, the
+// read of the copy (Read and Write set).
+ExternalTestsFileResult CopyExternalTestsFile(TestsFileContext& context, const std::filesystem::path& source,
+                                              bool noMessages);
+void ReadExternalTestsFile(TestsFileContext& context, TestTable& table, int32_t& count,
+                           ExternalTestsFileResult& result);
+
 }  // namespace lumora

@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <thread>
 
+#include "app/main_form_fixture.h"
 #include "app/ui_helpers.h"
 #include "app/zentrivo/main_form.h"
 #include "device/instrument_state.h"
@@ -28,29 +29,6 @@
 
 namespace lumora {
 namespace {
-
-class MainFormTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        MainForm() = TMainFormState{};
-        Operators.clear();
-        Dir_Operators.clear();
-        test::PrepareProgramFolder();
-    }
-
-    // Makes the window, shows it and waits for its first show.
-    std::unique_ptr<TMainForm> Start(std::vector<std::string> args,
-                                     std::function<int(TAbout_Form&)> startup = {}) {
-        auto form = std::make_unique<TMainForm>(std::move(args));
-        EXPECT_TRUE(form->Constructed());
-        form->RunStartupForm = std::move(startup);
-        bool done = false;
-        QObject::connect(form.get(), &TMainForm::FirstShowDone, [&] { done = true; });
-        form->show();
-        EXPECT_TRUE(test::WaitUntil([&] { return done; }));
-        return form;
-    }
-};
 
 TEST_F(MainFormTest, ArchiveButtonOfTheStartupFormOpensTheArchiveWindow) {
     auto form = Start({}, [](TAbout_Form& startup) {

@@ -1,7 +1,9 @@
 #include "lang/key_tables.h"
 
 #include "programs/programs_messages.h"
+#include "run/online_messages.h"
 #include "shell/main_messages.h"
+#include "shell/main_state.h"
 
 namespace lumora::test {
 
@@ -26,10 +28,34 @@ KeyTable ProgramsKeys() {
     return table;
 }
 
+// A lone carriage return cannot be written in a language file (its lines end with CR LF, and
+// only "\r\n" is an escape), so a built-in text holding one is not repeated there exactly.
+std::optional<std::string> FileCanHold(const char* builtIn) {
+    if (!builtIn) return std::nullopt;
+    const std::string text(builtIn);
+    for (size_t i = text.find('\r'); i != std::string::npos; i = text.find('\r', i + 1))
+        if (i + 1 == text.size() || text[i + 1] != '\n') return std::nullopt;
+    return text;
+}
+
+KeyTable OnLineKeys() {
+    KeyTable table{"OnLineMessageKeys (run/online_messages.h)", {}};
+    for (const auto& key : OnLineMessageKeys())
+        table.Keys.push_back({key.common ? std::nullopt : std::optional<std::string>(kOnLineFrameName), key.key,
+                              FileCanHold(key.builtIn)});
+    return table;
+}
+
+KeyTable FirstShowKeys() {
+    KeyTable table{"FirstShowTexts (shell/main_state.h)", {}};
+    for (const auto& text : FirstShowTexts()) table.Keys.push_back({std::nullopt, text.key, std::nullopt});
+    return table;
+}
+
 }  // namespace
 
 // A module's table joins the checks by one line here (and its library in CMakeLists.txt).
-std::vector<KeyTable> DeclaredKeyTables() { return {MainWindowKeys(), ProgramsKeys()}; }
+std::vector<KeyTable> DeclaredKeyTables() { return {MainWindowKeys(), ProgramsKeys(), OnLineKeys(), FirstShowKeys()}; }
 
 std::string Describe(const LanguageKey& key) {
     return "[" + (key.Form ? *key.Form + "_msg" : std::string("Common_msg")) + "] " + key.Key;

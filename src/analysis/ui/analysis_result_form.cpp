@@ -2,6 +2,7 @@
 
 #include "shell/ui/localize_form.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -146,6 +147,11 @@ void TAnalysisResult_Form::Timer_StartTimer() {
         return;
     }
     running_ = true;
+    // The main window's watch for error boxes runs while the analysis does (it stops itself
+    // once the form has closed).
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* watch = window->findChild<QTimer*>("Timer_CloseError", Qt::FindDirectChildrenOnly)) watch->start();
+    }
     worker_ = std::thread([this] {
         AnalysisProgress progress = [this](AnalysisStage stage, int done, int total) {
             QMetaObject::invokeMethod(this, [this, stage, done, total] { ShowProgress(stage, done, total); }, Qt::QueuedConnection);

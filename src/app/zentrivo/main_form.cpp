@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QTabBar>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QMessageBox>
@@ -17,6 +18,7 @@
 #include "platform/paths.h"
 #include "platform/temp_folder.h"
 #include "programs/ui/program_page.h"
+#include "protocol/tube_preferences.h"
 #include "protocol/ui/create_protocol.h"
 #include "run/ui/on_line.h"
 #include "shell/file_version.h"
@@ -32,6 +34,8 @@
 #include "workspace/ui/analysis_pcr.h"
 
 namespace lumora {
+
+std::function<std::unique_ptr<PowerInhibitor>()> TMainForm::MakePowerInhibitor;
 
 namespace {
 
@@ -86,7 +90,11 @@ TMainForm::TMainForm(std::vector<std::string> args, QWidget* parent) : QMainWind
     }
     SnapshotPreferences();
     MarkPreferencesSaved();
+    SetTubePreferences(-1, Test_Table, Count_Test, kProtocolCapacity, kTargetNextRun, nullptr);
+    ApplyAnalysisSwitches();
+    // Shown up when the background is subtracted, else disabled and released.
     On_Line1->Base_Button->setEnabled(BackGround_Substructed.load());
+    On_Line1->Base_Button->setChecked(false);
 
     ID_Lang = 1;
     SetLanguage(ID_Lang);
@@ -150,6 +158,11 @@ TMainForm::TMainForm(std::vector<std::string> args, QWidget* parent) : QMainWind
 
     messageWindow_ = std::make_unique<platform::GuiMessageWindow>(
         kMainWindowClass, state.WindowCaption, [this](const platform::WindowMessage& m) { return Dispatch(m); }, this);
+
+    // A run or a long analysis must not end in idle sleep or behind the screen saver.
+    powerInhibitor_ = MakePowerInhibitor ? MakePowerInhibitor() : MakeDesktopPowerInhibitor();
+    keepAwake_ = std::make_unique<KeepAwake>(*powerInhibitor_);
+    keepAwake_->Begin("Zentrivo", "A run on the instrument or an analysis may be in progress");
     constructed_ = true;
 }
 
@@ -204,6 +217,8 @@ void TMainForm::BuildPages() {
     (new QVBoxLayout(OnLine))->addWidget(On_Line1);
     AnalysisPCR1 = new TAnalysisPCR(Analysis);
     (new QVBoxLayout(Analysis))->addWidget(AnalysisPCR1);
+    // On the analysis step the protocol frame edits the open analysis' protocol.
+    Create_Protocol1->AnalysisFrame = &AnalysisPCR1->Data;
 
     auto* programLayout = new QGridLayout(Program);
     auto box = [&](QGroupBox*& b, const char* name, const char* title) {
@@ -256,6 +271,9 @@ void TMainForm::BuildPages() {
     layout->addWidget(PageControl1, 1);
     setCentralWidget(central);
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int) { PageControl1Change(); });
+    // The user's ways of changing the page pass the unapplied-protocol question first.
+    PageControl1->tabBar()->installEventFilter(this);
+    PageControl1->installEventFilter(this);
     connect(AnalysisPCR1, &TAnalysisPCR::OpenFailed, this, [this](const QString&, const QString& error) {
         FailJob(error, kJobUnavailableExitCode);
     });
@@ -311,6 +329,16 @@ void TMainForm::BuildTimers() {
     timer(Timer_AUTORUN, "Timer_AUTORUN", 1000);
     timer(Timer_OffDevice, "Timer_OffDevice", 10000);
     timer(Timer_RunProgram, "Timer_RunProgram", 500);
+    timer(closePause_, "closePause", kCloseQuestionPauseMs);
+    timer(testInfoPause_, "testInfoPause", 100);
+    closePause_->setSingleShot(true);
+    testInfoPause_->setSingleShot(true);
+    connect(closePause_, &QTimer::timeout, this, [this] { close(); });
+    connect(testInfoPause_, &QTimer::timeout, this, [this] {
+        ReadExternalTests();
+        FormShowRest();
+    });
+    connect(Timer_CloseError, &QTimer::timeout, this, &TMainForm::Timer_CloseErrorTimer);
     connect(Timer_Date, &QTimer::timeout, this, &TMainForm::Timer_DateTimer);
     connect(Timer_ReadUsbStatus, &QTimer::timeout, this, &TMainForm::Timer_ReadUsbStatusTimer);
     connect(Timer_ShowMessage, &QTimer::timeout, this, &TMainForm::Timer_ShowMessageTimer);
@@ -326,6 +354,7 @@ void TMainForm::LocalizeMessages() {
     for (QWidget* frame : std::initializer_list<QWidget*>{Create_Protocol1, On_Line1, AnalysisPCR1})
         ui::LocalizeForm(frame, state.LanguageFile);
     Create_Protocol1->LocalizeMessages(state.LanguageFile);
+    On_Line1->LocalizeMessages(state.LanguageFile);
     Panel_Monitoring->Localize(state.LanguageFile);
     On_Line1->Label11->setText(On_Line1->Label11->text() + U(" №:"));
     if (AnalysisPCR1->TypeANALYSIS->count() > 0) AnalysisPCR1->TypeANALYSIS->setCurrentIndex(0);
@@ -404,6 +433,23 @@ void TMainForm::EndProgress() {
     StatusProgressBar->hide();
     StatusProgressBar->setRange(0, 100);
     StatusBar->repaint();
+}
+
+void TMainForm::ApplyAnalysisSwitches() {
+    TAnalysisPCR* f = AnalysisPCR1;
+    auto set = [](std::initializer_list<QToolButton*> buttons, bool down) {
+        for (QToolButton* b : buttons) b->setChecked(down);
+    };
+    set({f->Filter_o, f->Filter_c, f->Filter_q}, Sts_FFT);
+    set({f->BaseLine_o, f->BaseLine_c, f->BaseLine_q, f->BaseLine_GMI, f->BaseLine_Button}, Sts_BL);
+    set({f->Fit_o, f->Fit_c, f->Fit_q, f->Fit_GMI, f->Fit_Button}, Fitting_Data);
+    f->Tool_Fit->setChecked(f->Fit_Button->isChecked());
+    set({f->ANorm_o, f->ANorm_c, f->ANorm_GMI, f->ANorm_Button}, Sts_AmplNorm);
+    // A radio group keeps its index among its items: a stored criterion beyond them takes
+    // the last one, a negative one none.
+    const int last = static_cast<int>(f->Type_relativeC->Items().size()) - 1;
+    f->Type_relativeC->SetItemIndex(std::clamp(Reference_ANALYSIS, -1, last));
+    f->Type_relativeCClick();
 }
 
 void TMainForm::ApplyInterfaceFont() {

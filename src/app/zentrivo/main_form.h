@@ -17,7 +17,9 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,7 +27,9 @@
 #include "platform/ui/gui_message_window.h"
 #include "shell/close_sequence.h"
 #include "shell/instance_registry.h"
+#include "shell/keep_awake.h"
 #include "shell/worker_thread.h"
+#include "testdefs/external_tests_file.h"
 
 namespace lumora {
 
@@ -41,8 +45,16 @@ namespace ui {
 class ProgramPage;
 }
 
+// The desktop's power service (the session and system message buses); requests go nowhere
+// when a bus is missing.
+std::unique_ptr<PowerInhibitor> MakeDesktopPowerInhibitor();
+
 // Exit code of a start whose job (a command-line switch) is not available in this build.
 inline constexpr int kJobUnavailableExitCode = 3;
+// The desktop's power service (the session and system message buses); requests go nowhere
+// when a bus is missing.
+std::unique_ptr<PowerInhibitor> MakeDesktopPowerInhibitor();
+
 // Exit code of a start whose job failed (for instance the external test file could not be copied).
 inline constexpr int kJobFailedExitCode = 4;
 
@@ -111,6 +123,13 @@ public:
     void SetMode(bool instrumentMode);
     void SetDeviceType(int kind);
     void ApplyInterfaceFont();
+    void ApplyAnalysisSwitches();
+    // Makes the edited protocol the next run's (the open analysis' on the analysis step);
+    // false when it was not stored and the protocol page stays.
+    bool Apply_ProtocolClick();
+    // Asked before the user changes the page: false keeps the page. The question is not asked
+    // when the pointer lies over the protocol page's tab.
+    bool PageControl1Changing(bool pointerOverTab0);
     void LoadLastResults();
     void SaveLastResults();
     void RestoreWindow();
@@ -138,6 +157,7 @@ public:
     void Timer_DateTimer();
     void Timer_ReadUsbStatusTimer();
     void Timer_ShowMessageTimer();
+    void Timer_CloseErrorTimer();
     void Timer_RunTimer();
     void Timer_OffDeviceTimer();
     void StatusBarDrawPanel();
@@ -150,6 +170,13 @@ public:
     std::function<int(TAbout_Form&)> RunStartupForm;
     // Boxes of the close; tests answer them.
     std::function<CloseAnswer(const QString& key)> AskCloseQuestion;
+    // The question before a page change with unapplied protocol changes; tests answer it.
+    std::function<CloseAnswer()> AskProtocolChange;
+
+    // Makes the power service the window keeps the computer awake with (the desktop's, when
+    // not set); tests put a fake in before the window is made.
+    static std::function<std::unique_ptr<PowerInhibitor>()> MakePowerInhibitor;
+    const KeepAwake* Awake() const { return keepAwake_.get(); }
 
 signals:
     void FirstShowDone();
@@ -169,12 +196,19 @@ private:
     void LocalizeMessages();
     std::int64_t Dispatch(const platform::WindowMessage& message);
     void FormShow();
+    void FormShowRest();
+    void FormShowMode();
     bool DecideInstanceAndRegister(InstanceMode mode);
     void StartInstrumentMode();
     void RunJobs();
     void FailJob(const QString& text, int exitCode);
     void ShowError(const QString& text);
-    void InstallExternalTests();
+    bool CopyExternalTests();
+    void ReadExternalTests();
+    CloseState CurrentCloseState() const;
+    // A user event that may change the page: handled here, the change made only once
+    // PageControl1Changing allows it. False: the event goes on as ever.
+    bool GuardPageChange(QObject* watched, QEvent* event, const QPoint& pointer);
     bool FormClose();
     void ReleaseAll();
     void MarkUnavailable(const QString& name);
@@ -194,6 +228,14 @@ private:
     std::unique_ptr<WorkerThread> BackGround_OnLine, ManualMeasure, Motor_InOut;
     bool varnoketReported_ = false;
     bool progressShown_ = false;
+    // The pauses of the close (after the running-program question) and of the external test
+    // file (between its copy and its read), single-shot on the event loop.
+    QTimer* closePause_ = nullptr;
+    QTimer* testInfoPause_ = nullptr;
+    std::optional<RunningProgramStep> pausedClose_;
+    ExternalTestsFileResult externalTests_;
+    std::unique_ptr<PowerInhibitor> powerInhibitor_;
+    std::unique_ptr<KeepAwake> keepAwake_;
 };
 
 }  // namespace lumora

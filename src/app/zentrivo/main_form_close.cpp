@@ -1,6 +1,5 @@
 #include <QApplication>
 #include <QCloseEvent>
-#include <QEventLoop>
 #include <QMessageBox>
 
 #include "app/zentrivo/main_form.h"
@@ -29,12 +28,6 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 constexpr std::int64_t kDeviceListCopyDataTag = 0x4C44;
 constexpr std::chrono::milliseconds kThreadStopTimeout{5000};
 
-void Pause(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 // The window's side of the close questions.
 class WindowCloseActions : public CloseActions {
 public:
@@ -45,11 +38,7 @@ public:
     void SetStatusTimer(bool on) override {
         if (on) form_.Timer_ReadUsbStatus->start(); else form_.Timer_ReadUsbStatus->stop();
     }
-    CloseAnswer AskRunningProgram() override {
-        const CloseAnswer answer = Ask("FormClose_str", QMessageBox::Cancel);
-        Pause(500);
-        return answer;
-    }
+    CloseAnswer AskRunningProgram() override { return Ask("FormClose_str", QMessageBox::Cancel); }
     void StopShowMessageTimer() override { form_.Timer_ShowMessage->stop(); }
     void SendDeviceCommand(const std::string& command, int target) override {
         std::string answer;
@@ -104,6 +93,11 @@ void TMainForm::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
+    // While the pause after the running-program question runs, the close is already decided.
+    if (closePause_->isActive()) {
+        event->ignore();
+        return;
+    }
     if (!FormClose()) {
         event->ignore();
         return;
@@ -113,7 +107,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     QApplication::exit(exitCode_);
 }
 
-bool TMainForm::FormClose() {
+CloseState TMainForm::CurrentCloseState() const {
     const auto& state = MainForm();
     const InstrumentState& device = Instrument();
     CloseState s;
@@ -128,9 +122,27 @@ bool TMainForm::FormClose() {
     s.DeviceType = state.DeviceType;
     s.StyleXpCurrent = CurrentPreferences.Style_XP;
     s.StyleXpSaved = SavedPreferences.Style_XP;
+    return s;
+}
+
+bool TMainForm::FormClose() {
     WindowCloseActions actions(*this, link_.get(), MainRegistry.get(), ProgramPage1->Recent().Lines());
     actions.ask = AskCloseQuestion;
-    return RunCloseQuestions(s, actions);
+    // The second half of a close whose running-program question was answered before the pause.
+    if (pausedClose_) {
+        const RunningProgramStep running = *pausedClose_;
+        pausedClose_.reset();
+        return FinishCloseQuestions(CurrentCloseState(), running, actions);
+    }
+    const RunningProgramStep running = AskAboutRunningProgram(CurrentCloseState(), actions);
+    if (running.Cancelled()) return false;
+    if (running.Asked) {
+        // The box goes and the window repaints before the instrument is stopped.
+        pausedClose_ = running;
+        closePause_->start();
+        return false;
+    }
+    return FinishCloseQuestions(CurrentCloseState(), running, actions);
 }
 
 void TMainForm::ReleaseAll() {
@@ -163,6 +175,7 @@ void TMainForm::ReleaseAll() {
     link_.reset();
     if (const auto server = platform::FindWindow("TServerForm", "VarnoketDevice"))
         platform::PostMessage(server, platform::MSG_DEVICE_ASSIGN, 11, 2);
+    if (keepAwake_) keepAwake_->End();
     if (heldInstrument) {
         if (const auto manager = platform::FindWindow("", "Brennard")) {
             static constexpr char kText[] = "Check all Devices";

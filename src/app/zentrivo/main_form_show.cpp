@@ -37,26 +37,12 @@ void TMainForm::showEvent(QShowEvent* event) {
     if (shown_) return;
     shown_ = true;
     // After the window is on screen, as the first show of the original ran.
-    QTimer::singleShot(0, this, [this] {
-        FormShow();
-        emit FirstShowDone();
-    });
+    QTimer::singleShot(0, this, [this] { FormShow(); });
 }
 
 void TMainForm::FormShow() {
     auto& state = MainForm();
-    const auto& file = state.LanguageFile;
-    state.Messages.FormRun_caption = GetMessageText(std::nullopt, "FormRun_caption", file);
-    state.Messages.FormArchive_caption = GetMessageText(std::nullopt, "FormArchive_caption", file);
-    state.Guest_str = GetMessageText(std::nullopt, "Guest_str", file);
-    std::string* immunity[] = {&state.Imm_valid_str, &state.Imm_low_str, &state.Imm_0_str, &state.Imm_1_str,
-                               &state.Imm_2_str, &state.Imm_3_str, &state.Imm_Conclusion_0_str,
-                               &state.Imm_Conclusion_1_str, &state.Imm_Conclusion_2_str, &state.Imm_Result_0_str,
-                               &state.Imm_Result_1_str, &state.Imm_Result_2_str};
-    const char* immunityKeys[] = {"Imm_valid_str", "Imm_low_str", "Imm_0_str", "Imm_1_str", "Imm_2_str", "Imm_3_str",
-                                  "Imm_Conclusion_0_str", "Imm_Conclusion_1_str", "Imm_Conclusion_2_str",
-                                  "Imm_Result_0_str", "Imm_Result_1_str", "Imm_Result_2_str"};
-    for (size_t i = 0; i < std::size(immunity); ++i) *immunity[i] = GetMessageText(std::nullopt, immunityKeys[i], file);
+    ReadFirstShowTexts(state, state.LanguageFile);
 
     const CommandLineParse parse = ParseCommandLine(args_);
     state.Params = parse.Params;
@@ -66,7 +52,21 @@ void TMainForm::FormShow() {
         Create_Protocol1->Box_NameOperator->addItem(Q(state.Guest_str));
         Create_Protocol1->Box_NameOperator->setCurrentIndex(0);
     }
-    if (state.Params.TestInfo) InstallExternalTests();
+    // The external test file is read a moment after its copy; the event loop runs meanwhile.
+    if (state.Params.TestInfo && CopyExternalTests()) {
+        testInfoPause_->start();
+        return;
+    }
+    FormShowRest();
+}
+
+void TMainForm::FormShowRest() {
+    FormShowMode();
+    emit FirstShowDone();
+}
+
+void TMainForm::FormShowMode() {
+    auto& state = MainForm();
     CloseWaitWindow();
     if (closing_) return;
 
@@ -162,21 +162,29 @@ void TMainForm::StartInstrumentMode() {
     Timer_ReadUsbStatus->start();
 }
 
-void TMainForm::InstallExternalTests() {
+bool TMainForm::CopyExternalTests() {
     auto& state = MainForm();
     auto& context = Create_Protocol1->TestsFile;
-    const ExternalTestsFileResult result =
-        InstallExternalTestsFile(context, Test_Table, Count_Test, state.Params.TestInfoFile, state.Params.NoMessages);
+    externalTests_ = CopyExternalTestsFile(context, state.Params.TestInfoFile, state.Params.NoMessages);
     state.TestInfoFile = context.TestInfoFile;
-    if (result.Fatal) {
-        FailJob(Q(result.Message), kJobFailedExitCode);
+    if (externalTests_.Fatal) {
+        FailJob(Q(externalTests_.Message), kJobFailedExitCode);
         closing_ = true;
-        return;
+        return false;
     }
     // A failed copy is not reported: the tests are read from whatever copy there is.
-    if (result.CopyFailed) qWarning("%s", result.Message.c_str());
-    if (result.Read.Failed) ShowError(Q(result.Read.Error));
-    if (result.Write && (result.Write->Refused || result.Write->Failed)) ShowError(Q(result.Write->Message));
+    if (externalTests_.CopyFailed) qWarning("%s", externalTests_.Message.c_str());
+    return true;
+}
+
+void TMainForm::ReadExternalTests() {
+    auto& state = MainForm();
+    auto& context = Create_Protocol1->TestsFile;
+    ReadExternalTestsFile(context, Test_Table, Count_Test, externalTests_);
+    state.TestInfoFile = context.TestInfoFile;
+    if (externalTests_.Read.Failed) ShowError(Q(externalTests_.Read.Error));
+    if (externalTests_.Write && (externalTests_.Write->Refused || externalTests_.Write->Failed))
+        ShowError(Q(externalTests_.Write->Message));
     Create_Protocol1->Box_NameOperator->clear();
     Create_Protocol1->Box_NameOperator->addItem("_EXTERNAL");
     Create_Protocol1->Box_NameOperator->setCurrentIndex(0);

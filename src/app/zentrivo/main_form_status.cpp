@@ -1,8 +1,11 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QCursor>
+#include <QMouseEvent>
+#include <QTabBar>
 #include <QMessageBox>
 
+#include "analysis/ui/analysis_result_form.h"
 #include "app/zentrivo/main_form.h"
 #include "device/instrument_state.h"
 #include "device/ui/list_device_form.h"
@@ -56,8 +59,14 @@ void TMainForm::PageControl1Change() {
         ApplyGroupEnabled("Analysis_submenu", true);
     }
     if (state.InstrumentMode) {
-        if (idle) ApplyGroupEnabled("Analysis_submenu", true);
-        if (page == 3) SetEnabledUnlessUnavailable(Item("ReadLastRun_submenu"), idle);
+        // The analysis group stays open while the instrument is idle, for reading its last
+        // run from any page; its items work on the analysis page only.
+        if (idle) SetEnabledUnlessUnavailable(Item("Analysis_submenu"), true);
+        if (QMenu* analysis = Menu("Analysis_submenu")) {
+            for (QAction* a : analysis->actions())
+                if (!a->isSeparator()) SetEnabledUnlessUnavailable(a, page == 3);
+        }
+        SetEnabledUnlessUnavailable(Item("ReadLastRun_submenu"), page == 3 ? idle : true);
     }
     for (int i = 1; i <= 3; ++i) PageControl1->setTabVisible(i, i == state.WorkStep);
     if (QMenu* test = Menu("Test_menu")) test->menuAction()->setVisible(PageControl1->isTabVisible(1));
@@ -144,6 +153,23 @@ void TMainForm::Timer_ShowMessageTimer() {
     QMessageBox::critical(this, Q(m.Error_str), Q(m.DeviceNotAnswer_str));
 }
 
+void TMainForm::Timer_CloseErrorTimer() {
+    Timer_CloseError->stop();
+    // An error box that numerical code opens during an analysis carries the program's file name
+    // as its caption; closing it lets the analysis go on, and the fit in progress gives up.
+    const QString caption = Q(MainForm().ExeFileName);
+    QWidget* box = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window != this && window->isVisible() && !caption.isEmpty() && window->windowTitle() == caption) {
+            box = window;
+            break;
+        }
+    }
+    if (box) box->close();
+    ErrorBoxClosed = box != nullptr;
+    if (ui::AnalysisFormOpen) Timer_CloseError->start();
+}
+
 void TMainForm::Timer_RunTimer() {
     if (PageControl1->currentIndex() != 1) return;
     Timer_Run->stop();
@@ -167,6 +193,16 @@ void TMainForm::Timer_OffDeviceTimer() {
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (watched == PageControl1->tabBar() && (type == QEvent::MouseButtonPress || type == QEvent::Wheel ||
+                                              type == QEvent::KeyPress)) {
+        QPoint pointer = QCursor::pos();
+        if (type == QEvent::MouseButtonPress)
+            pointer = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+        if (GuardPageChange(watched, event, pointer)) return true;
+    } else if (watched == PageControl1 && type == QEvent::KeyPress) {
+        if (GuardPageChange(watched, event, QCursor::pos())) return true;
+    }
     auto* box = qobject_cast<QGroupBox*>(watched);
     const bool hover = box && (box == RunPanel || box == PumpPanel || box == ProgramPanel || box == Tools_Panel);
     if (hover && (event->type() == QEvent::Enter || event->type() == QEvent::Leave)) {

@@ -550,12 +550,17 @@ void TCreate_Protocol::Apply_ButtonClick(bool cancel) {
         LoadProtocolFromArrays(kTargetNextRun);
         return;
     }
+    ApplyProtocol();
+}
+
+bool TCreate_Protocol::ApplyProtocol() {
     const int target = MainForm().WorkStep == 3 ? kTargetAnalysis : kTargetNextRun;
-    if (SaveProtocolToArrays(target)) return;
+    if (SaveProtocolToArrays(target)) return true;
     const auto& m = MainForm().Messages;
     const std::string text = State.DuplicateSamplesFound ? m.DublicateIdentificator_str + " " + State.DuplicateSampleTests
                                                          : m.AutoFillProtocol_str;
     ShowWarning(Text(m.Attention_str), Text(text));
+    return false;
 }
 
 void TCreate_Protocol::Edit_NumProtocolChange() {

@@ -130,6 +130,9 @@ public:
     void UnDo_ButtonClick();
     void UnDo_MouseDown();
     void Apply_ButtonClick(bool cancel);
+    // Stores the protocol into the arrays of the work step (the open analysis on step 3, else
+    // the next run); false after the warning of why it was refused.
+    bool ApplyProtocol();
     void Auto_FillClick();
     void Order_PumpClick();
     void Delete_GridPlateClick();

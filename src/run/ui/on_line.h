@@ -1,6 +1,6 @@
 // The on-line frame as far as the main window needs it today: the controls it sets when a run
-// starts and the close reads. Following a run (charts, temperatures, run commands) is not built
-// yet.
+// starts and the close reads, and the frame's message texts. Following a run (charts,
+// temperatures, run commands) is not built yet.
 #pragma once
 
 #include <QCheckBox>
@@ -9,9 +9,13 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <filesystem>
+
+#include "run/online_messages.h"
+
 namespace lumora {
 
-class TOn_Line : public QWidget {
+class TOn_Line : public QWidget, public OnLineMessages {
     Q_OBJECT
 public:
     explicit TOn_Line(QWidget* parent = nullptr);
@@ -24,6 +28,9 @@ public:
     QLabel* Label11;
     QGroupBox* Fluor_Panel;
     QGroupBox* Temperature_Panel;
+
+    // The frame's message texts: built-in, then from the language file when it exists.
+    void LocalizeMessages(const std::filesystem::path& languageFile) { LocalizeOnLineMessages(*this, languageFile); }
 
     // Shows and logs a device error code; nothing to report without the run control.
     void ReportDeviceError(unsigned) {}

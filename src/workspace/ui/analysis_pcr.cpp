@@ -5,6 +5,7 @@
 #include "platform/version_constants.h"
 #include "resultfile/load_procedure.h"
 #include "shell/main_state.h"
+#include "shell/preferences.h"
 #include "shell/ui/localize_form.h"
 
 namespace lumora {
@@ -55,6 +56,39 @@ TAnalysisPCR::TAnalysisPCR(QWidget* parent) : QWidget(parent) {
     Timer_RunningString->setObjectName("Timer_RunningString");
     PopupMenu_LastResult = new QMenu(this);
     PopupMenu_LastResult->setObjectName("PopupMenu_LastResult");
+    auto toggle = [this](QToolButton*& button, const char* name, const char* caption) {
+        button = new QToolButton(this);
+        button->setObjectName(name);
+        button->setText(QString::fromUtf8(caption));
+        button->setCheckable(true);
+        button->hide();
+    };
+    toggle(Filter_o, "Filter_o", "FFT");
+    toggle(Filter_c, "Filter_c", "FFT");
+    toggle(Filter_q, "Filter_q", "FFT");
+    toggle(BaseLine_o, "BaseLine_o", "Б");
+    toggle(BaseLine_c, "BaseLine_c", "Б");
+    toggle(BaseLine_q, "BaseLine_q", "Б");
+    toggle(BaseLine_GMI, "BaseLine_GMI", "Б");
+    toggle(BaseLine_Button, "BaseLine_Button", "Б");
+    toggle(Fit_o, "Fit_o", "Ф");
+    toggle(Fit_c, "Fit_c", "Ф");
+    toggle(Fit_q, "Fit_q", "Ф");
+    toggle(Fit_GMI, "Fit_GMI", "Ф");
+    toggle(Fit_Button, "Fit_Button", "Ф");
+    toggle(Tool_Fit, "Tool_Fit", "Ф");
+    toggle(ANorm_o, "ANorm_o", "А");
+    toggle(ANorm_c, "ANorm_c", "А");
+    toggle(ANorm_GMI, "ANorm_GMI", "А");
+    toggle(ANorm_Button, "ANorm_Button", "А");
+    Type_relativeC = new ui::RadioGroup(this);
+    Type_relativeC->setObjectName("Type_relativeC");
+    Type_relativeC->setToolTip(QString::fromUtf8("Критерий выбора базовой пробирки"));
+    Type_relativeC->SetItems({"max Cp", "min Cp", QString::fromUtf8("свой выбор   ")});
+    Type_relativeC->SetItemIndex(0);
+    Type_relativeC->hide();
+    connect(Type_relativeC, &ui::RadioGroup::Clicked, this, [this] { Type_relativeCClick(); });
+
     connect(Timer_OpenFile, &QTimer::timeout, this, [this] {
         Timer_OpenFile->stop();
         std::string error;
@@ -62,6 +96,8 @@ TAnalysisPCR::TAnalysisPCR(QWidget* parent) : QWidget(parent) {
         if (!OpenResultFile(file, error)) emit OpenFailed(QString::fromStdString(file), QString::fromStdString(error));
     });
 }
+
+void TAnalysisPCR::Type_relativeCClick() { Reference_ANALYSIS = Type_relativeC->ItemIndex(); }
 
 void TAnalysisPCR::AppendRecentResult(const std::string& path) {
     QAction* item = PopupMenu_LastResult->addAction(QString::fromStdString(path));

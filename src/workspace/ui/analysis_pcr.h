@@ -10,10 +10,12 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QWidget>
 
 #include <string>
 
+#include "shell/ui/radio_group.h"
 #include "testdefs/test_info.h"
 #include "workspace/analysis_frame_data.h"
 #include <vector>
@@ -37,6 +39,19 @@ public:
     QTimer* Timer_Validity;
     QTimer* Timer_RunningString;
     QMenu* PopupMenu_LastResult;
+
+    // The processing switches, one button per method page (o relative, c absolute, q
+    // qualitative, GMI) and the tool panel's; each kind keeps one down state, which the main
+    // window's ApplyAnalysisSwitches copies onto all of them. Hidden until the method pages
+    // are built.
+    QToolButton *Filter_o, *Filter_c, *Filter_q;
+    QToolButton *BaseLine_o, *BaseLine_c, *BaseLine_q, *BaseLine_GMI, *BaseLine_Button;
+    QToolButton *Fit_o, *Fit_c, *Fit_q, *Fit_GMI, *Fit_Button, *Tool_Fit;
+    QToolButton *ANorm_o, *ANorm_c, *ANorm_GMI, *ANorm_Button;
+    // The reference-tube criterion of the relative concentration: max, min, own choice.
+    ui::RadioGroup* Type_relativeC;
+    // Reference_ANALYSIS follows the chosen item.
+    void Type_relativeCClick();
 
     // True when the loaded result's protocol changed; no result can be loaded yet.
     bool IsProtocolChanged() const { return false; }

@@ -1,0 +1,43 @@
+// The fixture of the main window's widget tests: a fresh program folder and state, and a
+// start that shows the window and waits for its first show.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/ui_helpers.h"
+#include "app/zentrivo/main_form.h"
+#include "shell/main_state.h"
+#include "shell/preferences.h"
+#include "shell/ui/about_form.h"
+
+namespace lumora {
+
+class MainFormTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        MainForm() = TMainFormState{};
+        Operators.clear();
+        Dir_Operators.clear();
+        test::PrepareProgramFolder();
+    }
+
+    // Makes the window, shows it and waits for its first show.
+    std::unique_ptr<TMainForm> Start(std::vector<std::string> args,
+                                     std::function<int(TAbout_Form&)> startup = {}) {
+        auto form = std::make_unique<TMainForm>(std::move(args));
+        EXPECT_TRUE(form->Constructed());
+        form->RunStartupForm = std::move(startup);
+        bool done = false;
+        QObject::connect(form.get(), &TMainForm::FirstShowDone, [&] { done = true; });
+        form->show();
+        EXPECT_TRUE(test::WaitUntil([&] { return done; }));
+        return form;
+    }
+};
+
+}  // namespace lumora
