@@ -172,6 +172,7 @@ TEST_F(MainFormTest, AnalysisSwitchesFollowThePreferences) {
     auto form = Start({"archive"});
     TAnalysisPCR* f = form->AnalysisPCR1;
     EXPECT_EQ(f->BaseLine_Button->isChecked(), Sts_BL);  // set at construction from the registry
+    EXPECT_EQ(f->Method_Analysis->currentIndex(), 2);     // the first show's method page
     struct Case {
         bool fft, baseline, fit, norm;
         int reference, shown;

@@ -133,6 +133,8 @@ public:
     void LoadLastResults();
     void SaveLastResults();
     void RestoreWindow();
+    // Asks the device server to rescan and report its instruments.
+    void RequestDeviceList();
     // One line on the monitoring panel; callable from any thread (the panel takes it over on
     // the GUI thread).
     void AddMonitorLine(const std::string& text);

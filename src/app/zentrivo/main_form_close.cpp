@@ -145,6 +145,11 @@ bool TMainForm::FormClose() {
     return FinishCloseQuestions(CurrentCloseState(), running, actions);
 }
 
+void TMainForm::RequestDeviceList() {
+    if (const auto server = platform::FindWindow("TServerForm", "VarnoketDevice"))
+        platform::PostMessage(server, platform::MSG_DEVICE_ASSIGN, 11, 2);
+}
+
 void TMainForm::ReleaseAll() {
     if (released_) return;
     released_ = true;
@@ -173,8 +178,7 @@ void TMainForm::ReleaseAll() {
     const bool heldInstrument = windowTitle().size() > Q(state.Messages.FormRun_caption).size() && state.InstrumentMode;
     Panel_Monitoring->Detach();
     link_.reset();
-    if (const auto server = platform::FindWindow("TServerForm", "VarnoketDevice"))
-        platform::PostMessage(server, platform::MSG_DEVICE_ASSIGN, 11, 2);
+    RequestDeviceList();
     if (keepAwake_) keepAwake_->End();
     if (heldInstrument) {
         if (const auto manager = platform::FindWindow("", "Brennard")) {

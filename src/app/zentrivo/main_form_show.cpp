@@ -69,6 +69,7 @@ void TMainForm::FormShowMode() {
     auto& state = MainForm();
     CloseWaitWindow();
     if (closing_) return;
+    RequestDeviceList();
 
     StartMode mode = ModeForCommandLine(args_, state.Params);
     if (!args_.empty() && !state.Params.Import) state.InstrumentMode = false;
@@ -127,6 +128,7 @@ void TMainForm::FormShowMode() {
     ProgramPage1->List_ProgramClick();
     SetMode(state.InstrumentMode);
     for (QGroupBox* box : {RunPanel, PumpPanel, ProgramPanel, Tools_Panel}) box->installEventFilter(this);
+    AnalysisPCR1->Method_Analysis->setCurrentIndex(2);
     Create_Protocol1->FrameResize();
     RunJobs();
 }
