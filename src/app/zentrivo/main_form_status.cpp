@@ -194,11 +194,12 @@ void TMainForm::Timer_OffDeviceTimer() {
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
-    if (watched == PageControl1->tabBar() && (type == QEvent::MouseButtonPress || type == QEvent::Wheel ||
-                                              type == QEvent::KeyPress)) {
+    // Styles choose a tab on the press or on the release; a double click passes the press too.
+    const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+                       type == QEvent::MouseButtonDblClick;
+    if (watched == PageControl1->tabBar() && (mouse || type == QEvent::Wheel || type == QEvent::KeyPress)) {
         QPoint pointer = QCursor::pos();
-        if (type == QEvent::MouseButtonPress)
-            pointer = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+        if (mouse) pointer = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
         if (GuardPageChange(watched, event, pointer)) return true;
     } else if (watched == PageControl1 && type == QEvent::KeyPress) {
         if (GuardPageChange(watched, event, QCursor::pos())) return true;
