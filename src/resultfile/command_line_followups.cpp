@@ -2,6 +2,12 @@
 
 namespace lumora {
 
+namespace {
+
+bool Run(const std::function<bool()>& action) { return action ? action() : false; }
+
+}  // namespace
+
 FollowUpResult RunCommandLineFollowUps(FollowUpRequest& request, bool loadOk, const FollowUpActions& actions) {
     FollowUpResult result;
     if (!loadOk) {
@@ -16,17 +22,29 @@ FollowUpResult RunCommandLineFollowUps(FollowUpRequest& request, bool loadOk, co
     }
     result.Ran = true;
     bool ok = true;
-    if (request.SaveAs) {
-        request.SaveAs = false;
-        ok = (actions.SaveAs ? actions.SaveAs(request.SaveAsFile) : false) && ok;
-    }
-    if (request.Convert) {
+    if (request.Convert && !request.Combined) {
         request.Convert = false;
-        ok = (actions.Convert ? actions.Convert() : false) && ok;
-    }
-    if (request.ExportAfterOpen) {
-        request.ExportAfterOpen = false;
-        ok = (actions.ExportAfterOpen ? actions.ExportAfterOpen() : false) && ok;
+        ok = Run(actions.Convert);
+    } else if (request.ResultFile && request.Combined) {
+        request.ResultFile = false;
+        ok = Run(actions.ImportCombined);
+    } else {
+        if (request.Combined) {
+            if (actions.ShowAnalysisPage) actions.ShowAnalysisPage();
+            request.Combined = false;
+        }
+        if (request.SaveAs) {
+            request.SaveAs = false;
+            ok = (actions.SaveAs ? actions.SaveAs(request.SaveAsFile) : false) && ok;
+        }
+        if (request.Convert) {
+            request.Convert = false;
+            ok = Run(actions.Convert) && ok;
+        }
+        if (request.ExportAfterOpen) {
+            request.ExportAfterOpen = false;
+            ok = Run(actions.ExportAfterOpen) && ok;
+        }
     }
     result.Failed = !ok;
     if (request.Exit && !request.Combined) {

@@ -1,5 +1,6 @@
 // The jobs of the command line that follow the load of a result file given as argument
-// ("/SaveAs", "/Convert", "/ExportAfterOpen", "/Exit") and the exit status of such a start.
+// ("/SaveAs", "/Convert", "/ExportAfterOpen", "/Exit", and the import that a result file given
+// with "/TestInfo" and "/Import" asks for) and the exit status of such a start.
 #pragma once
 
 #include <functional>
@@ -13,7 +14,8 @@ struct FollowUpRequest {
     bool Convert = false;
     bool ExportAfterOpen = false;
     bool Exit = false;
-    bool Combined = false;  // a result file, "/TestInfo" and "/Import" together
+    bool Combined = false;    // a result file, "/TestInfo" and "/Import" together
+    bool ResultFile = false;  // a result file was given (its flag is cleared by the combined import)
     bool Any() const { return SaveAs || Convert || ExportAfterOpen || Exit; }
 };
 
@@ -21,6 +23,10 @@ struct FollowUpActions {
     std::function<bool(const std::string& file)> SaveAs;  // WriteResultFile; false when it failed
     std::function<bool()> Convert;                        // xml_protocolClick
     std::function<bool()> ExportAfterOpen;                // ExportQuorvexLIS_ButtonClick
+    // The combined start: page 0, the protocol cleared, the tests read again, the XML plate
+    // import; false when it failed.
+    std::function<bool()> ImportCombined;
+    std::function<void()> ShowAnalysisPage;               // page 3 after the combined import
     std::function<void(int exitCode)> Close;              // the main window closes, the process ends
 };
 
@@ -33,8 +39,10 @@ struct FollowUpResult {
 
 // After a failed load no job runs: the jobs would work on the run loaded before (or on none)
 // and report success. A start that asked for jobs then ends with exit code 1. After a
-// successful load the jobs run in order; "/Exit" (not combined) ends the program, with exit
-// code 1 when a job failed. The request's flags are cleared as the jobs are taken.
+// successful load: "/Convert" alone (not combined) converts; a combined start imports; else the
+// combined start returns to the analysis page and "/SaveAs", "/Convert" and "/ExportAfterOpen"
+// run in order. "/Exit" (not combined) then ends the program, with exit code 1 when a job
+// failed. The request's flags are cleared as the jobs are taken.
 FollowUpResult RunCommandLineFollowUps(FollowUpRequest& request, bool loadOk, const FollowUpActions& actions);
 
 }  // namespace lumora

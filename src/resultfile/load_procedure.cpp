@@ -4,6 +4,8 @@
 
 #include "analysis/conversion.h"
 #include "platform/file_io.h"
+#include "protocol/tube_preferences.h"
+#include "resultfile/after_sections.h"
 #include "resultfile/checksum.h"
 
 namespace lumora {
@@ -49,40 +51,10 @@ LoadedRunState& LoadedRun() {
 }
 
 LoadTargets ProgramLoadTargets(AnalysisFrameData& frame, ReportFormsList& reportForms) {
-    return {&Test_Table, &Count_Test, &reportForms, &LoadedRunBuffers(), &frame, &LoadedRun()};
+    return {&Test_Table, &Count_Test, &reportForms, &LoadedRunBuffers(), &frame, &LoadedRun(), &AnalysisDefaultPreference};
 }
 
 namespace {
-
-// RegisterRunStandards: the run's standards and controls counted into the tests' tube words,
-// the standards' concentrations into the tests' tables.
-void RegisterRunStandards(LoadedResultFile& loaded) {
-    const ResultTubes& tubes = loaded.Content.Tubes;
-    std::vector<int> standards(static_cast<std::size_t>(MaxTests), 0);
-    for (int t = 0; t < loaded.TubeCount; ++t) {
-        const std::size_t i = static_cast<std::size_t>(t);
-        const int test = tubes.Test[i];
-        const int kind = tubes.Used[i];
-        if (test < 0 || test >= loaded.CountTest || kind == 0) continue;
-        TEST_INFO& info = loaded.Tests[static_cast<std::size_t>(test)];
-        auto word = static_cast<std::uint32_t>(info.Type_Pump);
-        if (kind == 1) {
-            const std::uint32_t count = ((word >> 8) + 1) & 0xFF;
-            word = (word & ~0xFF00u) | (count << 8);
-            const int n = ++standards[static_cast<std::size_t>(test)];
-            if (n <= MaxStandards) {
-                for (int c = 0; c < ChannelCount; ++c)
-                    info.Conc_Standart[static_cast<std::size_t>(c)][static_cast<std::size_t>(n - 1)] =
-                        tubes.Concentration[static_cast<std::size_t>(c * kResultMaxTubes) + i];
-            }
-        } else if (kind == 3) {
-            word = (word & ~0xF00000u) | ((((word >> 20) + 1) & 0xF) << 20);
-        } else if (kind == 4) {
-            word = (word & ~0xF000000u) | ((((word >> 24) + 1) & 0xF) << 24);
-        }
-        info.Type_Pump = static_cast<int32_t>(word);
-    }
-}
 
 void FillFrame(AnalysisFrameData& frame, const LoadedResultFile& loaded, const LoadMode& mode,
                const std::string& path) {
@@ -111,10 +83,7 @@ void FillFrame(AnalysisFrameData& frame, const LoadedResultFile& loaded, const L
     frame.McPointsCount = loaded.Counts.McPointsCount;
     frame.DeviceText = loaded.Content.Device.Serial;
     // The results of an earlier analysis belong to the run loaded before.
-    frame.CtValue.fill(-1.0);
-    frame.ConcValue.fill(-1.0);
-    frame.CpValue.fill(-1.0);
-    frame.ChannelValid.fill(0);
+    ClearResultFields(frame);
 }
 
 }  // namespace
@@ -167,10 +136,9 @@ void FinishLoadedRun(LoadedResultFile& loaded, const LoadSettings& settings, Cro
             build();
             ApplyChannelScale(run.RunFluor.data(), crosstalk.ChannelFactor, tubes, points);
         }
-        // Until the melting steps run, each melting point stands for its own number.
-        const int m = counts.McPointsCount;
-        for (int k = 0; k < m && k < static_cast<int>(run.McTemp.size()); ++k) run.McTemp[static_cast<std::size_t>(k)] = k + 1;
-        for (int k = 0; k < m && k < static_cast<int>(run.McFluor.size()); ++k) run.McFluor[static_cast<std::size_t>(k)] = k + 1;
+        if (counts.McPointsCount != 0)
+            BuildMeltingCurveArrays(ParseAnalysisProgram(loaded.Content.Header.Program), counts.McPointsCount, points,
+                                    tubes, run);
         std::fill(run.McDerivative.begin(), run.McDerivative.end(), 0.0);
         const std::size_t values = static_cast<std::size_t>(points) * static_cast<std::size_t>(tubes) * kResultChannels;
         for (auto* stage : {&run.RunFluorWork, &run.RunStageNoBaseline, &run.RunStageBaseline, &run.RunStageFit,
@@ -179,7 +147,7 @@ void FinishLoadedRun(LoadedResultFile& loaded, const LoadSettings& settings, Cro
     }
     if (!loaded.Content.Device.HasSpectral && loaded.Content.Device.SpectralTable.empty())
         loaded.Content.Device.SpectralTable = DefaultSpectralTable();
-    RegisterRunStandards(loaded);
+    RegisterRunStandards(loaded.Tests.data(), loaded.CountTest, loaded.Content.Tubes, loaded.TubeCount);
 }
 
 LoadOutcome LoadResultFile(const LoadRequest& request, const LoadTargets& targets) {
@@ -248,6 +216,9 @@ LoadOutcome LoadResultFile(const LoadRequest& request, const LoadTargets& target
         *targets.CountTest = loaded.CountTest;
     }
     if (!request.TemplateMode && targets.ReportForms) *targets.ReportForms = loaded.Content.ReportForms;
+    // The open analysis' default block: tubes without a test are analysed with it.
+    if (!request.TemplateMode && targets.DefaultPreference && loaded.Content.HasAnalysisPreferences)
+        *targets.DefaultPreference = loaded.Content.AnalysisDefaultPreference;
     if (targets.Frame) {
         FillFrame(*targets.Frame, loaded, mode, path);
         if (!switched.empty())

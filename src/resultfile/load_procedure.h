@@ -92,8 +92,10 @@ struct LoadTargets {
     RunBuffers* Run = nullptr;
     AnalysisFrameData* Frame = nullptr;
     LoadedRunState* State = nullptr;
+    TestPreference* DefaultPreference = nullptr;  // AnalysisDefaultPreference
 };
-// The program-wide ones: Test_Table, Count_Test, LoadedRunBuffers(), LoadedRun() and the frame.
+// The program-wide ones: Test_Table, Count_Test, LoadedRunBuffers(), LoadedRun(),
+// AnalysisDefaultPreference and the frame.
 LoadTargets ProgramLoadTargets(AnalysisFrameData& frame, ReportFormsList& reportForms);
 
 struct LoadOutcome {

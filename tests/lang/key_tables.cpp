@@ -1,6 +1,7 @@
 #include "lang/key_tables.h"
 
 #include "programs/programs_messages.h"
+#include "resultfile/load_messages.h"
 #include "run/online_messages.h"
 #include "shell/main_messages.h"
 #include "shell/main_state.h"
@@ -52,10 +53,19 @@ KeyTable FirstShowKeys() {
     return table;
 }
 
+KeyTable AnalysisFrameKeys() {
+    KeyTable table{"AnalysisFrameMessages (resultfile/load_messages.h)", {}};
+    for (const auto& message : AnalysisFrameMessages())
+        table.Keys.push_back({std::string(kAnalysisFrameName), message.Key, Text(message.BuiltIn)});
+    return table;
+}
+
 }  // namespace
 
 // A module's table joins the checks by one line here (and its library in CMakeLists.txt).
-std::vector<KeyTable> DeclaredKeyTables() { return {MainWindowKeys(), ProgramsKeys(), OnLineKeys(), FirstShowKeys()}; }
+std::vector<KeyTable> DeclaredKeyTables() {
+    return {MainWindowKeys(), ProgramsKeys(), OnLineKeys(), FirstShowKeys(), AnalysisFrameKeys()};
+}
 
 std::string Describe(const LanguageKey& key) {
     return "[" + (key.Form ? *key.Form + "_msg" : std::string("Common_msg")) + "] " + key.Key;

@@ -23,15 +23,7 @@ namespace {
 using test::MakeSampleRun;
 using test::SavingSource;
 
-struct Program {
-    TestTable tests;
-    int count = 0;
-    ReportFormsList forms;
-    RunBuffers run;
-    AnalysisFrameData frame;
-    LoadedRunState state;
-    LoadTargets Targets() { return {&tests, &count, &forms, &run, &frame, &state}; }
-};
+using test::Program;
 
 LoadRequest RequestFor(const std::filesystem::path& path) {
     LoadRequest r;

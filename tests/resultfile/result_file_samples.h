@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "resultfile/load_procedure.h"
 #include "resultfile/result_file_reader.h"
 #include "resultfile/result_file_writer.h"
 
@@ -17,6 +18,17 @@ struct SampleRun {
     RunBuffers Run;
     MeasurementCounts Counts;
     int DeviceType = 0;
+};
+
+// The tables a load fills, owned by the test instead of the program.
+struct Program {
+    TestTable tests;
+    int count = 0;
+    ReportFormsList forms;
+    RunBuffers run;
+    AnalysisFrameData frame;
+    LoadedRunState state;
+    LoadTargets Targets() { return {&tests, &count, &forms, &run, &frame, &state}; }
 };
 
 // A run of the plate kind with `points` measurements of `repeats` exposures per dye.

@@ -1,0 +1,86 @@
+#include "resultfile/load_messages.h"
+
+#include <cstdio>
+
+#include "shell/language_file.h"
+
+namespace lumora {
+
+const std::vector<AnalysisFrameMessage>& AnalysisFrameMessages() {
+    static const std::vector<AnalysisFrameMessage> messages{
+        {"Attention_str", "Внимание!"},
+        {"OpenFileResult_str", "Укажите файл с результатами оптических измерений"},
+        {"OpenProtocol_str", "Укажите файл с результатами, протокол которого нужно открыть"},
+        {"Filter_0_str", "Протокол из файла с результатами"},
+        {"Filter_1_str", "Результаты оптических измерений"},
+        {"Variant_1_str", "Вар_1"},
+        {"Variant_2_str", "Вар_2"},
+        {"AllTest_str", "Все тесты"},
+        {"Hint_MultiTest_0", "Показаны результаты всех тестов протокола"},
+        {"UpdateVersion_str", "Файл записан более новой версией программы. Для его открытия обновите программу до версии"},
+        {"LoadProtocol_str", "Протокол не загружен: не все тесты шаблона есть в списке тестов программы!"},
+        {"TestAbsent_str", "Отсутствует тест:"},
+        {"InValid_Data_str", "Внимание! Часть строк оптических измерений файла повреждена, эти строки пропущены."},
+        {"InValid_NegativeResult_0_str", "Внимание! В конце программы растёт флуоресценция пробирок:"},
+        {"InValid_NegativeResult_1_str", "Отрицательные результаты этих пробирок недостоверны!"},
+        {"WarningDeviceChannels1_str", "Внимание! Каналы, не активные в приборе ("},
+        {"WarningDeviceChannels2_str", "):"},
+        {"WarningDeviceChannels3_str", ".\r\nРезультаты в этих каналах недостоверны!"},
+        {"WarningDeviceChannels_Pro_str", "Внимание! Нет оптических измерений в каналах протокола:"},
+        {"WarningSC_str", "Отсутствуют данные для определения \"Стандартной кривой\"!"},
+    };
+    return messages;
+}
+
+std::string AnalysisFrameText(std::string_view key, const std::filesystem::path& languageFile) {
+    if (!languageFile.empty()) {
+        std::string text = GetMessageText(std::string_view(kAnalysisFrameName), key, languageFile);
+        if (!text.empty()) return text;
+    }
+    for (const auto& m : AnalysisFrameMessages()) {
+        if (key == m.Key) return m.BuiltIn;
+    }
+    return {};
+}
+
+std::optional<LoadMessageBox> ReaderMessageBox(const ResultLoadMessage& message, const std::filesystem::path& file,
+                                               int idLang) {
+    auto text = [&](std::string_view key) { return AnalysisFrameText(key, file); };
+    LoadMessageBox box;
+    box.Caption = text("Attention_str");
+    switch (message.kind) {
+        case ResultLoadMessage::Kind::DeviceChannelsMissing: {
+            const std::string w1 = text("WarningDeviceChannels1_str");
+            const std::string w2 = text("WarningDeviceChannels2_str");
+            const std::string w3 = text("WarningDeviceChannels3_str");
+            box.Text = idLang == 0 ? w1 + message.Serial + w2 + " " + message.Names + w3
+                                   : w1 + " " + message.Names + " " + w2 + " (" + message.Serial + ")." + w3;
+            return box;
+        }
+        case ResultLoadMessage::Kind::UnmeasuredChannels:
+            box.Text = text("WarningDeviceChannels_Pro_str") + " " + message.Names + text("WarningDeviceChannels3_str");
+            return box;
+        case ResultLoadMessage::Kind::CalibrationOutOfRange:
+            box.icon = LoadMessageBox::Icon::Error;
+            box.Caption = "Attention!";
+            box.Text = kCalibrationErrorText;
+            return box;
+        case ResultLoadMessage::Kind::TemplateTestAbsent:
+            box.Text = text("TestAbsent_str") + " " + message.Names;
+            return box;
+        case ResultLoadMessage::Kind::InvalidData:
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::string NewerVersionText(double version, const std::filesystem::path& languageFile) {
+    char number[64];
+    std::snprintf(number, sizeof number, "%4.2f", version);
+    std::string digits(number);
+    for (char& c : digits)
+        if (c == ',') c = '.';
+    return AnalysisFrameText("UpdateVersion_str", languageFile) + ": " + digits;
+}
+
+}  // namespace lumora
