@@ -209,6 +209,24 @@ void ClearResultFields(AnalysisFrameData& frame) {
     frame.GmiMark.fill(0);
 }
 
+ResultTubes TubesOfFrame(const AnalysisFrameData& frame, const ResultTubes& loaded) {
+    ResultTubes tubes = loaded;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(kResultMaxTubes); ++i) {
+        tubes.Used[i] = frame.TubeUsed[i];
+        tubes.ChannelMask[i] = frame.TubeChannelMask[i];
+        tubes.Number[i] = frame.TubeNumber[i];
+        tubes.Copy[i] = frame.TubeCopyCode[i];
+        tubes.Test[i] = frame.TubeTest[i];
+        tubes.Name[i] = frame.TubeName[i];
+        tubes.Code[i] = frame.TubeCode[i];
+        tubes.Selected[i] = frame.Tube_Selected[i];
+        tubes.Color[i] = Ana_ColorPump[i];
+    }
+    tubes.Concentration = frame.TubeConc;
+    tubes.TestKind = frame.TestKind;
+    return tubes;
+}
+
 std::optional<ArchiveTitles> ArchiveTitlesOf(const std::string& resultFileName, const std::string& formArchiveCaption,
                                              bool instrumentMode) {
     if (instrumentMode) return std::nullopt;

@@ -60,6 +60,10 @@ bool AnalysisKindListHas(const std::vector<std::string>& list, int kind, std::st
 // valid, the per-tube results empty).
 void ClearResultFields(AnalysisFrameData& frame);
 
+// The loaded run's tubes as the frame holds them now (the protocol frame may have changed them):
+// the loaded tables with the frame's protocol and colours.
+ResultTubes TubesOfFrame(const AnalysisFrameData& frame, const ResultTubes& loaded);
+
 // The archive-mode titles of a loaded file: application title FormArchive_caption + "_" + name,
 // window caption FormArchive_caption + " " + name. Nothing in instrument mode or for the
 // temporary copy (a name holding "TMP_result.").

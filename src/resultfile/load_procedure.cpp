@@ -1,9 +1,12 @@
 #include "resultfile/load_procedure.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "analysis/conversion.h"
 #include "platform/file_io.h"
+#include "platform/version_constants.h"
+#include "protocol/run_arrays.h"
 #include "protocol/tube_preferences.h"
 #include "resultfile/after_sections.h"
 #include "resultfile/checksum.h"
@@ -41,9 +44,16 @@ LoadMode LoadModeOf(LoadSender sender) {
     return m;
 }
 
+double BuildProgramVersion() {
+    return std::strtod((std::to_string(platform::kVersionMajor) + "." + std::to_string(platform::kVersionMinor)).c_str(),
+                       nullptr);
+}
+
 std::string TempResultPath(const std::string& tempFileBase, int deviceType) {
     return tempFileBase + "_TMP_result" + std::string(ResultExtension(deviceType));
 }
+
+bool TemplateLoadMode = false;
 
 LoadedRunState& LoadedRun() {
     static LoadedRunState state;
@@ -72,6 +82,7 @@ void FillFrame(AnalysisFrameData& frame, const LoadedResultFile& loaded, const L
         if (mode.ProtocolReset) {
             frame.Tube_Selected[i] = tubes.Selected[i];
             if (tubes.ColorRead[i]) frame.FileTubeColors[i] = tubes.Color[i];
+            Ana_ColorPump[i] = tubes.Color[i];
         }
     }
     frame.TubeConc = tubes.Concentration;

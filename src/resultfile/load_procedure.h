@@ -38,6 +38,10 @@ struct LoadMode {
 };
 LoadMode LoadModeOf(LoadSender sender);
 
+// ProgramVersion: the major and minor number of this build read as one number ("8.3" is 8.3),
+// the format version the writers write and the reader compares a file's with.
+double BuildProgramVersion();
+
 // TempFileBase + "_TMP_result" + the device extension.
 std::string TempResultPath(const std::string& tempFileBase, int deviceType);
 
@@ -55,6 +59,10 @@ struct LoadedRunState {
     CrosstalkMatrices Crosstalk;     // the per-tube matrices built for the loaded run
 };
 LoadedRunState& LoadedRun();
+
+// TemplateLoadMode: the next load takes only the protocol of a file; set by the protocol page's
+// template opener, cleared by every load however it ends.
+extern bool TemplateLoadMode;
 
 // The settings the load reads (the other-settings form, the processing switches).
 struct LoadSettings {

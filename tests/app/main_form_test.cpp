@@ -156,9 +156,10 @@ TEST_F(MainFormTest, JobsStillToComeFailWithTheirExitCode) {
     const std::string tests = (dir / "tests.ini").string();
     test::WriteFileBytes(tests, "[#ReportForms]\r\n");
     std::filesystem::create_directories(std::filesystem::path(Application_Dir) / "TestINFO__EXTERNAL.ini");
+    // The result file is damaged: its load fails, and so does a start that cannot show that.
     for (const Case& c : std::vector<Case>{{{"/SaveAs", "x.r96", "/NoMessages"}, kJobUnavailableExitCode},
-                                           {{result, "/NoMessages"}, kJobUnavailableExitCode},
-                                           {{result, "/Convert", "out.xml", "/NoMessages"}, kJobUnavailableExitCode},
+                                           {{result, "/NoMessages"}, kJobFailedExitCode},
+                                           {{result, "/Convert", "out.xml", "/NoMessages"}, kJobFailedExitCode},
                                            {{"/TestInfo", tests, "/NoMessages"}, kJobFailedExitCode}}) {
         MainForm() = TMainFormState{};
         SetLanguage(1);

@@ -63,6 +63,7 @@ TMainForm::TMainForm(std::vector<std::string> args, QWidget* parent) : QMainWind
     auto& state = MainForm();
     BuildPages();
     BuildMenus();
+    ConnectAnalysisFrame();
     BuildStatusBar();
     BuildTimers();
     ListDevice_Form = new TListDevice_Form(this);
@@ -274,9 +275,6 @@ void TMainForm::BuildPages() {
     // The user's ways of changing the page pass the unapplied-protocol question first.
     PageControl1->tabBar()->installEventFilter(this);
     PageControl1->installEventFilter(this);
-    connect(AnalysisPCR1, &TAnalysisPCR::OpenFailed, this, [this](const QString&, const QString& error) {
-        FailJob(error, kJobUnavailableExitCode);
-    });
 }
 
 void TMainForm::BuildStatusBar() {
@@ -450,6 +448,7 @@ void TMainForm::ApplyAnalysisSwitches() {
     const int last = static_cast<int>(f->Type_relativeC->Items().size()) - 1;
     f->Type_relativeC->SetItemIndex(std::clamp(Reference_ANALYSIS, -1, last));
     f->Type_relativeCClick();
+    f->TakeSwitchesFromButtons();
 }
 
 void TMainForm::ApplyInterfaceFont() {

@@ -204,6 +204,10 @@ private:
     void StartInstrumentMode();
     void RunJobs();
     void FailJob(const QString& text, int exitCode);
+    // The analysis frame's load: the protocol frame, plate, titles and hand-off it asks for, and
+    // the command-line jobs after a load.
+    void ConnectAnalysisFrame();
+    void AnalysisLoadEnded(bool loadOk, const std::string& problem);
     void ShowError(const QString& text);
     bool CopyExternalTests();
     void ReadExternalTests();
@@ -238,6 +242,8 @@ private:
     ExternalTestsFileResult externalTests_;
     std::unique_ptr<PowerInhibitor> powerInhibitor_;
     std::unique_ptr<KeepAwake> keepAwake_;
+    // The load that Timer_OpenFile starts for the command line's result file is under way.
+    bool commandLineLoad_ = false;
 };
 
 }  // namespace lumora

@@ -26,7 +26,7 @@ QString U(const char* text) { return QString::fromUtf8(text); }
 // Menu items whose subsystem is not part of this build: present, disabled, and left disabled.
 constexpr const char* kUnavailableItems[] = {
     "AddBlock_submenu", "DeleteString_submenu", "ClearProtocol_submenu", "New_submenu", "Edit_submenu", "RunProgram_submenu", "PausaContinue_submenu", "Change_LocationColor_submenu",
-    "Histogramma_submenu", "LoadArchiv_submenu", "ReadLastRun_submenu", "SaveDataHow_submenu",
+    "Histogramma_submenu", "ReadLastRun_submenu", "SaveDataHow_submenu",
     "AnalysisData_submenu", "CreateReport_submenu", "TypeData_submenu", "Change_LocationColor_Analysis_submenu",
     "InfoProgram_Analysis_submenu", "EditProgram_submenu", "VideoArchive_submenu", "CreateTest_submenu",
     "EditTest_submenu", "AddGrouptest_submenu", "ManagerTest_submenu", "TestSystem_submenu", "Video_submenu",

@@ -199,25 +199,31 @@ void TMainForm::RunJobs() {
         FailJob("The test-group import (/ImportTests) is not part of this build yet.", kJobUnavailableExitCode);
         return;
     }
-    if (p.SaveAs) {
+    // "/SaveAs" and "/Convert" work on a loaded result: they follow the load of the command
+    // line's result file; without one they belong to the run control.
+    const auto file = state.InstrumentMode ? std::nullopt : ArchiveFileArgument(args_);
+    if (!file && p.SaveAs) {
         FailJob("The run control that takes /SaveAs is not part of this build yet.", kJobUnavailableExitCode);
         return;
     }
-    if (p.Convert) {
+    if (!file && p.Convert) {
         FailJob("The XML result conversion (/Convert) is not part of this build yet.", kJobUnavailableExitCode);
         return;
     }
-    if (!state.InstrumentMode) {
-        if (const auto file = ArchiveFileArgument(args_)) {
-            if (const auto longForm = LongPathForm(*file)) {
-                state.CurrentRunFile = *longForm;
-                AnalysisPCR1->Timer_OpenFile->start(0);
-            } else {
-                ShowError(Q(kOpenFileErrorText) + Q(*file));
-            }
+    if (file) {
+        if (const auto longForm = LongPathForm(*file)) {
+            state.CurrentRunFile = *longForm;
+            commandLineLoad_ = true;
+            AnalysisPCR1->Timer_OpenFile->start(0);
+        } else if (p.NoMessages) {
+            FailJob(Q(kOpenFileErrorText) + Q(*file), kJobFailedExitCode);
+            return;
+        } else {
+            ShowError(Q(kOpenFileErrorText) + Q(*file));
         }
     }
-    if (p.Import) {
+    // A result file given with "/TestInfo" and "/Import": the import follows the load.
+    if (p.Import && !(file && p.ImportAutoApply)) {
         std::string error;
         if (!Create_Protocol1->Import_ProtocolClick(p.ImportFile, error)) FailJob(Q(error), kJobUnavailableExitCode);
     }

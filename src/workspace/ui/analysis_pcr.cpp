@@ -1,48 +1,106 @@
 #include "workspace/ui/analysis_pcr.h"
 
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QStyle>
 #include <QVBoxLayout>
 
-#include "platform/version_constants.h"
+#include "resultfile/load_messages.h"
 #include "resultfile/load_procedure.h"
+#include "resultfile/recent_results.h"
 #include "shell/main_state.h"
 #include "shell/preferences.h"
 #include "shell/ui/localize_form.h"
 
 namespace lumora {
 
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+}  // namespace
+
 TAnalysisPCR::TAnalysisPCR(QWidget* parent) : QWidget(parent) {
     setObjectName("AnalysisPCR1");
     ui::MarkAsFrame(this);
+    BuildControls();
+    // The frame's switches start from the preferences.
+    Selection.BaseLineOn = Sts_BL;
+    Selection.FitOn = Fitting_Data;
+    Selection.ANormOn = Sts_AmplNorm;
+    Selection.FilterOn = Sts_FFT;
+    Selection.AnalysisKindList = DefaultAnalysisKindList();
+
+    ShowMessage = [this](QMessageBox::Icon icon, const QString& caption, const QString& text) {
+        QMessageBox box(icon, caption, text, QMessageBox::Ok, this);
+        box.exec();
+    };
+    AskSaveChanges = [this](const QString& caption, const QString& text) {
+        QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+        box.setDefaultButton(QMessageBox::No);
+        return static_cast<QMessageBox::StandardButton>(box.exec());
+    };
+    ChooseOpenFile = [this](const ui::FileDialogComponent& dialog) {
+        return QFileDialog::getOpenFileName(this, dialog.Title(), dialog.InitialDir(), dialog.QtFilter());
+    };
+
+    connect(Timer_OpenFile, &QTimer::timeout, this, [this] {
+        Timer_OpenFile->stop();
+        Open_ResultClick(Open_CurrentResult->objectName());
+    });
+    connect(Open_CurrentResult, &QPushButton::clicked, this, [this] { Open_ResultClick(Open_CurrentResult->objectName()); });
+    connect(Open_Result, &QPushButton::clicked, this, [this] { Open_ResultClick(Open_Result->objectName()); });
+    connect(Tool_Open, &QPushButton::clicked, this, [this] { Open_ResultClick(Tool_Open->objectName()); });
+    connect(Tool_Save, &QPushButton::clicked, this, [this] { SaveResult_ButtonClick(); });
+    connect(Make_Analysis, &QPushButton::clicked, this, [this] { Make_AnalysisClick(); });
+    connect(PopupMenu_LastResult, &QMenu::triggered, this, [this](QAction* action) {
+        PopupItem_Click(static_cast<int>(PopupMenu_LastResult->actions().indexOf(action)));
+    });
+}
+
+void TAnalysisPCR::BuildControls() {
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
-    OperatorCurrentResult = new QLabel(this);
-    OperatorCurrentResult->setObjectName("OperatorCurrentResult");
-    DateCurrentResult = new QLabel(this);
-    DateCurrentResult->setObjectName("DateCurrentResult");
-    Test_Label = new QLabel(this);
-    Test_Label->setObjectName("Test_Label");
-    Label_TestedVer = new QLabel(this);
-    Label_TestedVer->setObjectName("Label_TestedVer");
+    auto label = [this](QLabel*& l, const char* name) {
+        l = new QLabel(this);
+        l->setObjectName(name);
+    };
+    auto button = [this](QPushButton*& b, const char* name, const QString& text) {
+        b = new QPushButton(text, this);
+        b->setObjectName(name);
+    };
+    label(OperatorCurrentResult, "OperatorCurrentResult");
+    label(DateCurrentResult, "DateCurrentResult");
+    label(Test_Label, "Test_Label");
+    label(Label_TestedVer, "Label_TestedVer");
     Label_TestedVer->hide();
+    label(FileNameResult_online, "FileNameResult_online");
+    label(Image_Safety, "Image_Safety");
+    Image_Safety->setPixmap(style()->standardIcon(QStyle::SP_DialogApplyButton).pixmap(16, 16));
+    Image_Safety->hide();
     TypeANALYSIS = new QComboBox(this);
     TypeANALYSIS->setObjectName("TypeANALYSIS");
-    Open_CurrentResult = new QPushButton(this);
-    Open_CurrentResult->setObjectName("Open_CurrentResult");
+    Test_Type = new QComboBox(this);
+    Test_Type->setObjectName("Test_Type");
+    Test_Type->setMinimumWidth(160);
+    button(Open_CurrentResult, "Open_CurrentResult", tr("Current result"));
     Open_CurrentResult->setEnabled(false);
-    Tool_Save = new QPushButton(this);
-    Tool_Save->setObjectName("Tool_Save");
-    Tool_Save->setEnabled(false);
-    Open_CurrentResult->setText(tr("Current result"));
-    Tool_Save->setText(tr("Save"));
-    for (QWidget* w : std::initializer_list<QWidget*>{Open_CurrentResult, Tool_Save, OperatorCurrentResult,
-                                                      DateCurrentResult, Test_Label, Label_TestedVer, TypeANALYSIS})
+    button(Open_Result, "Open_Result", tr("Open"));
+    button(Tool_Open, "Tool_Open", tr("Open..."));
+    button(Tool_Save, "Tool_Save", tr("Save"));
+    button(Make_Analysis, "Make_Analysis", tr("Analysis"));
+    Make_Analysis->setToolTip(QString::fromUtf8("Анализ оптических измерений"));
+    for (QWidget* w : std::initializer_list<QWidget*>{Open_Result, Tool_Open, Open_CurrentResult, Tool_Save, Make_Analysis,
+                                                      Test_Type, OperatorCurrentResult, DateCurrentResult, Test_Label,
+                                                      Label_TestedVer, TypeANALYSIS, Image_Safety, FileNameResult_online})
         top->addWidget(w);
     top->addStretch();
     layout->addLayout(top);
     Method_Analysis = new QTabWidget(this);
     Method_Analysis->setObjectName("Method_Analysis");
     for (const char* page : {"Relative", "Absolute", "Qualitative", "GMI", "Mutation"}) {
-        auto* w = new QLabel(QString::fromUtf8(kResultReaderMissingText).chopped(2), Method_Analysis);
+        auto* w = new QLabel(tr("The curves, grids and plate map of the analysis are not part of this build yet."),
+                             Method_Analysis);
         w->setAlignment(Qt::AlignCenter);
         Method_Analysis->addTab(w, page);
     }
@@ -52,6 +110,7 @@ TAnalysisPCR::TAnalysisPCR(QWidget* parent) : QWidget(parent) {
     Timer_OpenFile->setSingleShot(true);
     Timer_Validity = new QTimer(this);
     Timer_Validity->setObjectName("Timer_Validity");
+    Timer_Validity->setInterval(500);
     Timer_RunningString = new QTimer(this);
     Timer_RunningString->setObjectName("Timer_RunningString");
     PopupMenu_LastResult = new QMenu(this);
@@ -89,15 +148,34 @@ TAnalysisPCR::TAnalysisPCR(QWidget* parent) : QWidget(parent) {
     Type_relativeC->hide();
     connect(Type_relativeC, &ui::RadioGroup::Clicked, this, [this] { Type_relativeCClick(); });
 
-    connect(Timer_OpenFile, &QTimer::timeout, this, [this] {
-        Timer_OpenFile->stop();
-        std::string error;
-        const std::string file = MainForm().CurrentRunFile;
-        if (!OpenResultFile(file, error)) emit OpenFailed(QString::fromStdString(file), QString::fromStdString(error));
-    });
+    OpenDialog_result = new ui::FileDialogComponent(this);
+    OpenDialog_result->setObjectName("OpenDialog_result");
+}
+
+std::string TAnalysisPCR::Text(std::string_view key) const { return AnalysisFrameText(key, MainForm().LanguageFile); }
+
+void TAnalysisPCR::Message(QMessageBox::Icon icon, const std::string& caption, const std::string& text) {
+    if (ShowMessage) ShowMessage(icon, Q(caption), Q(text));
 }
 
 void TAnalysisPCR::Type_relativeCClick() { Reference_ANALYSIS = Type_relativeC->ItemIndex(); }
+
+void TAnalysisPCR::ShowSwitches() {
+    auto set = [](std::initializer_list<QToolButton*> buttons, bool down) {
+        for (QToolButton* b : buttons) b->setChecked(down);
+    };
+    set({Filter_o, Filter_c, Filter_q}, Selection.FilterOn);
+    set({BaseLine_o, BaseLine_c, BaseLine_q, BaseLine_GMI, BaseLine_Button}, Selection.BaseLineOn);
+    set({Fit_o, Fit_c, Fit_q, Fit_GMI, Fit_Button, Tool_Fit}, Selection.FitOn);
+    set({ANorm_o, ANorm_c, ANorm_GMI, ANorm_Button}, Selection.ANormOn);
+}
+
+void TAnalysisPCR::TakeSwitchesFromButtons() {
+    Selection.FilterOn = Filter_q->isChecked();
+    Selection.BaseLineOn = BaseLine_Button->isChecked();
+    Selection.FitOn = Fit_Button->isChecked();
+    Selection.ANormOn = ANorm_Button->isChecked();
+}
 
 void TAnalysisPCR::AppendRecentResult(const std::string& path) {
     QAction* item = PopupMenu_LastResult->addAction(QString::fromStdString(path));
@@ -110,30 +188,46 @@ std::vector<std::string> TAnalysisPCR::RecentResults() const {
     return items;
 }
 
-bool TAnalysisPCR::OpenResultFile(const std::string& path, std::string& error) {
-    LoadRequest request;
-    request.Path = path;
-    request.Sender = LoadSender::CurrentRun;
-    request.DeviceType = LoadedRun().Loaded ? LoadedRun().DeviceType : 0;
-    request.ProgramVersion = platform::kVersionMajor + platform::kVersionMinor / 10.0;
-    const LoadOutcome outcome = LoadResultFile(request, ProgramLoadTargets(Data, ReportForms));
-    switch (outcome.status) {
-        case LoadOutcome::Status::Loaded: return true;
-        case LoadOutcome::Status::FileAbsent: error = std::string(kFileAbsentText) + " " + path; break;
-        case LoadOutcome::Status::NewerVersion:
-            error = path + ": the file was written by a newer version (" + std::to_string(outcome.NewerVersion) + ")";
-            break;
-        case LoadOutcome::Status::Failed: error = std::string(kOpenErrorText) + "\n" + outcome.Problem; break;
-    }
-    return false;
-}
-
 void TAnalysisPCR::AddRecentResult(const std::string& path) {
     RecentResultList list;
     for (const QAction* action : PopupMenu_LastResult->actions()) list.Append(action->text().toStdString());
     list.Add(path);
     PopupMenu_LastResult->clear();
     for (const auto& caption : list.Captions()) AppendRecentResult(caption);
+}
+
+void TAnalysisPCR::PopupItem_Click(int index) {
+    const auto actions = PopupMenu_LastResult->actions();
+    if (index < 0 || index >= actions.size()) return;
+    PendingResultFileName = WithoutAccelerators(actions[index]->text().toStdString());
+    Open_ResultClick(objectName());
+}
+
+bool TAnalysisPCR::IsProtocolChanged() const {
+    const LoadedRunState& run = LoadedRun();
+    return lumora::IsProtocolChanged(run.Snapshot, TubesOfFrame(Data, run.Content.Tubes), Data.TubeCount,
+                                     SampleInfoEdited);
+}
+
+void TAnalysisPCR::ClearChangedMark() {
+    SampleInfoEdited = false;
+    LoadedRun().Snapshot.Valid = false;
+}
+
+void TAnalysisPCR::ShowTestTypeList() {
+    const QSignalBlocker block(Test_Type);
+    Test_Type->clear();
+    for (int item : Selection.TestTypes.Items) {
+        QString text;
+        if (item == TestTypeList::kAllTests) text = Q(Text("AllTest_str"));
+        else if (item == TestTypeList::kSeparator) text = "---------";
+        else if (item >= 0 && item < Count_Test) text = Q(Test_Table[item].Name_Test);
+        else text = "---";
+        Test_Type->addItem(text, item);
+    }
+    Test_Type->setCurrentIndex(Selection.TestTypes.Selected);
+    Test_Type->setEnabled(Selection.TestTypes.Enabled);
+    Test_Label->setText(Selection.TestLabel.empty() ? QString("...") : Q(Selection.TestLabel));
 }
 
 }  // namespace lumora

@@ -1,0 +1,121 @@
+// The main window's side of the analysis frame's load: plate and protocol frame, titles, the
+// hand-off of an opened path, the message boxes (none with "/NoMessages") and the command-line
+// jobs that follow the load of the command line's result file.
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <filesystem>
+
+#include "app/zentrivo/main_form.h"
+#include "protocol/run_arrays.h"
+#include "protocol/ui/create_protocol.h"
+#include "resultfile/command_line_followups.h"
+#include "resultfile/load_procedure.h"
+#include "resultfile/recent_results.h"
+#include "shell/main_state.h"
+#include "workspace/ui/analysis_pcr.h"
+
+namespace lumora {
+
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+}  // namespace
+
+void TMainForm::ConnectAnalysisFrame() {
+    Create_Protocol1->AnalysisFrame = &AnalysisPCR1->Data;
+    Create_Protocol1->OnAnalysisProtocolChanged = [this] {
+        TAnalysisPCR& frame = *AnalysisPCR1;
+        frame.Selection.Channels = SetTestChannels(frame.Selection.TestTypes, frame.Selection.SingleTestChosen,
+                                                   Test_Table, Count_Test, frame.Data);
+    };
+    TAnalysisPCR::LoadHooks& hooks = AnalysisPCR1->Hooks;
+    hooks.SetDeviceType = [this](int kind) {
+        MainForm().DeviceType = kind;
+        try {
+            SetDeviceType(kind);
+        } catch (const std::exception& error) {
+            ShowError(Q(error.what()));
+        }
+        Create_Protocol1->ApplyPlateGeometry();
+    };
+    hooks.LoadProtocolFromArrays = [this] { Create_Protocol1->LoadProtocolFromArrays(kTargetAnalysis); };
+    hooks.ClearProtocol = [this] { Create_Protocol1->DeleteAll_ButtonClick(); };
+    hooks.DisableApply = [this] { Create_Protocol1->Apply_Button->setEnabled(false); };
+    hooks.SetTitles = [this](const ArchiveTitles& titles) {
+        QApplication::setApplicationDisplayName(Q(titles.ApplicationTitle));
+        SetWindowCaption(titles.WindowCaption);
+    };
+    hooks.HandOff = [this](const std::string& path) { HandOffOpenedResult(path, Handle(), [this] { SaveLastResults(); }); };
+    hooks.AnalysisStarting = [this] { Timer_CloseError->start(); };
+    hooks.LoadEnded = [this](bool loadOk, const std::string& problem) { AnalysisLoadEnded(loadOk, problem); };
+    AnalysisPCR1->ShowMessage = [this](QMessageBox::Icon icon, const QString& caption, const QString& text) {
+        // An unattended start shows no box: the text goes to the error output.
+        if (MainForm().Params.NoMessages) {
+            qWarning("%s", (caption + ": " + text).toUtf8().constData());
+            return;
+        }
+        QMessageBox box(icon, caption, text, QMessageBox::Ok, this);
+        box.exec();
+    };
+    connect(Item("LoadArchiv_submenu"), &QAction::triggered, this, [this] { AnalysisPCR1->Open_ResultClick("Open_Result"); });
+}
+
+void TMainForm::AnalysisLoadEnded(bool loadOk, const std::string& problem) {
+    PARAM_STR& p = MainForm().Params;
+    const bool commandLine = commandLineLoad_;
+    commandLineLoad_ = false;
+    // Nobody sees a box with "/NoMessages": the failed load of the command line's file ends
+    // the program with the reason on the error output.
+    if (!loadOk && commandLine && p.NoMessages) {
+        p.SaveAs = p.Convert = p.ExportAfterOpen = p.Exit = false;
+        FailJob(Q(problem), kJobFailedExitCode);
+        return;
+    }
+    FollowUpRequest request{p.SaveAs, p.SaveAsFile, p.Convert, p.ExportAfterOpen, p.Exit, p.ImportAutoApply, p.ResultFileArg};
+    FollowUpActions actions;
+    actions.SaveAs = [this](const std::string& file) {
+        if (!AnalysisPCR1->WriteResultFile(file)) return false;
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(file, ec)) {
+            AnalysisPCR1->Data.ResultFileName = file;
+            LoadedRun().ResultFileName = file;
+            LoadedRun().Snapshot.Valid = false;
+        }
+        return true;
+    };
+    actions.Convert = [this] {
+        FailJob("The XML result conversion (/Convert) is not part of this build yet.", kJobUnavailableExitCode);
+        return false;
+    };
+    actions.ExportAfterOpen = [this] {
+        FailJob("The LIS export (/ExportAfterOpen) is not part of this build yet.", kJobUnavailableExitCode);
+        return false;
+    };
+    actions.ImportCombined = [this] {
+        PageControl1->setCurrentIndex(0);
+        Create_Protocol1->DeleteAll_ButtonClick();
+        Create_Protocol1->ReLoad_TestClick(false);
+        std::string error;
+        if (Create_Protocol1->Import_ProtocolClick(MainForm().Params.ImportFile, error)) return true;
+        FailJob(Q(error), kJobUnavailableExitCode);
+        return false;
+    };
+    actions.ShowAnalysisPage = [this] { PageControl1->setCurrentIndex(3); };
+    actions.Close = [this](int exitCode) {
+        // A job that failed by itself has set its own code already.
+        if (exitCode_ == 0) exitCode_ = exitCode;
+        QTimer::singleShot(0, this, [this] { close(); });
+    };
+    RunCommandLineFollowUps(request, loadOk, actions);
+    p.SaveAs = request.SaveAs;
+    p.Convert = request.Convert;
+    p.ExportAfterOpen = request.ExportAfterOpen;
+    p.Exit = request.Exit;
+    p.ImportAutoApply = request.Combined;
+    p.ResultFileArg = request.ResultFile;
+}
+
+}  // namespace lumora

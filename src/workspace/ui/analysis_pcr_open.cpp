@@ -1,0 +1,244 @@
+// Open_ResultClick: the checks before anything changes, the load, the steps after the sections
+// and the closing steps.
+#include "workspace/ui/analysis_pcr.h"
+
+#include <QFontMetrics>
+
+#include <filesystem>
+#include <system_error>
+
+#include "analysis/ui/analysis_result_form.h"
+#include "platform/paths.h"
+#include "resultfile/load_messages.h"
+#include "resultfile/load_procedure.h"
+#include "shell/language_file.h"
+#include "shell/main_state.h"
+#include "shell/preferences.h"
+
+namespace lumora {
+
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+bool IsFile(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && std::filesystem::is_regular_file(path, ec);
+}
+
+constexpr const char* kAllExtensionsFilter = " (*.rlm,*.r32,*.r96,*.384,*.r48,*.192) | *.rlm;*.r32;*.r96;*.384;*.r48;*.192";
+
+// Clears the template mode however the load ends.
+struct TemplateModeEnd {
+    ~TemplateModeEnd() { TemplateLoadMode = false; }
+};
+
+}  // namespace
+
+std::optional<std::string> TAnalysisPCR::PathForMode(const QString& senderName, std::string& problem) {
+    const LoadSender sender = LoadSenderOf(senderName.toStdString());
+    std::string path;
+    const auto absent = [&]() -> std::optional<std::string> {
+        Message(QMessageBox::Warning, "Attention!", kFileAbsentText);
+        problem = std::string(kFileAbsentText) + " " + path;
+        return std::nullopt;
+    };
+    switch (sender) {
+        case LoadSender::Frame:
+            path = Data.ResultFileName;
+            if (!IsFile(path)) return absent();
+            return path;
+        case LoadSender::OpenResult:
+        case LoadSender::ToolOpen: {
+            const int kind = MainForm().DeviceType;
+            OpenDialog_result->SetInitialDir(Q(MainForm().ResultDir));
+            if (TemplateLoadMode) {
+                const std::string ext(ResultExtension(kind));
+                OpenDialog_result->SetTitle(Q(Text("OpenProtocol_str")));
+                OpenDialog_result->SetFilter(Q(Text("Filter_0_str") + " (*" + ext + ") | *" + ext));
+            } else {
+                OpenDialog_result->SetTitle(Q(Text("OpenFileResult_str")));
+                OpenDialog_result->SetFilter(Q(Text("Filter_1_str") + kAllExtensionsFilter));
+            }
+            const QString chosen = ChooseOpenFile ? ChooseOpenFile(*OpenDialog_result) : QString();
+            if (chosen.isEmpty()) return std::nullopt;
+            path = chosen.toStdString();
+            if (!IsFile(path)) return absent();
+            if (sender == LoadSender::ToolOpen) {
+                AddRecentResult(path);
+                if (Hooks.HandOff) Hooks.HandOff(path);
+            }
+            return path;
+        }
+        case LoadSender::Apply:
+        case LoadSender::ToolPreference: {
+            path = TempResultPath(MainForm().TempFileBase, MainForm().DeviceType);
+            if (!IsFile(path) && IsFile(MainForm().CurrentRunFile)) {
+                std::error_code ec;
+                std::filesystem::copy_file(MainForm().CurrentRunFile, path, std::filesystem::copy_options::overwrite_existing,
+                                           ec);
+            }
+            return path;
+        }
+        case LoadSender::CurrentRun:
+            path = MainForm().CurrentRunFile;
+            if (!IsFile(path)) {
+                Message(QMessageBox::NoIcon, "", kMeasurementsAbsentText);
+                problem = std::string(kMeasurementsAbsentText) + " " + path;
+                return std::nullopt;
+            }
+            AddRecentResult(path);
+            if (Hooks.HandOff) Hooks.HandOff(path);
+            return path;
+    }
+    return std::nullopt;
+}
+
+void TAnalysisPCR::EndWithoutLoad(const std::string& problem) {
+    lastLoadOk_ = false;
+    if (Hooks.LoadEnded) Hooks.LoadEnded(false, problem);
+    emit LoadFinished(false);
+}
+
+void TAnalysisPCR::Open_ResultClick(const QString& senderName) {
+    // The run buffers belong to the analysis while it runs; a second load would pull them away.
+    if (ui::AnalysisFormOpen.load() || loading_) return;
+    loading_ = true;
+    struct LoadingEnd {
+        bool& flag;
+        ~LoadingEnd() { flag = false; }
+    } loadingEnd{loading_};
+    TemplateModeEnd templateEnd;
+
+    const LoadMode mode = LoadModeOf(LoadSenderOf(senderName.toStdString()));
+    const std::filesystem::path& languageFile = MainForm().LanguageFile;
+    if (mode.SaveQuestion) {
+        if (IsProtocolChanged()) {
+            std::string question = GetMessageText(std::string_view("MainForm"), "ChangePreRes_str", languageFile);
+            if (question.empty()) question = "Внимание! Результаты анализа изменены. Сохранить изменения?";
+            const auto answer = AskSaveChanges ? AskSaveChanges(Q(Text("Attention_str")), Q(question)) : QMessageBox::Cancel;
+            if (answer != QMessageBox::Yes && answer != QMessageBox::No) return;
+            SampleInfoEdited = false;
+            if (answer == QMessageBox::Yes) {
+                // A failed save keeps the changed protocol: the load would discard it.
+                if (!SaveResult_ButtonClick()) return;
+            } else {
+                LoadedRun().Snapshot.Valid = false;
+            }
+        }
+        if (IsFile(PendingResultFileName)) Data.ResultFileName = PendingResultFileName;
+    }
+    if (mode.ProtocolReset) {
+        Selection.FitOn = true;
+        Timer_RunningString->stop();
+        Test_Type->setToolTip(Q(Text("Hint_MultiTest_0")));
+    }
+    std::string problem;
+    const auto path = PathForMode(senderName, problem);
+    if (!path) {
+        // A cancelled dialog is no failure; a file that is not there ends the jobs that wait for it.
+        if (!problem.empty()) EndWithoutLoad(problem);
+        return;
+    }
+    LoadPath(*path, senderName);
+}
+
+void TAnalysisPCR::LoadPath(const std::string& path, const QString& senderName) {
+    const LoadSender sender = LoadSenderOf(senderName.toStdString());
+    const LoadMode mode = LoadModeOf(sender);
+    auto& state = MainForm();
+    const std::filesystem::path languageFile = state.LanguageFile;
+
+    LoadRequest request;
+    request.Path = path;
+    request.Sender = sender;
+    request.TemplateMode = TemplateLoadMode;
+    request.DeviceType = state.DeviceType;
+    request.ProgramVersion = BuildProgramVersion();
+    request.Settings.NegativePcr = false;
+    request.Settings.ViewCalibrationData = View_CalibrationData_Analysis;
+    request.Settings.UseDtNorm = Use_DT_Norm_Analysis;
+    // The display switches of a new protocol turn the calibration file off.
+    request.Settings.CalCoefFromFile = mode.ProtocolReset ? false : CalCoef_FromFile;
+    request.Settings.CalibrationFile = platform::JoinAppPath(Application_Dir, "\\Calib.clb");
+    request.Texts.Variant_1_str = Text("Variant_1_str");
+    request.Texts.Variant_2_str = Text("Variant_2_str");
+    request.Texts.TargetNameList = TargetNameList;
+
+    const LoadOutcome outcome = LoadResultFile(request, ProgramLoadTargets(Data, ReportForms));
+    switch (outcome.status) {
+        case LoadOutcome::Status::FileAbsent:
+            Message(QMessageBox::Warning, "Attention!", kFileAbsentText);
+            EndWithoutLoad(std::string(kFileAbsentText) + " " + path);
+            return;
+        case LoadOutcome::Status::NewerVersion: {
+            const std::string text = NewerVersionText(outcome.NewerVersion, languageFile);
+            Message(QMessageBox::Warning, Text("Attention_str"), text);
+            EndWithoutLoad(path + ": " + text);
+            return;
+        }
+        case LoadOutcome::Status::Failed:
+            Message(QMessageBox::Critical, "Attention!", std::string(kOpenErrorText) + "\n" + outcome.Problem);
+            EndWithoutLoad(outcome.Problem);
+            return;
+        case LoadOutcome::Status::Loaded: break;
+    }
+    PendingResultFileName.clear();
+    analysed_ = false;
+    Timer_Validity->stop();
+    if (outcome.DeviceTypeChanged && Hooks.SetDeviceType) Hooks.SetDeviceType(outcome.DeviceType);
+    const LoadedRunState& loaded = LoadedRun();
+    Image_Safety->setVisible(loaded.Sealed);
+    if (mode.KeepFileName) {
+        const QFontMetrics metrics(FileNameResult_online->font());
+        FileNameResult_online->setText(metrics.elidedText(Q(path), Qt::ElideLeft, std::max(FileNameResult_online->width(), 300)));
+    }
+    OperatorCurrentResult->setText(Q(loaded.Content.Header.Operator));
+    DateCurrentResult->setText(Q(loaded.Content.Header.Date));
+
+    bool invalidData = false;
+    for (const ResultLoadMessage& m : outcome.Messages) {
+        if (m.kind == ResultLoadMessage::Kind::InvalidData) invalidData = true;
+        if (const auto box = ReaderMessageBox(m, languageFile, ID_Lang))
+            Message(box->icon == LoadMessageBox::Icon::Error ? QMessageBox::Critical : QMessageBox::Warning, box->Caption,
+                    box->Text);
+    }
+
+    AfterSectionsInput input;
+    input.Mode = mode;
+    input.TemplateMode = request.TemplateMode;
+    input.TemplateTestsFound = outcome.TemplateProtocolTaken;
+    input.InvalidData = invalidData;
+    input.InstrumentMode = state.InstrumentMode;
+    input.AutoStartAnalysis = AutoStart_Analysis;
+    input.NoMessages = state.Params.NoMessages;
+    input.DefaultAmplitudeNorm = Sts_AmplNorm;
+    input.FormArchiveCaption = state.Messages.FormArchive_caption;
+    input.Program = loaded.Content.Header.Program;
+    input.Plate = CurrentPlateGeometry();
+    AfterSectionsHooks hooks;
+    hooks.LoadProtocolFromArrays = Hooks.LoadProtocolFromArrays;
+    hooks.ClearProtocol = Hooks.ClearProtocol;
+    hooks.DisableApply = Hooks.DisableApply;
+    hooks.MakeAnalysis = [this] { Make_AnalysisClick(); };
+    hooks.MethodCloseUp = [this] { RecomputeResults(); };
+    hooks.Warning = [this](const std::string& key, const std::string& detail) {
+        std::string text = Text(key) + detail;
+        if (key == "InValid_NegativeResult_0_str") text += "\r\n" + Text("InValid_NegativeResult_1_str");
+        Message(QMessageBox::Warning, Text("Attention_str"), text);
+    };
+    hooks.SetTitles = Hooks.SetTitles;
+    RunAfterSections(input,
+                     {&Data, &Selection, &Test_Table, Count_Test, &LoadedRun().Snapshot, &state.MedicInfoList,
+                      &AnalysisProgramInfo},
+                     hooks);
+    ShowTestTypeList();
+    ShowSwitches();
+    lastLoadOk_ = true;
+    // Closing steps: the Cp_ALL analysis and the duplicate-identifier check belong to subsystems
+    // that are not part of this build; the command-line jobs follow.
+    if (Hooks.LoadEnded) Hooks.LoadEnded(true, {});
+    emit LoadFinished(true);
+}
+
+}  // namespace lumora

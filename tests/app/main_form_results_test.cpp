@@ -1,0 +1,194 @@
+// The main window opening result files in archive mode: the load with the automatic analysis,
+// the titles, the protocol frame, the last-results menu, and the guard that keeps a load away
+// from the run buffers while an analysis runs.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "analysable_run.h"
+#include "analysis/ui/analysis_result_form.h"
+#include "app/ui_helpers.h"
+#include "app/zentrivo/main_form.h"
+#include "platform/registry.h"
+#include "programs/program_text.h"
+#include "protocol/ui/create_protocol.h"
+#include "resultfile/load_procedure.h"
+#include "shell/language_file.h"
+#include "shell/main_state.h"
+#include "shell/preferences.h"
+#include "shell/preferences_registry.h"
+#include "support/test_support.h"
+#include "workspace/ui/analysis_pcr.h"
+
+namespace lumora {
+namespace {
+
+class MainFormResults : public ::testing::Test {
+protected:
+    void SetUp() override {
+        MainForm() = TMainFormState{};
+        test::PrepareProgramFolder();
+        SetAutoStart(true);
+        file_ = (dir_ / "run.r96").string();
+        test::WriteFileBytes(file_, test::AnalysableResultFileBytes());
+    }
+
+    static void SetAutoStart(bool on) {
+        platform::Registry registry;
+        ASSERT_TRUE(registry.OpenKey(platform::RegKey(kPreferenceKey), true));
+        registry.WriteString("AutoStart_Analysis", on ? "yes" : "no");
+    }
+
+    std::unique_ptr<TMainForm> Start(std::vector<std::string> args) {
+        auto form = std::make_unique<TMainForm>(std::move(args));
+        EXPECT_TRUE(form->Constructed());
+        bool done = false;
+        QObject::connect(form.get(), &TMainForm::FirstShowDone, [&] { done = true; });
+        form->show();
+        EXPECT_TRUE(test::WaitUntil([&] { return done; }));
+        return form;
+    }
+
+    test::TempDir dir_;
+    std::string file_;
+};
+
+TEST_F(MainFormResults, TheCommandLinesFileIsLoadedAndAnalysedWithTheArchiveTitles) {
+    auto form = Start({file_});
+    TAnalysisPCR& frame = *form->AnalysisPCR1;
+    ASSERT_TRUE(test::WaitUntil([&] { return frame.Analysed(); }, 60000));
+    const AnalysisFrameData& data = frame.Data;
+    ASSERT_EQ(data.TubeCount, 96);
+    for (int t = 0; t < test::kAnalysableUsedTubes; ++t) {
+        const double ct = data.CtValue[static_cast<std::size_t>(data.Cell(0, t))];
+        if (t < test::kAnalysablePositiveTubes) {
+            // The midpoint of tube t lies at cycle 22 + t: the curve crosses before it.
+            EXPECT_GT(ct, 10.0 + t) << t;
+            EXPECT_LT(ct, 24.0 + t) << t;
+        } else {
+            EXPECT_EQ(ct, -1.0) << t;
+        }
+    }
+    // Later rises give later threshold cycles.
+    EXPECT_LT(data.CtValue[0], data.CtValue[static_cast<std::size_t>(data.Cell(0, 5))]);
+
+    const std::string caption = MainForm().Messages.FormArchive_caption;
+    ASSERT_FALSE(caption.empty());
+    EXPECT_EQ(form->windowTitle().toStdString(), caption + " run.r96");
+    EXPECT_EQ(QApplication::applicationDisplayName().toStdString(), caption + "_run.r96");
+    EXPECT_EQ(frame.Test_Type->count(), 3);
+    EXPECT_EQ(frame.Test_Type->currentText(), test::kAnalysableTestName);
+    EXPECT_EQ(frame.Test_Label->text(), test::kAnalysableTestName);
+    EXPECT_EQ(AnalysisProgramInfo.Name, "qualitative");
+    EXPECT_EQ(Count_Test, 1);
+    EXPECT_EQ(frame.Selection.UsedChannelMask, 1);
+    // The protocol frame shows the loaded protocol of the open analysis; nothing to apply.
+    EXPECT_EQ(form->Create_Protocol1->State.ProtocolRowCount, test::kAnalysableUsedTubes);
+    EXPECT_FALSE(form->Create_Protocol1->Apply_Button->isEnabled());
+    EXPECT_FALSE(frame.IsProtocolChanged());
+    ASSERT_FALSE(frame.RecentResults().empty());
+    EXPECT_EQ(frame.RecentResults().front(), file_);
+    EXPECT_TRUE(LoadedRun().Snapshot.Valid);
+    form->close();
+}
+
+TEST_F(MainFormResults, WithoutAutomaticStartTheRunWaitsForTheAnalysisCommand) {
+    SetAutoStart(false);
+    auto form = Start({"archive"});
+    TAnalysisPCR& frame = *form->AnalysisPCR1;
+    frame.ChooseOpenFile = [&](const ui::FileDialogComponent& dialog) {
+        EXPECT_FALSE(dialog.Title().isEmpty());
+        return QString::fromStdString(file_);
+    };
+    ASSERT_TRUE(form->Item("LoadArchiv_submenu")->isEnabled());
+    form->Item("LoadArchiv_submenu")->trigger();
+    ASSERT_TRUE(frame.LastLoadOk());
+    EXPECT_FALSE(frame.Analysed());
+    EXPECT_EQ(frame.Data.CtValue[0], -1.0);
+    // The menu's open takes the sender "Open_Result": no entry in the last-results menu.
+    EXPECT_TRUE(frame.RecentResults().empty() || frame.RecentResults().front() != file_);
+    frame.Make_Analysis->click();
+    EXPECT_TRUE(frame.Analysed());
+    EXPECT_GT(frame.Data.CtValue[0], 0.0);
+    form->close();
+}
+
+TEST_F(MainFormResults, NoLoadWhileAnAnalysisHoldsTheRunBuffers) {
+    SetAutoStart(false);
+    auto form = Start({"archive"});
+    TAnalysisPCR& frame = *form->AnalysisPCR1;
+    frame.ChooseOpenFile = [&](const ui::FileDialogComponent&) { return QString::fromStdString(file_); };
+    bool loaded = false;
+    QObject::connect(&frame, &TAnalysisPCR::LoadFinished, [&](bool ok) { loaded = ok; });
+    {
+        ui::TAnalysisResult_Form running(form.get(), {}, {});
+        ASSERT_TRUE(ui::AnalysisFormOpen.load());
+        frame.Tool_Open->click();
+        frame.Make_Analysis->click();
+        EXPECT_FALSE(loaded);
+        EXPECT_FALSE(LoadedRunBuffers().Allocated);
+    }
+    frame.Tool_Open->click();
+    EXPECT_TRUE(loaded);
+    EXPECT_TRUE(LoadedRunBuffers().Allocated);
+    // The tool button's open joins the last-results menu.
+    EXPECT_EQ(frame.RecentResults().front(), file_);
+    form->close();
+}
+
+TEST_F(MainFormResults, ADamagedFileChangesNothingAndSaysWhy) {
+    SetAutoStart(false);
+    auto form = Start({"archive"});
+    TAnalysisPCR& frame = *form->AnalysisPCR1;
+    std::vector<std::string> boxes;
+    frame.ShowMessage = [&](QMessageBox::Icon, const QString& caption, const QString& text) {
+        boxes.push_back((caption + "|" + text).toStdString());
+    };
+    frame.ChooseOpenFile = [&](const ui::FileDialogComponent&) { return QString::fromStdString(file_); };
+    frame.Open_Result->click();
+    ASSERT_TRUE(frame.LastLoadOk());
+    const std::string bytes = test::AnalysableResultFileBytes();
+    const std::string damaged = (dir_ / "damaged.r96").string();
+    test::WriteFileBytes(damaged, test::DamagedResultFileBytes(bytes));
+    frame.ChooseOpenFile = [&](const ui::FileDialogComponent&) { return QString::fromStdString(damaged); };
+    frame.Open_Result->click();
+    EXPECT_FALSE(frame.LastLoadOk());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("Attention!|Error when open file!"), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[0].find("damaged.r96, line"), std::string::npos) << boxes[0];
+    EXPECT_EQ(frame.Data.ResultFileName, file_);
+    EXPECT_EQ(form->Create_Protocol1->State.ProtocolRowCount, test::kAnalysableUsedTubes);
+
+    const std::string newer = (dir_ / "newer.r96").string();
+    test::WriteFileBytes(newer, "$Version:$ 99.5 99.5.0.0\r\n");
+    frame.ChooseOpenFile = [&](const ui::FileDialogComponent&) { return QString::fromStdString(newer); };
+    frame.Open_Result->click();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[1].find("99.50"), std::string::npos) << boxes[1];
+    EXPECT_EQ(frame.Data.ResultFileName, file_);
+    form->close();
+}
+
+TEST_F(MainFormResults, CommandLineJobsFollowTheLoad) {
+    // "/SaveAs" writes the loaded run to its file, which becomes the open one; "/Exit" ends.
+    const std::string copy = (dir_ / "copy.r96").string();
+    {
+        MainForm() = TMainFormState{};
+        SetLanguage(1);
+        auto form = Start({file_, "/SaveAs", copy, "/Exit", "/NoMessages"});
+        EXPECT_TRUE(test::WaitUntil([&] { return !form->isVisible(); }, 60000));
+        EXPECT_EQ(form->ExitCode(), 0);
+        EXPECT_EQ(form->AnalysisPCR1->Data.ResultFileName, copy);
+        EXPECT_FALSE(LoadedRun().Snapshot.Valid);
+    }
+    EXPECT_NE(test::ReadFileBytes(copy).find("$Results of optical measurements:$"), std::string::npos);
+    // A job whose subsystem is missing fails the start after a sound load.
+    MainForm() = TMainFormState{};
+    SetLanguage(1);
+    auto form = Start({file_, "/Convert", (dir_ / "out.xml").string(), "/NoMessages"});
+    EXPECT_TRUE(test::WaitUntil([&] { return !form->isVisible(); }, 60000));
+    EXPECT_EQ(form->ExitCode(), kJobUnavailableExitCode);
+}
+
+}  // namespace
+}  // namespace lumora
