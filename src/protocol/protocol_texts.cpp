@@ -53,6 +53,17 @@ ProtocolLanguage BuiltInProtocolLanguage() {
     return l;
 }
 
+std::vector<std::pair<std::string, std::string>> ProtocolMessageKeys() {
+    const ProtocolLanguage builtIn = BuiltInProtocolLanguage();
+    std::vector<std::pair<std::string, std::string>> keys;
+    for (const auto& [key, member] : TextKeys()) keys.emplace_back(key, builtIn.Texts.*member);
+    keys.emplace_back("Grid_Protocol_titul", "");
+    keys.emplace_back("Grid_Protocol_hint", "");
+    keys.emplace_back("Add_style", builtIn.AddStyleCaption);
+    keys.emplace_back("Format_style", builtIn.FormatStyleCaption);
+    return keys;
+}
+
 ProtocolLanguage LoadProtocolLanguage(const std::filesystem::path& languageFile) {
     ProtocolLanguage l = BuiltInProtocolLanguage();
     if (!LanguageFileExists(languageFile)) return l;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "protocol/protocol_state.h"
@@ -20,6 +21,9 @@ struct ProtocolLanguage {
 };
 
 ProtocolLanguage BuiltInProtocolLanguage();
+// Every key the frame reads from "Create_Protocol1_msg", with its built-in text (empty where
+// the frame has none).
+std::vector<std::pair<std::string, std::string>> ProtocolMessageKeys();
 // The built-in texts, each replaced by the file's ("Create_Protocol1_msg") when the language
 // file exists; the titles and hints come from "Grid_Protocol_titul" and "Grid_Protocol_hint".
 ProtocolLanguage LoadProtocolLanguage(const std::filesystem::path& languageFile);

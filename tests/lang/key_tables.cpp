@@ -1,6 +1,7 @@
 #include "lang/key_tables.h"
 
 #include "programs/programs_messages.h"
+#include "protocol/protocol_texts.h"
 #include "resultfile/load_messages.h"
 #include "run/online_messages.h"
 #include "shell/main_messages.h"
@@ -60,11 +61,19 @@ KeyTable AnalysisFrameKeys() {
     return table;
 }
 
+KeyTable ProtocolFrameKeys() {
+    KeyTable table{"ProtocolMessageKeys (protocol/protocol_texts.h)", {}};
+    for (const auto& [key, builtIn] : ProtocolMessageKeys())
+        table.Keys.push_back({std::string(kProtocolFrameName), key,
+                              builtIn.empty() ? std::nullopt : FileCanHold(builtIn.c_str())});
+    return table;
+}
+
 }  // namespace
 
 // A module's table joins the checks by one line here (and its library in CMakeLists.txt).
 std::vector<KeyTable> DeclaredKeyTables() {
-    return {MainWindowKeys(), ProgramsKeys(), OnLineKeys(), FirstShowKeys(), AnalysisFrameKeys()};
+    return {MainWindowKeys(), ProgramsKeys(), OnLineKeys(), FirstShowKeys(), AnalysisFrameKeys(), ProtocolFrameKeys()};
 }
 
 std::string Describe(const LanguageKey& key) {
