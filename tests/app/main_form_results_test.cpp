@@ -169,6 +169,57 @@ TEST_F(MainFormResults, ADamagedFileChangesNothingAndSaysWhy) {
     form->close();
 }
 
+TEST_F(MainFormResults, LastResultsEntriesAndTheSaveQuestion) {
+    SetAutoStart(false);
+    auto form = Start({"archive"});
+    form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
+    TAnalysisPCR& frame = *form->AnalysisPCR1;
+    std::vector<std::string> boxes;
+    frame.ShowMessage = [&](QMessageBox::Icon, const QString&, const QString& text) { boxes.push_back(text.toStdString()); };
+    int loads = 0;
+    QObject::connect(&frame, &TAnalysisPCR::LoadFinished, [&](bool ok) { loads += ok ? 1 : 0; });
+    const std::string second = (dir_ / "second.r96").string();
+    test::WriteFileBytes(second, test::AnalysableResultFileBytes());
+    frame.AddRecentResult(file_);
+    frame.AddRecentResult((dir_ / "gone.r96").string());
+    frame.AddRecentResult(second);
+
+    frame.PopupItem_Click(2);  // file_
+    ASSERT_EQ(loads, 1);
+    EXPECT_EQ(frame.Data.ResultFileName, file_);
+    EXPECT_EQ(frame.RecentResults().front(), file_);
+    // An entry whose file is gone: the box, and the open file is not read again in its place.
+    frame.PopupItem_Click(2);
+    EXPECT_EQ(loads, 1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "File is absent!");
+
+    // A changed protocol: Cancel keeps everything, Yes saves it into the open file first.
+    frame.Data.TubeName[0] = "Renamed";
+    ASSERT_TRUE(frame.IsProtocolChanged());
+    QMessageBox::StandardButton answer = QMessageBox::Cancel;
+    int asked = 0;
+    frame.AskSaveChanges = [&](const QString&, const QString& text) {
+        ++asked;
+        EXPECT_FALSE(text.isEmpty());
+        return answer;
+    };
+    const std::vector<std::string> entries = frame.RecentResults();
+    const int secondIndex = static_cast<int>(std::find(entries.begin(), entries.end(), second) - entries.begin());
+    ASSERT_LT(secondIndex, static_cast<int>(entries.size()));
+    frame.PopupItem_Click(secondIndex);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(frame.Data.ResultFileName, file_);
+    answer = QMessageBox::Yes;
+    frame.PopupItem_Click(secondIndex);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(loads, 2);
+    EXPECT_EQ(frame.Data.ResultFileName, second);
+    EXPECT_NE(test::ReadFileBytes(file_).find("Renamed"), std::string::npos);
+    form->close();
+}
+
 TEST_F(MainFormResults, CommandLineJobsFollowTheLoad) {
     // "/SaveAs" writes the loaded run to its file, which becomes the open one; "/Exit" ends.
     const std::string copy = (dir_ / "copy.r96").string();

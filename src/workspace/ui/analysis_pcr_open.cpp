@@ -45,8 +45,13 @@ std::optional<std::string> TAnalysisPCR::PathForMode(const QString& senderName, 
     };
     switch (sender) {
         case LoadSender::Frame:
-            path = Data.ResultFileName;
+            // A chosen entry whose file is gone is reported as such; the open file is not
+            // loaded again in its place.
+            path = PendingResultFileName.empty() ? Data.ResultFileName : PendingResultFileName;
+            PendingResultFileName.clear();
             if (!IsFile(path)) return absent();
+            AddRecentResult(path);
+            if (Hooks.HandOff) Hooks.HandOff(path);
             return path;
         case LoadSender::OpenResult:
         case LoadSender::ToolOpen: {
@@ -117,7 +122,10 @@ void TAnalysisPCR::Open_ResultClick(const QString& senderName) {
             std::string question = GetMessageText(std::string_view("MainForm"), "ChangePreRes_str", languageFile);
             if (question.empty()) question = "Внимание! Результаты анализа изменены. Сохранить изменения?";
             const auto answer = AskSaveChanges ? AskSaveChanges(Q(Text("Attention_str")), Q(question)) : QMessageBox::Cancel;
-            if (answer != QMessageBox::Yes && answer != QMessageBox::No) return;
+            if (answer != QMessageBox::Yes && answer != QMessageBox::No) {
+                PendingResultFileName.clear();
+                return;
+            }
             SampleInfoEdited = false;
             if (answer == QMessageBox::Yes) {
                 // A failed save keeps the changed protocol: the load would discard it.
@@ -126,7 +134,6 @@ void TAnalysisPCR::Open_ResultClick(const QString& senderName) {
                 LoadedRun().Snapshot.Valid = false;
             }
         }
-        if (IsFile(PendingResultFileName)) Data.ResultFileName = PendingResultFileName;
     }
     if (mode.ProtocolReset) {
         Selection.FitOn = true;
