@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "testdefs/test_info.h"
+#include "testdefs/test_kinds.h"
 
 namespace lumora {
 
@@ -21,8 +22,6 @@ bool IsPackageTubeKind(int32_t kind);
 bool IsControlKindWithTubes(int32_t kind);
 bool IsHlaKind(int32_t kind);
 
-// The package's tube list (CR-LF lines, names separated by ";"), empty for other kinds.
-const std::string* PackageTubeNames(const TEST_INFO& test);
 // The package's colour text (hexadecimal numbers separated by blanks), empty for other kinds.
 std::string PackageColorText(const TEST_INFO& test);
 // Count_tubes of the package (CpAll package for a CpAll test); 0 for other kinds.

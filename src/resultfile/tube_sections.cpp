@@ -10,22 +10,6 @@ namespace {
 
 constexpr std::size_t kLastCollectedLine = 20000;
 
-// Tube_Names of the family of a test kind, or nothing for kinds without a tube list.
-const std::string* TubeNamesOf(const TEST_INFO& t) {
-    switch (t.Type_Analysis) {
-        case TestKind::Hla:
-        case TestKind::HlaDq: return &t.Hla.Tube_Names;
-        case TestKind::Rhd: return &t.Rhd.Tube_Names;
-        case TestKind::Gender: return &t.Gender.Tube_Names;
-        case TestKind::QualityPackage: return &t.Quality.Tube_Names;
-        case TestKind::Hpv: return &t.Hpv.Tube_Names;
-        case TestKind::Azf: return &t.Azf.Tube_Names;
-        case TestKind::Immunity: return &t.Immunity.Tube_Names;
-        case TestKind::CpAll: return &t.CpAll.Tube_Names;
-        case TestKind::CpAllMy: return &t.CpAllMy.Tube_Names;
-        default: return nullptr;
-    }
-}
 
 // FindNameInList on line 0 of the frame's name list: names separated by ",", compared exactly.
 bool InTargetNames(const std::string& list, std::string_view name) {
@@ -141,7 +125,7 @@ std::size_t ReadTubes(ReadContext& ctx, std::size_t i) {
         if (kind == 0) test = -1;
         tubes.Test[t] = test;
         if (test >= 0 && !templ && code != 0) {
-            const std::string* names = TubeNamesOf(ctx.out.Tests[test]);
+            const std::string* names = PackageTubeNames(ctx.out.Tests[test]);
             if (names && !names->empty()) {
                 const std::string roleNames = ReplaceAll(GetLine(*names, static_cast<int>(code) - 1), ";", "\r\n");
                 for (int c = 0; c < kResultChannels; ++c) {

@@ -209,4 +209,20 @@ TEST_INFO MakeExampleTest(const ProtocolTexts& texts, const TestPreference& glob
     return t;
 }
 
+const std::string* PackageTubeNames(const TEST_INFO& t) {
+    switch (t.Type_Analysis) {
+        case TestKind::Hla:
+        case TestKind::HlaDq: return &t.Hla.Tube_Names;
+        case TestKind::Rhd: return &t.Rhd.Tube_Names;
+        case TestKind::Gender: return &t.Gender.Tube_Names;
+        case TestKind::QualityPackage: return &t.Quality.Tube_Names;
+        case TestKind::Hpv: return &t.Hpv.Tube_Names;
+        case TestKind::Azf: return &t.Azf.Tube_Names;
+        case TestKind::Immunity: return &t.Immunity.Tube_Names;
+        case TestKind::CpAll: return &t.CpAll.Tube_Names;
+        case TestKind::CpAllMy: return &t.CpAllMy.Tube_Names;
+        default: return nullptr;
+    }
+}
+
 }  // namespace lumora

@@ -54,6 +54,9 @@ const TestKindInfo* FindTestKind(int32_t code);
 // Kinds whose result is read per tube of a package (they carry a tube list).
 bool IsPackageKind(int32_t kind);
 bool IsMeltingSnpKind(int32_t kind);  // 0x300, 0x310, 0x500
+// Tube list (CR-LF lines, names separated by ";") of the family record of the test's kind;
+// nothing for kinds without a tube list.
+const std::string* PackageTubeNames(const TEST_INFO& test);
 
 // The dye names selectable per channel: 16 entries per channel, " " where none.
 using DyeNameTable = std::array<std::array<std::string, 16>, ChannelCount>;
