@@ -40,6 +40,15 @@ std::string OperatorResultDir(int selectedIndex, int itemCount, const std::strin
 
 std::string OperatorTestInfoFile(const std::string& operatorName) { return "TestINFO_" + operatorName + ".ini"; }
 
+OperatorItemLook OperatorItemLookOf(const std::string& text, bool operatorBox, bool selected) {
+    const auto holds = [&text](const char* part) { return text.find(part) != std::string::npos; };
+    const bool addItem = operatorBox && (holds("Добавить оператора") || holds("Add operator"));
+    OperatorItemLook look;
+    look.RedText = addItem || holds("Выход из приложения");
+    look.StatusImage = selected && !addItem;
+    return look;
+}
+
 std::string EnsureFolder(const std::string& folder) {
     if (folder.empty()) return {};
     std::error_code ec;

@@ -43,6 +43,15 @@ std::string OperatorResultDir(int selectedIndex, int itemCount, const std::strin
 // The operator's own test definitions file name.
 std::string OperatorTestInfoFile(const std::string& operatorName);
 
+// How Box_NameOperatorDrawItem draws an item of the operator box or of the mode box.
+struct OperatorItemLook {
+    bool RedText = false;      // the operator box's add-operator item, and items about leaving the program
+    bool StatusImage = false;  // at the top-left of a selected item other than the add-operator item
+};
+// The add-operator item is known by its text ("Добавить оператора" or "Add operator"), and only
+// in the operator box; "Выход из приложения" turns an item red in either box.
+OperatorItemLook OperatorItemLookOf(const std::string& text, bool operatorBox, bool selected);
+
 // The folder itself when it exists or could be made (one level only), else empty.
 std::string EnsureFolder(const std::string& folder);
 

@@ -17,6 +17,12 @@
 
 namespace lumora {
 
+// The start-up form's result once it has closed (it hands over a moment after the button).
+inline int StartupFormResult(TAbout_Form& startup) {
+    EXPECT_TRUE(test::WaitUntil([&] { return !startup.isVisible(); }));
+    return startup.result();
+}
+
 class MainFormTest : public ::testing::Test {
 protected:
     void SetUp() override {

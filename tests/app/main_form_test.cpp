@@ -34,7 +34,7 @@ TEST_F(MainFormTest, ArchiveButtonOfTheStartupFormOpensTheArchiveWindow) {
     auto form = Start({}, [](TAbout_Form& startup) {
         startup.show();
         startup.Button_Archiv->click();
-        return startup.result();
+        return StartupFormResult(startup);
     });
     const auto& state = MainForm();
     EXPECT_FALSE(state.InstrumentMode);
@@ -66,7 +66,7 @@ TEST_F(MainFormTest, OperatorAndInstrumentModeStartTheDeviceListAndTheStatusTime
         startup.show();
         startup.Box_NameOperator->setCurrentIndex(0);
         startup.Button_Wren->click();
-        return startup.result();
+        return StartupFormResult(startup);
     });
     const auto& state = MainForm();
     EXPECT_TRUE(state.InstrumentMode);
@@ -103,7 +103,7 @@ TEST_F(MainFormTest, StartupFormCancelledEndsTheProgram) {
     auto form = Start({}, [](TAbout_Form& startup) {
         startup.show();
         startup.Cancel_Button->click();
-        return startup.result();
+        return StartupFormResult(startup);
     });
     EXPECT_TRUE(test::WaitUntil([&] { return !form->isVisible(); }));
     EXPECT_EQ(form->ExitCode(), 0);
@@ -134,7 +134,7 @@ TEST_F(MainFormTest, InstrumentModeCancelAtThePreferencesTurnsTheStatusTimerOnAg
     auto form = Start({}, [](TAbout_Form& startup) {
         startup.show();
         startup.Button_Wren->click();
-        return startup.result();
+        return StartupFormResult(startup);
     });
     CurrentPreferences.Font_Size = SavedPreferences.Font_Size + 1;
     form->AskCloseQuestion = [](const QString&) { return CloseAnswer::Cancel; };
@@ -240,7 +240,7 @@ TEST_F(MainFormTest, ClockEnablesTheInstrumentControlsByConnectionAndKind) {
     auto form = Start({}, [](TAbout_Form& startup) {
         startup.show();
         startup.Button_Wren->click();
-        return startup.result();
+        return StartupFormResult(startup);
     });
     InstrumentState& device = Instrument();
     form->Timer_DateTimer();
@@ -275,7 +275,7 @@ TEST_F(MainFormTest, MonitoringItemFloatsThePanelAndTheDeviceLogGoesToTheProgram
     auto form = Start({}, [](TAbout_Form& startup) {
         startup.show();
         startup.Button_Wren->click();
-        return startup.result();
+        return StartupFormResult(startup);
     });
     InstrumentState& device = Instrument();
     device.DeviceConnected = true;
@@ -314,7 +314,7 @@ TEST_F(MainFormTest, FramesOnTheMainWindowShowTheTextsOfTheLanguageFile) {
     auto form = Start({}, [](TAbout_Form& startup) {
         startup.show();
         startup.Button_Archiv->click();
-        return startup.result();
+        return StartupFormResult(startup);
     });
     // The window runs in English (language id 1), so the frames' designed Russian texts are
     // replaced by the English language file's.

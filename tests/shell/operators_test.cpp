@@ -25,6 +25,24 @@ TEST(Operators, BoxItemsAndResultFolderOfTheSelection) {
     EXPECT_EQ(OperatorTestInfoFile("Ann"), "TestINFO_Ann.ini");
 }
 
+TEST(Operators, ItemLookOfTheOperatorAndModeBoxes) {
+    struct Case {
+        const char* text;
+        bool operatorBox, selected, red, image;
+    };
+    for (const Case& c : {Case{"Ann", true, true, false, true}, Case{"Ann", true, false, false, false},
+                          Case{"Добавить оператора", true, true, true, false},
+                          Case{"Add operator", true, false, true, false},
+                          // Only the operator box has an add-operator item.
+                          Case{"Add operator", false, true, false, true},
+                          Case{"Выход из приложения", false, true, true, true},
+                          Case{"Выход из приложения", true, false, true, false}}) {
+        const OperatorItemLook look = OperatorItemLookOf(c.text, c.operatorBox, c.selected);
+        EXPECT_EQ(look.RedText, c.red) << c.text << c.operatorBox << c.selected;
+        EXPECT_EQ(look.StatusImage, c.image) << c.text << c.operatorBox << c.selected;
+    }
+}
+
 TEST(Operators, EnsureFolderMakesOneLevelOnly) {
     test::TempDir dir;
     EXPECT_EQ(EnsureFolder(dir.Path().string()), dir.Path().string());

@@ -6,14 +6,17 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyledItemDelegate>
 #include <QSysInfo>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <cmath>
+#include <iterator>
 
 #include "platform/paths.h"
 #include "shell/file_version.h"
@@ -58,6 +61,51 @@ QPixmap AnimationPicture(int frame) {
     painter.drawPath(curve);
     return picture;
 }
+
+constexpr int kAnimationFrames = 18;
+
+// The status picture at the top-left of a chosen operator: a tick on a green disc.
+const QPixmap& StatusPicture() {
+    static const QPixmap picture = [] {
+        QPixmap p(14, 14);
+        p.fill(Qt::transparent);
+        QPainter painter(&p);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 150, 60));
+        painter.drawEllipse(QRectF(0.5, 0.5, 13, 13));
+        painter.setPen(QPen(Qt::white, 2));
+        painter.drawPolyline(QPolygonF({QPointF(3.5, 7), QPointF(6, 10), QPointF(10.5, 4)}));
+        return p;
+    }();
+    return picture;
+}
+
+// The X11, Windows and macOS platforms honour window opacity; the others (offscreen, minimal,
+// Wayland in this Qt) only warn when it is set, so the fade is left out there.
+bool PlatformHasWindowOpacity() {
+    const QString name = QGuiApplication::platformName();
+    return name == "xcb" || name == "windows" || name == "cocoa";
+}
+
+// The boxes' lists paint their items as the form draws them, 16 pixels high.
+class OperatorItemDelegate : public QStyledItemDelegate {
+public:
+    OperatorItemDelegate(TAbout_Form* form, QComboBox* box) : QStyledItemDelegate(box), form_(form), box_(box) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        painter->save();
+        form_->Box_NameOperatorDrawItem(box_, *painter, option.rect, index.row(),
+                                        option.state.testFlag(QStyle::State_Selected));
+        painter->restore();
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), 16};
+    }
+
+private:
+    TAbout_Form* form_;
+    QComboBox* box_;
+};
 
 // The running program's own file, whose version the form shows.
 std::string ProgramFile() {
@@ -174,6 +222,19 @@ TAbout_Form::TAbout_Form(Use use, QWidget* parent) : QDialog(parent), use_(use) 
     Timer->setObjectName("Timer");
     Timer->setInterval(100);
     connect(Timer, &QTimer::timeout, this, &TAbout_Form::TimerTimer);
+    fadeTimer_ = new QTimer(this);
+    fadeTimer_->setSingleShot(true);
+    fadeTimer_->setInterval(10);
+    connect(fadeTimer_, &QTimer::timeout, this, &TAbout_Form::FadeStep);
+    closeWait_ = new QTimer(this);
+    closeWait_->setSingleShot(true);
+    closeWait_->setInterval(100);
+    connect(closeWait_, &QTimer::timeout, this, [this] {
+        FormClose();
+        QDialog::done(g_accepted ? QDialog::Accepted : QDialog::Rejected);
+    });
+    FadeInAvailable = PlatformHasWindowOpacity();
+    for (QComboBox* box : {Box_NameOperator, Box_Process}) box->setItemDelegate(new OperatorItemDelegate(this, box));
     connect(Box_NameOperator, QOverload<int>::of(&QComboBox::activated), this, &TAbout_Form::Box_NameOperatorSelect);
     connect(Button_Wren, &QPushButton::clicked, this, &TAbout_Form::Button_WrenClick);
     connect(Button_Archiv, &QPushButton::clicked, this, &TAbout_Form::Button_ArchivClick);
@@ -213,7 +274,8 @@ TAbout_Form::TAbout_Form(Use use, QWidget* parent) : QDialog(parent), use_(use) 
             for (QWidget* w : std::initializer_list<QWidget*>{Label1, Label5, Label6, E_mail, Internet, Image3}) w->hide();
         }
     }
-    Image2->setPixmap(AnimationPicture(0));
+    for (int k = 0; k < kAnimationFrames; ++k) ImageList1.push_back(AnimationPicture(k));
+    Image2->setPixmap(ImageList1[0]);
 }
 
 TAbout_Form::~TAbout_Form() = default;
@@ -223,12 +285,17 @@ void TAbout_Form::FillOperatorBox(const std::vector<std::string>& items, int sel
     Box_NameOperator->clear();
     for (const auto& item : items) Box_NameOperator->addItem(Q(item));
     Box_NameOperator->setCurrentIndex(selected);
-    for (int i = 0; i < Box_NameOperator->count(); ++i) {
-        const QString text = Box_NameOperator->itemText(i);
-        const bool red = i == Box_NameOperator->count() - 1 &&
-                         (text.contains(QString::fromUtf8(kAddOperatorItem)) || text.contains("Add operator"));
-        if (red) Box_NameOperator->setItemData(i, QColor(Qt::red), Qt::ForegroundRole);
-    }
+}
+
+void TAbout_Form::Box_NameOperatorDrawItem(QComboBox* box, QPainter& painter, const QRect& rect, int index,
+                                           bool selected) {
+    const QString text = box->itemText(index);
+    const OperatorItemLook look = OperatorItemLookOf(text.toStdString(), box == Box_NameOperator, selected);
+    painter.fillRect(rect, selected ? QColor(Qt::yellow) : palette().color(QPalette::Button));
+    painter.setPen(look.RedText ? QColor(Qt::red) : selected ? QColor(Qt::blue) : QColor(Qt::black));
+    painter.setBackgroundMode(Qt::TransparentMode);
+    painter.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, text);
+    if (look.StatusImage) painter.drawPixmap(rect.topLeft(), StatusPicture());
 }
 
 void TAbout_Form::showEvent(QShowEvent* event) {
@@ -265,7 +332,28 @@ void TAbout_Form::FormActivate() {
         LastChange_Label->setText(LastChange_Label->text() + " " + Label7->text());
         LastChange_Label->setVisible(true);
     }
-    setWindowOpacity(1.0);
+    // The fade-in runs on the event loop, 10 ms a step; the rest of the activation follows it.
+    fadeStep_ = 0;
+    if (FadeInAvailable) FadeStep();
+    else FormActivateRest();
+}
+
+void TAbout_Form::FadeStep() {
+    static constexpr int kAlpha[] = {5, 55, 105, 155, 205};
+    const auto apply = [this](int alpha) {
+        if (ApplyOpacity) ApplyOpacity(alpha);
+        else setWindowOpacity(alpha / 255.0);
+    };
+    if (fadeStep_ < static_cast<int>(std::size(kAlpha))) {
+        apply(kAlpha[fadeStep_++]);
+        fadeTimer_->start();
+        return;
+    }
+    apply(255);
+    FormActivateRest();
+}
+
+void TAbout_Form::FormActivateRest() {
     if (use_ == Use::About) return;
     Panel2->show();
     Label2->hide();
@@ -278,12 +366,13 @@ void TAbout_Form::FormActivate() {
 
 void TAbout_Form::TimerTimer() {
     Timer->stop();
-    Image2->setPixmap(AnimationPicture(frame_));
-    frame_ = frame_ >= 17 ? 0 : frame_ + 1;
+    Image2->setPixmap(ImageList1[static_cast<std::size_t>(frame_)]);
+    frame_ = frame_ >= kAnimationFrames - 1 ? 0 : frame_ + 1;
     Timer->start();
 }
 
 void TAbout_Form::Box_NameOperatorSelect(int index) {
+    if (closing_) return;
     const int count = Box_NameOperator->count();
     if (index == count - 1 && count >= 2) {
         std::vector<std::string> fixed = {Box_NameOperator->itemText(count - 2).toStdString(),
@@ -303,17 +392,20 @@ void TAbout_Form::Box_NameOperatorSelect(int index) {
 }
 
 void TAbout_Form::Button_WrenClick() {
+    if (closing_) return;
     g_accepted = true;
     done(QDialog::Accepted);
 }
 
 void TAbout_Form::Button_ArchivClick() {
+    if (closing_) return;
     g_accepted = true;
     Box_Process->setCurrentIndex(1);
     done(QDialog::Accepted);
 }
 
 void TAbout_Form::Cancel_ButtonClick() {
+    if (closing_) return;
     g_accepted = false;
     done(QDialog::Rejected);
 }
@@ -321,14 +413,23 @@ void TAbout_Form::Cancel_ButtonClick() {
 void TAbout_Form::done(int) {
     // Every way out comes here (the buttons, Escape, the window closed): the hand-over runs
     // once and the accepted flag alone decides the result.
-    FormClose();
-    QDialog::done(g_accepted && use_ == Use::Startup ? QDialog::Accepted : QDialog::Rejected);
+    if (closing_) return;
+    if (use_ != Use::Startup) {
+        FormClose();
+        QDialog::done(QDialog::Rejected);
+        return;
+    }
+    // The start-up form waits a moment before it hands over, without holding the event loop;
+    // what the user does meanwhile changes nothing.
+    closing_ = true;
+    closeWait_->start();
 }
 
 void TAbout_Form::FormClose() {
     if (closed_) return;
     closed_ = true;
     Timer->stop();
+    fadeTimer_->stop();
     classWindow_.reset();
     if (use_ != Use::Startup) return;
     auto& state = MainForm();

@@ -7,6 +7,8 @@
 #include <QDialog>
 #include <QFrame>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
 
@@ -58,6 +60,8 @@ public:
     QPushButton* Button_Archiv;
     QPushButton* Cancel_Button;
     QTimer* Timer;
+    // The 18 animation frames (100 x 161) that TimerTimer paints into Image2 in turn.
+    std::vector<QPixmap> ImageList1;
 
     // Called at the close with OK when a real operator was chosen, after TestInfoFile was set
     // to the operator's file: reads it, or writes it when it did not exist.
@@ -74,6 +78,15 @@ public:
     void E_mailClick();
     void InternetClick();
     void TimerTimer();
+    // Draws item `index` of the operator box or of the mode box into `rect` (the boxes' lists
+    // paint their items through it).
+    void Box_NameOperatorDrawItem(QComboBox* box, QPainter& painter, const QRect& rect, int index, bool selected);
+
+    // The platform shows window opacity (not offscreen, for instance): the activation fades the
+    // form in. Set at construction.
+    bool FadeInAvailable = false;
+    // Sets the form's opacity, 0 to 255, during the fade-in; tests replace it.
+    std::function<void(int alpha)> ApplyOpacity;
 
     // The add-operator dialog the operator box opens; tests replace it.
     std::function<int()> RunAddOperatorDialog;
@@ -89,6 +102,9 @@ protected:
 
 private:
     void FormActivate();
+    // One step of the fade-in; the last one carries on with the rest of the activation.
+    void FadeStep();
+    void FormActivateRest();
     void FormClose();
     void FillOperatorBox(const std::vector<std::string>& items, int selected);
     void OpenLink(const std::string& url);
@@ -97,6 +113,11 @@ private:
     int frame_ = 0;
     bool activatedOnce_ = false;
     bool closed_ = false;
+    // The pause before the hand-over runs: the choice is made, further input is ignored.
+    bool closing_ = false;
+    int fadeStep_ = 0;
+    QTimer* fadeTimer_ = nullptr;
+    QTimer* closeWait_ = nullptr;
     std::string runCaption_, archiveCaption_;
     StartupHandover handover_;
     std::unique_ptr<platform::GuiMessageWindow> classWindow_;

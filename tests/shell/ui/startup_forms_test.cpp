@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QAbstractItemView>
+#include <QPainter>
+#include <QTest>
 #include <QTimer>
 
 #include "platform/codepage.h"
@@ -81,6 +84,13 @@ TEST_F(StartupForms, HandOverOfTheArchiveButtonAndOfCancel) {
         bool read = false;
         form.ReadOperatorTests = [&] { read = true; };
         form.Button_Archiv->click();
+        // The hand-over follows a moment later on the event loop; what comes meanwhile
+        // changes nothing.
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(MainForm().WorkStep, 1);
+        form.Cancel_Button->click();
+        form.close();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 5000));
         EXPECT_EQ(form.result(), QDialog::Accepted);
         EXPECT_TRUE(read);
         EXPECT_EQ(MainForm().ResultDir, "/r/bob");
@@ -96,11 +106,89 @@ TEST_F(StartupForms, HandOverOfTheArchiveButtonAndOfCancel) {
         TAbout_Form form(TAbout_Form::Use::Startup);
         form.show();
         form.Cancel_Button->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 5000));
         EXPECT_EQ(form.result(), QDialog::Rejected);
         EXPECT_FALSE(TAbout_Form::Accepted());
         EXPECT_TRUE(MainForm().InstrumentMode);
         EXPECT_EQ(MainForm().TestInfoFile, "Test_INFO.ini");
     }
+}
+
+TEST_F(StartupForms, ActivationFadesInOnTheEventLoopBeforeTheOperatorPanelShows) {
+    TAbout_Form form(TAbout_Form::Use::Startup);
+    std::vector<int> steps;
+    form.FadeInAvailable = true;
+    form.ApplyOpacity = [&](int alpha) { steps.push_back(alpha); };
+    form.show();
+    EXPECT_EQ(steps, std::vector<int>{5});
+    EXPECT_TRUE(form.Panel2->isHidden());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Panel2->isVisible(); }, 5000));
+    EXPECT_EQ(steps, (std::vector<int>{5, 55, 105, 155, 205, 255}));
+    // Each return from the add-operator dialog activates the form again.
+    form.RunAddOperatorDialog = [] { return int(QDialog::Rejected); };
+    steps.clear();
+    form.Box_NameOperatorSelect(form.Box_NameOperator->count() - 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return steps.size() == 6; }, 5000));
+    EXPECT_EQ(steps.back(), 255);
+    form.Cancel_Button->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 5000));
+}
+
+TEST_F(StartupForms, BoxItemsAreDrawnByTheirKindAndTheAnimationCycles) {
+    Operators = "Ann\r\n";
+    TAbout_Form form(TAbout_Form::Use::Startup);
+    const QRect rect(0, 0, 200, 16);
+    const QColor face = form.palette().color(QPalette::Button);
+    const auto draw = [&](QComboBox* box, int index, bool selected) {
+        QImage image(rect.size(), QImage::Format_RGB32);
+        image.fill(Qt::magenta);
+        QPainter painter(&image);
+        form.Box_NameOperatorDrawItem(box, painter, rect, index, selected);
+        return image;
+    };
+    // A chosen operator, as the box's list paints it: yellow, with the status picture at its
+    // top-left corner, 16 pixels high.
+    QStyleOptionViewItem option;
+    option.rect = rect;
+    option.state = QStyle::State_Enabled | QStyle::State_Selected;
+    const QModelIndex first = form.Box_NameOperator->model()->index(0, 0);
+    QAbstractItemDelegate* delegate = form.Box_NameOperator->view()->itemDelegate();
+    EXPECT_EQ(delegate->sizeHint(option, first).height(), 16);
+    QImage chosen(rect.size(), QImage::Format_RGB32);
+    chosen.fill(Qt::magenta);
+    {
+        QPainter painter(&chosen);
+        delegate->paint(&painter, option, first);
+    }
+    EXPECT_EQ(chosen.pixelColor(198, 14), QColor(Qt::yellow));
+    EXPECT_NE(chosen.pixelColor(7, 7), QColor(Qt::yellow));
+    // The add-operator item: no picture even when chosen; red text on the face colour.
+    const int add = form.Box_NameOperator->count() - 1;
+    EXPECT_EQ(draw(form.Box_NameOperator, add, true).pixelColor(7, 7), QColor(Qt::yellow));
+    const QImage addItem = draw(form.Box_NameOperator, add, false);
+    EXPECT_EQ(addItem.pixelColor(198, 14), face);
+    bool red = false;
+    for (int x = 0; x < rect.width() && !red; ++x)
+        for (int y = 0; y < rect.height() && !red; ++y) {
+            const QColor c = addItem.pixelColor(x, y);
+            red = c.red() > 200 && c.green() < 80 && c.blue() < 80;
+        }
+    EXPECT_TRUE(red);
+
+    ASSERT_EQ(form.ImageList1.size(), 18u);
+    EXPECT_EQ(form.AnimationFrame(), 0);
+    QImage previous = form.Image2->pixmap().toImage();
+    for (int k = 1; k <= 18; ++k) {
+        form.TimerTimer();
+        const QImage shown = form.Image2->pixmap().toImage();
+        EXPECT_EQ(shown, form.ImageList1[static_cast<std::size_t>(k - 1)].toImage()) << k;
+        if (k > 1) {
+            EXPECT_NE(shown, previous) << k;
+        }
+        previous = shown;
+    }
+    EXPECT_EQ(form.AnimationFrame(), 0);  // frame 17 is followed by frame 0
+    EXPECT_TRUE(form.Timer->isActive());
 }
 
 TEST_F(StartupForms, MakerLinesComeFromTheOemFolderOrAreHidden) {
