@@ -11,6 +11,7 @@
 #include "app/zentrivo/main_form.h"
 #include "platform/registry.h"
 #include "programs/program_text.h"
+#include "protocol/protocol_state.h"
 #include "protocol/ui/create_protocol.h"
 #include "resultfile/load_procedure.h"
 #include "shell/language_file.h"
@@ -218,6 +219,50 @@ TEST_F(MainFormResults, LastResultsEntriesAndTheSaveQuestion) {
     EXPECT_EQ(frame.Data.ResultFileName, second);
     EXPECT_NE(test::ReadFileBytes(file_).find("Renamed"), std::string::npos);
     form->close();
+}
+
+TEST_F(MainFormResults, ApplyingTheProtocolOnTheAnalysisStepReadsTheRunAgainAndAnalysesIt) {
+    auto form = Start({file_});
+    TAnalysisPCR& frame = *form->AnalysisPCR1;
+    ASSERT_TRUE(test::WaitUntil([&] { return frame.Analysed(); }, 60000));
+    int loads = 0, analyses = 0;
+    QObject::connect(&frame, &TAnalysisPCR::LoadFinished, [&](bool ok) { loads += ok ? 1 : 0; });
+    QObject::connect(&frame, &TAnalysisPCR::AnalysisFinished, [&] { ++analyses; });
+    const std::string original = test::ReadFileBytes(file_);
+
+    TCreate_Protocol* protocol = form->Create_Protocol1;
+    protocol->State.Grid.Cell(GridCol::Name, 1) = "Renamed";
+    protocol->UpdateApplyButton();
+    ASSERT_TRUE(protocol->Apply_Button->isEnabled());
+    protocol->Apply_Button->click();
+
+    // The run went through its temporary copy, which holds the applied protocol, and was
+    // analysed again; the open file and its name stay as they were.
+    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(analyses, 1);
+    EXPECT_TRUE(frame.Analysed());
+    const std::string copy = TempResultPath(MainForm().TempFileBase, MainForm().DeviceType);
+    EXPECT_EQ(MainForm().TempResultFiles, std::vector<std::string>{copy});
+    EXPECT_NE(test::ReadFileBytes(copy).find("Renamed"), std::string::npos);
+    EXPECT_EQ(test::ReadFileBytes(file_), original);
+    EXPECT_EQ(frame.Data.ResultFileName, file_);
+    EXPECT_NE(std::find(frame.Data.TubeName.begin(), frame.Data.TubeName.end(), "Renamed"), frame.Data.TubeName.end());
+    EXPECT_EQ(protocol->State.Grid.Cell(GridCol::Name, 1), "Renamed");
+    EXPECT_FALSE(protocol->Apply_Button->isEnabled());
+    EXPECT_GT(frame.Data.CtValue[0], 0.0);
+    // The open file does not hold the change yet: the close asks to save it.
+    EXPECT_TRUE(frame.IsProtocolChanged());
+
+    // Applying again writes the same copy, listed once.
+    protocol->State.Grid.Cell(GridCol::Name, 1) = "RenamedAgain";
+    protocol->UpdateApplyButton();
+    protocol->Apply_Button->click();
+    EXPECT_EQ(loads, 2);
+    EXPECT_EQ(MainForm().TempResultFiles.size(), 1u);
+    EXPECT_NE(test::ReadFileBytes(copy).find("RenamedAgain"), std::string::npos);
+    form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
+    form->close();
+    EXPECT_FALSE(std::filesystem::exists(copy));  // temporary files go with the window
 }
 
 TEST_F(MainFormResults, CommandLineJobsFollowTheLoad) {

@@ -214,6 +214,7 @@ void TMainForm::BuildPages() {
     (new QVBoxLayout(Samples))->addWidget(Create_Protocol1);
     Create_Protocol1->OnSetDeviceType = [this](int kind) { SetDeviceType(kind); };
     Create_Protocol1->OnVolumeChanged = [this](int volume) { Edit_Volume->setValue(volume); };
+    Create_Protocol1->OnApplyProtocol = [this] { return Apply_ProtocolClick(); };
     On_Line1 = new TOn_Line(OnLine);
     (new QVBoxLayout(OnLine))->addWidget(On_Line1);
     AnalysisPCR1 = new TAnalysisPCR(Analysis);

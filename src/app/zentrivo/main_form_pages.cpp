@@ -9,10 +9,12 @@
 #include "device/instrument_state.h"
 #include "programs/ui/program_page.h"
 #include "protocol/ui/create_protocol.h"
+#include "resultfile/load_procedure.h"
 #include "shell/list_helpers.h"
 #include "shell/main_state.h"
 #include "shell/page_change.h"
 #include "testdefs/test_info.h"
+#include "workspace/ui/analysis_pcr.h"
 
 namespace lumora {
 
@@ -97,6 +99,11 @@ bool TMainForm::Apply_ProtocolClick() {
         if (!ProgramPage1->OpenProgramFile({}, text)) return true;
     }
     frame->Apply_Button->setEnabled(false);
+    // On the analysis step the open run is saved with the applied protocol to its temporary
+    // copy and read back from it, so that it is analysed again. A copy that could not be
+    // written is not read: an older copy would take the applied protocol back.
+    if (state.WorkStep == 3 && LoadedRun().Loaded && AnalysisPCR1->SaveTemporaryResult())
+        AnalysisPCR1->Open_ResultClick("Apply_Button");
     return true;
 }
 

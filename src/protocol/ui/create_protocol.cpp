@@ -550,7 +550,8 @@ void TCreate_Protocol::Apply_ButtonClick(bool cancel) {
         LoadProtocolFromArrays(kTargetNextRun);
         return;
     }
-    ApplyProtocol();
+    if (OnApplyProtocol) OnApplyProtocol();
+    else ApplyProtocol();
 }
 
 bool TCreate_Protocol::ApplyProtocol() {

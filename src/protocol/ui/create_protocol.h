@@ -106,6 +106,9 @@ public:
     std::function<void(int kind)> OnSetDeviceType;
     // Run after the frame saved to or loaded from the open analysis (SetTestChannels).
     std::function<void()> OnAnalysisProtocolChanged;
+    // The main window's Apply_ProtocolClick, which the Apply button runs (the frame's own
+    // ApplyProtocol when none is set).
+    std::function<bool()> OnApplyProtocol;
     // Receives the reaction volume of a test added first (the Program page's volume control).
     std::function<void(int volume)> OnVolumeChanged;
 

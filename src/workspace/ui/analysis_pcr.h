@@ -67,6 +67,11 @@ public:
     void Make_AnalysisClick();
     // Saves the loaded run with the protocol as the frame holds it to the open file.
     bool SaveResult_ButtonClick();
+    // The save without a sender: the loaded run with the frame's protocol to the temporary copy
+    // (TempFileBase + "_TMP_result" + the device's extension), which is listed once among the
+    // files deleted at the close; a re-analysis reads it back. False when nothing is loaded or
+    // the write failed (the reason shown).
+    bool SaveTemporaryResult();
     // The loaded run with the frame's protocol to `path` (the "/SaveAs" job); false with the
     // reason shown.
     bool WriteResultFile(const std::string& path);

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <exception>
 
 #include "analysis/ui/analysis_result_form.h"
@@ -102,6 +103,16 @@ ResultFileSource TAnalysisPCR::SavingSource(ResultFileContent& content) const {
     source.Variant_1_str = Text("Variant_1_str");
     source.Variant_2_str = Text("Variant_2_str");
     return source;
+}
+
+bool TAnalysisPCR::SaveTemporaryResult() {
+    auto& state = MainForm();
+    // Without a temporary folder (reported at start) there is no copy to write.
+    if (ui::AnalysisFormOpen.load() || !LoadedRun().Loaded || state.TempFileBase.empty()) return false;
+    const std::string path = TempResultPath(state.TempFileBase, state.DeviceType);
+    std::vector<std::string>& files = state.TempResultFiles;
+    if (std::find(files.begin(), files.end(), path) == files.end()) files.push_back(path);
+    return WriteResultFile(path);
 }
 
 bool TAnalysisPCR::WriteResultFile(const std::string& path) {
