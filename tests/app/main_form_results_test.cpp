@@ -265,6 +265,34 @@ TEST_F(MainFormResults, ApplyingTheProtocolOnTheAnalysisStepReadsTheRunAgainAndA
     EXPECT_FALSE(std::filesystem::exists(copy));  // temporary files go with the window
 }
 
+TEST_F(MainFormResults, ProtocolAndAnalysisMenuItemsRunTheFramesHandlers) {
+    SetAutoStart(false);
+    auto form = Start({file_});
+    TAnalysisPCR& frame = *form->AnalysisPCR1;
+    ASSERT_TRUE(test::WaitUntil([&] { return frame.LastLoadOk(); }, 60000));
+    ASSERT_EQ(form->PageControl1->currentIndex(), 3);
+    EXPECT_FALSE(form->Item("ClearProtocol_submenu")->isEnabled());  // on the protocol page only
+    ASSERT_TRUE(form->Item("AnalysisData_submenu")->isEnabled());
+    form->Item("AnalysisData_submenu")->trigger();
+    EXPECT_TRUE(frame.Analysed());
+
+    form->PageControl1->setCurrentIndex(0);
+    EXPECT_FALSE(form->Item("AnalysisData_submenu")->isEnabled());
+    TCreate_Protocol* protocol = form->Create_Protocol1;
+    const int rows = protocol->State.ProtocolRowCount;
+    ASSERT_GT(rows, 1);
+    protocol->State.ChangeTestMode = 0;
+    protocol->State.CurRow[0] = 1;
+    ASSERT_TRUE(form->Item("DeleteString_submenu")->isEnabled());
+    form->Item("DeleteString_submenu")->trigger();
+    EXPECT_EQ(protocol->State.ProtocolRowCount, rows - 1);
+    form->Item("ClearProtocol_submenu")->trigger();
+    EXPECT_EQ(protocol->State.ProtocolRowCount, 0);
+    EXPECT_TRUE(protocol->Apply_Button->isEnabled());
+    form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
+    form->close();
+}
+
 TEST_F(MainFormResults, CommandLineJobsFollowTheLoad) {
     // "/SaveAs" writes the loaded run to its file, which becomes the open one; "/Exit" ends.
     const std::string copy = (dir_ / "copy.r96").string();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -30,6 +31,10 @@
 namespace lumora {
 namespace {
 
+bool Shows(const QIcon& icon, const QPixmap& picture) {
+    return icon.pixmap(picture.size()).toImage() == picture.toImage();
+}
+
 TEST_F(MainFormTest, ArchiveButtonOfTheStartupFormOpensTheArchiveWindow) {
     auto form = Start({}, [](TAbout_Form& startup) {
         startup.show();
@@ -52,6 +57,9 @@ TEST_F(MainFormTest, ArchiveButtonOfTheStartupFormOpensTheArchiveWindow) {
     EXPECT_EQ(FindOpenInstances().Archive, form->Handle());
     EXPECT_EQ(state.ResultDir, Application_Dir);  // the guest
     EXPECT_EQ(state.TestInfoFile, "Test_INFO.ini");
+    EXPECT_FALSE(form->Create_Protocol1->UpDown_NumProtocol->isEnabled());
+    EXPECT_TRUE(Shows(form->Open_RunArchive->icon(), form->ImageList5[3]));
+    EXPECT_TRUE(Shows(form->PageControl1->tabIcon(3), form->ImageList4[2]));
 }
 
 TEST_F(MainFormTest, OperatorAndInstrumentModeStartTheDeviceListAndTheStatusTimer) {
@@ -91,12 +99,48 @@ TEST_F(MainFormTest, OperatorAndInstrumentModeStartTheDeviceListAndTheStatusTime
 
     EXPECT_EQ(FindOpenInstances().Instrument, form->Handle());
     // Commands of subsystems still to come are there and disabled; the others work.
-    for (const char* name : {"EditTest_submenu", "Options_submenu", "RunProgram_submenu", "AddBlock_submenu"}) {
+    for (const char* name : {"EditTest_submenu", "Options_submenu", "RunProgram_submenu", "VideoArchive_submenu"}) {
         ASSERT_TRUE(form->Item(name)) << name;
         EXPECT_FALSE(form->Item(name)->isEnabled()) << name;
     }
-    for (const char* name : {"ListDevice_submenu", "About_submenu", "Exit_submenu", "DefaultPreference_submenu"})
+    for (const char* name : {"ListDevice_submenu", "About_submenu", "Exit_submenu", "DefaultPreference_submenu",
+                             "AddBlock_submenu", "ClearProtocol_submenu"})
         EXPECT_TRUE(form->Item(name)->isEnabled()) << name;
+}
+
+TEST_F(MainFormTest, TabModeAndRunButtonPicturesFollowTheStep) {
+    auto form = Start({}, [](TAbout_Form& startup) {
+        startup.show();
+        startup.Button_Wren->click();
+        return StartupFormResult(startup);
+    });
+    ASSERT_EQ(form->ImageList4.size(), 14u);
+    ASSERT_EQ(form->ImageList_Run.size(), 4u);
+    EXPECT_TRUE(Shows(form->PageControl1->tabIcon(0), form->ImageList4[10]));
+    EXPECT_TRUE(Shows(form->PageControl1->tabIcon(1), form->ImageList4[0]));  // the work step's page
+    EXPECT_TRUE(Shows(form->PageControl1->tabIcon(2), form->ImageList4[11]));
+    EXPECT_TRUE(Shows(form->PageControl1->tabIcon(3), form->ImageList4[13]));
+    EXPECT_TRUE(Shows(form->Open_RunArchive->icon(), form->ImageList5[1]));
+    // The run button turns while the Program page shows, and only then.
+    form->Timer_RunTimer();
+    EXPECT_EQ(form->RunPictureTag(), 0);
+    form->PageControl1->setCurrentIndex(1);
+    for (const int k : {0, 1, 2, 3, 0}) {
+        form->Timer_RunTimer();
+        EXPECT_TRUE(Shows(form->RunProgram_Button->icon(), form->ImageList_Run[static_cast<std::size_t>(k)])) << k;
+    }
+    EXPECT_EQ(form->RunPictureTag(), 1);
+    EXPECT_TRUE(form->Timer_Run->isActive());
+
+    // Controls with a font of their own take the interface font's name and keep their size.
+    form->AnalysisPCR1->OperatorCurrentResult->setFont(QFont("Serif", 11));
+    Font_Name = "Lumora Test Sans";
+    form->ApplyInterfaceFont();
+    EXPECT_EQ(form->AnalysisPCR1->OperatorCurrentResult->font().family(), "Lumora Test Sans");
+    EXPECT_EQ(form->AnalysisPCR1->OperatorCurrentResult->font().pointSize(), 11);
+    EXPECT_EQ(form->Label_Operator->font().family(), "Lumora Test Sans");
+    form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
+    form->close();
 }
 
 TEST_F(MainFormTest, StartupFormCancelledEndsTheProgram) {

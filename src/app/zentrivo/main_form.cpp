@@ -62,6 +62,7 @@ TMainForm::TMainForm(std::vector<std::string> args, QWidget* parent) : QMainWind
     setObjectName("MainForm");
     auto& state = MainForm();
     BuildPages();
+    MakePictures();
     BuildMenus();
     ConnectAnalysisFrame();
     BuildStatusBar();
@@ -454,10 +455,47 @@ void TMainForm::ApplyAnalysisSwitches() {
 
 void TMainForm::ApplyInterfaceFont() {
     if (Font_Name.empty()) return;
+    const QString family = QString::fromStdString(Font_Name);
     QFont font = this->font();
-    font.setFamily(QString::fromStdString(Font_Name));
+    font.setFamily(family);
     font.setPointSize(8);
     setFont(font);
+    // Controls with a font of their own take the name and keep their size; the others follow
+    // the window's font. Names of controls not built yet find nothing.
+    const auto apply = [&family](QWidget* owner, std::initializer_list<const char*> names) {
+        for (const char* name : names) {
+            for (QWidget* control : owner->findChildren<QWidget*>(QString::fromLatin1(name))) {
+                QFont own = control->font();
+                own.setFamily(family);
+                control->setFont(own);
+            }
+        }
+    };
+    apply(this, {"Panel3", "Open_RunArchive", "NewProtocol", "Save_Protocol", "Open_Protocol", "PageControl1",
+                 "Pausa_Monitoring", "Label_Operator", "Label_Date", "Panel5", "OpenProgram_Button_double", "Label7",
+                 "Label1", "Description", "List_Program", "FileName_Program", "ProgramPanel", "PumpPanel", "RunPanel",
+                 "Label6", "Label_VolumeRunProgram", "Label3", "Label2", "RunProgram_Button", "Open_Block",
+                 "Close_Block"});
+    apply(On_Line1, {"Panel3", "Fluor_Panel", "Panel2", "GroupBox1", "GroupBox2", "ScaleTemp_Button",
+                     "Temperature_Panel", "Protocol_Num", "Operator_Label", "Date_Label"});
+    apply(AnalysisPCR1, {"Page_Result", "Grid_Result", "Grid_Additional", "RejimeData_Button", "Fluor_Type",
+                         "Cp_Ct_Method", "TypeANALYSIS", "DateCurrentResult", "OperatorCurrentResult",
+                         "FileNameResult_online", "StandartCurve_Button", "Label1", "Label2", "Label3", "Label4",
+                         "Label5", "Label6", "Label7", "Log_Y", "Method_Analysis", "Panel_Eff",
+                         "Panel_AdditionAnalysis", "Protocol_Number_Analysis", "Panel_ResultPlate"});
+    apply(Create_Protocol1, {"Type_Protocol", "Page_Protocol", "Protocol_Table", "Protocol_Tools", "Pump_Position",
+                             "MultiTest_Protocol", "Import_Protocol", "Add_Button", "AddRow_Button",
+                             "DeleteAll_Button", "UnDo_Button", "DeleteRow_Button", "Auto_Fill", "Label1",
+                             "Delete_GridPlate", "Grid_Protocol", "Test_Type", "Fluor_Type", "Pump_Type", "Add_style",
+                             "Format_style", "Label_Date", "LocateColor_GridPlate"});
+    for (QWidget* button : AnalysisPCR1->findChildren<QWidget*>("RejimeData_Button")) {
+        QFont plain = button->font();
+        plain.setBold(false);
+        plain.setItalic(false);
+        plain.setUnderline(false);
+        plain.setStrikeOut(false);
+        button->setFont(plain);
+    }
 }
 
 void TMainForm::AddMonitorLine(const std::string& text) {

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
@@ -105,6 +106,15 @@ public:
     QTimer *Timer_Date, *Timer_ReadUsbStatus, *Timer_ShowMessage, *Timer_CloseError, *Timer_Run, *Timer_AUTORUN,
         *Timer_OffDevice, *Timer_RunProgram;
 
+    // Pictures of the page tabs (70 x 28; see PageControl1GetImageIndex), of the mode button
+    // (1 in instrument mode, 3 in archive mode) and the four turns of the run button.
+    std::vector<QPixmap> ImageList4, ImageList5, ImageList_Run;
+    // The tab picture: 10 for the protocol tab; 0, 1, 2 for the program, on-line and analysis
+    // tabs when their page is the work step, else 12, 11, 13.
+    int PageControl1GetImageIndex(int tab) const;
+    // The picture of ImageList_Run that the next tick of Timer_Run puts on the run button.
+    int RunPictureTag() const { return runPicture_; }
+
     // Menus: every item by its name.
     QAction* Item(const QString& name) const;
     QMenu* Menu(const QString& name) const;
@@ -195,6 +205,7 @@ private:
     void BuildMenus();
     void BuildStatusBar();
     void BuildTimers();
+    void MakePictures();
     void LocalizeMessages();
     std::int64_t Dispatch(const platform::WindowMessage& message);
     void FormShow();
@@ -234,6 +245,7 @@ private:
     std::unique_ptr<WorkerThread> BackGround_OnLine, ManualMeasure, Motor_InOut;
     bool varnoketReported_ = false;
     bool progressShown_ = false;
+    int runPicture_ = 0;
     // The pauses of the close (after the running-program question) and of the external test
     // file (between its copy and its read), single-shot on the event loop.
     QTimer* closePause_ = nullptr;

@@ -9,6 +9,7 @@
 #include "device/ui/monitor_panel_dock.h"
 #include "platform/process.h"
 #include "programs/ui/program_page.h"
+#include "protocol/ui/create_protocol.h"
 #include "shell/language_file.h"
 #include "shell/main_state.h"
 #include "shell/preferences.h"
@@ -16,6 +17,7 @@
 #include "shell/ui/about_form.h"
 #include "shell/ui/file_dialog_component.h"
 #include "shell/ui/localize_form.h"
+#include "workspace/ui/analysis_pcr.h"
 
 namespace lumora {
 
@@ -25,9 +27,8 @@ QString U(const char* text) { return QString::fromUtf8(text); }
 
 // Menu items whose subsystem is not part of this build: present, disabled, and left disabled.
 constexpr const char* kUnavailableItems[] = {
-    "AddBlock_submenu", "DeleteString_submenu", "ClearProtocol_submenu", "New_submenu", "Edit_submenu", "RunProgram_submenu", "PausaContinue_submenu", "Change_LocationColor_submenu",
-    "Histogramma_submenu", "ReadLastRun_submenu", "SaveDataHow_submenu",
-    "AnalysisData_submenu", "CreateReport_submenu", "TypeData_submenu", "Change_LocationColor_Analysis_submenu",
+    "New_submenu", "Edit_submenu", "RunProgram_submenu", "PausaContinue_submenu", "Change_LocationColor_submenu",
+    "Histogramma_submenu", "ReadLastRun_submenu", "CreateReport_submenu", "TypeData_submenu", "Change_LocationColor_Analysis_submenu",
     "InfoProgram_Analysis_submenu", "EditProgram_submenu", "VideoArchive_submenu", "CreateTest_submenu",
     "EditTest_submenu", "AddGrouptest_submenu", "ManagerTest_submenu", "TestSystem_submenu", "Video_submenu",
     "Expo_submenu", "LastRun_submenu", "CommadsString_submenu", "Motor_submenu",
@@ -143,6 +144,13 @@ void TMainForm::BuildMenus() {
     for (const char* name : kUnavailableItems) MarkUnavailable(name);
 
     connect(Item("Exit_submenu"), &QAction::triggered, this, &TMainForm::Exit_submenuClick);
+    // The protocol and analysis items run the frames' own handlers, as their buttons do.
+    connect(Item("AddBlock_submenu"), &QAction::triggered, this, [this] { Create_Protocol1->Add_ButtonClick(); });
+    connect(Item("DeleteString_submenu"), &QAction::triggered, this, [this] { Create_Protocol1->DeleteRow_ButtonClick(); });
+    connect(Item("ClearProtocol_submenu"), &QAction::triggered, this, [this] { Create_Protocol1->DeleteAll_ButtonClick(); });
+    connect(Item("AnalysisData_submenu"), &QAction::triggered, this, [this] { AnalysisPCR1->Make_Analysis->click(); });
+    // The frame's save is the one save of the analysis (it has no separate "save as" yet).
+    connect(Item("SaveDataHow_submenu"), &QAction::triggered, this, [this] { AnalysisPCR1->Tool_Save->click(); });
     connect(Item("Open_submenu"), &QAction::triggered, this, [this] { ProgramPage1->OpenProgram_ButtonClick(); });
     connect(Item("Save_submenu"), &QAction::triggered, this, [this] { ProgramPage1->SaveProgram_ButtonClick(); });
     connect(Item("About_submenu"), &QAction::triggered, this, &TMainForm::About_submenuClick);

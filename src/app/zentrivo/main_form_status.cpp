@@ -3,12 +3,16 @@
 #include <QCursor>
 #include <QMouseEvent>
 #include <QTabBar>
+#include <QIcon>
 #include <QMessageBox>
+
+#include <filesystem>
 
 #include "analysis/ui/analysis_result_form.h"
 #include "app/zentrivo/main_form.h"
 #include "device/instrument_state.h"
 #include "device/ui/list_device_form.h"
+#include "platform/paths.h"
 #include "programs/ui/program_page.h"
 #include "protocol/ui/create_protocol.h"
 #include "run/ui/on_line.h"
@@ -69,12 +73,20 @@ void TMainForm::PageControl1Change() {
         SetEnabledUnlessUnavailable(Item("ReadLastRun_submenu"), page == 3 ? idle : true);
     }
     for (int i = 1; i <= 3; ++i) PageControl1->setTabVisible(i, i == state.WorkStep);
+    for (int i = 0; i < PageControl1->count(); ++i)
+        PageControl1->setTabIcon(i, QIcon(ImageList4[static_cast<std::size_t>(PageControl1GetImageIndex(i))]));
     if (QMenu* test = Menu("Test_menu")) test->menuAction()->setVisible(PageControl1->isTabVisible(1));
     PageControl1->update();
 }
 
 void TMainForm::SetMode(bool instrumentMode) {
     const auto& file = MainForm().LanguageFile;
+    // The instrument type's icon replaces the instrument-mode one once an instrument is known.
+    const auto icon = platform::JoinAppPath(Application_Dir, instrumentMode ? "\\Run384.ico" : "\\Chart5a.ico");
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(icon, ec)) QApplication::setWindowIcon(QIcon(Q(icon.string())));
+    else ShowError(Q("Cannot open file \"" + icon.string() + "\""));
+    Open_RunArchive->setIcon(ImageList5[instrumentMode ? 1 : 3]);
     if (instrumentMode) {
         Open_RunArchive->setText(Q(GetMessageText(std::string_view("MainForm"), "RunBtn_caption", file)));
         return;
@@ -88,6 +100,7 @@ void TMainForm::SetMode(bool instrumentMode) {
     if (QMenu* test = Menu("Test_menu")) test->menuAction()->setVisible(false);
     Create_Protocol1->Box_NameOperator->setEnabled(false);
     Create_Protocol1->Edit_NumProtocol->setEnabled(false);
+    Create_Protocol1->UpDown_NumProtocol->setEnabled(false);
     QApplication::setApplicationDisplayName(Q(MainForm().Messages.FormArchive_caption));
 }
 
@@ -173,8 +186,9 @@ void TMainForm::Timer_CloseErrorTimer() {
 void TMainForm::Timer_RunTimer() {
     if (PageControl1->currentIndex() != 1) return;
     Timer_Run->stop();
-    const int n = RunProgram_Button->property("runPicture").toInt();
-    RunProgram_Button->setProperty("runPicture", n >= 3 ? 0 : n + 1);
+    const int n = runPicture_;
+    RunProgram_Button->setIcon(ImageList_Run[static_cast<std::size_t>(n)]);
+    runPicture_ = n >= 3 ? 0 : n + 1;
     Timer_Run->start();
 }
 
