@@ -14,6 +14,7 @@
 #include "shell/main_state.h"
 #include "shell/preferences.h"
 #include "shell/ui/about_form.h"
+#include "support/test_support.h"
 
 namespace lumora {
 
@@ -31,6 +32,8 @@ protected:
         Dir_Operators.clear();
         test::PrepareProgramFolder();
     }
+    // An instrument-mode window starts the device server, which outlives it by design.
+    void TearDown() override { test::EndDeviceServers(); }
 
     // Makes the window, shows it and waits for its first show.
     std::unique_ptr<TMainForm> Start(std::vector<std::string> args,

@@ -17,6 +17,7 @@
 #include "device/ui/monitor_panel_dock.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
+#include "platform/winmsg.h"
 #include "programs/program_text.h"
 #include "programs/ui/program_page.h"
 #include "protocol/ui/create_protocol.h"
@@ -92,8 +93,9 @@ TEST_F(MainFormTest, OperatorAndInstrumentModeStartTheDeviceListAndTheStatusTime
     EXPECT_TRUE(form->ListDevice_Form->isVisible());
     EXPECT_TRUE(form->Timer_ReadUsbStatus->isActive());
     EXPECT_EQ(form->Timer_ReadUsbStatus->interval(), 250);
-    // The device server is not beside the test program: its absence is shown, not fatal.
-    EXPECT_TRUE(form->StatusPanels[3]->text().contains("Varnoket"));
+    // The device server beside the program is started and comes up on the message bus.
+    EXPECT_TRUE(test::WaitUntil([] { return platform::FindWindow("TServerForm", "VarnoketDevice") != 0; }, 30000));
+    EXPECT_TRUE(form->StatusPanels[3]->text().isEmpty());
     EXPECT_TRUE(test::WaitUntil([&] { return form->Timer_ReadUsbStatus->interval() == 2000; }));
     EXPECT_TRUE(test::WaitUntil([&] { return form->StatusPanels[1]->text() == "Instrument OFF"; }));
 
@@ -139,6 +141,24 @@ TEST_F(MainFormTest, TabModeAndRunButtonPicturesFollowTheStep) {
     EXPECT_EQ(form->AnalysisPCR1->OperatorCurrentResult->font().family(), "Lumora Test Sans");
     EXPECT_EQ(form->AnalysisPCR1->OperatorCurrentResult->font().pointSize(), 11);
     EXPECT_EQ(form->Label_Operator->font().family(), "Lumora Test Sans");
+    form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
+    form->close();
+}
+
+TEST_F(MainFormTest, AMissingDeviceServerIsShownNotFatal) {
+    test::TempDir empty;
+    const std::string bin = std::getenv("LUMORA_BIN_DIR");
+    setenv("LUMORA_BIN_DIR", empty.Path().c_str(), 1);
+    auto form = Start({}, [](TAbout_Form& startup) {
+        startup.show();
+        startup.Button_Wren->click();
+        return StartupFormResult(startup);
+    });
+    setenv("LUMORA_BIN_DIR", bin.c_str(), 1);
+    EXPECT_TRUE(form->StatusPanels[3]->text().contains("Varnoket"));
+    EXPECT_TRUE(form->Timer_ReadUsbStatus->isActive());
+    // The list got no answer and closes by itself.
+    EXPECT_TRUE(test::WaitUntil([&] { return !form->ListDevice_Form->isVisible(); }));
     form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
     form->close();
 }

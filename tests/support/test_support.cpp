@@ -1,6 +1,12 @@
 #include "support/test_support.h"
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <thread>
+#include <vector>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -17,7 +23,42 @@ std::filesystem::path MakeTempFolder(const char* prefix) {
     return pattern;
 }
 
+// The process ids of the windows of a class registered in the runtime folder's message bus
+// (its "<handle>.info" files: "pid <n>" and "class <count>" followed by the class name).
+std::vector<pid_t> WindowOwners(const std::filesystem::path& runtime, const std::string& className) {
+    std::vector<pid_t> owners;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(runtime / "winmsg", ec)) {
+        if (entry.path().extension() != ".info") continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::string line;
+        long pid = 0;
+        bool match = false;
+        while (std::getline(in, line)) {
+            if (line.rfind("pid ", 0) == 0) pid = std::atol(line.c_str() + 4);
+            if (line.rfind("class ", 0) == 0) {
+                std::string name;
+                std::getline(in, name);
+                match = name == className;
+                break;
+            }
+        }
+        if (match && pid > 0) owners.push_back(static_cast<pid_t>(pid));
+    }
+    return owners;
+}
+
 }  // namespace
+
+void EndDeviceServers() {
+    if (g_root.empty()) return;
+    const char* runtimeDir = std::getenv("LUMORA_RUNTIME_DIR");
+    const std::filesystem::path runtime = runtimeDir && *runtimeDir ? std::filesystem::path(runtimeDir) : g_root / "run";
+    for (const pid_t pid : WindowOwners(runtime, "TServerForm")) {
+        if (pid == getpid() || kill(pid, SIGTERM) != 0) continue;
+        for (int i = 0; i < 500 && kill(pid, 0) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
 
 std::filesystem::path MakeFreshRoot() {
     g_root = MakeTempFolder("lumora-t-");
@@ -30,6 +71,7 @@ std::filesystem::path MakeFreshRoot() {
 }
 
 void RemoveFreshRoot() {
+    EndDeviceServers();
     if (g_root.empty() || std::getenv("LUMORA_KEEP_TEST_ROOT")) return;
     std::error_code ec;
     std::filesystem::remove_all(g_root, ec);

@@ -10,6 +10,10 @@ namespace lumora::test {
 // Called by the test mains before any test runs; returns the folder.
 std::filesystem::path MakeFreshRoot();
 
+// Ends the device servers that the main programs of this test process started in its root
+// (they outlive the main program by design). RemoveFreshRoot calls it first.
+void EndDeviceServers();
+
 // Removes the root made by MakeFreshRoot unless LUMORA_KEEP_TEST_ROOT is set.
 void RemoveFreshRoot();
 

@@ -12,6 +12,7 @@
 #include <QWindow>
 
 #include "device/instrument_link.h"
+#include "device/status_poll.h"
 #include "device/ui/list_device_form.h"
 #include "device/ui/monitor_panel_dock.h"
 #include "platform/file_io.h"
@@ -78,7 +79,12 @@ TMainForm::TMainForm(std::vector<std::string> args, QWidget* parent) : QMainWind
     state.ProgramFileFlags = flags;
     AnalysisPCR1->Label_TestedVer->setVisible((flags & kPreReleaseFlag) != 0);
 
-    link_ = std::make_unique<InstrumentLink>();
+    // USB notices come on the driver's thread; the window procedure runs on this one. The link
+    // is destroyed before this object, and its destruction waits for a notice in progress.
+    link_ = std::make_unique<InstrumentLink>([this](const platform::UsbNotice& notice) {
+        QMetaObject::invokeMethod(this, [this, notice] { WndProc(notice); }, Qt::QueuedConnection);
+    });
+    BuildDeviceLink();
     Panel_Monitoring = new MonitorPanelDock(this);
     addDockWidget(Qt::RightDockWidgetArea, Panel_Monitoring);
     Panel_Monitoring->hide();
@@ -356,6 +362,7 @@ void TMainForm::LocalizeMessages() {
     Create_Protocol1->LocalizeMessages(state.LanguageFile);
     On_Line1->LocalizeMessages(state.LanguageFile);
     Panel_Monitoring->Localize(state.LanguageFile);
+    ListDevice_Form->Localize(state.LanguageFile);
     On_Line1->Label11->setText(On_Line1->Label11->text() + U(" №:"));
     if (AnalysisPCR1->TypeANALYSIS->count() > 0) AnalysisPCR1->TypeANALYSIS->setCurrentIndex(0);
     RunningStringBox->setToolTip(Msg(state.Messages.Running_str));
@@ -363,20 +370,14 @@ void TMainForm::LocalizeMessages() {
 
 std::int64_t TMainForm::Dispatch(const platform::WindowMessage& message) {
     switch (message.message) {
-        case platform::WM_COPYDATA: {
-            const auto sender = platform::GetWindowInfo(static_cast<platform::WindowHandle>(message.wParam));
-            if (sender && platform::SentByOwnerOf(message, sender->handle) && sender->className == "TServerForm") {
-                ListDevice_Form->ShowServerReport(message.data);
-                return 1;
-            }
-            // A result path another main window opened: it joins the last-results list, and only
-            // when it names an existing result file.
-            if (const auto path = AcceptHandOffPath(message.data)) {
-                QTimer::singleShot(0, this, [this, p = *path] { AnalysisPCR1->AddRecentResult(p); });
-                return 1;
-            }
+        case platform::WM_COPYDATA:
+            return ReceiveCopyData(message);
+        case platform::MSG_DEVICE_QUERY:
+            AnswerServerQuery(message);
             return 0;
-        }
+        case platform::MSG_DEVICE_ASSIGN:
+            OpenOfferedDevice(message);
+            return 0;
         case platform::MSG_RESTORE_WINDOW:
             RestoreWindow();
             return 1;

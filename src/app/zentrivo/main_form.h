@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "platform/registry.h"
+#include "platform/usb.h"
 #include "platform/ui/gui_message_window.h"
 #include "shell/close_sequence.h"
 #include "shell/instance_registry.h"
@@ -35,6 +37,7 @@
 namespace lumora {
 
 class InstrumentLink;
+class UsbStatusPoll;
 class TCreate_Protocol;
 class TOn_Line;
 class TAnalysisPCR;
@@ -143,8 +146,23 @@ public:
     void LoadLastResults();
     void SaveLastResults();
     void RestoreWindow();
-    // Asks the device server to rescan and report its instruments.
+    // Asks the device server to rescan and report its instruments, then re-selects the current
+    // recent program.
     void RequestDeviceList();
+    // The server link's handlers of the message map.
+    std::int64_t ReceiveCopyData(const platform::WindowMessage& message);
+    void AnswerServerQuery(const platform::WindowMessage& message);
+    void OpenOfferedDevice(const platform::WindowMessage& message);
+    void FillDeviceList(const std::string& text);
+    // The window procedure's part: a USB device went away (on the GUI thread).
+    void WndProc(const platform::UsbNotice& notice);
+    // The optics reads of the connection (the identification calls them).
+    int ReadChannelConfiguration();
+    bool ReadOpticalParameters();
+    void ReadCalibrationCoefficients();
+    void PrepareDeviceParameters(const std::string& serial);
+    // Boxes of the instrument link; tests answer them.
+    std::function<void(QMessageBox::Icon, const QString& caption, const QString& text)> ShowDeviceMessage;
     // One line on the monitoring panel; callable from any thread (the panel takes it over on
     // the GUI thread).
     void AddMonitorLine(const std::string& text);
@@ -206,6 +224,7 @@ private:
     void BuildStatusBar();
     void BuildTimers();
     void MakePictures();
+    void BuildDeviceLink();
     void LocalizeMessages();
     std::int64_t Dispatch(const platform::WindowMessage& message);
     void FormShow();
@@ -242,6 +261,7 @@ private:
     std::unique_ptr<platform::GuiMessageWindow> messageWindow_;
     std::unique_ptr<InstanceRegistration> registration_;
     std::unique_ptr<InstrumentLink> link_;
+    std::unique_ptr<UsbStatusPoll> statusPoll_;
     std::unique_ptr<WorkerThread> BackGround_OnLine, ManualMeasure, Motor_InOut;
     bool varnoketReported_ = false;
     bool progressShown_ = false;

@@ -3,7 +3,9 @@
 #include <QMessageBox>
 
 #include "app/zentrivo/main_form.h"
+#include "device/device_list.h"
 #include "device/instrument_link.h"
+#include "device/status_poll.h"
 #include "device/instrument_state.h"
 #include "device/ui/list_device_form.h"
 #include "device/ui/monitor_panel_dock.h"
@@ -24,8 +26,6 @@ namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
-// Tag of the device-list texts sent by WM_COPYDATA to the outside device manager.
-constexpr std::int64_t kDeviceListCopyDataTag = 0x4C44;
 constexpr std::chrono::milliseconds kThreadStopTimeout{5000};
 
 // The window's side of the close questions.
@@ -145,11 +145,6 @@ bool TMainForm::FormClose() {
     return FinishCloseQuestions(CurrentCloseState(), running, actions);
 }
 
-void TMainForm::RequestDeviceList() {
-    if (const auto server = platform::FindWindow("TServerForm", "VarnoketDevice"))
-        platform::PostMessage(server, platform::MSG_DEVICE_ASSIGN, 11, 2);
-}
-
 void TMainForm::ReleaseAll() {
     if (released_) return;
     released_ = true;
@@ -177,15 +172,12 @@ void TMainForm::ReleaseAll() {
     state.MedicInfoList.clear();
     const bool heldInstrument = windowTitle().size() > Q(state.Messages.FormRun_caption).size() && state.InstrumentMode;
     Panel_Monitoring->Detach();
+    ListDevice_Form->Hosting.Link = nullptr;
+    statusPoll_.reset();
     link_.reset();
     RequestDeviceList();
     if (keepAwake_) keepAwake_->End();
-    if (heldInstrument) {
-        if (const auto manager = platform::FindWindow("", "Brennard")) {
-            static constexpr char kText[] = "Check all Devices";
-            platform::SendCopyData(manager, kDeviceListCopyDataTag, 1, std::string_view(kText, sizeof kText));
-        }
-    }
+    if (heldInstrument) SendToDeviceManager("Check all Devices");
     registration_.reset();
     messageWindow_.reset();
 }

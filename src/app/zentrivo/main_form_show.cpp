@@ -1,12 +1,14 @@
 #include <QApplication>
 #include <QDate>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QThread>
 
 #include "app/zentrivo/main_form.h"
 #include "programs/ui/program_page.h"
 #include "device/instrument_state.h"
+#include "device/server_protocol.h"
 #include "device/ui/list_device_form.h"
 #include "platform/process.h"
 #include "protocol/ui/create_protocol.h"
@@ -29,6 +31,9 @@ namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 QString Today() { return QDate::currentDate().toString("d.MM.yyyy"); }
+
+// How long the device list waits for a device server started with it.
+constexpr qint64 kServerStartWaitMs = 5000;
 
 }  // namespace
 
@@ -159,7 +164,29 @@ void TMainForm::StartInstrumentMode() {
         StatusPanels[3]->setText("Varnoket: " + Q(start.error));
         StatusPanels[3]->setToolTip(text);
     }
-    if (!MainForm().Params.ImportTests) ListDevice_Form->show();
+    if (!MainForm().Params.ImportTests) {
+        ListDevice_Form->show();
+        // A server started just now is not up yet when the list asks it; the list asks again
+        // once its window is there (the question before is lost, as it is with the original).
+        if (start.Ok() && !platform::FindWindow(kServerWindowClass, kServerWindowCaption)) {
+            ListDevice_Form->Timer_ListDevice->stop();
+            auto* wait = new QTimer(this);
+            wait->setInterval(50);
+            auto* elapsed = new QElapsedTimer;
+            elapsed->start();
+            connect(wait, &QTimer::timeout, this, [this, wait, elapsed] {
+                const bool up = platform::FindWindow(kServerWindowClass, kServerWindowCaption) != 0;
+                if (!up && elapsed->elapsed() < kServerStartWaitMs) return;
+                wait->stop();
+                wait->deleteLater();
+                delete elapsed;
+                if (!ListDevice_Form->isVisible()) return;
+                if (up) ListDevice_Form->QueryServer();
+                ListDevice_Form->Timer_ListDevice->start();
+            });
+            wait->start();
+        }
+    }
     Timer_ReadUsbStatus->setInterval(250);
     Timer_ReadUsbStatus->start();
 }

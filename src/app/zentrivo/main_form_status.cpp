@@ -11,6 +11,7 @@
 #include "analysis/ui/analysis_result_form.h"
 #include "app/zentrivo/main_form.h"
 #include "device/instrument_state.h"
+#include "device/status_poll.h"
 #include "device/ui/list_device_form.h"
 #include "platform/paths.h"
 #include "programs/ui/program_page.h"
@@ -154,10 +155,12 @@ void TMainForm::Timer_DateTimer() {
 }
 
 void TMainForm::Timer_ReadUsbStatusTimer() {
+    // No tick starts while this one runs: a slow instrument does not queue ticks.
+    Timer_ReadUsbStatus->stop();
     Timer_ReadUsbStatus->setInterval(2000);
-    // Opening an instrument offered by the device server is the device list's work; until it
-    // is part of the build no instrument connects, and the status panel says so.
+    if (statusPoll_) statusPoll_->Tick();
     StatusBarDrawPanel();
+    if (!released_) Timer_ReadUsbStatus->start();
 }
 
 void TMainForm::Timer_ShowMessageTimer() {

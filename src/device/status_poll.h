@@ -1,0 +1,85 @@
+// The main window's status timer without its window: the loss of the instrument, the
+// identification of a newly opened one (firmware versions, serial, kind, optics, block type,
+// display), the reopening of the last instrument, the run-state poll and the ready state.
+// What the windows do (boxes, captions, the protocol frame, the optics reads) comes in hooks.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "device/instrument_link.h"
+
+namespace lumora {
+
+// Device type by the second character of the serial (blanks trimmed): 6 gives 1 (384 wells),
+// 7 gives 3 (48), 8 gives 4 (192), anything else 0 (96).
+int DeviceTypeFromSerial(std::string_view serial);
+
+// The thermal block type: the "DLRS 9" answer's code (TY01 .. TY08 give 0 .. 7), else the
+// lists of instruments that do not report it, else 255.
+std::uint8_t ReadBlockType(InstrumentLink& link);
+std::uint8_t BlockTypeOfAnswer(std::string_view answer);
+std::uint8_t BlockTypeOfSerial(std::string_view serial);
+
+enum class MessageIcon { Warning, Error };
+
+struct StatusHooks {
+    std::function<void(MessageIcon, const std::string& caption, const std::string& text)> ShowMessage;
+    // Asks the device server to rescan (after a reopen).
+    std::function<void()> RequestDeviceList;
+    // Closes the error box left from the loss of the instrument (found by its caption).
+    std::function<void(const std::string& caption)> CloseErrorBox;
+    std::function<bool()> OpenDeviceLog;
+    // The protocol frame's plate type box and its change handler (sets the plate geometry).
+    std::function<void(int kind)> SetTypeProtocol;
+    // The optics reads of the connection.
+    std::function<int()> ReadChannelConfiguration;
+    std::function<bool()> ReadOpticalParameters;
+    std::function<void()> ReadCalibrationCoefficients;
+    std::function<void()> LoadCrossTalkData;
+    // Status-bar panel 6: serial and optics version.
+    std::function<void(const std::string&)> SetDevicePanel;
+    std::function<void()> RefreshProtocolGrid;
+    // The main window's caption (the 32-position instrument's identification sets it).
+    std::function<void(const std::string&)> SetCaption;
+    // The pending "/Import" of the command line; run when the instrument is idle.
+    std::function<bool()> ImportPending;
+    std::function<void()> RunImport;
+    // The run's part of the tick (on-line frame): the program ended or reached storage on the
+    // instrument; the start check failed; the first readable state is not idle.
+    std::function<void()> StopRun;
+    std::function<void()> StartCheckFailed;
+    std::function<void()> RunFoundInProgress;
+    // The start request made at the instrument with a plate barcode.
+    std::function<void()> BarcodeStart;
+};
+
+class UsbStatusPoll {
+public:
+    UsbStatusPoll(InstrumentLink& link, StatusHooks hooks) : link_(link), hooks_(std::move(hooks)) {}
+
+    // One tick of Timer_ReadUsbStatus (the window stops and restarts the timer around it).
+    void Tick();
+    // The parts of the tick.
+    void IdentifyPlateInstrument();
+    void IdentifyBulkInstrument();
+    void Reconnect();
+    // The window procedure's part: the removal of a device path.
+    void DeviceRemoved(const std::string& path);
+
+    StatusHooks& Hooks() { return hooks_; }
+
+private:
+    void FollowState(const std::string& answer);
+    void Message(MessageIcon icon, const std::string& caption, const std::string& text);
+    bool Send(const std::string& command, std::string& answer, int target) {
+        answer.clear();
+        return link_.SendDeviceCommand(command, answer, target);
+    }
+
+    InstrumentLink& link_;
+    StatusHooks hooks_;
+};
+
+}  // namespace lumora

@@ -1,0 +1,100 @@
+// The main window in instrument mode against a simulated instrument: the device server it
+// starts lists the instrument, the device list connects it, the status timer identifies it.
+#include <gtest/gtest.h>
+
+#include "app/main_form_fixture.h"
+#include "device/device_list.h"
+#include "device/instrument_link.h"
+#include "device/ui/list_device_form.h"
+#include "optics/optical_parameters.h"
+#include "platform/usb.h"
+#include "protocol/ui/create_protocol.h"
+#include "platform/winmsg.h"
+#include "shell/analysis_items.h"
+#include "support/simulated_instrument.h"
+
+namespace lumora {
+namespace {
+
+class MainFormInstrumentTest : public MainFormTest {
+protected:
+    std::unique_ptr<TMainForm> StartInstrumentMode() {
+        return Start({}, [](TAbout_Form& startup) {
+            startup.show();
+            startup.Button_Wren->click();
+            return StartupFormResult(startup);
+        });
+    }
+};
+
+TEST_F(MainFormInstrumentTest, ConnectsIdentifiesAndShowsTheSimulatedInstrument) {
+    test::SimulatedInstrument sim({"--default"});
+    ASSERT_TRUE(sim.Start().Ok()) << sim.Start().error;
+    ASSERT_TRUE(test::WaitForInterface(platform::kCyDevInterfaceClass));
+    auto form = StartInstrumentMode();
+    std::vector<std::string> boxes;
+    form->ShowDeviceMessage = [&](QMessageBox::Icon, const QString& caption, const QString& text) {
+        boxes.push_back((caption + ": " + text).toStdString());
+    };
+    TListDevice_Form* list = form->ListDevice_Form;
+    // The server started with the window lists the instrument; nobody holds it yet.
+    ASSERT_TRUE(test::WaitUntil([&] { return list->Grid().Cells[1][1] == "L5000001"; }, 30000));
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(list->Grid().Cells[1][2], "96");
+    EXPECT_EQ(list->Grid().Cells[1][3], "0x1004");
+    EXPECT_EQ(list->Grid().Cells[1][4], "0x04B4");
+    EXPECT_EQ(list->Grid().Cells[1][5], "0x0000");
+    EXPECT_EQ(list->Grid_Device->currentRow(), 1);
+    EXPECT_TRUE(list->BitBtn_ok->isEnabled());
+    EXPECT_FALSE(list->BitBtn_disconnect->isEnabled());
+
+    list->BitBtn_ok->click();
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(form->windowTitle(), "Lumora_PCR_L5000001");
+    InstrumentState& device = Instrument();
+    EXPECT_EQ(device.DeviceIndex, 0);
+    // The next tick of the status timer identifies the instrument.
+    ASSERT_TRUE(test::WaitUntil([&] { return form->StatusPanels[1]->text() == "Instrument ON"; }, 30000));
+    EXPECT_TRUE(device.DeviceConnected);
+    EXPECT_EQ(device.DeviceSerial, "L5000001");
+    EXPECT_EQ(MainForm().DeviceType, 0);
+    EXPECT_EQ(MainForm().TubeCount, 96);
+    EXPECT_EQ(form->Create_Protocol1->TypeProtocol->currentIndex(), 0);
+    EXPECT_DOUBLE_EQ(device.ThermoVersion, 6.12);
+    EXPECT_DOUBLE_EQ(device.MotorVersion, 7.10);
+    EXPECT_DOUBLE_EQ(device.OpticsVersion, 3.12);
+    EXPECT_DOUBLE_EQ(device.DisplayVersion, 1.20);
+    EXPECT_EQ(device.BlockType, 0);
+    EXPECT_TRUE(device.DisplaySaveOk);
+    EXPECT_EQ(ActiveChannelMask, 0x1F);
+    EXPECT_EQ(form->StatusPanels[6]->text(), "L5000001  3.12");
+    // The optics read at the connection passed its checks and filled the exposure table.
+    EXPECT_EQ(Optics().OpticsCheckFlags, 0u);
+    EXPECT_EQ(Optics().OpticalChannelTable.Exposure[0][0], 600);
+    EXPECT_EQ(Optics().OpticalChannelTable.Exposure[1][0], 150);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_TRUE(test::WaitUntil([&] { return form->Link()->DeviceLogFile.IsOpen(); }));
+
+    // The hide asked for a rescan; the server's query made this window report its instrument,
+    // so the list shows it as this window's.
+    ASSERT_TRUE(test::WaitUntil([&] {
+        form->ListDevice_submenuClick();
+        const bool mine = test::WaitUntil([&] { return RowOwner(list->Grid(), 1) == form->Handle(); }, 1000);
+        return mine;
+    }, 30000));
+    EXPECT_EQ(list->Grid_Device->currentRow(), 1);
+    EXPECT_FALSE(list->BitBtn_ok->isEnabled());
+    EXPECT_TRUE(list->BitBtn_disconnect->isEnabled());
+    EXPECT_EQ(list->Grid_Device->item(1, 1)->foreground().color(), QColor(Qt::red));
+
+    // Disconnect: the caption goes back, the next tick sees no instrument.
+    list->BitBtn_disconnect->click();
+    EXPECT_EQ(form->windowTitle(), "Lumora_PCR");
+    EXPECT_FALSE(form->Link()->Device.IsOpen());
+    ASSERT_TRUE(test::WaitUntil([&] { return form->StatusPanels[1]->text() == "Instrument OFF"; }, 30000));
+    form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
+    form->close();
+}
+
+}  // namespace
+}  // namespace lumora
