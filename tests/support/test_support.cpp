@@ -23,38 +23,34 @@ std::filesystem::path MakeTempFolder(const char* prefix) {
     return pattern;
 }
 
-// The process ids of the windows of a class registered in the runtime folder's message bus
-// (its "<handle>.info" files: "pid <n>" and "class <count>" followed by the class name).
-std::vector<pid_t> WindowOwners(const std::filesystem::path& runtime, const std::string& className) {
-    std::vector<pid_t> owners;
+// The device servers started under this test root, by whichever program started them and
+// whether or not their window is up yet: processes named Varnoket whose LUMORA_ROOT is ours.
+std::vector<pid_t> DeviceServerProcesses(const std::filesystem::path& root) {
+    std::vector<pid_t> found;
+    const std::string wanted = "LUMORA_ROOT=" + root.string();
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(runtime / "winmsg", ec)) {
-        if (entry.path().extension() != ".info") continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::string line;
-        long pid = 0;
-        bool match = false;
-        while (std::getline(in, line)) {
-            if (line.rfind("pid ", 0) == 0) pid = std::atol(line.c_str() + 4);
-            if (line.rfind("class ", 0) == 0) {
-                std::string name;
-                std::getline(in, name);
-                match = name == className;
-                break;
-            }
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream comm(entry.path() / "comm");
+        std::string command;
+        if (!std::getline(comm, command) || command != "Varnoket") continue;
+        std::ifstream environment(entry.path() / "environ", std::ios::binary);
+        std::string variable;
+        while (std::getline(environment, variable, '\0')) {
+            if (variable != wanted) continue;
+            found.push_back(static_cast<pid_t>(std::atol(name.c_str())));
+            break;
         }
-        if (match && pid > 0) owners.push_back(static_cast<pid_t>(pid));
     }
-    return owners;
+    return found;
 }
 
 }  // namespace
 
 void EndDeviceServers() {
     if (g_root.empty()) return;
-    const char* runtimeDir = std::getenv("LUMORA_RUNTIME_DIR");
-    const std::filesystem::path runtime = runtimeDir && *runtimeDir ? std::filesystem::path(runtimeDir) : g_root / "run";
-    for (const pid_t pid : WindowOwners(runtime, "TServerForm")) {
+    for (const pid_t pid : DeviceServerProcesses(g_root)) {
         if (pid == getpid() || kill(pid, SIGTERM) != 0) continue;
         for (int i = 0; i < 500 && kill(pid, 0) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
