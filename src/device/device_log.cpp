@@ -55,7 +55,11 @@ fs::path DeviceLog::FileName() const {
 }
 
 void DeviceLog::WriteExchange(const std::string& command, const std::string& shown) {
-    const std::string line = platform::ToCp1251("\r\n" + ClockTimeText() + ">" + command + "      " + shown);
+    WriteText("\r\n" + ClockTimeText() + ">" + command + "      " + shown);
+}
+
+void DeviceLog::WriteText(const std::string& text) {
+    const std::string line = platform::ToCp1251(text);
     std::lock_guard lock(mutex_);
     if (fd_ < 0) return;
     std::size_t done = 0;

@@ -32,6 +32,8 @@ public:
     // Appends CR LF, "h:nn:ss", ">", the command, six blanks and the shown text, in code
     // page 1251, with one write call, so that lines of different threads never mix.
     void WriteExchange(const std::string& command, const std::string& shown);
+    // Appends the text as it is (in code page 1251), with one write call.
+    void WriteText(const std::string& text);
 
 private:
     mutable std::mutex mutex_;

@@ -161,6 +161,8 @@ public:
     bool ReadOpticalParameters();
     void ReadCalibrationCoefficients();
     void PrepareDeviceParameters(const std::string& serial);
+    // The optics self-check before a run (true at once for the 32-position instrument).
+    bool SelfCheckDevice();
     // Boxes of the instrument link; tests answer them.
     std::function<void(QMessageBox::Icon, const QString& caption, const QString& text)> ShowDeviceMessage;
     // One line on the monitoring panel; callable from any thread (the panel takes it over on

@@ -13,6 +13,7 @@
 #include "device/ui/list_device_form.h"
 #include "optics/device_parameters.h"
 #include "optics/optical_parameters.h"
+#include "optics/self_check.h"
 #include "programs/ui/program_page.h"
 #include "protocol/ui/create_protocol.h"
 #include "resultfile/recent_results.h"
@@ -173,6 +174,18 @@ void TMainForm::ReadCalibrationCoefficients() {
     lumora::ReadCalibrationCoefficients(*link_, Optics(), OpticsBoxes(*this),
                                         [this](int done, int) { StatusProgressBar->setValue(done); });
     EndProgress();
+}
+
+bool TMainForm::SelfCheckDevice() {
+    SelfCheckHooks hooks;
+    hooks.Message = OpticsBoxes(*this);
+    hooks.CameraSound = [this] { platform::PostMessage(Handle(), platform::MSG_CAMERA_SOUND, 0, 0); };
+    // The check processes no messages; the wait cursor says that it runs.
+    hooks.Splash = [](bool shown) {
+        if (shown) QApplication::setOverrideCursor(Qt::WaitCursor);
+        else QApplication::restoreOverrideCursor();
+    };
+    return lumora::SelfCheckDevice(*link_, Optics(), hooks);
 }
 
 void TMainForm::PrepareDeviceParameters(const std::string& serial) {
