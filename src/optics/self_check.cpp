@@ -42,6 +42,7 @@ int SelfCheckThreshold(bool opticsV4) { return opticsV4 ? 12 : 130; }
 
 bool TakeSelfCheckPicture(InstrumentLink& link, const OpticsTables& tables, int channel, int exposure,
                           std::vector<int>& values, const SelfCheckHooks& hooks) {
+    if (channel < 0 || channel >= 5) return false;
     if (!MemoryStep(link, kMemoryTestValue) || !MemoryStep(link, ~kMemoryTestValue & 0xFFFF)) return false;
     const OpticalChannels& ch = tables.OpticalChannelTable;
     if (!PrepareOpticsForFrame(link, ch.PhotoPosition[channel], exposure, ch.Brightness[channel], false,

@@ -101,6 +101,11 @@ TEST(SelfCheck, TheThirtyTwoPositionInstrumentPassesWithoutACommand) {
     EXPECT_TRUE(SelfCheckDevice(link, Optics(), hooks));
     EXPECT_FALSE(splash);
     EXPECT_TRUE(link.Monitoring.Lines().empty());
+    // A channel outside the optics' five is refused before any exchange.
+    form.DeviceType = 0;
+    std::vector<int> values;
+    EXPECT_FALSE(TakeSelfCheckPicture(link, Optics(), 5, SelfCheckExposure(false), values, hooks));
+    EXPECT_TRUE(link.Monitoring.Lines().empty());
 }
 
 }  // namespace
