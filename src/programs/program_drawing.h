@@ -17,7 +17,6 @@ inline constexpr ColorRef kColorRed = MakeColor(255, 0, 0);
 inline constexpr ColorRef kColorGreen = MakeColor(0, 128, 0);
 inline constexpr ColorRef kColorBlue = MakeColor(0, 0, 255);
 inline constexpr ColorRef kColorYellow = MakeColor(255, 255, 0);
-inline constexpr ColorRef kColorBlack = MakeColor(0, 0, 0);
 inline constexpr ColorRef kColorAqua = MakeColor(0, 255, 255);
 inline constexpr ColorRef kColorMoneyGreen = MakeColor(192, 220, 192);
 inline constexpr ColorRef kColorBtnFace = MakeColor(240, 240, 240);

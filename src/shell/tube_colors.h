@@ -13,6 +13,11 @@ constexpr ColorRef MakeColor(int red, int green, int blue) {
     return static_cast<ColorRef>(red & 0xFF) | (static_cast<ColorRef>(green & 0xFF) << 8) |
            (static_cast<ColorRef>(blue & 0xFF) << 16);
 }
+// The standard colours several drawings share.
+inline constexpr ColorRef kColorBlack = MakeColor(0, 0, 0);
+inline constexpr ColorRef kColorWhite = MakeColor(255, 255, 255);
+inline constexpr ColorRef kColorGray = MakeColor(128, 128, 128);
+
 constexpr int RedOf(ColorRef color) { return static_cast<int>(color & 0xFF); }
 constexpr int GreenOf(ColorRef color) { return static_cast<int>((color >> 8) & 0xFF); }
 constexpr int BlueOf(ColorRef color) { return static_cast<int>((color >> 16) & 0xFF); }

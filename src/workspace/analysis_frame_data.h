@@ -162,6 +162,13 @@ struct AnalysisFrameData {
     std::array<double, kChannelCount> ChannelScale{};
     std::array<int, kChannelCount> RelativeRefTube{};
 
+    // View state of the chart and the result grids.
+    int ChannelShowMask = 3;           // bit c: channel c drawn in the all-channels view
+    std::uint8_t ShowMelting = 0;      // the HLA page shows melting data
+    std::uint8_t CpAllMode = 0;        // the Cp_All pages show melting data
+    int SavedTopRow = 1;               // top row of Grid_Result kept across a channel change
+    std::vector<int> TubeColors;       // per channel and tube (channel x TubeCount + tube)
+
     // Index of channel c, tube t in a [5 x tubes] area of this run.
     int Cell(int channel, int tube) const { return channel * TubeCount + tube; }
 };

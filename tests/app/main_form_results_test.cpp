@@ -3,7 +3,11 @@
 // from the run buffers while an analysis runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
+
+#include <qcustomplot.h>
 
 #include "analysable_run.h"
 #include "analysis/ui/analysis_result_form.h"
@@ -19,7 +23,9 @@
 #include "shell/preferences.h"
 #include "shell/preferences_registry.h"
 #include "support/test_support.h"
+#include "protocol/run_arrays.h"
 #include "workspace/ui/analysis_pcr.h"
+#include "workspace/ui/result_grid_view.h"
 
 namespace lumora {
 namespace {
@@ -312,6 +318,78 @@ TEST_F(MainFormResults, CommandLineJobsFollowTheLoad) {
     auto form = Start({file_, "/Convert", (dir_ / "out.xml").string(), "/NoMessages"});
     EXPECT_TRUE(test::WaitUntil([&] { return !form->isVisible(); }, 60000));
     EXPECT_EQ(form->ExitCode(), kJobUnavailableExitCode);
+}
+
+TEST_F(MainFormResults, TheAnalysedRunShowsItsCurvesInTheChartAndItsCyclesInTheGrid) {
+    auto form = Start({file_});
+    TAnalysisPCR& frame = *form->AnalysisPCR1;
+    ASSERT_TRUE(test::WaitUntil([&] { return frame.Analysed(); }, 60000));
+    frame.FlushChart();
+    const AnalysisFrameData& data = frame.Data;
+    // The run's target channel, the processed curves.
+    EXPECT_EQ(frame.Fluor_Type->currentIndex(), 0);
+    EXPECT_TRUE(frame.Source_Data->isChecked());
+    QCustomPlot& plot = *frame.Fluor_Chart;
+    ASSERT_GE(plot.graphCount(), FluorChart::SeriesBase + data.TubeCount);
+    const auto peak = [&](int tube) {
+        const QCPGraph* g = plot.graph(FluorChart::SeriesBase + tube);
+        double top = 0.0;
+        for (auto it = g->data()->constBegin(); it != g->data()->constEnd(); ++it) top = std::max(top, it->value);
+        return top;
+    };
+    for (int t = 0; t < test::kAnalysableUsedTubes; ++t) {
+        const QCPGraph* g = plot.graph(FluorChart::SeriesBase + t);
+        ASSERT_TRUE(g->visible()) << t;
+        EXPECT_EQ(g->data()->size(), data.AmpPointsCount) << t;
+        const ColorRef colour = static_cast<ColorRef>(Ana_ColorPump[static_cast<std::size_t>(t)]);
+        EXPECT_EQ(g->pen().color(), QColor(RedOf(colour), GreenOf(colour), BlueOf(colour))) << t;
+    }
+    // After the baseline the rising tubes reach far above the flat ones.
+    EXPECT_GT(peak(0), 10.0 * std::max(peak(test::kAnalysableUsedTubes - 1), 1.0));
+    const QCPGraph* threshold = plot.graph(FluorChart::kThreshold);
+    ASSERT_TRUE(threshold->visible());
+    const double level = frame.Selection.CpMethod ? data.MaxFluorAtCp[0] : data.DefaultThreshold[0];
+    EXPECT_DOUBLE_EQ(threshold->data()->constBegin()->value, level);
+    EXPECT_LT(plot.yAxis->range().lower, 0.0);
+    EXPECT_GT(plot.yAxis->range().upper, peak(0));
+
+    ui::ResultGridView& grid = *frame.Grid_Result;
+    ASSERT_EQ(frame.ResultTable.RowCount(), data.TubeCount + 1);
+    const auto shown = [&](int col, int row) {
+        std::string text;
+        for (const CellPaintStep& step : grid.CellSteps(col, row, QRect(0, 0, 120, 20), false))
+            if (step.kind == CellPaintStep::Kind::Text) text = step.Text;
+        return text;
+    };
+    EXPECT_EQ(shown(2, 0), std::string("Fam\n\r") + (frame.Selection.CpMethod ? "Cp" : "Ct"));
+    for (int t = 0; t < test::kAnalysableUsedTubes; ++t) {
+        const int row = t + 1;
+        EXPECT_EQ(shown(0, row), WellName(t, CurrentPlateGeometry())) << t;
+        // The qualitative page names the tube's test after the sample.
+        EXPECT_EQ(shown(1, row), "S" + std::to_string(t + 1) + "(Qu...)") << t;
+        const double ct = data.CtValue[static_cast<std::size_t>(data.Cell(0, t))];
+        if (t < test::kAnalysablePositiveTubes) {
+            ASSERT_GT(ct, 0.0) << t;
+            std::string text = shown(2, row);
+            std::replace(text.begin(), text.end(), ',', '.');
+            EXPECT_NEAR(std::stod(text), ct, 0.051) << t;
+            EXPECT_EQ(shown(4, row), "+") << t;
+        } else {
+            EXPECT_EQ(shown(2, row), "") << t;
+            EXPECT_EQ(shown(4, row), "-") << t;
+        }
+    }
+    // Another channel of the selector: the chart turns to it, the grid stays on the run's target.
+    const std::string firstCycle = shown(2, 1);
+    frame.Fluor_Type->setCurrentIndex(1);
+    frame.Fluor_TypeCloseUp();
+    frame.Fluor_TypeSelect();
+    EXPECT_EQ(frame.LastSingleChannel, 1);
+    EXPECT_EQ(shown(2, 1), firstCycle);
+    frame.FlushChart();
+    const QColor hexWall(0xD9, 0xEC, 0xD9);
+    EXPECT_EQ(plot.axisRect()->backgroundBrush().color(), hexWall);
+    form->close();
 }
 
 }  // namespace

@@ -361,6 +361,7 @@ void TMainForm::LocalizeMessages() {
         ui::LocalizeForm(frame, state.LanguageFile);
     Create_Protocol1->LocalizeMessages(state.LanguageFile);
     On_Line1->LocalizeMessages(state.LanguageFile);
+    AnalysisPCR1->LocalizeMessages(state.LanguageFile);
     Panel_Monitoring->Localize(state.LanguageFile);
     ListDevice_Form->Localize(state.LanguageFile);
     On_Line1->Label11->setText(On_Line1->Label11->text() + U(" №:"));

@@ -5,6 +5,9 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <array>
+#include <utility>
+
 #include "resultfile/load_messages.h"
 #include "resultfile/load_procedure.h"
 #include "resultfile/recent_results.h"
@@ -96,15 +99,24 @@ void TAnalysisPCR::BuildControls() {
         top->addWidget(w);
     top->addStretch();
     layout->addLayout(top);
+    // One page per analysis type; the page control stays hidden, its index is the type.
     Method_Analysis = new QTabWidget(this);
     Method_Analysis->setObjectName("Method_Analysis");
-    for (const char* page : {"Relative", "Absolute", "Qualitative", "GMI", "Mutation"}) {
-        auto* w = new QLabel(tr("The curves, grids and plate map of the analysis are not part of this build yet."),
-                             Method_Analysis);
-        w->setAlignment(Qt::AlignCenter);
-        Method_Analysis->addTab(w, page);
+    static constexpr std::array<std::pair<const char*, const char*>, 21> pages{{
+        {"TabSheet1", "Относительная концентрация"}, {"TabSheet2", "Абсолютная концентрация"},
+        {"TabSheet4", "Качественный анализ"}, {"TabSheet3", "Кривая \"плавления\""}, {"TabSheet5", "GMI"},
+        {"TabSheet6", "Mutation"}, {"TabSheet7", "Ct_forAllChannels"}, {"Mutation_meltingCurve", nullptr},
+        {"Orvell", nullptr}, {"Mutation_meltingCurveOld", nullptr}, {"Biocenose", nullptr}, {"QualitatePackage", nullptr},
+        {"HpvPackage", nullptr}, {"HlaPackage", nullptr}, {"AzfPackage", nullptr}, {"RhdPackage", nullptr},
+        {"GenderPackage", nullptr}, {"Mutation_MC_Standart", nullptr}, {"ImmunityPackage", nullptr},
+        {"CpAll_Package", nullptr}, {"CpAll_My_Package", nullptr},
+    }};
+    for (const auto& [name, caption] : pages) {
+        auto* page = new QWidget(Method_Analysis);
+        page->setObjectName(name);
+        Method_Analysis->addTab(page, QString::fromUtf8(caption ? caption : name));
     }
-    layout->addWidget(Method_Analysis, 1);
+    Method_Analysis->hide();
     Timer_OpenFile = new QTimer(this);
     Timer_OpenFile->setObjectName("Timer_OpenFile");
     Timer_OpenFile->setSingleShot(true);
@@ -150,6 +162,10 @@ void TAnalysisPCR::BuildControls() {
 
     OpenDialog_result = new ui::FileDialogComponent(this);
     OpenDialog_result->setObjectName("OpenDialog_result");
+    // The views connect to the timers and switches made above.
+    auto* area = new QWidget(this);
+    BuildViews(area);
+    layout->addWidget(area, 1);
 }
 
 std::string TAnalysisPCR::Text(std::string_view key) const { return AnalysisFrameText(key, MainForm().LanguageFile); }

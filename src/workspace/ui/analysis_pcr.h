@@ -1,11 +1,13 @@
-// The analysis frame as far as a loaded run needs it today: the current result's operator and
-// date, the last-results menu, the load of a result file in every mode (Open_ResultClick with
-// the steps after the sections and the closing steps) and the analysis of the loaded run
-// (Make_AnalysisClick, on a worker in the progress window). The views of the workspace (curves,
-// grids, plate map) are not built yet.
+// The analysis frame: the current result's operator and date, the last-results menu, the load
+// of a result file in every mode (Open_ResultClick with the steps after the sections and the
+// closing steps), the analysis of the loaded run (Make_AnalysisClick, on a worker in the
+// progress window), and its two main views: the fluorescence chart Fluor_Chart with its channel
+// selector and data switch, and the results grid Grid_Result. The plate map, the secondary
+// grids and the tool panels are not built yet.
 #pragma once
 
 #include <QComboBox>
+#include <QFrame>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -15,7 +17,9 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,9 +32,21 @@
 #include "shell/ui/file_dialog_component.h"
 #include "testdefs/test_info.h"
 #include "workspace/analysis_frame_data.h"
+#include "workspace/analysis_view.h"
+#include "workspace/fluor_chart.h"
+#include "workspace/result_grid.h"
+#include "workspace/result_grid_paint.h"
 #include "workspace/test_selection.h"
+#include "workspace/workspace_texts.h"
+
+class QCustomPlot;
 
 namespace lumora {
+
+namespace ui {
+class FluorChartView;
+class ResultGridView;
+}  // namespace ui
 
 class TAnalysisPCR : public QWidget {
     Q_OBJECT
@@ -98,6 +114,77 @@ public:
     void ShowSwitches();
     void TakeSwitchesFromButtons();
 
+    // The chart side: Chart_Box with the tool strips Panel4 (channel selector Fluor_Type and the
+    // data switch Source_Data) and Panel3 (Auto_Button), the chart and its melting labels.
+    QFrame* Chart_Box;
+    QWidget* Panel3;
+    QWidget* Panel4;
+    QCustomPlot* Fluor_Chart;
+    QComboBox* Fluor_Type;
+    QToolButton* Source_Data;
+    QToolButton* Auto_Button;
+    QLabel *Mutation_text0, *Mutation_text1, *Mutation_text2, *Mutation_X;
+    // The grid side: Grid_Box with the result pages; the page Ct_result holds the results grid.
+    QFrame* Grid_Box;
+    QTabWidget* Page_Result;
+    QWidget* Ct_result;
+    ui::ResultGridView* Grid_Result;
+
+    // What the chart shows and the texts of the results grid; the view state the handlers share.
+    FluorChart Chart = MakeFluorChart();
+    ResultGrid ResultTable;
+    ChartScale AnalysisScale;
+    ViewModes Modes;
+    ChartDataSource ChartData = ChartDataSource::RunFluor;
+    int LastSingleChannel = 0;
+    int SelectedRow = 1;
+    bool ValidityAllClear = true;
+    bool ValidityBlinkOn = false;
+    AnalysisViewTexts ViewTexts;
+    // Width of the curves (the line-width control's position).
+    int LineWidth = 1;
+
+    // Rebuilds every series of the chart from the loaded run; the chart shows it once the event
+    // loop is free (FlushChart shows it at once). Nothing while an analysis runs.
+    void DrawFluorCurves();
+    void AutoScaleAxes(int flags);
+    void FlushChart();
+    // Graphs the chart shows (after the last flush).
+    int VisibleChartGraphs() const;
+    // The data switch: processed or source curves.
+    void Source_DataClick();
+    // The automatic-scale button; only the button itself fits the axes.
+    void Auto_ButtonClick(const QString& senderName);
+    // The channel selector: the series the view needs, then the redraw and the table.
+    void Fluor_TypeCloseUp();
+    void Fluor_TypeSelect();
+    // After each paint of the chart: its labels and the items that follow the method.
+    void Fluor_ChartAfterDraw();
+    // The texts of the results grid for the current analysis type (the channel argument is the
+    // caller's last single channel; the texts do not depend on it), and their clearing.
+    void FillResultTable(int channel);
+    void ClearResultGrid();
+    // The grid's rows for the plate; SetResultGridSizes also clears every tube's selection.
+    void SetResultGridSizes();
+    void SizeResultGrid();
+    // Rows of deselected tubes hidden while OnlySelectPump is ticked; then the table again.
+    void OnlySelectPumpClick();
+    // A row of the results grid became current.
+    void Grid_ResultSelectCell(int row);
+    void SetTubeLineWidth(int tube);
+    // The blink of the questionable-curve markers.
+    void Timer_ValidityTimer();
+    // Column widths of the results grid for its width and the analysis type.
+    void FrameResize();
+    // After a load: the channel selector on the run's target channel, then the chart and the
+    // grid of that channel.
+    void ShowLoadedRun();
+    // The texts of the views from the language file (the main window's message localisation).
+    void LocalizeMessages(const std::filesystem::path& languageFile);
+    // What DrawFluorCurves and the grid's painter read.
+    FluorChartInput ChartInput();
+    ResultGridPaintContext GridPaintContext() const;
+
     // Appends the path as the last item of the last-results menu.
     void AppendRecentResult(const std::string& path);
     std::vector<std::string> RecentResults() const;
@@ -142,8 +229,13 @@ signals:
     void LoadFinished(bool loaded);
     void AnalysisFinished();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void BuildControls();
+    void BuildViews(QWidget* area);
+    PlateGeometry Plate() const;
     void Message(QMessageBox::Icon icon, const std::string& caption, const std::string& text);
     // The path of the mode; nothing when the load ends before reading (problem set when that is
     // a failure the box showed, empty for a cancelled dialog).
@@ -155,6 +247,8 @@ private:
     ResultFileSource SavingSource(ResultFileContent& content) const;
     std::string Text(std::string_view key) const;
 
+    ui::FluorChartView* chartView_ = nullptr;
+    std::unique_ptr<CellTextMeter> gridMeter_;
     bool loading_ = false;
     bool analysed_ = false;
     bool lastLoadOk_ = false;

@@ -62,6 +62,12 @@ void TAnalysisPCR::Make_AnalysisClick() {
         lastRequest_.Settings.BaseLine_On = true;
     }
     ShowSwitches();
+    // The chart turns to the processed curves and the grid to the new results.
+    ValidityBlinkOn = false;
+    ValidityAllClear = report.ValidityAllClear;
+    Source_Data->setChecked(true);
+    Source_DataClick();
+    FillResultTable(LastSingleChannel);
     if (report.ValidityAllClear) Timer_Validity->stop();
     else Timer_Validity->start();
     for (const AnalysisMessageBox& box : AnalysisMessageBoxes(report, MainForm().LanguageFile))

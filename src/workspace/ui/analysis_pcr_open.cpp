@@ -193,6 +193,11 @@ void TAnalysisPCR::LoadPath(const std::string& path, const QString& senderName) 
     PendingResultFileName.clear();
     analysed_ = false;
     Timer_Validity->stop();
+    ValidityAllClear = true;
+    ValidityBlinkOn = false;
+    // The views start on the source curves of the new run, with a row for each of its tubes.
+    ChartData = ChartDataSource::RunFluor;
+    SizeResultGrid();
     if (outcome.DeviceTypeChanged && Hooks.SetDeviceType) Hooks.SetDeviceType(outcome.DeviceType);
     const LoadedRunState& loaded = LoadedRun();
     Image_Safety->setVisible(loaded.Sealed);
@@ -241,6 +246,11 @@ void TAnalysisPCR::LoadPath(const std::string& path, const QString& senderName) 
                      hooks);
     ShowTestTypeList();
     ShowSwitches();
+    if (mode.ProtocolReset) {
+        Data.ChannelScale.fill(1.0);
+        Data.ChannelShowMask = Selection.UsedChannelMask;
+    }
+    ShowLoadedRun();
     lastLoadOk_ = true;
     // Closing steps: the Cp_ALL analysis and the duplicate-identifier check belong to subsystems
     // that are not part of this build; the command-line jobs follow.

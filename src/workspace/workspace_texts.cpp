@@ -1,0 +1,57 @@
+#include "workspace/workspace_texts.h"
+
+#include "shell/language_file.h"
+
+namespace lumora {
+
+const std::vector<AnalysisViewMessage>& AnalysisViewMessages() {
+    static const std::vector<AnalysisViewMessage> messages{
+        {"TitulGrid_str",
+         "Идентификатор\r\nИден-\r\nтификатор\r\nОтносительная\r\nАбсолютная\r\nКонцентрация\r\nКачественный\r\nанализ\r\n"
+         "ГМИ\r\nАнализ мутаций\r\n"},
+        {"BottomAxis_0_str", "Номер цикла"},
+        {"BottomAxis_1_str", "Температура"},
+        {"LeftAxis_0_str", "Флуоресценция"},
+        {"Invalid_str", nullptr},
+        {"Research_str", nullptr},
+        {"Result_str", nullptr},
+        {"Polimorphisms_str", nullptr},
+        {"TypeHpvAnalysis_str", nullptr},
+        {"TBM_str", nullptr},
+    };
+    return messages;
+}
+
+namespace {
+
+// The column captions shared with the other forms live in the common section.
+bool IsCommonKey(std::string_view key) { return key == "Result_str" || key == "Polimorphisms_str" || key == "Research_str"; }
+
+}  // namespace
+
+std::string AnalysisViewText(std::string_view key, const std::filesystem::path& languageFile) {
+    if (!languageFile.empty() && LanguageFileExists(languageFile)) {
+        if (IsCommonKey(key)) return GetMessageText(std::nullopt, key, languageFile);
+        return GetMessageText(std::string_view(kAnalysisViewFormName), key, languageFile);
+    }
+    for (const auto& m : AnalysisViewMessages())
+        if (key == m.Key) return m.BuiltIn ? m.BuiltIn : "";
+    return {};
+}
+
+AnalysisViewTexts LocalizeAnalysisViewTexts(const std::filesystem::path& file) {
+    AnalysisViewTexts t;
+    t.Grid.TitulGrid = AnalysisViewText("TitulGrid_str", file);
+    t.Grid.Research = AnalysisViewText("Research_str", file);
+    t.Grid.Result = AnalysisViewText("Result_str", file);
+    t.Grid.Polimorphisms = AnalysisViewText("Polimorphisms_str", file);
+    t.Grid.TypeHpvAnalysis = AnalysisViewText("TypeHpvAnalysis_str", file);
+    t.Grid.Tbm = AnalysisViewText("TBM_str", file);
+    t.Grid.Invalid = AnalysisViewText("Invalid_str", file);
+    t.BottomAxis0 = AnalysisViewText("BottomAxis_0_str", file);
+    t.BottomAxis1 = AnalysisViewText("BottomAxis_1_str", file);
+    t.LeftAxis0 = AnalysisViewText("LeftAxis_0_str", file);
+    return t;
+}
+
+}  // namespace lumora
