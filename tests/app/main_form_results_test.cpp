@@ -355,6 +355,9 @@ TEST_F(MainFormResults, TheAnalysedRunShowsItsCurvesInTheChartAndItsCyclesInTheG
 
     ui::ResultGridView& grid = *frame.Grid_Result;
     ASSERT_EQ(frame.ResultTable.RowCount(), data.TubeCount + 1);
+    // The tubes of the test are selected; the rows of the others are hidden.
+    for (int row = 1; row <= data.TubeCount; ++row)
+        EXPECT_EQ(grid.isRowHidden(row - 1), row > test::kAnalysableUsedTubes) << row;
     const auto shown = [&](int col, int row) {
         std::string text;
         for (const CellPaintStep& step : grid.CellSteps(col, row, QRect(0, 0, 120, 20), false))

@@ -177,7 +177,7 @@ public:
     // Column widths of the results grid for its width and the analysis type.
     void FrameResize();
     // After a load: the channel selector on the run's target channel, then the chart and the
-    // grid of that channel.
+    // grid of that channel, whose rows follow the tube selection.
     void ShowLoadedRun();
     // The texts of the views from the language file (the main window's message localisation).
     void LocalizeMessages(const std::filesystem::path& languageFile);

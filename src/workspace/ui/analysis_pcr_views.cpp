@@ -288,6 +288,9 @@ void TAnalysisPCR::ShowLoadedRun() {
     SetTubeSeriesCount(Chart, Data.TubeCount, item);
     Data.SavedTopRow = 1;
     Fluor_TypeSelect();
+    // The rows follow the tubes the load selected.
+    Grid_Result->RepaintCells();
+    OnlySelectPumpClick();
 }
 
 void TAnalysisPCR::Fluor_ChartAfterDraw() {
