@@ -364,7 +364,10 @@ TEST_F(MainFormResults, TheAnalysedRunShowsItsCurvesInTheChartAndItsCyclesInTheG
             if (step.kind == CellPaintStep::Kind::Text) text = step.Text;
         return text;
     };
+    // Captions in the language of the program (English here).
+    EXPECT_EQ(frame.Page_Result->tabText(0), "Results");
     EXPECT_EQ(shown(2, 0), std::string("Fam\n\r") + (frame.Selection.CpMethod ? "Cp" : "Ct"));
+    EXPECT_EQ(shown(4, 0), "Qualitative\n\ranalysis");
     for (int t = 0; t < test::kAnalysableUsedTubes; ++t) {
         const int row = t + 1;
         EXPECT_EQ(shown(0, row), WellName(t, CurrentPlateGeometry())) << t;
