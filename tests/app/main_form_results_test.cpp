@@ -385,6 +385,12 @@ TEST_F(MainFormResults, TheAnalysedRunShowsItsCurvesInTheChartAndItsCyclesInTheG
             EXPECT_EQ(shown(4, row), "-") << t;
         }
     }
+    // A row of the grid made current widens the curve of its tube.
+    grid.SetCurrentRow(3);
+    EXPECT_EQ(frame.SelectedRow, 3);
+    frame.FlushChart();
+    EXPECT_EQ(plot.graph(FluorChart::SeriesBase + 2)->pen().width(), frame.LineWidth + 2);
+    EXPECT_EQ(plot.graph(FluorChart::SeriesBase + 1)->pen().width(), frame.LineWidth);
     // Another channel of the selector: the chart turns to it, the grid stays on the run's target.
     const std::string firstCycle = shown(2, 1);
     frame.Fluor_Type->setCurrentIndex(1);
