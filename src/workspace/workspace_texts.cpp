@@ -22,16 +22,13 @@ const std::vector<AnalysisViewMessage>& AnalysisViewMessages() {
     return messages;
 }
 
-namespace {
-
-// The column captions shared with the other forms live in the common section.
-bool IsCommonKey(std::string_view key) { return key == "Result_str" || key == "Polimorphisms_str" || key == "Research_str"; }
-
-}  // namespace
+bool IsAnalysisViewCommonKey(std::string_view key) {
+    return key == "Result_str" || key == "Polimorphisms_str" || key == "Research_str";
+}
 
 std::string AnalysisViewText(std::string_view key, const std::filesystem::path& languageFile) {
     if (!languageFile.empty() && LanguageFileExists(languageFile)) {
-        if (IsCommonKey(key)) return GetMessageText(std::nullopt, key, languageFile);
+        if (IsAnalysisViewCommonKey(key)) return GetMessageText(std::nullopt, key, languageFile);
         return GetMessageText(std::string_view(kAnalysisViewFormName), key, languageFile);
     }
     for (const auto& m : AnalysisViewMessages())

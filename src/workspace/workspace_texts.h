@@ -27,6 +27,9 @@ const std::vector<AnalysisViewMessage>& AnalysisViewMessages();
 // common section, every other key from the frame's.
 std::string AnalysisViewText(std::string_view key, const std::filesystem::path& languageFile);
 
+// The column captions shared with the other forms, which live in the common section.
+bool IsAnalysisViewCommonKey(std::string_view key);
+
 // The texts of the frame's views.
 struct AnalysisViewTexts {
     ResultGridTexts Grid;

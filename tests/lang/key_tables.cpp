@@ -6,6 +6,7 @@
 #include "run/online_messages.h"
 #include "shell/main_messages.h"
 #include "shell/main_state.h"
+#include "workspace/workspace_texts.h"
 
 namespace lumora::test {
 
@@ -72,8 +73,18 @@ KeyTable ProtocolFrameKeys() {
 }  // namespace
 
 // A module's table joins the checks by one line here (and its library in CMakeLists.txt).
+KeyTable AnalysisViewKeys() {
+    KeyTable table{"AnalysisViewMessages (workspace/workspace_texts.h)", {}};
+    for (const auto& message : AnalysisViewMessages()) {
+        auto form = IsAnalysisViewCommonKey(message.Key) ? std::nullopt : std::optional<std::string>(kAnalysisViewFormName);
+        table.Keys.push_back({form, message.Key, Text(message.BuiltIn)});
+    }
+    return table;
+}
+
 std::vector<KeyTable> DeclaredKeyTables() {
-    return {MainWindowKeys(), ProgramsKeys(), OnLineKeys(), FirstShowKeys(), AnalysisFrameKeys(), ProtocolFrameKeys()};
+    return {MainWindowKeys(), ProgramsKeys(), OnLineKeys(), FirstShowKeys(), AnalysisFrameKeys(), ProtocolFrameKeys(),
+            AnalysisViewKeys()};
 }
 
 std::string Describe(const LanguageKey& key) {
