@@ -8,6 +8,7 @@
 #include <string>
 
 #include "resultfile/recent_results.h"
+#include "shell/date_time_text.h"
 #include "resultfile/result_file_writer.h"
 
 namespace lumora {
@@ -20,10 +21,6 @@ struct ResultNaming {
     std::string DateFormat = "d mmmm h nn";
     std::string NameTemplate_str = "ПЦР_";
 };
-
-// FormatDateTime for the tokens the names use: d dd m mm mmm mmmm yy yyyy h hh n nn s ss;
-// other characters as written, text in double quotes as written.
-std::string FormatDateTimeText(std::string_view format, const std::tm& time);
 
 // The name the save dialog proposes.
 std::string ProposedResultName(const ResultNaming& naming, const std::string& resultFileName,

@@ -45,6 +45,7 @@ class TListDevice_Form;
 class MonitorPanelDock;
 class TMySQL_Form;
 class TAbout_Form;
+class TOptions_Form;
 namespace ui {
 class ProgramPage;
 }
@@ -186,6 +187,7 @@ public:
     void UserPreference_submenuClick();
     void DefaultPreference_submenuClick();
     void CurrentPreferenceToDefault_submenuClick();
+    void Options_submenuClick();
     void Timer_DateTimer();
     void Timer_ReadUsbStatusTimer();
     void Timer_ShowMessageTimer();
@@ -198,6 +200,8 @@ public:
     platform::WindowHandle Handle() const { return messageWindow_ ? messageWindow_->Handle() : 0; }
     const InstanceRegistration* Registration() const { return registration_.get(); }
 
+    // The Options dialog made by the options command; tests answer it.
+    std::function<int(TOptions_Form&)> RunOptionsDialog;
     // The start-up form made by the first show; tests answer it.
     std::function<int(TAbout_Form&)> RunStartupForm;
     // Boxes of the close; tests answer them.

@@ -5,11 +5,13 @@
 #include <QScreen>
 
 #include "app/zentrivo/main_form.h"
+#include "device/instrument_state.h"
 #include "device/ui/list_device_form.h"
 #include "device/ui/monitor_panel_dock.h"
 #include "platform/process.h"
 #include "programs/ui/program_page.h"
 #include "protocol/ui/create_protocol.h"
+#include "run/ui/on_line.h"
 #include "shell/language_file.h"
 #include "shell/main_state.h"
 #include "shell/preferences.h"
@@ -17,6 +19,7 @@
 #include "shell/ui/about_form.h"
 #include "shell/ui/file_dialog_component.h"
 #include "shell/ui/localize_form.h"
+#include "shell/ui/options_form.h"
 #include "workspace/ui/analysis_pcr.h"
 
 namespace lumora {
@@ -32,8 +35,7 @@ constexpr const char* kUnavailableItems[] = {
     "InfoProgram_Analysis_submenu", "EditProgram_submenu", "VideoArchive_submenu", "CreateTest_submenu",
     "EditTest_submenu", "AddGrouptest_submenu", "ManagerTest_submenu", "TestSystem_submenu", "Video_submenu",
     "Expo_submenu", "LastRun_submenu", "CommadsString_submenu", "Motor_submenu",
-    "MeasTube_submenu", "ReadSD_submenu", "ReadVideoDevice_submenu", "Service_submenu", "Options_submenu",
-    "Other_submenu"};
+    "MeasTube_submenu", "ReadSD_submenu", "ReadVideoDevice_submenu", "Service_submenu", "Other_submenu"};
 
 }  // namespace
 
@@ -165,6 +167,7 @@ void TMainForm::BuildMenus() {
             &TMainForm::SaveCurrentPreference_submenuClick);
     connect(Item("DefaultPreference_submenu"), &QAction::triggered, this, &TMainForm::DefaultPreference_submenuClick);
     connect(Item("UserPreference_submenu"), &QAction::triggered, this, &TMainForm::UserPreference_submenuClick);
+    connect(Item("Options_submenu"), &QAction::triggered, this, &TMainForm::Options_submenuClick);
 }
 
 void TMainForm::ApplyGroupEnabled(const QString& group, bool enabled) {
@@ -247,6 +250,28 @@ void TMainForm::DefaultPreference_submenuClick() {
     const SettingsCommandResult result = LoadFactorySettings(store);
     if (result.Ok()) QMessageBox::information(this, Msg(m.Attention_str), Msg(m.ValidLoadPreference_str));
     else QMessageBox::critical(this, QString(), QString::fromStdString(result.Text()));
+}
+
+void TMainForm::Options_submenuClick() {
+    OptionsFormHooks hooks;
+    hooks.ApplyAnalysisSwitches = [this] { ApplyAnalysisSwitches(); };
+    hooks.SetBackgroundButton = [this](bool enabled) {
+        On_Line1->Base_Button->setEnabled(enabled);
+        if (!enabled) On_Line1->Base_Button->setChecked(false);
+    };
+    hooks.SetRunButtonCaption = [this](const QString& caption) { RunProgram_Button->setText(caption); };
+    hooks.ApplyInterfaceFont = [this] { ApplyInterfaceFont(); };
+    hooks.ResizeMainWindow = [this] { resize(1024, 768); };
+    hooks.RunActive = Instrument().RunActive;
+    hooks.DeviceState = Instrument().DeviceState;
+    TOptions_Form dialog(this, hooks);
+    const int result = RunOptionsDialog ? RunOptionsDialog(dialog) : dialog.exec();
+    if (result != QDialog::Accepted) return;
+    SnapshotPreferences();
+    // A loaded run is analysed again with the new settings: saved, then read back as a reload.
+    if (AnalysisPCR1->PointsCount() != 0 && PageControl1->currentWidget() == Analysis) {
+        if (AnalysisPCR1->SaveResult_ButtonClick()) AnalysisPCR1->Open_ResultClick("Options_submenu");
+    }
 }
 
 }  // namespace lumora
