@@ -1,5 +1,6 @@
 #include "lang/key_tables.h"
 
+#include "programs/program_editor_texts.h"
 #include "programs/programs_messages.h"
 #include "protocol/protocol_texts.h"
 #include "resultfile/load_messages.h"
@@ -21,6 +22,14 @@ KeyTable MainWindowKeys() {
     for (const auto& key : MainMessageKeys())
         table.Keys.push_back({key.common ? std::nullopt : std::optional<std::string>("MainForm"), key.key,
                               Text(key.builtIn)});
+    return table;
+}
+
+KeyTable ProgramEditorKeys() {
+    KeyTable table{"EditorMessages (programs/program_editor_texts.h)", {}};
+    for (const auto& message : EditorMessages())
+        table.Keys.push_back({message.Common ? std::nullopt : std::optional<std::string>(kEditorFormName), message.Key,
+                              Text(message.BuiltIn)});
     return table;
 }
 
@@ -83,7 +92,7 @@ KeyTable AnalysisViewKeys() {
 }
 
 std::vector<KeyTable> DeclaredKeyTables() {
-    return {MainWindowKeys(), ProgramsKeys(), OnLineKeys(), FirstShowKeys(), AnalysisFrameKeys(), ProtocolFrameKeys(),
+    return {MainWindowKeys(), ProgramsKeys(), ProgramEditorKeys(), OnLineKeys(), FirstShowKeys(), AnalysisFrameKeys(), ProtocolFrameKeys(),
             AnalysisViewKeys()};
 }
 
