@@ -4,7 +4,7 @@
 #include <cmath>
 #include <optional>
 
-#include "programs/level_dialog_input.h"
+#include "programs/program_editor.h"
 #include "programs/program_line.h"
 
 namespace lumora {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "programs/program_editor.h"
 #include "shell/number_format.h"
 #include "shell/text_lines.h"
 

@@ -37,10 +37,6 @@ std::optional<double> ScanLeadingDouble(std::string_view text) {
     return negative ? -value : value;
 }
 
-std::string FixedText(double value, int decimals) {
-    return FormatNumber(value, 18, decimals, {CurrentNumberSeparators().Decimal, ""});
-}
-
 std::string PrintfFixed(double value, int width, int decimals) {
     std::string text = FormatNumber(value, 18, decimals, {".", ""});
     if (static_cast<int>(text.size()) < width) text.insert(0, static_cast<std::size_t>(width) - text.size(), ' ');

@@ -30,8 +30,6 @@ std::optional<double> ReadDottedNumber(std::string_view text);
 // which no field of a program can hold.
 std::optional<double> ScanLeadingDouble(std::string_view text);
 
-// Fixed notation with exactly `decimals` decimals and the system's decimal separator.
-std::string FixedText(double value, int decimals);
 // Fixed notation with a dot, padded with blanks on the left to `width` ("%5.1lf").
 std::string PrintfFixed(double value, int width, int decimals);
 
