@@ -1,13 +1,54 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTimer>
+
 #include "app/main_form_fixture.h"
 #include "platform/registry.h"
+#include "shell/other_preferences_model.h"
 #include "shell/preferences.h"
 #include "shell/ui/options_form.h"
+#include "shell/ui/other_form.h"
 #include "shell/ui/radio_group.h"
+#include "support/test_support.h"
 
 namespace lumora {
 namespace {
+
+// Answers the modal boxes and file dialogs that come up while it lives: a box with its OK
+// (or Yes) button, a file dialog with the given file; the boxes' texts are kept in order.
+class ModalAnswers {
+public:
+    explicit ModalAnswers(QString file = {}) : file_(std::move(file)) {
+        poll_.setInterval(10);
+        QObject::connect(&poll_, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                texts.push_back(box->text());
+                QAbstractButton* ok = box->button(QMessageBox::Ok);
+                if (!ok) ok = box->button(QMessageBox::Yes);
+                if (ok) ok->click(); else box->reject();
+            } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                dialog->selectFile(file_);
+                QMetaObject::invokeMethod(dialog, "accept");
+            }
+        });
+        poll_.start();
+    }
+    std::vector<QString> texts;
+
+private:
+    QString file_;
+    QTimer poll_;
+};
+
+int StoredPreference(const char* name) {
+    platform::Registry registry;
+    if (!registry.OpenKey(platform::RegKey("\\Preference"), false) || !registry.ValueExists(name)) return -999;
+    return registry.ReadInteger(name);
+}
 
 TEST_F(MainFormTest, OptionsOkTakesANewSnapshotAndCancelLeavesItAlone) {
     auto form = Start({"archive"});
@@ -37,6 +78,72 @@ TEST_F(MainFormTest, OptionsOkTakesANewSnapshotAndCancelLeavesItAlone) {
     EXPECT_EQ(CurrentPreferences.Style_XP, style);
     EXPECT_TRUE(PreferencesChanged());
     EXPECT_EQ(form->RunProgram_Button->text(), "Start the program");
+    form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
+    EXPECT_TRUE(form->close());
+}
+
+TEST_F(MainFormTest, OtherItemShowsTheOneFurtherPreferencesFormWithoutWaiting) {
+    auto form = Start({"archive"});
+    ASSERT_TRUE(Other_Form());
+    TOther_Form* other = Other_Form();
+    EXPECT_FALSE(other->isVisible());
+    form->Item("Other_submenu")->trigger();
+    EXPECT_TRUE(other->isVisible());
+    EXPECT_FALSE(other->isModal());
+    EXPECT_EQ(other->windowTitle(), "Other");
+    EXPECT_EQ(other->Button_Ok->text(), "Apply");
+    form->Item("Other_submenu")->trigger();
+    EXPECT_EQ(Other_Form(), other);
+    other->UnequalChannel->click();
+    other->Save_To_SD->click();  // no instrument: nothing to send, and nothing breaks
+    other->Button_Ok->click();
+    EXPECT_FALSE(other->isVisible());
+    EXPECT_TRUE(OtherPreferences().Members.UnequalChannel);
+    platform::Registry registry;
+    ASSERT_TRUE(registry.OpenKey(platform::RegKey(std::string(kOthersKey) + "Color Compensation"), false));
+    EXPECT_EQ(registry.ReadString("Unequal_Channel"), "yes");
+    form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
+    EXPECT_TRUE(form->close());
+}
+
+TEST_F(MainFormTest, SettingsMenuSavesAFileLoadsItBackAndRestoresTheFactoryValues) {
+    auto form = Start({"archive"});
+    test::TempDir folder;
+    const std::string chosen = (folder.Path() / "lab.txt").string();
+    Leng_LinFitting = 33;
+    {
+        ModalAnswers answers(QString::fromStdString(chosen));
+        form->Item("UserPreferenceToFile_submenu")->trigger();
+    }
+    const auto saved = folder.Path() / "lab.lmc";
+    ASSERT_TRUE(std::filesystem::exists(saved));
+    EXPECT_FALSE(std::filesystem::exists(chosen));
+    EXPECT_FALSE(PreferencesChanged());
+
+    {
+        ModalAnswers answers;
+        form->Item("DefaultPreference_submenu")->trigger();
+        ASSERT_EQ(answers.texts.size(), 2u);  // the question, then the success text
+    }
+    EXPECT_EQ(Leng_LinFitting, 12);
+    EXPECT_EQ(StoredPreference("Leng_LinFitting"), 12);
+    EXPECT_FALSE(PreferencesChanged());
+
+    {
+        ModalAnswers answers(QString::fromStdString(saved.string()));
+        form->Item("UserPreference_submenu")->trigger();
+    }
+    EXPECT_EQ(Leng_LinFitting, 33);
+    EXPECT_EQ(StoredPreference("Leng_LinFitting"), 33);
+    EXPECT_EQ(CurrentPreferences.Leng_LinFitting, 33);
+    EXPECT_FALSE(PreferencesChanged());
+
+    Leng_LinFitting = 44;
+    {
+        ModalAnswers answers;
+        form->Item("CurrentPreferenceToDefault_submenu")->trigger();
+    }
+    EXPECT_EQ(StoredPreference("Leng_LinFitting"), 44);
     form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
     EXPECT_TRUE(form->close());
 }

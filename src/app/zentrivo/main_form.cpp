@@ -163,6 +163,7 @@ TMainForm::TMainForm(std::vector<std::string> args, QWidget* parent) : QMainWind
         QMessageBox::warning(this, Msg(state.Messages.Error_str), QString::fromStdString(error.what()));
     }
     state.TempResultFiles.clear();
+    BuildOtherForm();
 
     messageWindow_ = std::make_unique<platform::GuiMessageWindow>(
         kMainWindowClass, state.WindowCaption, [this](const platform::WindowMessage& m) { return Dispatch(m); }, this);

@@ -188,6 +188,7 @@ public:
     void DefaultPreference_submenuClick();
     void CurrentPreferenceToDefault_submenuClick();
     void Options_submenuClick();
+    void Other_submenuClick();
     void Timer_DateTimer();
     void Timer_ReadUsbStatusTimer();
     void Timer_ShowMessageTimer();
@@ -254,6 +255,8 @@ private:
     bool FormClose();
     void ReleaseAll();
     void MarkUnavailable(const QString& name);
+    // The further-preferences form, made once with the window (it reads its settings then).
+    void BuildOtherForm();
     void ApplyGroupEnabled(const QString& group, bool enabled);
     QString Msg(const std::string& text) const { return QString::fromStdString(text); }
 

@@ -18,6 +18,7 @@
 #include "shell/preferences.h"
 #include "shell/preferences_registry.h"
 #include "shell/ui/mysql_form.h"
+#include "shell/ui/other_form.h"
 #include "workspace/ui/analysis_pcr.h"
 
 namespace lumora {
@@ -160,6 +161,7 @@ void TMainForm::ReleaseAll() {
     AnalysisPCR1->Timer_RunningString->stop();
     Panel_Monitoring->hide();
     ListDevice_Form->close();
+    if (Other_Form()) Other_Form()->close();
     MySQL_Form->close();
     for (auto* thread : {&ManualMeasure, &BackGround_OnLine, &Motor_InOut}) {
         if (*thread && !(*thread)->Stop(kThreadStopTimeout))

@@ -5,6 +5,7 @@
 #include <QScreen>
 
 #include "app/zentrivo/main_form.h"
+#include "device/instrument_link.h"
 #include "device/instrument_state.h"
 #include "device/ui/list_device_form.h"
 #include "device/ui/monitor_panel_dock.h"
@@ -20,6 +21,7 @@
 #include "shell/ui/file_dialog_component.h"
 #include "shell/ui/localize_form.h"
 #include "shell/ui/options_form.h"
+#include "shell/ui/other_form.h"
 #include "workspace/ui/analysis_pcr.h"
 
 namespace lumora {
@@ -35,7 +37,7 @@ constexpr const char* kUnavailableItems[] = {
     "InfoProgram_Analysis_submenu", "EditProgram_submenu", "VideoArchive_submenu", "CreateTest_submenu",
     "EditTest_submenu", "AddGrouptest_submenu", "ManagerTest_submenu", "TestSystem_submenu", "Video_submenu",
     "Expo_submenu", "LastRun_submenu", "CommadsString_submenu", "Motor_submenu",
-    "MeasTube_submenu", "ReadSD_submenu", "ReadVideoDevice_submenu", "Service_submenu", "Other_submenu"};
+    "MeasTube_submenu", "ReadSD_submenu", "ReadVideoDevice_submenu", "Service_submenu"};
 
 }  // namespace
 
@@ -168,6 +170,7 @@ void TMainForm::BuildMenus() {
     connect(Item("DefaultPreference_submenu"), &QAction::triggered, this, &TMainForm::DefaultPreference_submenuClick);
     connect(Item("UserPreference_submenu"), &QAction::triggered, this, &TMainForm::UserPreference_submenuClick);
     connect(Item("Options_submenu"), &QAction::triggered, this, &TMainForm::Options_submenuClick);
+    connect(Item("Other_submenu"), &QAction::triggered, this, &TMainForm::Other_submenuClick);
 }
 
 void TMainForm::ApplyGroupEnabled(const QString& group, bool enabled) {
@@ -272,6 +275,27 @@ void TMainForm::Options_submenuClick() {
     if (AnalysisPCR1->PointsCount() != 0 && PageControl1->currentWidget() == Analysis) {
         if (AnalysisPCR1->SaveResult_ButtonClick()) AnalysisPCR1->Open_ResultClick("Options_submenu");
     }
+}
+
+void TMainForm::BuildOtherForm() {
+    OtherFormHooks hooks;
+    // The frame-saving switch goes to the optics controller; the answer is not checked.
+    hooks.SendDeviceCommand = [this](const std::string& command, int target) {
+        if (!link_ || !Instrument().DeviceConnected) return;
+        std::string answer;
+        link_->SendDeviceCommand(command, answer, target);
+    };
+    Other_Form() = new TOther_Form(this, hooks);
+    if (!Other_Form()->ReadProblems().empty()) {
+        QString text;
+        for (const std::string& problem : Other_Form()->ReadProblems()) text += QString::fromStdString(problem) + "\n";
+        QMessageBox::warning(this, Msg(MainForm().Messages.Attention_str), text);
+    }
+}
+
+void TMainForm::Other_submenuClick() {
+    if (Other_Form()->isVisible()) return;
+    Other_Form()->show();
 }
 
 }  // namespace lumora

@@ -17,6 +17,7 @@
 #include "shell/text_lines.h"
 #include "shell/ui/add_operator_form.h"
 #include "shell/ui/localize_form.h"
+#include "shell/ui/named_controls.h"
 #include "shell/ui/radio_group.h"
 
 namespace lumora {
@@ -26,15 +27,9 @@ namespace {
 QString U(const char* text) { return QString::fromUtf8(text); }
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
-template <class T>
-T* Named(T* widget, const char* name) {
-    widget->setObjectName(name);
-    return widget;
-}
+using ui::Named;
 
-QCheckBox* Box(QWidget* parent, const char* name, const char* caption) {
-    return Named(new QCheckBox(U(caption), parent), name);
-}
+QCheckBox* Box(QWidget* parent, const char* name, const char* caption) { return ui::NamedCheckBox(parent, name, caption); }
 
 QSpinBox* Spin(QWidget* parent, const char* name, const OptionLimit& limit) {
     auto* spin = Named(new QSpinBox(parent), name);
@@ -42,9 +37,7 @@ QSpinBox* Spin(QWidget* parent, const char* name, const OptionLimit& limit) {
     return spin;
 }
 
-QLabel* Label(QWidget* parent, const char* name, const char* caption) {
-    return Named(new QLabel(U(caption), parent), name);
-}
+QLabel* Label(QWidget* parent, const char* name, const char* caption) { return ui::NamedLabel(parent, name, caption); }
 
 // A picture of the language for the language box: its two-letter code on a plain square.
 QIcon LanguageIcon(const QString& code, const QColor& colour) {
