@@ -1,6 +1,7 @@
 #include "analysis/analysis_settings.h"
 
 #include "shell/main_state.h"
+#include "shell/other_preferences_model.h"
 #include "shell/preferences.h"
 
 namespace lumora {
@@ -35,6 +36,25 @@ AnalysisSettings SnapshotAnalysisSettings() {
     const int row[8] = {Leng_LinFitting, Depth_CheckLinFit, Criteria_PCR, CoefThreshold_Default, Num_Exp_Fit,
                         View_CalibrationData_Analysis ? 1 : 0, Threshold_PositiveResult, Threshold_ValidityResult};
     s.Tubes.fill(TubePreferencesFromRow(row));
+    // The further-preferences form, once it has read its settings.
+    const OtherPreferenceState& other = OtherPreferences();
+    if (other.Loaded) {
+        s.FilterRawData = other.Members.FilterRawData;
+        s.UseDSignal = other.use_DSignal;
+        s.DeltaPercent = other.Members.DeltaPercent;
+        const BorderBars borders = EffectiveValidityBorders(other);
+        s.ValidityBorderLow = borders.Low;
+        s.ValidityBorderHigh = borders.High;
+        s.TakeOffPoint = other.TakeOffPoint;
+        s.CoefReduceCp = other.CoefReduceCp;
+        s.McFirstArea = other.Members.InitialArea;
+        s.McLastArea = other.Members.FinalArea;
+        s.FixedExposure = other.ExpoTypeShown;
+        s.Use_CrossTalk = other.Use_CrossTalk;
+        s.UnequalPlate = other.UnequalPlate;
+        s.UnequalChannel = other.UnequalChannel;
+        s.DependOnExpo = other.DependOnExpo;
+    }
     return s;
 }
 

@@ -143,6 +143,12 @@ int AreaOf(const std::string& text, int aboveTen) {
 int InitialAreaOf(const std::string& text) { return AreaOf(text, 5); }
 int FinalAreaOf(const std::string& text) { return AreaOf(text, 1); }
 
+BorderBars EffectiveValidityBorders(const OtherPreferenceState& state) {
+    if (state.Members.BorderLow != 0 && state.Members.BorderHigh != 0)
+        return {state.Members.BorderLow, state.Members.BorderHigh};
+    return {state.BarLow, state.BarHigh};
+}
+
 BorderBars MoveLowerBar(BorderBars bars, int position) {
     bars.Low = position;
     if (bars.Low > bars.High) bars.High = bars.Low;

@@ -86,6 +86,12 @@ struct OtherStoredSettings {
     bool operator==(const OtherStoredSettings&) const = default;
 };
 
+// Positions of the two validity-border bars (lower, upper).
+struct BorderBars {
+    int Low = kDefaultBorderLow;
+    int High = kDefaultBorderHigh;
+};
+
 // What the rest of the program reads of the dialog: its members, the run-only states, and the
 // controls as they stand (a box's change counts at once, before Apply).
 struct OtherPreferenceState {
@@ -114,7 +120,15 @@ struct OtherPreferenceState {
     bool Old_txtFormat = false;
     int TakeOffPoint = 0;   // UpDown_TakeOff, 0 to 100
     int CoefReduceCp = 2;   // UpDown_Coef_ReduceCp, 1 to 100
+    int BarLow = kDefaultBorderLow;    // TrackBar1
+    int BarHigh = kDefaultBorderHigh;  // TrackBar2
+    // Set once the form has read the store; until then readers keep their own defaults.
+    bool Loaded = false;
 };
+
+// The validity borders an analysis uses: the members, or the bars while the members are still
+// 0 (no stored pair and no Apply yet), so that no curve is judged against a border of 0.
+BorderBars EffectiveValidityBorders(const OtherPreferenceState& state);
 
 // The program-wide instance (GUI thread writes it; readers take it as it stands).
 OtherPreferenceState& OtherPreferences();
@@ -150,12 +164,8 @@ bool ParseEditNumber(const std::string& text, double& value);
 int InitialAreaOf(const std::string& text);
 int FinalAreaOf(const std::string& text);
 
-// The validity borders' bars after moving one: the lower above the upper drags the upper
-// along, the upper below the lower drags the lower along.
-struct BorderBars {
-    int Low = kDefaultBorderLow;
-    int High = kDefaultBorderHigh;
-};
+// The bars after moving one: the lower above the upper drags the upper along, the upper below
+// the lower drags the lower along.
 BorderBars MoveLowerBar(BorderBars bars, int position);
 BorderBars MoveUpperBar(BorderBars bars, int position);
 // The stored pair "%d %d"; both stay 0 unless both are non-zero.

@@ -436,6 +436,8 @@ void TOther_Form::SyncControls() {
     s.Old_txtFormat = Old_txtFormat->isChecked();
     s.TakeOffPoint = UpDown_TakeOff->value();
     s.CoefReduceCp = UpDown_Coef_ReduceCp->value();
+    s.BarLow = TrackBar1->value();
+    s.BarHigh = TrackBar2->value();
 }
 
 void TOther_Form::ReadSettings() {
@@ -523,6 +525,7 @@ void TOther_Form::ReadSettings() {
     Caption_Template->setText(Q(m.TemplateCaption));
     Formatted_TimeDate->setText(Q(m.TemplateFormatted));
     TemplateClick();
+    s.Loaded = true;
     SyncControls();
 }
 
@@ -731,6 +734,7 @@ void TOther_Form::TrackBar1Change(int tag) {
     TrackBar2->setValue(bars.High);
     Label3->setText(QString::number(bars.Low));
     Label11->setText(QString::number(bars.High));
+    SyncControls();
 }
 
 void TOther_Form::Default_ButtonClick() {

@@ -13,6 +13,7 @@
 #include "resultfile/load_procedure.h"
 #include "shell/language_file.h"
 #include "shell/main_state.h"
+#include "shell/other_preferences_model.h"
 #include "shell/preferences.h"
 
 namespace lumora {
@@ -168,6 +169,14 @@ void TAnalysisPCR::LoadPath(const std::string& path, const QString& senderName) 
     // The display switches of a new protocol turn the calibration file off.
     request.Settings.CalCoefFromFile = mode.ProtocolReset ? false : CalCoef_FromFile;
     request.Settings.CalibrationFile = platform::JoinAppPath(Application_Dir, "\\Calib.clb");
+    // The compensation switches and the exposure choice of the further-preferences form.
+    if (const OtherPreferenceState& other = OtherPreferences(); other.Loaded) {
+        request.Settings.ExposureChoice = other.ExpoTypeShown;
+        request.Settings.UseCrossTalk = other.Use_CrossTalk;
+        request.Settings.UnequalPlate = other.UnequalPlate;
+        request.Settings.UnequalChannel = other.UnequalChannel;
+        request.Settings.DependOnExpo = other.DependOnExpo;
+    }
     request.Texts.Variant_1_str = Text("Variant_1_str");
     request.Texts.Variant_2_str = Text("Variant_2_str");
     request.Texts.TargetNameList = TargetNameList;

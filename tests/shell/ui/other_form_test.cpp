@@ -61,6 +61,9 @@ TEST_F(OtherFormTest, FirstStartShowsTheDefaultsAndApplyStoresTheDefaultBorders)
     EXPECT_EQ(form.TrackBar2->value(), 20);
     EXPECT_EQ(s.Members.BorderLow, 0);
     EXPECT_EQ(s.Members.BorderHigh, 0);
+    EXPECT_TRUE(s.Loaded);
+    EXPECT_EQ(EffectiveValidityBorders(s).Low, 7);  // an analysis meanwhile takes the bars
+    EXPECT_EQ(EffectiveValidityBorders(s).High, 20);
     EXPECT_EQ(form.Box_Format->currentText(), "PDF");
     EXPECT_TRUE(form.pdf_compress->isChecked() && form.pdf_resolution->isChecked());
     EXPECT_EQ(form.jpeg_quality->value(), 50);
