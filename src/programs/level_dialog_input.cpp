@@ -4,9 +4,15 @@
 #include <cmath>
 #include <system_error>
 
+#include "programs/program_editor.h"
 #include "shell/number_format.h"
 
 namespace lumora {
+
+int EditorLevelGrid::CurrentColumn() const { return editor_.Col; }
+int EditorLevelGrid::CurrentRow() const { return editor_.Row; }
+std::string EditorLevelGrid::Cell(int column, int row) const { return editor_.Cell(column, row); }
+void EditorLevelGrid::SetCell(int column, int row, const std::string& text) { editor_.SetCell(column, row, text); }
 
 std::string CommaToDot(std::string_view text) {
     std::string out(text);

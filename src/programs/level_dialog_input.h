@@ -8,6 +8,8 @@
 
 namespace lumora {
 
+class ProgramEditor;
+
 // The editor grid seen from a level dialog: the current cell, which receives the dialog's
 // result, and the other cells of its row. The editor implements it over its grid.
 class LevelDialogGrid {
@@ -17,6 +19,19 @@ public:
     virtual int CurrentRow() const = 0;
     virtual std::string Cell(int column, int row) const = 0;
     virtual void SetCell(int column, int row, const std::string& text) = 0;
+};
+
+// The program editor's grid as a level dialog sees it (its current cell Col, Row).
+class EditorLevelGrid : public LevelDialogGrid {
+public:
+    explicit EditorLevelGrid(ProgramEditor& editor) : editor_(editor) {}
+    int CurrentColumn() const override;
+    int CurrentRow() const override;
+    std::string Cell(int column, int row) const override;
+    void SetCell(int column, int row, const std::string& text) override;
+
+private:
+    ProgramEditor& editor_;
 };
 
 // The text with every "," turned into ".".

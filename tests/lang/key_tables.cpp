@@ -1,6 +1,7 @@
 #include "lang/key_tables.h"
 
 #include "programs/program_editor_texts.h"
+#include "programs/program_dialog_texts.h"
 #include "programs/programs_messages.h"
 #include "protocol/protocol_texts.h"
 #include "resultfile/load_messages.h"
@@ -30,6 +31,13 @@ KeyTable ProgramEditorKeys() {
     for (const auto& message : EditorMessages())
         table.Keys.push_back({message.Common ? std::nullopt : std::optional<std::string>(kEditorFormName), message.Key,
                               Text(message.BuiltIn)});
+    return table;
+}
+
+KeyTable ProgramDialogKeys() {
+    KeyTable table{"ProgramDialogMessages (programs/program_dialog_texts.h)", {}};
+    for (const auto& message : ProgramDialogMessages())
+        table.Keys.push_back({std::string(message.Form), message.Key, Text(message.BuiltIn)});
     return table;
 }
 
@@ -92,7 +100,7 @@ KeyTable AnalysisViewKeys() {
 }
 
 std::vector<KeyTable> DeclaredKeyTables() {
-    return {MainWindowKeys(), ProgramsKeys(), ProgramEditorKeys(), OnLineKeys(), FirstShowKeys(), AnalysisFrameKeys(), ProtocolFrameKeys(),
+    return {MainWindowKeys(), ProgramsKeys(), ProgramEditorKeys(), ProgramDialogKeys(), OnLineKeys(), FirstShowKeys(), AnalysisFrameKeys(), ProtocolFrameKeys(),
             AnalysisViewKeys()};
 }
 
