@@ -102,6 +102,20 @@ TEST_F(LevelDialogs, MeltingStepDialogAppliesTheRamp) {
     EXPECT_TRUE(dialog.Edit_N->isEnabled());
     TypeInto(dialog.Edit_N, "40");
     EXPECT_EQ(dialog.Edit_T0->text(), " 80.0");
+    // Two given values lock every edit and the warning blinks until a third is ticked.
+    QTest::mouseClick(dialog.CheckBox_T1, Qt::LeftButton);
+    EXPECT_FALSE(dialog.Edit_N->isEnabled());
+    EXPECT_FALSE(dialog.Edit_dT->isEnabled());
+    EXPECT_TRUE(dialog.Timer_Attention->isActive());
+    dialog.Timer_AttentionTimer();
+    EXPECT_TRUE(dialog.Label5->isVisible());
+    QTest::mouseClick(dialog.CheckBox_T1, Qt::LeftButton);
+    dialog.Timer_AttentionTimer();
+    EXPECT_FALSE(dialog.Label5->isVisible());
+    EXPECT_FALSE(dialog.Timer_Attention->isActive());
+    EXPECT_TRUE(dialog.Edit_dT->isEnabled());
+    EXPECT_FALSE(dialog.Edit_T0->isEnabled());
+
     // A start beyond 100 °C is cut with the warning; the ramp then falls in whole degrees.
     EXPECT_TRUE(warnings.empty());
     TypeInto(dialog.Edit_dT, "-7");
