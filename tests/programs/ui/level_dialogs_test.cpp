@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+
+#include "programs/program_device.h"
+#include "programs/program_line.h"
+#include "programs/program_text.h"
 
 #include "programs/program_dialog_texts.h"
 #include "programs/program_templates.h"
 #include "programs/ui/gradient_form.h"
 #include "programs/ui/incr_temperature.h"
 #include "programs/ui/mc_editor.h"
+#include "programs/ui/program_dialogs.h"
 #include "programs/ui/template_form.h"
 #include "shell/number_format.h"
 #include "programs/ui/level_dialog_grid.h"
@@ -230,6 +237,74 @@ TEST_F(LevelDialogs, GradientDialogReturnsZoneLineKindAndValue) {
     EXPECT_FALSE(other.GradientAccepted);
     EXPECT_EQ(other.GradientLine, "10 0 0 0 0 0");
     EXPECT_EQ(zoneGrid.Cell(7, 4), "6.0");
+}
+
+// Runs `act` on the modal dialog the editor's hook shows, once it is up.
+template <typename Dialog, typename Act>
+void WhenShown(Act act) {
+    QTimer::singleShot(0, [act] {
+        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            ADD_FAILURE() << "the dialog is not shown";
+            if (auto* other = QApplication::activeModalWidget()) other->close();
+            return;
+        }
+        act(*dialog);
+    });
+}
+
+TEST_F(LevelDialogs, EditorHooksCarryTheDialogsIntoTheDeviceText) {
+    ProgramEditor editor;
+    editor.Block_Code = {"XPRG 0 25 0", "XLEV 9500 15 0 0 0 0", "XLEV 6000 30 0 0 0 1", "XCYC 40", "XSAV Test"};
+    editor.FormShow();
+    editor.Col = kColGradient;
+    editor.Row = 2;
+    LevelDialogKind kind = editor.PrepareLevelDialog();
+    ASSERT_EQ(kind, LevelDialogKind::Gradient);
+    WhenShown<TGradient_Form>([](TGradient_Form& d) {
+        TypeInto(d.VALUE_Gradient, "64");
+        d.Ok_Button->click();
+    });
+    RunLevelDialog(kind, editor, nullptr);
+    editor.FinishLevelDialog(kind);
+    EXPECT_EQ(editor.Cell(kColGradient, 2), "4.0");
+    EXPECT_EQ(editor.DeviceText, (std::vector<std::string>{"XPRG 0 25 1", "XLEV 9500 15 0 0 0 0", "XTCH 6 6 6 37 37 37",
+                                                          "XLEV 6000 30 0 0 40 1", "XCYC 40", "XSAV Test"}));
+    InfoProgram info;
+    ParseProgram(ProgramLinesText(editor.DeviceText), info);
+    EXPECT_EQ(info.GradientType, 1);
+    EXPECT_EQ(info.LevelGradients, (std::vector<int>{0, 40}));
+    EXPECT_EQ(CheckGradientType(0, 0, editor.DeviceText), 0);
+
+    // A melting block: the new end gives the step count, which becomes the block's cycles.
+    ProgramEditor melting;
+    melting.Block_Code = {"XPRG 0 25 0", "XLEV 6500 10 50 0 0 2", "XCYC 60", "XSAV Melt"};
+    melting.FormShow();
+    melting.Col = kColTempIncr;
+    melting.Row = 1;
+    kind = melting.PrepareLevelDialog();
+    ASSERT_EQ(kind, LevelDialogKind::MeltingStep);
+    WhenShown<TMC_Editor>([](TMC_Editor& d) {
+        EXPECT_EQ(d.Edit_T1->text(), " 95.0");
+        TypeInto(d.Edit_T1, "90");
+        d.Ok_Button->click();
+    });
+    RunLevelDialog(kind, melting, nullptr);
+    melting.FinishLevelDialog(kind);
+    EXPECT_EQ(DialogCycles, 50);
+    EXPECT_EQ(melting.DeviceText, (std::vector<std::string>{"XPRG 0 25 0", "XLEV 6500 10 50 0 0 2", "XCYC 50", "XSAV Melt"}));
+
+    // The template hook: Apply gives the program, Cancel leaves Block_Code.
+    std::vector<std::string> blockCode{"kept"};
+    WhenShown<TTemplate_Form>([](TTemplate_Form& d) { d.Cancel_Button->click(); });
+    EXPECT_FALSE(RunTemplateDialog(blockCode, nullptr));
+    EXPECT_EQ(blockCode, std::vector<std::string>{"kept"});
+    WhenShown<TTemplate_Form>([](TTemplate_Form& d) {
+        d.Template_Grid->setCurrentCell(0, 2);
+        d.Apply_Button->click();
+    });
+    EXPECT_TRUE(RunTemplateDialog(blockCode, nullptr));
+    EXPECT_EQ(blockCode, (std::vector<std::string>{"XPRG 0 35 0", "XLEV 5800 20 0 0 0 1", "XCYC 60", "XSAV example_2"}));
 }
 
 }  // namespace
