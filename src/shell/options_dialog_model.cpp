@@ -3,10 +3,27 @@
 #include <exception>
 
 #include "platform/registry.h"
+#include "shell/other_preferences_model.h"
 #include "shell/preferences_registry.h"
 #include "shell/text_lines.h"
 
 namespace lumora {
+
+const std::vector<PreferenceDialogKey>& PreferenceDialogKeys() {
+    static const std::vector<PreferenceDialogKey> keys = {
+        {"Options_Form", "Form_Caption", "Опции"},
+        {"Options_Form", "TitleCaption_str", nullptr},
+        {"Options_Form", "StyleCaption_str", nullptr},
+        {"Options_Form", kDeleteOperatorKey, kDeleteOperatorBuiltIn},
+        {"Options_Form", kListOperatorKey, kListOperatorBuiltIn},
+        {"Options_Form", kStartProgramKey, kStartProgramBuiltIn},
+        {"Other_Form", "Form_Caption", "Разное"},
+        {"Other_Form", "OnlyForCurrent_str", kOnlyForCurrentBuiltIn},
+        {"Other_Form", "SelectDir_str", nullptr},
+        {"Other_Form", "SelectDirExport_str", nullptr},
+    };
+    return keys;
+}
 
 OptionsValues LoadOptionsValues() {
     const PREFERENCE_RARAM& s = CurrentPreferences;

@@ -20,6 +20,15 @@ inline constexpr const char* kListOperatorBuiltIn = "из списка опер�
 inline constexpr const char* kStartProgramKey = "StartProgram_str";
 inline constexpr const char* kStartProgramBuiltIn = "Запустить программу";
 inline constexpr const char* kStartProgramDtText = "Запустить программу (+dT)";
+// The message keys of the two preference dialogs: form (the section's form name), key, built-in
+// text (null when the language file alone gives it).
+struct PreferenceDialogKey {
+    const char* Form;
+    const char* Key;
+    const char* BuiltIn;
+};
+const std::vector<PreferenceDialogKey>& PreferenceDialogKeys();
+
 // Plain box when the operator lists cannot be written on OK.
 inline constexpr const char* kOptionsRegistryWriteErrorText = "Ошибка при записи в реестр...";
 

@@ -8,6 +8,7 @@
 #include "run/online_messages.h"
 #include "shell/main_messages.h"
 #include "shell/main_state.h"
+#include "shell/options_dialog_model.h"
 #include "workspace/workspace_texts.h"
 
 namespace lumora::test {
@@ -87,6 +88,13 @@ KeyTable ProtocolFrameKeys() {
     return table;
 }
 
+KeyTable PreferenceDialogsKeys() {
+    KeyTable table{"PreferenceDialogKeys (shell/options_dialog_model.h)", {}};
+    for (const auto& key : PreferenceDialogKeys())
+        table.Keys.push_back({std::string(key.Form), key.Key, Text(key.BuiltIn)});
+    return table;
+}
+
 }  // namespace
 
 // A module's table joins the checks by one line here (and its library in CMakeLists.txt).
@@ -101,7 +109,7 @@ KeyTable AnalysisViewKeys() {
 
 std::vector<KeyTable> DeclaredKeyTables() {
     return {MainWindowKeys(), ProgramsKeys(), ProgramEditorKeys(), ProgramDialogKeys(), OnLineKeys(), FirstShowKeys(), AnalysisFrameKeys(), ProtocolFrameKeys(),
-            AnalysisViewKeys()};
+            AnalysisViewKeys(), PreferenceDialogsKeys()};
 }
 
 std::string Describe(const LanguageKey& key) {
