@@ -33,6 +33,9 @@ QTableWidget* ValueStrip(QWidget* parent, int rows, int columns, const char* nam
     strip->setFocusPolicy(Qt::NoFocus);
     strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // One cell per column (or row) of the block, however wide the dialog is.
+    strip->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    strip->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c) {
             auto* item = new QTableWidgetItem;
@@ -102,6 +105,10 @@ TGradient_Form::TGradient_Form(LevelDialogGrid& grid, double levelValue, int dev
     VerticalGradient->setObjectName("VerticalGradient");
     StripGradient = new QCheckBox(U("стрип"), Swing);
     StripGradient->setObjectName("StripGradient");
+    // Design state: the vertical swing, so that a per-zone program switched to the swing kind
+    // has a direction.
+    VerticalGradient->setChecked(true);
+    StripGradient->setEnabled(false);
     auto* swingLayout = new QGridLayout(Swing);
     swingLayout->addWidget(VALUE_Gradient, 0, 0);
     swingLayout->addWidget(UpDown_VALGradient, 0, 1);
