@@ -21,14 +21,14 @@ namespace {
 // (or Yes) button, a file dialog with the given file; the boxes' texts are kept in order.
 class ModalAnswers {
 public:
-    explicit ModalAnswers(QString file = {}) : file_(std::move(file)) {
+    explicit ModalAnswers(QString file = {}, bool accept = true) : file_(std::move(file)) {
         poll_.setInterval(10);
-        QObject::connect(&poll_, &QTimer::timeout, [this] {
+        QObject::connect(&poll_, &QTimer::timeout, [this, accept] {
             QWidget* modal = QApplication::activeModalWidget();
             if (auto* box = qobject_cast<QMessageBox*>(modal)) {
                 texts.push_back(box->text());
-                QAbstractButton* ok = box->button(QMessageBox::Ok);
-                if (!ok) ok = box->button(QMessageBox::Yes);
+                QAbstractButton* ok = accept ? box->button(QMessageBox::Ok) : nullptr;
+                if (!ok && accept) ok = box->button(QMessageBox::Yes);
                 if (ok) ok->click(); else box->reject();
             } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
                 dialog->selectFile(file_);
@@ -120,6 +120,12 @@ TEST_F(MainFormTest, SettingsMenuSavesAFileLoadsItBackAndRestoresTheFactoryValue
     EXPECT_FALSE(std::filesystem::exists(chosen));
     EXPECT_FALSE(PreferencesChanged());
 
+    {
+        ModalAnswers refuse({}, false);
+        form->Item("DefaultPreference_submenu")->trigger();
+        ASSERT_EQ(refuse.texts.size(), 1u);  // the question only
+    }
+    EXPECT_EQ(Leng_LinFitting, 33);
     {
         ModalAnswers answers;
         form->Item("DefaultPreference_submenu")->trigger();
