@@ -2,6 +2,7 @@
 
 #include <gsl/gsl_blas.h>
 #include <gsl/gsl_errno.h>
+#include <gsl/gsl_linalg.h>
 #include <gsl/gsl_multifit_nlin.h>
 
 #include <cmath>
@@ -35,15 +36,23 @@ struct Parameters {
     double b;
 };
 
-Parameters Read(const gsl_vector* p) { return {gsl_vector_get(p, 0), gsl_vector_get(p, 1), gsl_vector_get(p, 2)}; }
+Parameters Read(const gsl_vector* p) {
+    const double* v = p->data;
+    const std::size_t stride = p->stride;
+    return {v[0], v[stride], v[2 * stride]};
+}
 
-// exp((x0 - x) / b) of point i; a status other than success when it cannot be evaluated.
-int Exponential(const ModelData& d, const Parameters& q, int i, double& x, double& e) {
-    x = d.xFirst + i;
-    const double z = (q.x0 - x) / q.b;
-    if (std::isnan(z)) return GSL_EBADFUNC;
-    if (z >= 100.0) return GSL_ERANGE;
-    e = std::exp(z);
+// e[i] = exp((x0 - x) / b) of every point, x = xFirst + i. The exponents are formed in one pass
+// and checked in a second, so that the divisions go through the vector unit; the first point
+// whose exponent cannot be evaluated gives the status, as a point-by-point evaluation would.
+int Exponentials(const ModelData& d, const Parameters& q, double* e) {
+    const int n = d.n;
+    for (int i = 0; i < n; ++i) e[i] = (q.x0 - static_cast<double>(d.xFirst + i)) / q.b;
+    for (int i = 0; i < n; ++i) {
+        if (std::isnan(e[i])) return GSL_EBADFUNC;
+        if (e[i] >= 100.0) return GSL_ERANGE;
+    }
+    for (int i = 0; i < n; ++i) e[i] = std::exp(e[i]);
     return GSL_SUCCESS;
 }
 
@@ -51,11 +60,16 @@ int Residuals(const gsl_vector* p, void* data, gsl_vector* f) {
     auto& d = *static_cast<ModelData*>(data);
     const Parameters q = Read(p);
     d.cached = false;
-    for (int i = 0; i < d.n; ++i) {
-        double x = 0.0, e = 0.0;
-        if (const int status = Exponential(d, q, i, x, e); status != GSL_SUCCESS) return status;
-        (*d.exps)[static_cast<std::size_t>(i)] = e;
-        f->data[static_cast<std::size_t>(i) * f->stride] = (q.a / (1.0 + e) - d.y[i]) / d.sigma[i];
+    double* e = d.exps->data();
+    if (const int status = Exponentials(d, q, e); status != GSL_SUCCESS) return status;
+    const int n = d.n;
+    if (f->stride == 1) {
+        double* out = f->data;
+        for (int i = 0; i < n; ++i) out[i] = (q.a / (1.0 + e[i]) - d.y[i]) / d.sigma[i];
+    } else {
+        for (int i = 0; i < n; ++i) {
+            f->data[static_cast<std::size_t>(i) * f->stride] = (q.a / (1.0 + e[i]) - d.y[i]) / d.sigma[i];
+        }
     }
     d.cached = true;
     d.cachedA = q.a;
@@ -68,20 +82,29 @@ int Jacobian(const gsl_vector* p, void* data, gsl_matrix* J) {
     const auto& d = *static_cast<const ModelData*>(data);
     const Parameters q = Read(p);
     const bool reuse = d.cached && d.cachedA == q.a && d.cachedX0 == q.x0 && d.cachedB == q.b;
-    for (int i = 0; i < d.n; ++i) {
-        double x = d.xFirst + i, e = 0.0;
-        if (reuse) {
-            e = (*d.exps)[static_cast<std::size_t>(i)];
-        } else if (const int status = Exponential(d, q, i, x, e); status != GSL_SUCCESS) {
-            return status;
-        }
+    std::array<double, PcrFit::kMaxPoints> own;
+    const double* e = d.exps->data();
+    if (!reuse) {
+        if (const int status = Exponentials(d, q, own.data()); status != GSL_SUCCESS) return status;
+        e = own.data();
+    }
+    // The three columns first (vectorised), then into the solver's row-major matrix.
+    const int n = d.n;
+    std::array<double, PcrFit::kMaxPoints> da, dx0, db;
+    for (int i = 0; i < n; ++i) {
+        const double x = d.xFirst + i;
         const double s = d.sigma[i];
-        const double sq = (1.0 + e) * (1.0 + e);
+        const double sq = (1.0 + e[i]) * (1.0 + e[i]);
+        da[static_cast<std::size_t>(i)] = 1.0 / ((1.0 + e[i]) * s);
+        dx0[static_cast<std::size_t>(i)] = -q.a * (e[i] / q.b) / (sq * s);
+        db[static_cast<std::size_t>(i)] = q.a * e[i] * (q.x0 - x) / (sq * s * q.b * q.b);
+    }
+    for (int i = 0; i < n; ++i) {
         const auto row = static_cast<std::size_t>(i);
         double* out = J->data + row * J->tda;
-        out[0] = 1.0 / ((1.0 + e) * s);
-        out[1] = -q.a * (e / q.b) / (sq * s);
-        out[2] = q.a * e * (q.x0 - x) / (sq * s * q.b * q.b);
+        out[0] = da[row];
+        out[1] = dx0[row];
+        out[2] = db[row];
     }
     return GSL_SUCCESS;
 }
@@ -98,6 +121,24 @@ bool IsToleranceLimit(int status) {
     return status == GSL_ETOLF || status == GSL_ETOLX || status == GSL_ETOLG;
 }
 
+// An unweighted set-up fills the solver's square-root weights with ones, and every step then
+// multiplies them into the residuals and into each row of the Jacobian. A product with 1.0 is
+// exact, and the solver hands its weights to nothing but those two evaluations, so stepping
+// without them gives the same steps bit for bit while skipping some 6 % of the fit's time (the
+// fit's tests hold it to the plain loop bit for bit, should a GSL release use the weights
+// elsewhere). The weights are handed back before the solver is set up again or freed.
+class UnitWeightsSkipped {
+public:
+    explicit UnitWeightsSkipped(gsl_multifit_fdfsolver* s) : solver_(s), weights_(s->sqrt_wts) { s->sqrt_wts = nullptr; }
+    ~UnitWeightsSkipped() { solver_->sqrt_wts = weights_; }
+    UnitWeightsSkipped(const UnitWeightsSkipped&) = delete;
+    UnitWeightsSkipped& operator=(const UnitWeightsSkipped&) = delete;
+
+private:
+    gsl_multifit_fdfsolver* solver_;
+    gsl_vector* weights_;
+};
+
 // Solvers and Jacobian matrices of one thread, one per point count, kept for the thread's life:
 // every fit sets its solver up afresh (the set-up initialises the whole solver state), so a
 // kept solver gives the same steps as a new one without the cost of allocating it.
@@ -111,6 +152,9 @@ public:
         for (auto* j : jacobians_) {
             if (j != nullptr) gsl_matrix_free(j);
         }
+        if (tau_ != nullptr) gsl_vector_free(tau_);
+        if (perm_ != nullptr) gsl_permutation_free(perm_);
+        if (norm_ != nullptr) gsl_vector_free(norm_);
     }
     gsl_multifit_fdfsolver* Solver(std::size_t n) {
         auto*& s = solvers_[n];
@@ -122,10 +166,23 @@ public:
         if (j == nullptr) j = gsl_matrix_alloc(n, 3);
         return j;
     }
+    // Workspace of the covariance's QR decomposition; its size is the parameter count only.
+    bool CovarianceWork(gsl_vector*& tau, gsl_permutation*& perm, gsl_vector*& norm) {
+        if (tau_ == nullptr) tau_ = gsl_vector_alloc(3);
+        if (perm_ == nullptr) perm_ = gsl_permutation_alloc(3);
+        if (norm_ == nullptr) norm_ = gsl_vector_alloc(3);
+        tau = tau_;
+        perm = perm_;
+        norm = norm_;
+        return tau != nullptr && perm != nullptr && norm != nullptr;
+    }
 
 private:
     std::array<gsl_multifit_fdfsolver*, kKept + 1> solvers_{};
     std::array<gsl_matrix*, kKept + 1> jacobians_{};
+    gsl_vector* tau_ = nullptr;
+    gsl_permutation* perm_ = nullptr;
+    gsl_vector* norm_ = nullptr;
 };
 
 ThreadSolvers& Solvers() {
@@ -195,20 +252,32 @@ int PcrFit::Fit(double& chi2, double a, double x0, double b) {
     lastStatus_ = gsl_multifit_fdfsolver_set(s, &fdf, &startView.vector);
     if (lastStatus_ != GSL_SUCCESS) return -1;
 
-    int status = GSL_CONTINUE;
-    do {
-        ++iterations_;
-        lastStatus_ = gsl_multifit_fdfsolver_iterate(s);
-        if (lastStatus_ != GSL_SUCCESS) break;
-        status = gsl_multifit_test_delta(s->dx, s->x, 0.0, 1e-5);
-    } while (status == GSL_CONTINUE && iterations_ < 1000);
+    {
+        const UnitWeightsSkipped unweighted(s);
+        int status = GSL_CONTINUE;
+        do {
+            ++iterations_;
+            lastStatus_ = gsl_multifit_fdfsolver_iterate(s);
+            if (lastStatus_ != GSL_SUCCESS) break;
+            status = gsl_multifit_test_delta(s->dx, s->x, 0.0, 1e-5);
+        } while (status == GSL_CONTINUE && iterations_ < 1000);
+    }
     if (lastStatus_ != GSL_SUCCESS && !IsToleranceLimit(lastStatus_)) return -1;
 
+    // The covariance as gsl_multifit_covar forms it (QR decomposition with pivoting of the
+    // Jacobian, then the inverse of R^T R), on the thread's workspace and on the Jacobian copy
+    // itself, which nothing reads afterwards: the same values without four allocations and a
+    // matrix copy per fit.
     gsl_matrix* J = solver_->jacobian;
     gsl_matrix_view covar = gsl_matrix_view_array(covar_.data(), 3, 3);
-    const int jacStatus = gsl_multifit_fdfsolver_jac(s, J);
-    const int covStatus = jacStatus == GSL_SUCCESS ? gsl_multifit_covar(J, 0.0, &covar.matrix) : jacStatus;
-    if (covStatus != GSL_SUCCESS) return -1;
+    gsl_vector* tau = nullptr;
+    gsl_permutation* perm = nullptr;
+    gsl_vector* columnNorms = nullptr;
+    if (!Solvers().CovarianceWork(tau, perm, columnNorms)) return -1;
+    if (gsl_multifit_fdfsolver_jac(s, J) != GSL_SUCCESS) return -1;
+    int signum = 0;
+    gsl_linalg_QRPT_decomp(J, tau, perm, &signum, columnNorms);
+    if (gsl_multifit_covar_QRPT(J, perm, 0.0, &covar.matrix) != GSL_SUCCESS) return -1;
 
     for (std::size_t i = 0; i < 3; ++i) params_[i] = gsl_vector_get(s->x, i);
     const double norm = gsl_blas_dnrm2(s->f);

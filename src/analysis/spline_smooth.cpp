@@ -65,8 +65,7 @@ bool SplineSmooth(double* y, int n) {
     const SplineSmoother* smoother = IndexSmoother(n);
     if (smoother == nullptr) return SplineSmoothDirect(y, n);
     std::vector<double> value(static_cast<std::size_t>(n));
-    std::vector<double> derivative(static_cast<std::size_t>(n));
-    smoother->Apply(y, value.data(), derivative.data());
+    smoother->Apply(y, value.data(), nullptr);
     std::copy(value.begin(), value.end(), y);
     return true;
 }
@@ -97,6 +96,15 @@ bool SplineSmoother::Build(const std::vector<double>& abscissas, int basis, cons
 }
 
 void SplineSmoother::Apply(const double* y, double* value, double* derivative) const {
+    if (derivative == nullptr) {
+        for (std::size_t k = 0; k < points_; ++k) {
+            const double* v = value_.data() + k * n_;
+            double sv = 0.0;
+            for (std::size_t j = 0; j < n_; ++j) sv += v[j] * y[j];
+            if (value != nullptr) value[k] = sv;
+        }
+        return;
+    }
     for (std::size_t k = 0; k < points_; ++k) {
         const double* v = value_.data() + k * n_;
         const double* d = derivative_.data() + k * n_;

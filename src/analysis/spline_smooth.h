@@ -27,7 +27,8 @@ public:
     bool Ready() const { return ready_; }
     int PointCount() const { return static_cast<int>(points_); }
 
-    // value[k] and derivative[k] of the spline through y at point k.
+    // value[k] and derivative[k] of the spline through y at point k; a null output is not
+    // computed.
     void Apply(const double* y, double* value, double* derivative) const;
 
 private:

@@ -1,8 +1,12 @@
 #include "analysis/pcr_fit.h"
 
+#include <gsl/gsl_blas.h>
+#include <gsl/gsl_errno.h>
+#include <gsl/gsl_multifit_nlin.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 namespace lumora {
@@ -34,6 +38,139 @@ TEST(PcrFit, RecoversParametersOfANoiselessSigmoid) {
         EXPECT_GT(fit.ParamError(i), 0.0);
         EXPECT_NEAR(wider.ParamError(i), 2.0 * fit.ParamError(i), 1e-6 * wider.ParamError(i));
     }
+}
+
+// The fit written the plain way: the model point by point, the solver set up without weights
+// and left as GSL sets it, the covariance from gsl_multifit_covar.
+struct PlainModel {
+    std::vector<double> y;
+    std::vector<double> sigma;
+    int xFirst = 0;
+};
+
+int PlainResiduals(const gsl_vector* p, void* data, gsl_vector* f) {
+    const auto& m = *static_cast<const PlainModel*>(data);
+    const double a = gsl_vector_get(p, 0), x0 = gsl_vector_get(p, 1), b = gsl_vector_get(p, 2);
+    for (std::size_t i = 0; i < m.y.size(); ++i) {
+        const double z = (x0 - static_cast<double>(m.xFirst + static_cast<int>(i))) / b;
+        if (std::isnan(z)) return GSL_EBADFUNC;
+        if (z >= 100.0) return GSL_ERANGE;
+        gsl_vector_set(f, i, (a / (1.0 + std::exp(z)) - m.y[i]) / m.sigma[i]);
+    }
+    return GSL_SUCCESS;
+}
+
+int PlainJacobian(const gsl_vector* p, void* data, gsl_matrix* J) {
+    const auto& m = *static_cast<const PlainModel*>(data);
+    const double a = gsl_vector_get(p, 0), x0 = gsl_vector_get(p, 1), b = gsl_vector_get(p, 2);
+    for (std::size_t i = 0; i < m.y.size(); ++i) {
+        const double x = m.xFirst + static_cast<int>(i);
+        const double z = (x0 - x) / b;
+        if (std::isnan(z)) return GSL_EBADFUNC;
+        if (z >= 100.0) return GSL_ERANGE;
+        const double e = std::exp(z);
+        const double s = m.sigma[i];
+        const double sq = (1.0 + e) * (1.0 + e);
+        gsl_matrix_set(J, i, 0, 1.0 / ((1.0 + e) * s));
+        gsl_matrix_set(J, i, 1, -a * (e / b) / (sq * s));
+        gsl_matrix_set(J, i, 2, a * e * (x0 - x) / (sq * s * b * b));
+    }
+    return GSL_SUCCESS;
+}
+
+struct PlainResult {
+    int status = -1;
+    int iterations = 0;
+    double chi2 = -1.0;
+    double params[3] = {};
+    double errors[3] = {};
+};
+
+PlainResult PlainFit(const std::vector<double>& y, double sigma, int xFirst, double a, double x0, double b) {
+    gsl_set_error_handler_off();
+    PlainModel model{y, {}, xFirst};
+    for (std::size_t i = 0; i < y.size(); ++i) model.sigma.push_back(i <= 12 ? sigma : sigma * (static_cast<double>(i) - 12));
+    const std::size_t n = y.size();
+    gsl_multifit_function_fdf fdf{};
+    fdf.f = &PlainResiduals;
+    fdf.df = &PlainJacobian;
+    fdf.n = n;
+    fdf.p = 3;
+    fdf.params = &model;
+    gsl_multifit_fdfsolver* s = gsl_multifit_fdfsolver_alloc(gsl_multifit_fdfsolver_lmsder, n, 3);
+    double start[3] = {a, x0, b};
+    gsl_vector_view startView = gsl_vector_view_array(start, 3);
+    PlainResult r;
+    int last = gsl_multifit_fdfsolver_set(s, &fdf, &startView.vector);
+    if (last == GSL_SUCCESS) {
+        int status = GSL_CONTINUE;
+        do {
+            ++r.iterations;
+            last = gsl_multifit_fdfsolver_iterate(s);
+            if (last != GSL_SUCCESS) break;
+            status = gsl_multifit_test_delta(s->dx, s->x, 0.0, 1e-5);
+        } while (status == GSL_CONTINUE && r.iterations < 1000);
+        if (last == GSL_SUCCESS || last == GSL_ETOLF || last == GSL_ETOLX || last == GSL_ETOLG) {
+            gsl_matrix* J = gsl_matrix_alloc(n, 3);
+            gsl_matrix* covar = gsl_matrix_alloc(3, 3);
+            if (gsl_multifit_fdfsolver_jac(s, J) == GSL_SUCCESS && gsl_multifit_covar(J, 0.0, covar) == GSL_SUCCESS) {
+                r.status = 0;
+                for (std::size_t i = 0; i < 3; ++i) {
+                    r.params[i] = gsl_vector_get(s->x, i);
+                    r.errors[i] = std::sqrt(gsl_matrix_get(covar, i, i));
+                }
+                const double norm = gsl_blas_dnrm2(s->f);
+                r.chi2 = (n != 3 && norm < 10000.0) ? norm * norm / (static_cast<double>(n) - 3) : -1.0;
+            }
+            gsl_matrix_free(covar);
+            gsl_matrix_free(J);
+        }
+    }
+    gsl_multifit_fdfsolver_free(s);
+    return r;
+}
+
+// The fit engine evaluates the model in vectorised passes, steps the solver without its unit
+// weights and keeps the covariance workspace; none of that may change a single bit.
+TEST(PcrFit, GivesTheResultsOfThePlainSolverLoopBitForBit) {
+    std::mt19937 random(17);
+    std::normal_distribution<double> noise(0.0, 2.0);
+    struct Case {
+        double a, x0, b;  // the curve
+        int first, n;
+        double sigma;
+        bool exponential;  // only the exponential start of the curve in the window
+    };
+    const Case cases[] = {
+        {1000.0, 22.0, 1.6, 15, 9, 0.5, false}, {1500.0, 25.0, 1.4, 18, 9, 2.0, false},
+        {900.0, 30.0, 1.8, 21, 8, 1.0, false},  {1200.0, 24.0, 1.5, 0, 40, 1.5, false},
+        {800.0, 40.0, 1.5, 20, 9, 0.5, true},   {3000.0, 38.0, 1.3, 22, 9, 1.0, true},
+    };
+    int limited = 0;
+    for (const Case& c : cases) {
+        for (int round = 0; round < 3; ++round) {
+            auto y = Sigmoid(c.a, c.x0, c.b, c.first, c.n);
+            for (double& v : y) v += noise(random);
+            const double a = y.back();
+            const double x0 = c.first + c.n - 1;
+            PcrFit fit;
+            ASSERT_EQ(fit.SetData(c.n, y.data(), c.sigma, c.first), 0);
+            double chi2 = 0.0;
+            const int status = fit.Fit(chi2, a, x0, 1.4);
+            const PlainResult plain = PlainFit(y, c.sigma, c.first, a, x0, 1.4);
+            ASSERT_EQ(status, plain.status) << c.x0 << " " << round;
+            EXPECT_EQ(fit.Iterations(), plain.iterations) << c.x0 << " " << round;
+            limited += plain.iterations == 1000 ? 1 : 0;
+            if (status != 0) continue;
+            EXPECT_EQ(chi2, plain.chi2) << c.x0 << " " << round;
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_EQ(fit.Param(i), plain.params[i]) << c.x0 << " " << round << " " << i;
+                EXPECT_EQ(fit.ParamError(i), plain.errors[i]) << c.x0 << " " << round << " " << i;
+            }
+        }
+    }
+    // Fits that run to the iteration limit follow the longest chain of steps.
+    EXPECT_GT(limited, 0);
 }
 
 TEST(PcrFit, ThreePointsGiveNoUsableResidual) {

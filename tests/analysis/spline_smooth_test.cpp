@@ -49,6 +49,10 @@ TEST(SplineSmoother, ValuesAndDerivativesOnAnotherGrid) {
         EXPECT_NEAR(value[k], 0.01 * (t - 70) * (t - 70) * (t - 70) - 2 * t, 1e-8);
         EXPECT_NEAR(derivative[k], 0.03 * (t - 70) * (t - 70) - 2, 1e-7);
     }
+    // Values alone are the same values.
+    std::vector<double> alone(150);
+    smoother.Apply(y.data(), alone.data(), nullptr);
+    EXPECT_EQ(alone, value);
 }
 
 }  // namespace
