@@ -227,6 +227,7 @@ bool ProgramEditor::AddBlock_ButtonClick() {
     Controls.CheckedKind = kBlockCycle;
     Col = kColTemp;
     SelectBlockAtRow(Row);
+    GridSelectCell(kColTemp, Row);
     Controls.AddString = false;
     Controls.AddBlock = false;
     HasEmptyLevel = true;
@@ -265,6 +266,7 @@ bool ProgramEditor::AddString_ButtonClick() {
     Row = insertRow;
     Col = kColTemp;
     RebuildProgram();
+    GridSelectCell(kColTemp, Row);
     Controls.AddString = false;
     Controls.AddBlock = false;
     HasEmptyLevel = true;
@@ -562,7 +564,7 @@ void ProgramEditor::RebuildProgram() {
         b.LevelCount = 0;
         const int blockStart = t;
         const bool open = b.Kind == kBlockHold || b.Kind == kBlockPause;
-        const int color = b.Kind == kBlockHold ? kProfileHold : b.Kind == kBlockPause ? kProfilePause : kProfileCycle;
+        const ColorRef color = b.Kind == kBlockHold ? kColorBlue : b.Kind == kBlockPause ? kColorYellow : kColorRed;
         for (int r = b.FirstRow; r < b.EndRow; ++r) {
             if (Blank(Cell(kColTemp, r))) continue;
             const double temp = ReadEditorDecimal(Cell(kColTemp, r)).value_or(0.0);
@@ -583,7 +585,7 @@ void ProgramEditor::RebuildProgram() {
                 rampEnd = static_cast<int>(temp > previous ? t + (temp - previous) / 3.0 : t + (previous - temp) / 2.0);
             }
             first = false;
-            Chart.Profile.push_back({rampEnd, temp, kProfileRamp});
+            Chart.Profile.push_back({rampEnd, temp, kColorGreen});
             b.PlateauStarts.push_back(std::to_string(rampEnd));
             t = rampEnd + (open ? width : minutes * 60 + seconds);
             for (int x = Chart.Profile.back().X + 1; x <= t; ++x) Chart.Profile.push_back({x, temp, color});

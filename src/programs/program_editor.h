@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "programs/program_editor_texts.h"
+#include "programs/program_drawing.h"
 #include "programs/program_text.h"
 
 namespace lumora {
@@ -56,16 +57,10 @@ extern double LevelValue;
 extern int DialogCycles;
 extern int IncrementKind;
 
-// Colours of the chart profile (0x00BBGGRR).
-inline constexpr int kProfileRamp = 0x008000;
-inline constexpr int kProfileCycle = 0x0000FF;
-inline constexpr int kProfileHold = 0xFF0000;
-inline constexpr int kProfilePause = 0x00FFFF;
-
 struct ProfilePoint {
     int X = 0;
     double T = 0.0;
-    int Color = 0;
+    ColorRef Color = kColorGreen;  // ramps green; plateaus red (cycle, melting), blue (hold), yellow (pause)
 };
 
 // The temperature-over-time chart as data: one pass through the program in chart seconds.
@@ -204,7 +199,9 @@ public:
     // A mouse press at (col, row); false when the press lies below the program (no popup).
     bool GridMouseDown(int col, int row, bool leftButton);
     KeyResult GridKeyDown(EditorKey key, bool ctrl, bool alt);
-    CharAction GridKeyPress(char ch) const;
+    // A character typed in the grid; editText is the cell's text as the in-place editor will
+    // have it before the character goes in (the cell's own text when not given).
+    CharAction GridKeyPress(char ch, const std::string* editText = nullptr) const;
     // Keys of the cycle-count field (Up, Tab, Enter); true when the grid gets the focus.
     bool Memo_CountCycleKey(EditorKey key);
 

@@ -197,7 +197,7 @@ KeyResult ProgramEditor::GridKeyDown(EditorKey key, bool ctrl, bool alt) {
     return result;
 }
 
-CharAction ProgramEditor::GridKeyPress(char ch) const {
+CharAction ProgramEditor::GridKeyPress(char ch, const std::string* editText) const {
     const TBlock* b = Selected();
     const bool levelRow = b && Row < b->EndRow;
     if (ch == '\r' && Col >= kColGradient && levelRow && (b->Kind == kBlockCycle || b->Kind == kBlockMelting))
@@ -206,7 +206,8 @@ CharAction ProgramEditor::GridKeyPress(char ch) const {
     if (Col == kColTemp && (ch == '.' || ch == ',')) {
         const char separator = DecimalPointIsDot() ? '.' : ',';
         if (ch != separator) return CharAction::Drop;
-        return Cell(kColTemp, Row).find(separator) == std::string::npos ? CharAction::Accept : CharAction::Drop;
+        const std::string& text = editText ? *editText : Cell(kColTemp, Row);
+        return text.find(separator) == std::string::npos ? CharAction::Accept : CharAction::Drop;
     }
     if (!basic) return CharAction::Drop;
     return Col == kColCycles ? CharAction::ToCycleField : CharAction::Accept;

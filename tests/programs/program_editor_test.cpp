@@ -399,12 +399,12 @@ TEST_F(ProgramEditorTest, ChartProfileOfOneCycleBlock) {
     EXPECT_TRUE(e.Chart.BlockEnds.empty());
     ASSERT_FALSE(e.Chart.Profile.empty());
     EXPECT_EQ(e.Chart.Profile.front().X, 0);
-    EXPECT_EQ(e.Chart.Profile.front().Color, kProfileRamp);
+    EXPECT_EQ(e.Chart.Profile.front().Color, kColorGreen);
     EXPECT_EQ(e.Chart.Profile[10].X, 10);
-    EXPECT_EQ(e.Chart.Profile[10].Color, kProfileCycle);
+    EXPECT_EQ(e.Chart.Profile[10].Color, kColorRed);
     EXPECT_EQ(e.Chart.Profile[11].X, 27);
     EXPECT_DOUBLE_EQ(e.Chart.Profile[11].T, 60.0);
-    EXPECT_EQ(e.Chart.Profile[11].Color, kProfileRamp);
+    EXPECT_EQ(e.Chart.Profile[11].Color, kColorGreen);
     EXPECT_EQ(e.Chart.Profile.back().X, 57);
     EXPECT_EQ(e.Chart.AxisMax, 57);
     EXPECT_EQ(e.LevelRowAtTime(5), 1);

@@ -126,9 +126,7 @@ TMainForm::TMainForm(std::vector<std::string> args, QWidget* parent) : QMainWind
     ProgramPage1->AnalysisPageActive = [this] { return PageControl1->currentIndex() == 3; };
     ProgramPage1->LanguageFile = [] { return std::filesystem::path(MainForm().LanguageFile); };
     ProgramPage1->Words = {state.Messages.Storage_str, state.Messages.Pause_str, state.Messages.Melting_str};
-    // The program editor is not part of this build: new and edit stay disabled.
-    ProgramPage1->NewProgram_Button->setEnabled(false);
-    ProgramPage1->EditProgram_Button->setEnabled(false);
+    ProgramPage1->RunProgramEditor = [this](const ui::ProgramEditorRequest& request) { RunProgramEditor(request); };
     // A failed write of the example program is not reported at start.
     ProgramPage1->LoadRecentProgramFile(Application_Dir);
 

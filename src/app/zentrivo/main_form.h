@@ -48,6 +48,7 @@ class TAbout_Form;
 class TOptions_Form;
 namespace ui {
 class ProgramPage;
+struct ProgramEditorRequest;
 }
 
 // The desktop's power service (the session and system message buses); requests go nowhere
@@ -136,6 +137,9 @@ public:
     void EndProgress();
     void SetMode(bool instrumentMode);
     void SetDeviceType(int kind);
+    // The program editor, modal, for a new program or the chosen one; a program saved in it
+    // comes back as the first entry of the recent-program list.
+    void RunProgramEditor(const ui::ProgramEditorRequest& request);
     void ApplyInterfaceFont();
     void ApplyAnalysisSwitches();
     // Makes the edited protocol the next run's (the open analysis' on the analysis step);

@@ -32,9 +32,9 @@ QString U(const char* text) { return QString::fromUtf8(text); }
 
 // Menu items whose subsystem is not part of this build: present, disabled, and left disabled.
 constexpr const char* kUnavailableItems[] = {
-    "New_submenu", "Edit_submenu", "RunProgram_submenu", "PausaContinue_submenu", "Change_LocationColor_submenu",
+    "RunProgram_submenu", "PausaContinue_submenu", "Change_LocationColor_submenu",
     "Histogramma_submenu", "ReadLastRun_submenu", "CreateReport_submenu", "TypeData_submenu", "Change_LocationColor_Analysis_submenu",
-    "InfoProgram_Analysis_submenu", "EditProgram_submenu", "VideoArchive_submenu", "CreateTest_submenu",
+    "InfoProgram_Analysis_submenu", "VideoArchive_submenu", "CreateTest_submenu",
     "EditTest_submenu", "AddGrouptest_submenu", "ManagerTest_submenu", "TestSystem_submenu", "Video_submenu",
     "Expo_submenu", "LastRun_submenu", "CommadsString_submenu", "Motor_submenu",
     "MeasTube_submenu", "ReadSD_submenu", "ReadVideoDevice_submenu", "Service_submenu"};
@@ -157,6 +157,9 @@ void TMainForm::BuildMenus() {
     connect(Item("SaveDataHow_submenu"), &QAction::triggered, this, [this] { AnalysisPCR1->Tool_Save->click(); });
     connect(Item("Open_submenu"), &QAction::triggered, this, [this] { ProgramPage1->OpenProgram_ButtonClick(); });
     connect(Item("Save_submenu"), &QAction::triggered, this, [this] { ProgramPage1->SaveProgram_ButtonClick(); });
+    connect(Item("New_submenu"), &QAction::triggered, this, [this] { ProgramPage1->NewProgram_ButtonClick(); });
+    connect(Item("EditProgram_submenu"), &QAction::triggered, this, [this] { ProgramPage1->NewProgram_ButtonClick(); });
+    connect(Item("Edit_submenu"), &QAction::triggered, this, [this] { ProgramPage1->EditProgram_ButtonClick(); });
     connect(Item("About_submenu"), &QAction::triggered, this, &TMainForm::About_submenuClick);
     connect(Item("Device_rejime"), &QAction::triggered, this, &TMainForm::Open_RunArchiveClick);
     connect(Item("Archive_rejime"), &QAction::triggered, this, &TMainForm::Open_RunArchiveClick);
