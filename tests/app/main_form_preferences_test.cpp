@@ -5,14 +5,17 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include "analysable_run.h"
 #include "app/main_form_fixture.h"
 #include "platform/registry.h"
 #include "shell/other_preferences_model.h"
 #include "shell/preferences.h"
+#include "shell/preferences_registry.h"
 #include "shell/ui/options_form.h"
 #include "shell/ui/other_form.h"
 #include "shell/ui/radio_group.h"
 #include "support/test_support.h"
+#include "workspace/ui/analysis_pcr.h"
 
 namespace lumora {
 namespace {
@@ -152,6 +155,46 @@ TEST_F(MainFormTest, SettingsMenuSavesAFileLoadsItBackAndRestoresTheFactoryValue
     EXPECT_EQ(StoredPreference("Leng_LinFitting"), 44);
     form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
     EXPECT_TRUE(form->close());
+}
+
+TEST_F(MainFormTest, OptionsOkOnTheAnalysisPageSavesTheRunAndReadsItAgain) {
+    test::TempDir folder;
+    const std::string file = (folder.Path() / "run.r96").string();
+    test::WriteFileBytes(file, test::AnalysableResultFileBytes());
+    {
+        platform::Registry registry;
+        ASSERT_TRUE(registry.OpenKey(platform::RegKey(kPreferenceKey), true));
+        registry.WriteString("AutoStart_Analysis", "yes");
+    }
+    test::PrepareProgramFolder();
+    auto form = Start({file});
+    TAnalysisPCR& frame = *form->AnalysisPCR1;
+    ASSERT_TRUE(test::WaitUntil([&] { return frame.Analysed(); }, 60000));
+    ASSERT_EQ(form->PageControl1->currentWidget(), form->Analysis);
+    int loads = 0;
+    QObject::connect(&frame, &TAnalysisPCR::LoadFinished, [&](bool ok) { loads += ok ? 1 : 0; });
+
+    form->RunOptionsDialog = [](TOptions_Form& dialog) {
+        dialog.show();
+        dialog.Cancel_Button->click();
+        return dialog.result();
+    };
+    form->Item("Options_submenu")->trigger();
+    EXPECT_EQ(loads, 0);
+
+    form->RunOptionsDialog = [](TOptions_Form& dialog) {
+        dialog.show();
+        dialog.criteria_pcr->setValue(5);
+        dialog.Ok_Button->click();
+        return dialog.result();
+    };
+    form->Item("Options_submenu")->trigger();
+    EXPECT_EQ(Criteria_PCR, 5);
+    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(frame.Data.ResultFileName, file);
+    EXPECT_TRUE(test::WaitUntil([&] { return frame.Analysed(); }, 60000));
+    form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
+    form->close();
 }
 
 }  // namespace
