@@ -8,6 +8,7 @@
 #include "programs/program_editor.h"
 #include "programs/ui/program_editor_form.h"
 #include "programs/ui/program_page.h"
+#include "programs/ui/template_form.h"
 #include "support/test_support.h"
 
 namespace lumora {
@@ -54,15 +55,30 @@ TEST_F(MainFormTest, EditCommandOpensTheChosenProgramAndASavedProgramComesFirstI
     EXPECT_EQ(page.FileName_Program->text().toStdString(), (dir.Path() / "Edited.lma").string());
     EXPECT_TRUE(std::filesystem::exists(dir.Path() / "Edited.lma"));
 
-    // A new program starts as one empty cycle block named "example"; cancelled, nothing changes.
+    // A new program starts as one empty cycle block named "example" and offers the templates;
+    // with the templates refused and the editor cancelled, nothing changes.
     int blocks = -1;
     std::string name;
+    bool offered = false;
     WhenEditorShows([&](ui::TForm_Editor& editor) {
-        blocks = static_cast<int>(editor.Model().Blocks.size());
-        name = editor.Name_Program->text().toStdString();
-        editor.Cancel_Button->click();
+        auto* poll = new QTimer(&editor);
+        poll->setInterval(10);
+        QObject::connect(poll, &QTimer::timeout, [&, poll] {
+            auto* templates = qobject_cast<ui::TTemplate_Form*>(QApplication::activeModalWidget());
+            if (!templates) return;
+            poll->stop();
+            offered = true;
+            templates->Cancel_Button->click();
+            QTimer::singleShot(0, &editor, [&] {
+                blocks = static_cast<int>(editor.Model().Blocks.size());
+                name = editor.Name_Program->text().toStdString();
+                editor.Cancel_Button->click();
+            });
+        });
+        poll->start();
     });
     form->Item("EditProgram_submenu")->trigger();
+    EXPECT_TRUE(offered);
     EXPECT_EQ(blocks, 1);
     EXPECT_EQ(name, "example");
     EXPECT_EQ(form->List_Program->currentText(), "Edited");

@@ -9,6 +9,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "programs/ui/program_dialogs.h"
 #include "programs/ui/program_editor_chart.h"
 #include "programs/ui/program_editor_grid.h"
 #include "shell/language_file.h"
@@ -209,6 +210,10 @@ TForm_Editor::TForm_Editor(QWidget* parent, const std::filesystem::path& languag
         if (!updating_) Volume_pumpChange(text);
     });
     Description->setMaxLength(1000);
+
+    // The editor's own dialogs; callers and tests may put others in their place.
+    RunTemplateDialog = [this](std::vector<std::string>& code) { return ui::RunTemplateDialog(code, this); };
+    RunLevelDialog = [this](LevelDialogKind kind) { ui::RunLevelDialog(kind, model_, this); };
 
     LocalizeForm(this, languageFile);
     const QFont font(QString::fromStdString(Font_Name));

@@ -58,11 +58,12 @@ public:
     std::function<QString(const FileDialogComponent& dialog, const QString& fileName)> ChooseSaveFile;
     std::function<QString(const FileDialogComponent& dialog)> ChooseOpenFile;
     std::function<void()> Beep;
-    // The template dialog of the new-program command; it fills Block_Code and returns whether
-    // it was accepted. Without it the command stays disabled.
+    // The template dialog of the new-program command (the editor's own by default); it fills
+    // Block_Code and returns whether it was accepted. Without it the command stays disabled.
     std::function<bool(std::vector<std::string>& blockCode)> RunTemplateDialog;
-    // The level dialogs (gradient, increment, melting step) for the current cell, after the
-    // model set their values; without it the in-cell button stays hidden.
+    // The level dialogs (gradient, increment, melting step; the editor's own by default) for
+    // the current cell, after the model set their values; without it the in-cell button stays
+    // hidden.
     std::function<void(LevelDialogKind kind)> RunLevelDialog;
 
     // Handlers.

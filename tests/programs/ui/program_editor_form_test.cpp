@@ -3,11 +3,14 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QTest>
+#include <QTimer>
 
 #include "platform/codepage.h"
 #include "programs/ui/program_editor_chart.h"
 #include "programs/ui/program_editor_form.h"
+#include "programs/ui/incr_temperature.h"
 #include "programs/ui/program_editor_grid.h"
+#include "programs/ui/template_form.h"
 #include "shell/number_format.h"
 #include "support/test_support.h"
 
@@ -78,6 +81,21 @@ protected:
     Lines handedBack;
     int beeps = 0;
 };
+
+// Runs `step` on the modal dialog of type T as soon as it is up.
+template <typename T>
+void WhenModalShows(std::function<void(T&)> step) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, step] {
+        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            step(*dialog);
+        }
+    });
+    timer->start();
+}
 
 const Lines kTwoLevels = {"XPRG 0 25 0", "XLEV 9500 15 0 0 0 0", "XLEV 6000 30 0 0 0 1", "XCYC 40", "XSAV Test"};
 
@@ -255,6 +273,53 @@ TEST_F(ProgramEditorFormTest, DraggingAPlateauChangesItsTemperature) {
     EXPECT_EQ(form.Model().Cell(kColTemp, 2), "73.0");
     EXPECT_FALSE(form.Model().DraggingLevel);
     EXPECT_EQ(form.Model().DeviceText[2], "XLEV 7300 30 0 0 0 1");
+}
+
+TEST_F(ProgramEditorFormTest, TheInCellButtonOpensTheLevelDialogOfItsColumn) {
+    Open(kTwoLevels);
+    QTest::mouseClick(form.Incr_Time, Qt::LeftButton, Qt::NoModifier, QPoint(8, form.Incr_Time->height() / 2));
+    QApplication::processEvents();
+    ASSERT_FALSE(form.Grid->isColumnHidden(kColTimeIncr));
+    Click(kColTimeIncr, 2);
+    ASSERT_TRUE(form.CellButton->isVisible());
+    bool shown = false;
+    WhenModalShows<TIncr_Temperature>([&](TIncr_Temperature& dialog) {
+        shown = true;
+        QTest::mouseClick(dialog.OnOff_Increment, Qt::LeftButton);
+        dialog.Value_Incr->setFocus();
+        dialog.Value_Incr->selectAll();
+        QTest::keyClicks(dialog.Value_Incr, "1");
+        QTest::keyClick(dialog.Value_Incr, Qt::Key_Return);
+        dialog.Ok_Button->click();
+    });
+    QTest::mouseClick(form.CellButton, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(form.Model().Cell(kColTimeIncr, 2), "1.0");
+    EXPECT_EQ(form.Model().DeviceText[2], "XLEV 6000 30 0 10 0 1");
+}
+
+TEST_F(ProgramEditorFormTest, ANewProgramOffersTheTemplatesAndTakesTheChosenOne) {
+    bool offered = false;
+    WhenModalShows<TTemplate_Form>([&](TTemplate_Form& dialog) {
+        offered = true;
+        dialog.Template_Grid->setCurrentCell(0, 0);
+        dialog.Apply_Button->click();
+    });
+    form.SetProgramName("example");
+    Open({});
+    for (int i = 0; i < 100 && !offered; ++i) QTest::qWait(10);
+    ASSERT_TRUE(offered);
+    QApplication::processEvents();
+    ASSERT_FALSE(form.Model().Blocks.empty());
+    EXPECT_FALSE(form.Model().DeviceText.empty());
+    EXPECT_EQ(form.Model().DeviceText.front().rfind("XPRG", 0), 0u);
+    // A template taken counts as a change, so closing asks.
+    EXPECT_TRUE(form.Model().ProgramModified);
+    answer = QMessageBox::Cancel;
+    form.close();
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(form.isVisible());
 }
 
 TEST_F(ProgramEditorFormTest, TheLanguageFileGivesTheTexts) {
