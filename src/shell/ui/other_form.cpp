@@ -649,17 +649,18 @@ void TOther_Form::Button_CancelClick() {
 
 bool TOther_Form::eventFilter(QObject* watched, QEvent* event) {
     auto* edit = qobject_cast<QLineEdit*>(watched);
-    if (edit && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        const QString text = key->text();
-        if (key->key() == Qt::Key_Backspace || text.isEmpty() || text[0].unicode() < ' ') return false;
-        const char typed = text.size() == 1 && text[0].unicode() < 128 ? static_cast<char>(text[0].unicode()) : 0;
-        const char accepted = AcceptNumberKey(typed, S(edit->text()));
-        if (accepted == typed && accepted != 0) return false;
-        if (accepted != 0) edit->insert(QString(QChar(accepted)));
-        return true;
-    }
+    if (edit && event->type() == QEvent::KeyPress) return _0KeyPress(edit, static_cast<QKeyEvent*>(event));
     return QDialog::eventFilter(watched, event);
+}
+
+bool TOther_Form::_0KeyPress(QLineEdit* edit, QKeyEvent* key) {
+    const QString text = key->text();
+    if (key->key() == Qt::Key_Backspace || text.isEmpty() || text[0].unicode() < ' ') return false;
+    const char typed = text.size() == 1 && text[0].unicode() < 128 ? static_cast<char>(text[0].unicode()) : 0;
+    const char accepted = AcceptNumberKey(typed, S(edit->text()));
+    if (accepted == typed && accepted != 0) return false;
+    if (accepted != 0) edit->insert(QString(QChar(accepted)));
+    return true;
 }
 
 void TOther_Form::Edit_firstChange() {

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -33,6 +34,7 @@ class Registry;
 namespace ui {
 class RadioGroup;
 }
+
 
 // What Apply changes outside the dialog; unset hooks are skipped.
 struct OtherFormHooks {
@@ -108,6 +110,8 @@ public:
     void FormShow();
     void Button_OkClick();
     void Button_CancelClick();
+    // The numeric edits' key rule: true when the key is swallowed (a comma is put in as a point).
+    bool _0KeyPress(QLineEdit* edit, QKeyEvent* key);
     void Edit_firstChange();
     void Edit_lastChange();
     void Use_CrossTalkClick();
