@@ -269,6 +269,7 @@ void TForm_Editor::showEvent(QShowEvent* event) {
 
 void TForm_Editor::FormShow() {
     if (!model_.Texts().Form_Caption.empty()) setWindowTitle(Q(model_.Texts().Form_Caption));
+    Chart->yAxis->setLabel((ID_Lang == 0 ? U("Температура") : Q(model_.Texts().Temperature_str)) + U(", ° C"));
     if (QScreen* s = screen()) {
         const QRect area = s->availableGeometry();
         resize(std::max(800, static_cast<int>(area.width() * 0.75)), std::max(600, static_cast<int>(area.height() * 0.55)));
@@ -327,8 +328,15 @@ void TForm_Editor::PlaceCycleMemo() {
         if (!Memo_CountCycle->hasFocus()) Memo_CountCycle->hide();
         return;
     }
-    const QRect rect = Grid->visualRect(Grid->GridModel()->index(b->FirstRow - 1, kColCycles));
-    Memo_CountCycle->setGeometry(rect.adjusted(1, 1, -1, -1));
+    // Over the part of the block's merged cycle cell that is in view.
+    const QRect rect = Grid->visualRect(Grid->GridModel()->index(b->FirstRow - 1, kColCycles))
+                           .intersected(Grid->viewport()->rect())
+                           .adjusted(1, 1, -1, -1);
+    if (rect.height() < 4) {
+        if (!Memo_CountCycle->hasFocus()) Memo_CountCycle->hide();
+        return;
+    }
+    Memo_CountCycle->setGeometry(rect);
     Overlay->setGeometry(Memo_CountCycle->rect());
     if (!Memo_CountCycle->hasFocus()) {
         Memo_CountCycle->clear();

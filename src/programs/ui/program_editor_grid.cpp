@@ -317,7 +317,9 @@ void EditorGridView::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void EditorGridView::scrollContentsBy(int dx, int dy) {
     QTableView::scrollContentsBy(dx, dy);
-    form_->RefreshFromModel();
+    // Only what lies over the cells follows; a full refresh would scroll back to the current cell.
+    form_->UpdateControls();
+    viewport()->update();
 }
 
 EditorGridDelegate::EditorGridDelegate(TForm_Editor* form, ProgramEditor& editor, EditorGridView* view)

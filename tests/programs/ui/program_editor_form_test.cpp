@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -12,6 +13,7 @@
 #include "programs/ui/program_editor_grid.h"
 #include "programs/ui/template_form.h"
 #include "shell/number_format.h"
+#include "shell/preferences.h"
 #include "support/test_support.h"
 
 namespace lumora::ui {
@@ -40,6 +42,7 @@ protected:
         form.AddProgramToList = [this](const Lines& lines) { handedBack = lines; };
         form.Beep = [this] { ++beeps; };
     }
+    void TearDown() override { ID_Lang = 0; }
 
     void Open(const Lines& program) {
         form.SetBlockCode(program);
@@ -322,15 +325,37 @@ TEST_F(ProgramEditorFormTest, ANewProgramOffersTheTemplatesAndTakesTheChosenOne)
     EXPECT_TRUE(form.isVisible());
 }
 
+TEST_F(ProgramEditorFormTest, TheCycleCountFieldStaysOverTheVisiblePartOfItsBlockWhenTheGridScrolls) {
+    Lines program = {"XPRG 0 25 0"};
+    for (int i = 0; i < 30; ++i) program.push_back("XLEV 9500 15 0 0 0 0");
+    program.push_back("XCYC 40");
+    program.push_back("XSAV Long");
+    Open(program);
+    form.resize(900, 600);
+    QApplication::processEvents();
+    Click(kColCycles, 1);
+    ASSERT_TRUE(form.Memo_CountCycle->isVisible());
+    const QRect viewport = form.Grid->viewport()->rect();
+    EXPECT_TRUE(viewport.contains(form.Memo_CountCycle->geometry()));
+    form.Grid->verticalScrollBar()->setValue(10);
+    QApplication::processEvents();
+    EXPECT_EQ(form.Grid->rowAt(0), 10);  // the grid stays where it was scrolled to
+    ASSERT_TRUE(form.Memo_CountCycle->isVisible());
+    EXPECT_TRUE(viewport.contains(form.Memo_CountCycle->geometry()));
+    EXPECT_LE(form.Memo_CountCycle->geometry().top(), 2);
+}
+
 TEST_F(ProgramEditorFormTest, TheLanguageFileGivesTheTexts) {
     const auto file = dir.Path() / "language_96_test.eng";
-    test::WriteFileBytes(file, "[Form_Editor_msg]\r\nForm_Caption=Program editor\r\nSaveChange_str=Save?\r\n"
+    test::WriteFileBytes(file, "[Form_Editor_msg]\r\nForm_Caption=Program editor\r\nSaveChange_str=Save?\r\nTemperature_str=Temperature\r\n"
                                "[Form_Editor]\r\nAddBlock_Button=btn Add block\r\n");
+    ID_Lang = 1;
     TForm_Editor english(nullptr, file);
     english.SetBlockCode(kTwoLevels);
     english.show();
     QApplication::processEvents();
     EXPECT_EQ(english.windowTitle(), "Program editor");
+    EXPECT_EQ(english.Chart->yAxis->label(), QString::fromUtf8("Temperature, ° C"));
     EXPECT_EQ(english.AddBlock_Button->text(), "Add block");
     EXPECT_EQ(english.Model().Texts().SaveChange_str, "Save?");
     english.Model().Exit_ButtonClick();
