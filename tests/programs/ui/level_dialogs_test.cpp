@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "platform/paths.h"
 #include "programs/program_device.h"
 #include "programs/program_line.h"
 #include "programs/program_text.h"
@@ -16,7 +17,9 @@
 #include "programs/ui/mc_editor.h"
 #include "programs/ui/program_dialogs.h"
 #include "programs/ui/template_form.h"
+#include "shell/main_state.h"
 #include "shell/number_format.h"
+#include "shell/preferences.h"
 #include "programs/ui/level_dialog_grid.h"
 
 namespace lumora::ui {
@@ -305,6 +308,37 @@ TEST_F(LevelDialogs, EditorHooksCarryTheDialogsIntoTheDeviceText) {
     });
     EXPECT_TRUE(RunTemplateDialog(blockCode, nullptr));
     EXPECT_EQ(blockCode, (std::vector<std::string>{"XPRG 0 35 0", "XLEV 5800 20 0 0 0 1", "XCYC 60", "XSAV example_2"}));
+}
+
+TEST_F(LevelDialogs, DialogsTakeTheirTextsFromTheLanguageFile) {
+    const std::string saved = MainForm().LanguageFile;
+    const int savedLang = ID_Lang;
+    MainForm().LanguageFile = (platform::InstalledDataDir() / "language_96_test.eng").string();
+    ID_Lang = 1;
+    test::MapGrid grid(7, 1);
+    TGradient_Form gradient(grid, 60.0, 0);
+    Show(gradient);
+    EXPECT_EQ(gradient.windowTitle(), "Temperature gradient");
+    EXPECT_EQ(gradient.HorizontGradient->text(), "horizontal");
+    EXPECT_EQ(gradient.Cancel_Button->text(), "Cancel");
+    EXPECT_EQ(gradient.Device_type->itemText(0), "Solano");
+    TIncr_Temperature increment(grid, 30.0, 10, kIncrementTime);
+    Show(increment);
+    EXPECT_EQ(increment.Label_Name->text(), "Time increment");
+    EXPECT_EQ(increment.Label2->text(), ", s");
+    double levelValue = 60;
+    int cycles = 10;
+    TMC_Editor melting(grid, levelValue, cycles);
+    Show(melting);
+    EXPECT_EQ(melting.windowTitle(), "Melting step");
+    EXPECT_EQ(melting.Label4->text(), "N, number of cycles");
+    std::vector<std::string> blockCode;
+    TTemplate_Form templates(blockCode);
+    Show(templates);
+    EXPECT_EQ(templates.windowTitle(), "Amplification program template");
+    EXPECT_EQ(templates.Heating->text(), "Pre-heating");
+    MainForm().LanguageFile = saved;
+    ID_Lang = savedLang;
 }
 
 }  // namespace
