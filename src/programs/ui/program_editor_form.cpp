@@ -211,6 +211,14 @@ TForm_Editor::TForm_Editor(QWidget* parent, const std::filesystem::path& languag
     });
     Description->setMaxLength(1000);
 
+    // Enter belongs to the grid's workflow and the fields, never to a default button.
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+    connect(Name_Program, &QLineEdit::returnPressed, this, [this] { Grid->setFocus(); });
+    connect(Volume_pump, &QLineEdit::returnPressed, this, [this] { Grid->setFocus(); });
+
     // The editor's own dialogs; callers and tests may put others in their place.
     RunTemplateDialog = [this](std::vector<std::string>& code) { return ui::RunTemplateDialog(code, this); };
     RunLevelDialog = [this](LevelDialogKind kind) { ui::RunLevelDialog(kind, model_, this); };
@@ -225,7 +233,12 @@ TForm_Editor::TForm_Editor(QWidget* parent, const std::filesystem::path& languag
     Grid->SetHeaderWidths();
 }
 
-TForm_Editor::~TForm_Editor() = default;
+TForm_Editor::~TForm_Editor() {
+    // The grid and the chart read the model; they go before it does.
+    Memo_CountCycle->removeEventFilter(this);
+    delete Panel1;
+    delete Panel2;
+}
 
 void TForm_Editor::SetFileName(const std::string& path) {
     model_.FileName = path;

@@ -253,6 +253,13 @@ TEST_F(ProgramEditorFormTest, ANameTooLongIsCutWithAWarningAndAnEmptyNameIsNotSa
     EXPECT_EQ(form.Name_Program->text(), "ABCDEFGHIJKLMN");
     EXPECT_EQ(form.Model().DeviceText.back(), "XSAV ABCDEFGHIJKLMN");
 
+    // Enter in the name field hands the focus to the grid and saves nothing.
+    form.Name_Program->setFocus();
+    QTest::keyClick(form.Name_Program, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(suggested.isEmpty());
+    EXPECT_TRUE(form.Grid->hasFocus());
+
     asked.clear();
     form.Name_Program->setText("  ");
     QTest::mouseClick(form.Ok_Button, Qt::LeftButton);
