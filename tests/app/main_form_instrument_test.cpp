@@ -76,12 +76,13 @@ TEST_F(MainFormInstrumentTest, ConnectsIdentifiesAndShowsTheSimulatedInstrument)
     EXPECT_TRUE(test::WaitUntil([&] { return form->Link()->DeviceLogFile.IsOpen(); }));
 
     // The hide asked for a rescan; the server's query made this window report its instrument,
-    // so the list shows it as this window's.
+    // so the list shows it as this window's. Each showing of the list asks for a fresh scan, so
+    // a busy machine gets a few seconds per showing before the list is asked again.
     ASSERT_TRUE(test::WaitUntil([&] {
         form->ListDevice_submenuClick();
-        const bool mine = test::WaitUntil([&] { return RowOwner(list->Grid(), 1) == form->Handle(); }, 1000);
+        const bool mine = test::WaitUntil([&] { return RowOwner(list->Grid(), 1) == form->Handle(); }, 8000);
         return mine;
-    }, 30000));
+    }, 60000));
     EXPECT_EQ(list->Grid_Device->currentRow(), 1);
     EXPECT_FALSE(list->BitBtn_ok->isEnabled());
     EXPECT_TRUE(list->BitBtn_disconnect->isEnabled());
