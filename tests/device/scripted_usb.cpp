@@ -191,6 +191,7 @@ platform::UsbTransfer ScriptedUsbDevice::Control(const platform::UsbSetup& setup
             pending_.erase(it);
             return cut(std::move(answer));
         }
+        case 0x23: log_.push_back("vendor " + Hex(setup.request)); return cut({statusByte});
         default: log_.push_back("vendor " + Hex(setup.request)); return cut({0});
     }
 }

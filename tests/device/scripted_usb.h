@@ -48,6 +48,8 @@ public:
     std::function<std::optional<PacketReply>(const std::string&)> packetReply;
     // Called (without the device lock) when a command line or packet arrives.
     std::function<void(const std::string&)> onCommand;
+    // The one-byte device status of vendor request 0x23.
+    std::uint8_t statusByte = 0;
     // Called (without the device lock) before a bulk IN transfer is served.
     std::function<void()> beforeBulkIn;
 

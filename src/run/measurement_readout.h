@@ -1,0 +1,38 @@
+// Fetching the instrument's stored measurements into the run arrays: the 512-byte "FDB"
+// blocks of the plate instruments and the 72-byte line blocks of the 32-position instrument,
+// with their retries; a block that cannot be had leaves readings of 1 and marks its lines.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "device/instrument_link.h"
+#include "run/running_arrays.h"
+
+namespace lumora {
+
+// Exposure of each repeat and channel (ExposureTable), the source of header word 3.
+using ExposureTableT = std::array<std::array<int, 5>, 4>;
+
+inline constexpr std::uint32_t kMeasureBlockMagic = 0x56780000;
+
+// Parts of a plate instrument's block per measurement and channel, and wells of a part.
+int MeasureBlockParts(int tubeCount);
+int MeasureBlockWells(int tubeCount);
+
+// TMainForm::ReadMeasure: measurement `measure` of a plate instrument into its 5 x R lines of
+// the arrays. False when the measurement lies outside the arrays (nothing read); otherwise
+// true, also when blocks failed: those lines then read 1 and carry the fault bit.
+bool ReadMeasure(InstrumentLink& link, RunningArrays& arrays, int measure, const ExposureTableT& exposures);
+
+// The 32-position instrument's number of program line `line` (R exposures; Hex first).
+int BulkMeasureNumber(int line, int repeats, int offset);
+
+// TMainForm::ReadMeasureBulk: program line `line` of the 32-position instrument into store
+// line `storeLine` (-1: the same line) of the arrays, its header words only when `storeHeader`.
+// False when a line lies outside the arrays.
+bool ReadMeasureBulk(InstrumentLink& link, RunningArrays& arrays, int line, int storeLine, int offset,
+                     bool storeHeader);
+
+}  // namespace lumora

@@ -1,0 +1,321 @@
+#include "run/run_polling.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "device/command_set.h"
+#include "run/measurement_kinds.h"
+
+namespace lumora {
+
+using std::chrono::milliseconds;
+
+namespace {
+
+constexpr std::uint8_t kDeviceStatusRequest = 0x23;
+constexpr std::uint8_t kStatusMeasuring = 0x08;
+
+// "%d %d": both 0 when absent.
+void ReadTwoInts(const std::string& answer, int& a, int& b) {
+    a = 0;
+    b = 0;
+    (void)std::sscanf(answer.c_str(), "%d %d", &a, &b);
+}
+
+}  // namespace
+
+int MeasureLinesOfCount(int deviceType, int count, int repeats) {
+    if (deviceType == kDeviceType32) return (count / (2 * repeats)) * repeats * 3 + count;
+    return count * repeats * 5;
+}
+
+RunPolling::RunPolling(InstrumentLink& link, RunningRun& run, RunningResultFile& resultFile, PollingHooks hooks,
+                       PollingPeriods periods)
+    : link_(link), run_(run), resultFile_(resultFile), hooks_(std::move(hooks)), periods_(periods) {}
+
+RunPolling::~RunPolling() {
+    Terminate(milliseconds(0));
+    if (thread_.joinable()) thread_.join();
+}
+
+void RunPolling::Setup(PollingRunSetup setup) {
+    auto next = std::make_shared<const PollingRunSetup>(std::move(setup));
+    std::lock_guard lock(setupMutex_);
+    setup_ = std::move(next);
+}
+
+bool RunPolling::Send(const std::string& command, std::string& answer, int target) {
+    answer.clear();
+    return link_.SendDeviceCommand(command, answer, target);
+}
+
+void RunPolling::Pass() {
+    std::shared_ptr<const PollingRunSetup> setupHold;
+    {
+        std::lock_guard lock(setupMutex_);
+        setupHold = setup_;
+    }
+    const PollingRunSetup& setup = *setupHold;
+    InstrumentState& state = link_.State();
+    const int type = setup.DeviceType;
+    const int target = type == kDeviceType32 ? kTargetBulk : kTargetThermal;
+    const std::string prefix = type == kDeviceType32 ? "+" : "";
+    std::string answer;
+
+    // The program start the run start left to this thread.
+    if (!state.RunStarted) {
+        if (state.DeviceReady && hooks_.StartProgram) hooks_.StartProgram();
+        if (state.RunStarted) {
+            int seconds = 0;
+            if (Send(prefix + "TI", answer, target) && ReadAnswerInt(answer, seconds)) {
+                gaugeMaximum_ = seconds;
+                if (hooks_.SetGaugeMaximum) hooks_.SetGaugeMaximum(seconds);
+            }
+        } else if (hooks_.FluorNotStarted) {
+            hooks_.FluorNotStarted();
+        }
+    }
+
+    if (passCounter_ > 0x1FFFFFFF) passCounter_ = 0;
+    if (++passCounter_ % 10 == 0) Send("RSTS", answer, kTargetThermal);
+
+    ReadTemperature(setup, prefix, target);
+
+    // The measurement count; only whole new measurements are fetched.
+    const int countTarget = type == kDeviceType32 ? kTargetBulk : kTargetOptics;
+    const bool counted = Send("FN", answer, countTarget);
+    int count = 0;
+    if (counted && state.RunStarted && answer.find("-1") == std::string::npos && ReadAnswerInt(answer, count)) {
+        const int repeats = std::max(run_.Arrays.Repeats, 1);
+        const int total = MeasureLinesOfCount(type, count, repeats);
+        run_.MeasureLinesTotal = total;
+        const int done = run_.MeasureLinesDone;
+        const int perMeasure = 5 * repeats;
+        if (total > done && (total - done) % perMeasure == 0) FetchNewMeasures(setup, count);
+    }
+
+    if (!state.RunActive && hooks_.RunNotFollowed) hooks_.RunNotFollowed();
+}
+
+void RunPolling::ReadTemperature(const PollingRunSetup& setup, const std::string& prefix, int target) {
+    InstrumentState& state = link_.State();
+    const int type = setup.DeviceType;
+    std::string answer;
+    if (!Send(prefix + "XGT", answer, target)) {
+        if (hooks_.DeviceNotAnswering) hooks_.DeviceNotAnswering(true);
+        return;
+    }
+    int block = 0, lid = 0;
+    ReadTwoInts(answer, block, lid);
+    if (block != 0 && lid != 0) blockTemperature_ = block * 0.01;
+
+    if (type != kDeviceType32) {
+        std::uint8_t status = 0;
+        int got = -1;
+        {
+            std::lock_guard lock(link_.CommandMutex);
+            got = link_.Device.VendorRequestIn(std::span<std::uint8_t>(&status, 1), kDeviceStatusRequest, 0, 0);
+        }
+        const bool measuring = got == 1 && (status & kStatusMeasuring) != 0;
+        if (measuring) {
+            if (fluorFlag_ != kFluorMeasuring) {
+                if (hooks_.ManualFramesWanted && hooks_.ManualFramesWanted() && hooks_.ManualMeasureState &&
+                    hooks_.ManualMeasureState() == 0 && hooks_.ResumeManualMeasure)
+                    hooks_.ResumeManualMeasure();
+                if (hooks_.SetFluorTimer) hooks_.SetFluorTimer(true);
+            }
+            fluorFlag_ = kFluorMeasuring;
+        } else {
+            if (fluorFlag_ != kFluorIdle && hooks_.SetFluorTimer) hooks_.SetFluorTimer(false);
+            fluorFlag_ = kFluorIdle;
+        }
+    } else {
+        std::string flag;
+        int value = 0;
+        if (Send("+XGF", flag, kTargetBulk) && ReadAnswerInt(flag, value)) {
+            if (value != 0) {
+                if (hooks_.SetFluorTimer) hooks_.SetFluorTimer(true);
+                fluorFlag_ = kFluorMeasuring;
+            } else {
+                fluorFlag_ = kFluorIdle;
+            }
+        }
+    }
+
+    TemperatureShow show;
+    show.BlockTemperature = blockTemperature_;
+    show.FluorFlag = fluorFlag_;
+    show.InRange = show.BlockTemperature > 0 && show.BlockTemperature <= 150;
+    if (show.InRange && state.RunStarted) {
+        int seconds = 0;
+        if (Send(prefix + "TI", answer, target) && ReadAnswerInt(answer, seconds)) {
+            show.TimeKnown = true;
+            show.TimeLeft = seconds;
+            int elapsed = gaugeMaximum_ - seconds;
+            if (elapsed > 0) show.GaugeProgress = elapsed;
+            else elapsed = 1;
+            show.Elapsed = elapsed;
+            runTimeLeft_ = seconds;
+            runTimeElapsed_ = elapsed;
+        }
+    }
+    if (state.RunActive && hooks_.ShowTemperature) hooks_.ShowTemperature(show);
+    if (hooks_.DeviceNotAnswering) hooks_.DeviceNotAnswering(false);
+}
+
+void RunPolling::FetchNewMeasures(const PollingRunSetup& setup, int count) {
+    const int type = setup.DeviceType;
+    const int total = run_.MeasureLinesTotal;
+    const int done = run_.MeasureLinesDone;
+    if (hooks_.SetRunControlsEnabled) hooks_.SetRunControlsEnabled(false);
+
+    NewMeasuresShow show;
+    std::string lines;
+    int linesFormatted = 0;
+    bool abandoned = false;
+    {
+        std::lock_guard lock(run_.RunArraysLock);
+        RunningArrays& a = run_.Arrays;
+        const int perMeasure = a.LinesPerMeasure();
+        const int k = (total - done) / perMeasure;
+        try {
+            if (type != kDeviceType32) {
+                for (int i = 0; i < k && !abandoned; ++i) {
+                    ReadMeasure(link_, a, count - k + i, setup.Exposures);
+                    abandoned = stop_;
+                }
+            } else {
+                for (int j = done; j < total && !abandoned; ++j) {
+                    ReadMeasureBulk(link_, a, j, -1, 0, true);
+                    abandoned = stop_;
+                }
+            }
+            if (!abandoned) {
+                for (int i = 0; i < k; ++i) ProcessMeasure(a, setup.Calibration, done + i * perMeasure);
+                a.FluorCorrected = a.FluorCalibrated;
+                if (type != kDeviceType32 && setup.Crosstalk)
+                    ApplyCrosstalkRaw(*setup.Crosstalk, a.FluorCorrected.data(), a.FluorHeader.data(), a.Repeats,
+                                      a.TubeCount, std::min(count, a.Capacity));
+            }
+        } catch (const std::exception&) {
+            // A failed read shows as what the arrays held; the lines still go to the file.
+        }
+        if (!abandoned) {
+            const int written = resultFile_.LinesWritten();
+            lines = resultFile_.FormatLines(a, written, total - written, linesFormatted);
+            int melting = 0;
+            const int limit = a.LineCount();
+            CountMeasuresByKind(a.FluorHeader.data(), std::min(total, limit), show.AmplificationNow, melting);
+            CountMeasuresByKind(a.FluorHeader.data(), std::min(done, limit), show.AmplificationBefore, melting);
+            show.LinesPerMeasure = perMeasure;
+        }
+    }
+    if (abandoned) {
+        // The thread is ending: the lines are neither counted nor written, so a later
+        // reading of the run takes them again.
+        if (hooks_.SetRunControlsEnabled) hooks_.SetRunControlsEnabled(true);
+        return;
+    }
+    if (linesFormatted > 0) resultFile_.AppendFormattedLines(setup.RunResultPath, lines, linesFormatted);
+    run_.MeasureLinesDone = total;
+    show.LinesDone = done;
+    show.LinesTotal = total;
+    if (hooks_.ShowNewMeasures) hooks_.ShowNewMeasures(show);
+
+    unsigned code = 0;
+    const bool error = CheckLines(code);
+    if (error != lidWarning_) {
+        lidWarning_ = error;
+        if (hooks_.ShowLidWarning) hooks_.ShowLidWarning(error);
+    }
+    if (hooks_.SetRunControlsEnabled) hooks_.SetRunControlsEnabled(true);
+    std::string answer;
+    if (type != kDeviceType32) Send("XTSTC", answer, kTargetThermal);
+    if (error && type != kDeviceType32) {
+        char text[32];
+        std::snprintf(text, sizeof text, "err_Optical: 0x%x", code);
+        Send(text, answer, kTargetOptics);
+    }
+}
+
+bool RunPolling::CheckLines(unsigned& code) {
+    code = 0;
+    bool error = false;
+    std::lock_guard lock(run_.RunArraysLock);
+    const RunningArrays& a = run_.Arrays;
+    const int done = std::min<int>(run_.MeasureLinesDone, a.LineCount());
+    for (int l = 0; l < done; ++l) {
+        if (a.Header(l)[0] & kLineFaultBit) {
+            error = true;
+            code = 1;
+            break;
+        }
+    }
+    for (int c = 0; c < 5; ++c) {
+        if ((a.ChannelMask >> c) & 1) {
+            checkChannel_ = c;
+            break;
+        }
+    }
+    const int first = done - a.LinesPerMeasure() + checkChannel_ * a.Repeats;
+    if (first >= 0 && first + 1 < done) {
+        const std::int32_t* line = a.Line(first);
+        const std::int32_t* next = a.Line(first + 1);
+        for (int t = 0; t < a.TubeCount; ++t) {
+            if (line[t] == next[t] && (line[t] & kSaturatedBit) == 0) {
+                error = true;
+                code |= 2;
+                break;
+            }
+        }
+    }
+    return error;
+}
+
+std::chrono::milliseconds RunPolling::Period() {
+    const int manual = hooks_.ManualMeasureState ? hooks_.ManualMeasureState() : 0;
+    return manual == 1 ? periods_.WhileFrames : periods_.Normal;
+}
+
+void RunPolling::Loop() {
+    std::unique_lock lock(mutex_);
+    while (!stop_) {
+        lock.unlock();
+        const auto pause = Period();
+        lock.lock();
+        wake_.wait_for(lock, pause, [this] { return stop_.load(); });
+        if (stop_) break;
+        lock.unlock();
+        Pass();
+        lock.lock();
+        if (!link_.State().RunActive && !stop_) {
+            waiting_ = true;
+            wake_.notify_all();
+            wake_.wait(lock, [this] { return stop_ || !waiting_; });
+        }
+    }
+    finished_ = true;
+    waiting_ = true;
+    wake_.notify_all();
+}
+
+void RunPolling::Resume() {
+    std::lock_guard lock(mutex_);
+    if (stop_ || !waiting_) return;
+    waiting_ = false;
+    if (!thread_.joinable()) thread_ = std::thread([this] { Loop(); });
+    wake_.notify_all();
+}
+
+bool RunPolling::Terminate(std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    stop_ = true;
+    wake_.notify_all();
+    if (!thread_.joinable()) return true;
+    if (!wake_.wait_for(lock, limit, [this] { return finished_; })) return false;
+    lock.unlock();
+    thread_.join();
+    return true;
+}
+
+}  // namespace lumora

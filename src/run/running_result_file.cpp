@@ -1,0 +1,107 @@
+#include "run/running_result_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <thread>
+
+#include "platform/file_io.h"
+#include "resultfile/result_file_writer.h"
+
+namespace lumora {
+
+namespace {
+
+// Appends all bytes; on any failure the file is cut back to its old length so that no half
+// line stays behind. Returns 0, or the failure bit.
+unsigned AppendBytes(const std::filesystem::path& file, const std::string& bytes) {
+    int fd = -1;
+    for (int attempt = 0; attempt < 2 && fd < 0; ++attempt) {
+        if (attempt > 0) std::this_thread::sleep_for(RunningResultFile::kReopenPause);
+        fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    }
+    if (fd < 0) return kAppendOpenFailed;
+    struct stat st {};
+    const off_t before = ::fstat(fd, &st) == 0 ? st.st_size : -1;
+    std::size_t done = 0;
+    bool ok = before >= 0;
+    while (ok && done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) ok = false;
+        else done += static_cast<std::size_t>(n);
+    }
+    if (ok && ::fsync(fd) != 0) ok = false;
+    if (!ok && before >= 0) (void)::ftruncate(fd, before);
+    const bool closed = ::close(fd) == 0;
+    // A failed write counts as a failed open: nothing of it stays in the file.
+    if (!ok) return kAppendOpenFailed;
+    return closed ? 0u : static_cast<unsigned>(kAppendCloseFailed);
+}
+
+}  // namespace
+
+bool RunningResultFile::CopyOver(const std::filesystem::path& copyPath, unsigned failureBit) {
+    if (copyPath.empty()) return true;
+    try {
+        platform::WriteFileAtomically(copyPath, platform::ReadFileBytes(workingFile_));
+        return true;
+    } catch (const std::exception&) {
+        errors_ |= failureBit;
+        return false;
+    }
+}
+
+bool RunningResultFile::WriteRunFileHeader(const std::string& header, const std::filesystem::path& copyPath) {
+    try {
+        platform::WriteFileAtomically(workingFile_, header);
+    } catch (const std::exception&) {
+        errors_ |= kHeaderCreateFailed;
+        return false;
+    }
+    linesWritten_ = 0;
+    return CopyOver(copyPath, kHeaderCopyFailed);
+}
+
+std::string RunningResultFile::FormatLines(const RunningArrays& arrays, int first, int count, int& formatted) {
+    std::string out;
+    formatted = 0;
+    for (int i = 0; i < count; ++i) {
+        const int e = first + i;
+        if (e < 0 || e >= arrays.LineCount()) {
+            errors_ |= kAppendTooManyLines;
+            break;
+        }
+        AppendMeasurementLine(out, ResultWriterKind::RunStart, e, arrays.Header(e), arrays.Line(e), arrays.TubeCount);
+        ++formatted;
+    }
+    return out;
+}
+
+bool RunningResultFile::AppendFormattedLines(const std::filesystem::path& copyPath, const std::string& bytes,
+                                             int lines) {
+    std::unique_lock lock(mutex_, std::defer_lock);
+    // A writer that holds the file longer than the wait does not stop the lines from going in.
+    (void)lock.try_lock_for(kMutexWait);
+    const unsigned failure = AppendBytes(workingFile_, bytes);
+    if (failure == kAppendOpenFailed) {
+        errors_ |= failure;
+        return false;
+    }
+    // A failed close leaves the bytes written (they were synced before it).
+    if (failure != 0) errors_ |= failure;
+    linesWritten_ += lines;
+    const bool copied = CopyOver(copyPath, kAppendCopyFailed);
+    return failure == 0 && copied;
+}
+
+bool RunningResultFile::AppendMeasurementLines(const std::filesystem::path& copyPath, const RunningArrays& arrays,
+                                               int first, int count) {
+    int formatted = 0;
+    const std::string bytes = FormatLines(arrays, first, count, formatted);
+    return AppendFormattedLines(copyPath, bytes, formatted) && formatted == count;
+}
+
+}  // namespace lumora

@@ -1,0 +1,94 @@
+#include "run/running_result_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "run/measurement_kinds.h"
+#include "support/test_support.h"
+
+namespace lumora {
+namespace {
+
+struct ResultFileTest : ::testing::Test {
+    test::TempDir dir;
+    RunningResultFile file;
+    RunningArrays arrays;
+    const std::filesystem::path chosen = dir / "chosen.r96";
+
+    void SetUp() override {
+        ASSERT_TRUE(AllocateRunningArrays(arrays, 2, 1, 1, 0x1F));
+        for (int l = 0; l < 5; ++l) {
+            arrays.Header(l)[0] = ChannelBitsOf(l) | (1 << 2);
+            arrays.Header(l)[3] = 600;
+            arrays.Line(l)[0] = 100 + l;
+            arrays.Line(l)[1] = 2000 + l;
+        }
+        file.SetWorkingFile(dir / "CURRENT_RESULT" / "L5000042_result.r96");
+        std::filesystem::create_directories(dir / "CURRENT_RESULT");
+    }
+};
+
+TEST_F(ResultFileTest, LinesFollowTheHeaderInTheAppendersFormAndTheChosenFileKeepsUp) {
+    ASSERT_TRUE(file.WriteRunFileHeader("head\r\n$Results of optical measurements:$ \r\n", chosen));
+    EXPECT_EQ(test::ReadFileBytes(chosen), test::ReadFileBytes(file.WorkingFile()));
+    ASSERT_TRUE(file.AppendMeasurementLines(chosen, arrays, 0, 2));
+    ASSERT_TRUE(file.AppendMeasurementLines(chosen, arrays, 2, 1));
+    const std::string expected =
+        "head\r\n$Results of optical measurements:$ \r\n"
+        "Fam_ 0 4 0 0 600 0      100   2000 \r\n"
+        "Hex_ 1 5 0 0 600 0      101   2001 \r\n"
+        "Rox_ 2 6 0 0 600 0      102   2002 \r\n";
+    EXPECT_EQ(test::ReadFileBytes(file.WorkingFile()), expected);
+    EXPECT_EQ(test::ReadFileBytes(chosen), expected);
+    EXPECT_EQ(file.LinesWritten(), 3);
+    EXPECT_EQ(file.Errors(), 0u);
+}
+
+TEST_F(ResultFileTest, MoreLinesThanTheRunHoldsWritesTheAllowedOnesAndFlags) {
+    ASSERT_TRUE(file.WriteRunFileHeader("", {}));
+    EXPECT_FALSE(file.AppendMeasurementLines({}, arrays, 3, 4));
+    EXPECT_EQ(file.Errors(), unsigned{kAppendTooManyLines});
+    EXPECT_EQ(file.LinesWritten(), 2);
+    EXPECT_EQ(test::ReadFileBytes(file.WorkingFile()),
+              "Cy5_ 3 7 0 0 600 0      103   2003 \r\n"
+              "Cy5.5_ 4 104 0 0 600 0      104   2004 \r\n");
+}
+
+TEST_F(ResultFileTest, AWorkingFileThatCannotBeOpenedKeepsTheLinesForTheNextAppend) {
+    // No header written: the working file does not exist, and the appender does not make one.
+    EXPECT_FALSE(file.AppendMeasurementLines(chosen, arrays, 0, 2));
+    EXPECT_EQ(file.Errors(), unsigned{kAppendOpenFailed});
+    EXPECT_EQ(file.LinesWritten(), 0) << "nothing counts as written";
+    EXPECT_FALSE(std::filesystem::exists(file.WorkingFile()));
+
+    test::WriteFileBytes(file.WorkingFile(), "head\r\n");
+    ASSERT_TRUE(file.AppendMeasurementLines(chosen, arrays, file.LinesWritten(), 3));
+    const std::string bytes = test::ReadFileBytes(chosen);
+    EXPECT_NE(bytes.find("\r\nFam_ 0 "), std::string::npos);
+    EXPECT_NE(bytes.find("\r\nRox_ 2 "), std::string::npos);
+}
+
+TEST_F(ResultFileTest, ACopyThatFailsIsFlaggedAndTheWorkingFileStillGrows) {
+    const std::filesystem::path unreachable = dir / "missing-folder" / "chosen.r96";
+    EXPECT_FALSE(file.WriteRunFileHeader("head\r\n", unreachable));
+    EXPECT_EQ(file.Errors(), unsigned{kHeaderCopyFailed});
+    EXPECT_FALSE(file.AppendMeasurementLines(unreachable, arrays, 0, 1));
+    EXPECT_EQ(file.Errors(), unsigned{kHeaderCopyFailed | kAppendCopyFailed});
+    EXPECT_EQ(file.LinesWritten(), 1);
+    ASSERT_TRUE(file.AppendMeasurementLines(chosen, arrays, 1, 1));
+    EXPECT_EQ(test::ReadFileBytes(chosen), test::ReadFileBytes(file.WorkingFile())) << "the next copy has it all";
+    file.Reset();
+    EXPECT_EQ(file.Errors(), 0u);
+    EXPECT_EQ(file.LinesWritten(), 0);
+}
+
+TEST_F(ResultFileTest, AWorkingFileThatCannotBeMadeIsFlagged) {
+    file.SetWorkingFile(dir / "no-such-folder" / "x.r96");
+    EXPECT_FALSE(file.WriteRunFileHeader("head\r\n", chosen));
+    EXPECT_EQ(file.Errors(), unsigned{kHeaderCreateFailed});
+    EXPECT_FALSE(std::filesystem::exists(chosen));
+}
+
+}  // namespace
+}  // namespace lumora
