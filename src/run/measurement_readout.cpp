@@ -64,6 +64,11 @@ bool ReadPart(InstrumentLink& link, int measure, int channel, int part, DeviceBl
 
 }  // namespace
 
+bool ReadDeviceStatus(InstrumentLink& link, std::uint8_t& status) {
+    std::lock_guard lock(link.CommandMutex);
+    return link.Device.VendorRequestIn(std::span<std::uint8_t>(&status, 1), 0x23, 0, 0) == 1;
+}
+
 int MeasureBlockParts(int tubeCount) { return tubeCount == 384 ? 4 : tubeCount == 192 ? 2 : 1; }
 int MeasureBlockWells(int tubeCount) { return tubeCount == 48 ? 48 : 96; }
 

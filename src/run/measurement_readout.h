@@ -17,6 +17,12 @@ using ExposureTableT = std::array<std::array<int, 5>, 4>;
 
 inline constexpr std::uint32_t kMeasureBlockMagic = 0x56780000;
 
+// The plate instrument's one-byte device status (vendor request 0x23): bit 0x04 a frame is
+// ready, bit 0x08 a measurement runs. False when it could not be read.
+inline constexpr std::uint8_t kStatusFrameReady = 0x04;
+inline constexpr std::uint8_t kStatusMeasuring = 0x08;
+bool ReadDeviceStatus(InstrumentLink& link, std::uint8_t& status);
+
 // Parts of a plate instrument's block per measurement and channel, and wells of a part.
 int MeasureBlockParts(int tubeCount);
 int MeasureBlockWells(int tubeCount);

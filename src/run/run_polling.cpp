@@ -12,9 +12,6 @@ using std::chrono::milliseconds;
 
 namespace {
 
-constexpr std::uint8_t kDeviceStatusRequest = 0x23;
-constexpr std::uint8_t kStatusMeasuring = 0x08;
-
 // "%d %d": both 0 when absent.
 void ReadTwoInts(const std::string& answer, int& a, int& b) {
     a = 0;
@@ -32,11 +29,6 @@ int MeasureLinesOfCount(int deviceType, int count, int repeats) {
 RunPolling::RunPolling(InstrumentLink& link, RunningRun& run, RunningResultFile& resultFile, PollingHooks hooks,
                        PollingPeriods periods)
     : link_(link), run_(run), resultFile_(resultFile), hooks_(std::move(hooks)), periods_(periods) {}
-
-RunPolling::~RunPolling() {
-    Terminate(milliseconds(0));
-    if (thread_.joinable()) thread_.join();
-}
 
 void RunPolling::Setup(PollingRunSetup setup) {
     auto next = std::make_shared<const PollingRunSetup>(std::move(setup));
@@ -111,12 +103,7 @@ void RunPolling::ReadTemperature(const PollingRunSetup& setup, const std::string
 
     if (type != kDeviceType32) {
         std::uint8_t status = 0;
-        int got = -1;
-        {
-            std::lock_guard lock(link_.CommandMutex);
-            got = link_.Device.VendorRequestIn(std::span<std::uint8_t>(&status, 1), kDeviceStatusRequest, 0, 0);
-        }
-        const bool measuring = got == 1 && (status & kStatusMeasuring) != 0;
+        const bool measuring = ReadDeviceStatus(link_, status) && (status & kStatusMeasuring) != 0;
         if (measuring) {
             if (fluorFlag_ != kFluorMeasuring) {
                 if (hooks_.ManualFramesWanted && hooks_.ManualFramesWanted() && hooks_.ManualMeasureState &&
@@ -182,12 +169,12 @@ void RunPolling::FetchNewMeasures(const PollingRunSetup& setup, int count) {
             if (type != kDeviceType32) {
                 for (int i = 0; i < k && !abandoned; ++i) {
                     ReadMeasure(link_, a, count - k + i, setup.Exposures);
-                    abandoned = stop_;
+                    abandoned = thread_.StopRequested();
                 }
             } else {
                 for (int j = done; j < total && !abandoned; ++j) {
                     ReadMeasureBulk(link_, a, j, -1, 0, true);
-                    abandoned = stop_;
+                    abandoned = thread_.StopRequested();
                 }
             }
             if (!abandoned) {
@@ -277,45 +264,10 @@ std::chrono::milliseconds RunPolling::Period() {
     return manual == 1 ? periods_.WhileFrames : periods_.Normal;
 }
 
-void RunPolling::Loop() {
-    std::unique_lock lock(mutex_);
-    while (!stop_) {
-        lock.unlock();
-        const auto pause = Period();
-        lock.lock();
-        wake_.wait_for(lock, pause, [this] { return stop_.load(); });
-        if (stop_) break;
-        lock.unlock();
-        Pass();
-        lock.lock();
-        if (!link_.State().RunActive && !stop_) {
-            waiting_ = true;
-            wake_.notify_all();
-            wake_.wait(lock, [this] { return stop_ || !waiting_; });
-        }
-    }
-    finished_ = true;
-    waiting_ = true;
-    wake_.notify_all();
-}
-
-void RunPolling::Resume() {
-    std::lock_guard lock(mutex_);
-    if (stop_ || !waiting_) return;
-    waiting_ = false;
-    if (!thread_.joinable()) thread_ = std::thread([this] { Loop(); });
-    wake_.notify_all();
-}
-
-bool RunPolling::Terminate(std::chrono::milliseconds limit) {
-    std::unique_lock lock(mutex_);
-    stop_ = true;
-    wake_.notify_all();
-    if (!thread_.joinable()) return true;
-    if (!wake_.wait_for(lock, limit, [this] { return finished_; })) return false;
-    lock.unlock();
-    thread_.join();
-    return true;
+bool RunPolling::Round() {
+    if (thread_.Pause(Period())) return false;
+    Pass();
+    return link_.State().RunActive && !thread_.StopRequested();
 }
 
 }  // namespace lumora

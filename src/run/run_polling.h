@@ -21,6 +21,7 @@
 #include "run/measurement_readout.h"
 #include "run/running_arrays.h"
 #include "run/running_result_file.h"
+#include "run/suspendable_thread.h"
 
 namespace lumora {
 
@@ -98,7 +99,7 @@ class RunPolling {
 public:
     RunPolling(InstrumentLink& link, RunningRun& run, RunningResultFile& resultFile, PollingHooks hooks,
                PollingPeriods periods = {});
-    ~RunPolling();
+    ~RunPolling() = default;
     RunPolling(const RunPolling&) = delete;
     RunPolling& operator=(const RunPolling&) = delete;
 
@@ -111,11 +112,11 @@ public:
 
     // The thread: made waiting; Resume wakes it (the first resume starts it). A pass that finds
     // no run followed sends it back to waiting.
-    void Resume();
-    bool Waiting() const { return waiting_; }
+    void Resume() { thread_.Resume(); }
+    bool Waiting() const { return thread_.Waiting(); }
     // Asks the thread to end and waits up to the limit; true when it ended (or never ran).
     // One still inside an exchange ends after it; the destructor waits for that.
-    bool Terminate(std::chrono::milliseconds limit);
+    bool Terminate(std::chrono::milliseconds limit) { return thread_.Terminate(limit); }
 
     // The values the thread keeps (program-wide in the design).
     double BlockTemperature() const { return blockTemperature_; }
@@ -131,7 +132,8 @@ private:
     void ReadTemperature(const PollingRunSetup& setup, const std::string& prefix, int target);
     void FetchNewMeasures(const PollingRunSetup& setup, int count);
     bool CheckLines(unsigned& code);
-    void Loop();
+    // One round of the thread: the pause, then a pass; false when no run is followed.
+    bool Round();
     std::chrono::milliseconds Period();
 
     InstrumentLink& link_;
@@ -149,12 +151,8 @@ private:
     unsigned passCounter_ = 0;
     int checkChannel_ = 0;
 
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::atomic<bool> waiting_{true};
-    std::atomic<bool> stop_{false};
-    bool finished_ = false;
-    std::thread thread_;
+    // Last: ended before anything its rounds use.
+    SuspendableThread thread_{[this] { return Round(); }};
 };
 
 }  // namespace lumora

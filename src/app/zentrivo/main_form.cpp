@@ -21,6 +21,8 @@
 #include "programs/ui/program_page.h"
 #include "protocol/tube_preferences.h"
 #include "protocol/ui/create_protocol.h"
+#include "run/manual_measure.h"
+#include "run/run_polling.h"
 #include "run/ui/on_line.h"
 #include "shell/file_version.h"
 #include "shell/language_file.h"
@@ -116,8 +118,7 @@ TMainForm::TMainForm(std::vector<std::string> args, QWidget* parent) : QMainWind
     setMinimumSize(950, 700);
     StatusBar->setFont(QFont("Times New Roman", 8));
 
-    BackGround_OnLine = std::make_unique<WorkerThread>("TBackGround_OnLine");
-    ManualMeasure = std::make_unique<WorkerThread>("TManualMeasure");
+    BuildRunThreads();
     Motor_InOut = std::make_unique<WorkerThread>("TMotor_InOut");
     UpdateMeasureCommandPrefix();
 
@@ -381,6 +382,15 @@ std::int64_t TMainForm::Dispatch(const platform::WindowMessage& message) {
         case platform::MSG_RESTORE_WINDOW:
             RestoreWindow();
             return 1;
+        case platform::MSG_LAST_SAVED_MEASURE:
+            SaveLastMeasure(message);
+            return 0;
+        case platform::MSG_EXPOSURE_WARNING:
+            ShowExposureWarning(message);
+            return 0;
+        case platform::MSG_FRAMES_READY:
+            SaveVideoFrames(static_cast<int>(message.lParam));
+            return 0;
         default:
             return 0;
     }

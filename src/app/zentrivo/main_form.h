@@ -19,6 +19,7 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -46,6 +47,10 @@ class MonitorPanelDock;
 class TMySQL_Form;
 class TAbout_Form;
 class TOptions_Form;
+struct RunningRun;
+class RunningResultFile;
+class RunPolling;
+class ManualMeasure;
 namespace ui {
 class ProgramPage;
 struct ProgramEditorRequest;
@@ -201,6 +206,23 @@ public:
     void Timer_OffDeviceTimer();
     void StatusBarDrawPanel();
 
+    // The run on the instrument: its arrays, its result file, the polling thread
+    // (TBackGround_OnLine) and the camera-frame thread (TManualMeasure), made waiting with the
+    // window; the run start sets them up and resumes the polling thread.
+    RunningRun& Run() { return *run_; }
+    RunningResultFile& RunResultFile() { return *runResultFile_; }
+    RunPolling* OnLineThread() const { return onLineThread_.get(); }
+    ManualMeasure* ManualMeasureThread() const { return manualMeasureThread_.get(); }
+    // Folder of the run's camera-frame files (made by the run start).
+    std::filesystem::path RunVideoDir;
+    // The run messages of the message map.
+    void SaveLastMeasure(const platform::WindowMessage& message);
+    void ShowExposureWarning(const platform::WindowMessage& message);
+    // The frames of the measurement whose first line is `firstLine`, into RunVideoDir.
+    void SaveVideoFrames(int firstLine);
+    // The channel-saturation warning (modal); tests answer it.
+    std::function<void(const QString& text)> ShowExposureWarningBox;
+
     // The window's handle on the message bus.
     platform::WindowHandle Handle() const { return messageWindow_ ? messageWindow_->Handle() : 0; }
     const InstanceRegistration* Registration() const { return registration_.get(); }
@@ -236,6 +258,10 @@ private:
     void BuildTimers();
     void MakePictures();
     void BuildDeviceLink();
+    void BuildRunThreads();
+    void EndRunThreads();
+    // A window captioned with the error text is open (the delayed box is not armed again).
+    bool ErrorBoxOpen() const;
     void LocalizeMessages();
     std::int64_t Dispatch(const platform::WindowMessage& message);
     void FormShow();
@@ -275,7 +301,12 @@ private:
     std::unique_ptr<InstanceRegistration> registration_;
     std::unique_ptr<InstrumentLink> link_;
     std::unique_ptr<UsbStatusPoll> statusPoll_;
-    std::unique_ptr<WorkerThread> BackGround_OnLine, ManualMeasure, Motor_InOut;
+    std::unique_ptr<WorkerThread> Motor_InOut;
+    std::unique_ptr<RunningRun> run_;
+    std::unique_ptr<RunningResultFile> runResultFile_;
+    std::unique_ptr<ManualMeasure> manualMeasureThread_;
+    std::unique_ptr<RunPolling> onLineThread_;
+    std::string exposureChannels_;
     bool varnoketReported_ = false;
     bool progressShown_ = false;
     int runPicture_ = 0;

@@ -3,6 +3,8 @@
 #include <QMessageBox>
 
 #include "app/zentrivo/main_form.h"
+#include "run/manual_measure.h"
+#include "run/run_polling.h"
 #include "device/device_list.h"
 #include "device/instrument_link.h"
 #include "device/status_poll.h"
@@ -163,12 +165,11 @@ void TMainForm::ReleaseAll() {
     ListDevice_Form->close();
     if (Other_Form()) Other_Form()->close();
     MySQL_Form->close();
-    for (auto* thread : {&ManualMeasure, &BackGround_OnLine, &Motor_InOut}) {
-        if (*thread && !(*thread)->Stop(kThreadStopTimeout))
-            qWarning("%s did not stop within %lld ms; it is left to end on its own", (*thread)->Name().c_str(),
-                     static_cast<long long>(kThreadStopTimeout.count()));
-        thread->reset();
-    }
+    EndRunThreads();
+    if (Motor_InOut && !Motor_InOut->Stop(kThreadStopTimeout))
+        qWarning("%s did not stop within %lld ms; it is left to end on its own", Motor_InOut->Name().c_str(),
+                 static_cast<long long>(kThreadStopTimeout.count()));
+    Motor_InOut.reset();
     MainRegistry.reset();
     DeleteTemporaryFiles(state.XmlProtocolFileName, state.TempResultFiles);
     state.MedicInfoList.clear();

@@ -1,12 +1,13 @@
 // The on-line frame as far as the main window needs it today: the controls it sets when a run
-// starts and the close reads, and the frame's message texts. Following a run (charts,
-// temperatures, run commands) is not built yet.
+// starts and the close reads, the block temperature and the invalid-data warning the polling
+// thread shows, and the frame's message texts. The charts and run commands are not built yet.
 #pragma once
 
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QWidget>
 
 #include <filesystem>
@@ -28,6 +29,16 @@ public:
     QLabel* Label11;
     QGroupBox* Fluor_Panel;
     QGroupBox* Temperature_Panel;
+    QLabel* Label_Temperature;
+    QLabel* Attention_COAP;
+    QTimer* Timer_AttentionCOAP;
+
+    // "T = " and the temperature with one decimal and " °C".
+    void ShowBlockTemperature(double temperature);
+    // The polling thread's warning of an open lid, an unread block or repeated readings: the
+    // blinking InValid_Data_str, or nothing.
+    void ShowLidWarning(bool warning);
+    void Timer_AttentionCOAPTimer();
 
     // The frame's message texts: built-in, then from the language file when it exists.
     void LocalizeMessages(const std::filesystem::path& languageFile) { LocalizeOnLineMessages(*this, languageFile); }

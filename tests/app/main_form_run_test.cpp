@@ -1,0 +1,52 @@
+// The main window's run messages: the last saved measurement under the instrument's key and
+// the saturation warning, sent over the message bus as another program would.
+#include <gtest/gtest.h>
+
+#include "app/main_form_fixture.h"
+#include "device/instrument_state.h"
+#include "platform/registry.h"
+#include "platform/winmsg.h"
+#include "run/run_polling.h"
+#include "run/manual_measure.h"
+
+namespace lumora {
+namespace {
+
+struct MainFormRun : MainFormTest {
+    std::unique_ptr<TMainForm> StartArchive() {
+        return Start({}, [](TAbout_Form& startup) {
+            startup.show();
+            startup.Button_Archiv->click();
+            return StartupFormResult(startup);
+        });
+    }
+};
+
+TEST_F(MainFormRun, RunMessagesFromTheBusReachTheirHandlers) {
+    auto form = StartArchive();
+    Instrument().DeviceSerial = "L5000042";
+    std::vector<QString> warnings;
+    form->ShowExposureWarningBox = [&](const QString& text) { warnings.push_back(text); };
+    ASSERT_EQ(platform::PostMessage(form->Handle(), platform::MSG_LAST_SAVED_MEASURE, 0, 23), platform::SendStatus::Ok);
+    ASSERT_EQ(platform::PostMessage(form->Handle(), platform::MSG_EXPOSURE_WARNING, 3, 0), platform::SendStatus::Ok);
+    ASSERT_EQ(platform::PostMessage(form->Handle(), platform::MSG_EXPOSURE_WARNING, 3, 1), platform::SendStatus::Ok);
+    ASSERT_EQ(platform::PostMessage(form->Handle(), platform::MSG_EXPOSURE_WARNING, 9, 1), platform::SendStatus::Ok);
+    ASSERT_TRUE(test::WaitUntil([&] { return warnings.size() == 2; }));
+    EXPECT_EQ(warnings[0], QString::fromUtf8("Внимание!   Произошло насыщение канала:  Hex и Fam"));
+    EXPECT_EQ(warnings[1], warnings[0]) << "an unknown channel word keeps the text";
+
+    platform::Registry registry;
+    ASSERT_TRUE(registry.OpenKey(std::string(platform::RegistryBaseKey) + "\\Parameters_L5000042", false));
+    EXPECT_EQ(registry.ReadInteger("LastSavedMeasure"), 23);
+
+    // Frames announced by nobody are not written.
+    ASSERT_EQ(platform::PostMessage(form->Handle(), platform::MSG_FRAMES_READY, 0, 40), platform::SendStatus::Ok);
+    ASSERT_TRUE(form->ManualMeasureThread());
+    EXPECT_FALSE(form->ManualMeasureThread()->FramesPending());
+    ASSERT_TRUE(form->OnLineThread());
+    EXPECT_TRUE(form->OnLineThread()->Waiting()) << "made waiting with the window";
+    Instrument().DeviceSerial.clear();
+}
+
+}  // namespace
+}  // namespace lumora
