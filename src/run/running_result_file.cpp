@@ -65,6 +65,54 @@ bool RunningResultFile::WriteRunFileHeader(const std::string& header, const std:
     return CopyOver(copyPath, kHeaderCopyFailed);
 }
 
+bool RunningResultFile::WriteTemplateFile(const std::string& sections, const std::filesystem::path& file) {
+    try {
+        platform::WriteFileAtomically(file, sections);
+        return true;
+    } catch (const std::exception&) {
+        errors_ |= kHeaderCreateFailed;
+        return false;
+    }
+}
+
+RunningResultFile::Rewrite RunningResultFile::RewriteHeader(const std::string& header,
+                                                            std::filesystem::path& runResultPath,
+                                                            const std::filesystem::path& fallback) {
+    static constexpr std::string_view kHeading = "$Results of optical measurements:$";
+    Rewrite result;
+    {
+        std::unique_lock lock(mutex_, std::defer_lock);
+        (void)lock.try_lock_for(kMutexWait);
+        std::string old;
+        try {
+            old = platform::ReadFileBytes(workingFile_);
+        } catch (const std::exception&) {
+            errors_ |= kFinishReadFailed;
+            return result;
+        }
+        const std::size_t heading = old.find(kHeading);
+        if (heading == std::string::npos) {
+            errors_ |= kFinishReadFailed;
+            return result;
+        }
+        const std::size_t lineEnd = old.find('\n', heading);
+        const std::string lines = lineEnd == std::string::npos ? std::string() : old.substr(lineEnd + 1);
+        try {
+            platform::WriteFileAtomically(workingFile_, header + lines);
+        } catch (const std::exception&) {
+            errors_ |= kFinishSaveFailed;
+            return result;
+        }
+        result.Rewritten = true;
+    }
+    if (!CopyOver(runResultPath, 0)) {
+        runResultPath = fallback;
+        result.FellBack = true;
+        CopyOver(runResultPath, 0);
+    }
+    return result;
+}
+
 std::string RunningResultFile::FormatLines(const RunningArrays& arrays, int first, int count, int& formatted) {
     std::string out;
     formatted = 0;

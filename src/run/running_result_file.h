@@ -63,6 +63,23 @@ public:
     // The lines as the run-time appender writes them; stops (flagging) at the arrays' end.
     std::string FormatLines(const RunningArrays& arrays, int first, int count, int& formatted);
 
+    // Template mode of the header writer: the protocol sections straight to `file`; the
+    // working file of a run is not touched. False (flagged) when it could not be written.
+    bool WriteTemplateFile(const std::string& sections, const std::filesystem::path& file);
+
+    // The finishing step's rewrite of a changed run: `header` (the run-start writer's bytes up
+    // to and with the measurement heading) followed by every line after the old file's first
+    // measurement heading, saved in one replace so the lines are never out of the file; then
+    // the copy over `runResultPath`, which becomes `fallback` (and gets the copy) when that
+    // copy fails. False when the working file could not be read, holds no heading or could not
+    // be saved; it is then as it was.
+    struct Rewrite {
+        bool Rewritten = false;
+        bool FellBack = false;  // the copy went to the fallback path
+    };
+    Rewrite RewriteHeader(const std::string& header, std::filesystem::path& runResultPath,
+                          const std::filesystem::path& fallback);
+
     // Guards the working file (ResultFileMutex); the finishing step holds it too.
     std::timed_mutex& Mutex() { return mutex_; }
 

@@ -90,5 +90,47 @@ TEST_F(ResultFileTest, AWorkingFileThatCannotBeMadeIsFlagged) {
     EXPECT_FALSE(std::filesystem::exists(chosen));
 }
 
+TEST_F(ResultFileTest, ARewrittenHeaderKeepsEveryMeasurementLineInOrder) {
+    ASSERT_TRUE(file.WriteRunFileHeader("old head\r\n$Results of optical measurements:$ \r\n", chosen));
+    ASSERT_TRUE(file.AppendMeasurementLines(chosen, arrays, 0, 5));
+    const std::string before = test::ReadFileBytes(file.WorkingFile());
+    const std::string lines = before.substr(before.find("Fam_ 0"));
+    std::filesystem::path runPath = chosen;
+    const auto fallback = dir / "PCR_result.r96";
+    const auto rewrite =
+        file.RewriteHeader("new head\r\nComments\r\n$Results of optical measurements:$ \r\n", runPath, fallback);
+    EXPECT_TRUE(rewrite.Rewritten);
+    EXPECT_FALSE(rewrite.FellBack);
+    const std::string after = test::ReadFileBytes(file.WorkingFile());
+    EXPECT_EQ(after, "new head\r\nComments\r\n$Results of optical measurements:$ \r\n" + lines);
+    EXPECT_EQ(test::ReadFileBytes(chosen), after);
+
+    // A chosen file that cannot be written any more: the fallback gets the copy.
+    std::filesystem::path gone = dir / "gone" / "x.r96";
+    const auto second = file.RewriteHeader("again\r\n$Results of optical measurements:$\r\n", gone, fallback);
+    EXPECT_TRUE(second.Rewritten);
+    EXPECT_TRUE(second.FellBack);
+    EXPECT_EQ(gone, fallback);
+    EXPECT_EQ(test::ReadFileBytes(fallback), "again\r\n$Results of optical measurements:$\r\n" + lines);
+    EXPECT_EQ(file.Errors(), 0u);
+}
+
+TEST_F(ResultFileTest, AWorkingFileWithoutHeadingIsLeftAsItIs) {
+    test::WriteFileBytes(file.WorkingFile(), "no heading\r\nFam_ 0 4 0 0 600 0      100 \r\n");
+    std::filesystem::path runPath = chosen;
+    EXPECT_FALSE(file.RewriteHeader("new\r\n$Results of optical measurements:$ \r\n", runPath, {}).Rewritten);
+    EXPECT_EQ(test::ReadFileBytes(file.WorkingFile()), "no heading\r\nFam_ 0 4 0 0 600 0      100 \r\n");
+    EXPECT_EQ(file.Errors(), unsigned{kFinishReadFailed});
+    EXPECT_FALSE(std::filesystem::exists(chosen));
+}
+
+TEST_F(ResultFileTest, ATemplateLeavesTheWorkingFileAlone) {
+    ASSERT_TRUE(file.WriteRunFileHeader("head\r\n", {}));
+    ASSERT_TRUE(file.WriteTemplateFile("$Program of amplification:$\r\n", dir / "template.r96"));
+    EXPECT_EQ(test::ReadFileBytes(file.WorkingFile()), "head\r\n");
+    EXPECT_FALSE(file.WriteTemplateFile("x", dir / "missing" / "t.r96"));
+    EXPECT_EQ(file.Errors(), unsigned{kHeaderCreateFailed});
+}
+
 }  // namespace
 }  // namespace lumora

@@ -22,12 +22,14 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/registry.h"
 #include "platform/usb.h"
+#include "run/program_start.h"
 #include "platform/ui/gui_message_window.h"
 #include "shell/close_sequence.h"
 #include "shell/instance_registry.h"
@@ -215,6 +217,9 @@ public:
     ManualMeasure* ManualMeasureThread() const { return manualMeasureThread_.get(); }
     // Folder of the run's camera-frame files (made by the run start).
     std::filesystem::path RunVideoDir;
+    // TMainForm::StartProgram on this thread: the progress in the status bar, the boxes shown;
+    // false when the start failed.
+    bool StartProgram();
     // The run messages of the message map.
     void SaveLastMeasure(const platform::WindowMessage& message);
     void ShowExposureWarning(const platform::WindowMessage& message);
@@ -307,6 +312,9 @@ private:
     std::unique_ptr<ManualMeasure> manualMeasureThread_;
     std::unique_ptr<RunPolling> onLineThread_;
     std::string exposureChannels_;
+    // What a start deferred to the polling thread uses: taken on this thread at every start.
+    std::mutex threadStartMutex_;
+    std::shared_ptr<const std::pair<int, ProgramStartTexts>> threadStart_;
     bool varnoketReported_ = false;
     bool progressShown_ = false;
     int runPicture_ = 0;

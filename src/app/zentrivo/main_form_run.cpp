@@ -7,10 +7,13 @@
 #include "app/zentrivo/main_form.h"
 #include "device/instrument_link.h"
 #include "run/manual_measure.h"
+#include "run/program_start.h"
 #include "run/run_messages.h"
 #include "run/run_polling.h"
 #include "run/ui/on_line.h"
+#include "shell/language_file.h"
 #include "shell/main_state.h"
+#include "shell/preferences.h"
 
 namespace lumora {
 
@@ -20,7 +23,37 @@ constexpr std::chrono::milliseconds kRunThreadStopTimeout{5000};
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
+ProgramStartTexts StartTexts() {
+    const auto& state = MainForm();
+    ProgramStartTexts texts;
+    if (ID_Lang != 0) {
+        const std::string own = GetMessageText(std::string_view("MainForm"), "StartProgram_str", state.LanguageFile);
+        if (!own.empty()) texts.Progress = own;
+    }
+    texts.Error_str = state.Messages.Error_str;
+    texts.StartProgramError_str = state.Messages.StartProgramError_str;
+    return texts;
+}
+
 }  // namespace
+
+bool TMainForm::StartProgram() {
+    {
+        std::lock_guard lock(threadStartMutex_);
+        threadStart_ = std::make_shared<const std::pair<int, ProgramStartTexts>>(MainForm().DeviceType, StartTexts());
+    }
+    ProgramStartHooks hooks;
+    hooks.BeginProgress = [this](int maximum, const std::string& text) { BeginProgress(maximum, Q(text)); };
+    hooks.StepProgress = [this] {
+        StatusProgressBar->setValue(StatusProgressBar->value() + 1);
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    hooks.EndProgress = [this] { EndProgress(); };
+    hooks.ShowError = [this](const std::string& caption, const std::string& text) {
+        QMessageBox::critical(this, Q(caption), Q(text));
+    };
+    return lumora::StartProgram(*link_, MainForm().DeviceType, StartTexts(), hooks) != ProgramStartOutcome::Failed;
+}
 
 bool TMainForm::ErrorBoxOpen() const {
     const QString caption = Q(MainForm().Messages.Error_str);
@@ -40,6 +73,27 @@ void TMainForm::BuildRunThreads() {
     });
 
     PollingHooks hooks;
+    // A start the run start left to the thread runs here; its progress and boxes go to this
+    // thread without holding the thread up.
+    hooks.StartProgram = [this, later] {
+        ProgramStartHooks start;
+        start.BeginProgress = [this, later](int maximum, const std::string& text) {
+            later([this, maximum, text] { BeginProgress(maximum, Q(text)); });
+        };
+        start.StepProgress = [this, later] {
+            later([this] { StatusProgressBar->setValue(StatusProgressBar->value() + 1); });
+        };
+        start.EndProgress = [this, later] { later([this] { EndProgress(); }); };
+        start.ShowError = [this, later](const std::string& caption, const std::string& text) {
+            later([this, caption, text] { QMessageBox::critical(this, Q(caption), Q(text)); });
+        };
+        std::shared_ptr<const std::pair<int, ProgramStartTexts>> setup;
+        {
+            std::lock_guard lock(threadStartMutex_);
+            setup = threadStart_;
+        }
+        if (setup) lumora::StartProgram(*link_, setup->first, setup->second, start);
+    };
     hooks.SetGaugeMaximum = [this, later](int seconds) { later([this, seconds] { StatusGauge->setMaximum(seconds); }); };
     hooks.ShowTemperature = [this, later](const TemperatureShow& show) {
         later([this, show] {
