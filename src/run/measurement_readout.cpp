@@ -192,4 +192,44 @@ bool ReadMeasureBulk(InstrumentLink& link, RunningArrays& a, int line, int store
     return true;
 }
 
+int ReadStoredMeasurements(InstrumentLink& link, RunningArrays& a, int deviceType, const ExposureTableT& exposures,
+                           const std::function<void(int, int)>& progress) {
+    const bool bulk = deviceType == kDeviceType32;
+    const int E = a.Repeats;
+    const int perMeasure = a.LinesPerMeasure();
+    std::string answer;
+    int held = 0;
+    if (!link.SendDeviceCommand("FN", answer, bulk ? kTargetBulk : kTargetOptics) || !ReadAnswerInt(answer, held))
+        return 0;
+    if (bulk) held /= 2 * E;
+    const int count = std::clamp(held, 0, a.Capacity);
+    int stored = 0;
+    int offset = 0;
+    for (int s = 0; s < count; ++s) {
+        if (!bulk) {
+            ReadMeasure(link, a, s, exposures);
+            ++stored;
+        } else {
+            for (int h = 0; h < perMeasure; ++h)
+                ReadMeasureBulk(link, a, s * perMeasure + h, stored * perMeasure + h, offset, true);
+            // The instrument's order of the measurement (Hex exposures, then Fam): a Hex line of
+            // exposure 0 where another line belongs means the instrument's numbering slipped.
+            bool skipped = false;
+            for (int p = 0; p < 2 * E && !skipped; ++p) {
+                const bool hex = p < E;
+                const int line = stored * perMeasure + (hex ? E + p : p - E);
+                const int expected = ((hex ? p : p - E) << 5) + (hex ? 1 : 0);
+                const int word = a.Header(line)[0] & 0x63;
+                if (word != expected && word == 1) {
+                    offset -= 2 * E - p;
+                    skipped = true;
+                }
+            }
+            if (!skipped) ++stored;
+        }
+        if (progress) progress(s + 1, held);
+    }
+    return stored * perMeasure;
+}
+
 }  // namespace lumora

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 
 #include "device/instrument_link.h"
@@ -40,5 +41,13 @@ int BulkMeasureNumber(int line, int repeats, int offset);
 // False when a line lies outside the arrays.
 bool ReadMeasureBulk(InstrumentLink& link, RunningArrays& arrays, int line, int storeLine, int offset,
                      bool storeHeader);
+
+// The read-optical-data window's work (TForm_ProgressBar) without the window: every measurement
+// the instrument holds ("FN"; counted per line pair on the 32-position instrument, where a
+// measurement out of the instrument's order is skipped) into the arrays, at most their
+// capacity. `progress` gets (measurements read, measurements the instrument holds) after each
+// measurement. Returns the lines read (MeasureLinesDone); 0 when "FN" is not answered.
+int ReadStoredMeasurements(InstrumentLink& link, RunningArrays& arrays, int deviceType,
+                           const ExposureTableT& exposures, const std::function<void(int, int)>& progress = {});
 
 }  // namespace lumora

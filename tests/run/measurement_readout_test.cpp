@@ -129,11 +129,29 @@ TEST_F(Readout, ARefusedCommandIsSentTenTimesWithItsPausesAndLeavesTheReadingsMi
     EXPECT_FALSE(ReadMeasure(link, arrays, 1, exposures)) << "past the arrays";
 }
 
+TEST_F(Readout, EveryStoredMeasurementUpToTheArraysIsReadWithItsProgress) {
+    ASSERT_TRUE(AllocateRunningArrays(arrays, 96, 2, 2, 0x01));
+    plate->controllers[2].reply = [](const std::string& line) { return line == "FN" ? std::string("3") : "Ok"; };
+    std::vector<std::pair<int, int>> progress;
+    EXPECT_EQ(ReadStoredMeasurements(link, arrays, 0, exposures, [&](int s, int n) { progress.emplace_back(s, n); }),
+              20);
+    EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{1, 3}, {2, 3}})) << "the bar counts what the instrument holds";
+    EXPECT_EQ(Sent("FDB 1 0 0"), 1);
+    EXPECT_EQ(Sent("FDB 2 "), 0) << "no room for the third";
+    EXPECT_EQ(arrays.Header(10)[2], 1);
+
+    plate->controllers[2].answerAtPoll = 0;
+    EXPECT_EQ(ReadStoredMeasurements(link, arrays, 0, exposures), 0) << "an unanswered count reads nothing";
+}
+
 // The 32-position instrument: its numbering, Hex first, and its 72-byte line blocks.
 struct BulkReadout : ::testing::Test, test::ScriptedLink {
     BulkReadout() : ScriptedLink(platform::kBulkDevInterfaceClass) {}
     RunningArrays arrays;
     int textAnswers = 0;
+    std::string count = "0";
+    // The instrument's channel of each of its line numbers (0 Hex, 1 Fam).
+    std::vector<int> channelOf = {0, 1, 0, 1, 0, 1};
     void SetUp() override {
         ASSERT_TRUE(link.BulkDevice.Open(0));
         ASSERT_TRUE(AllocateRunningArrays(arrays, 32, 1, 2, 0x03));
@@ -145,10 +163,12 @@ struct BulkReadout : ::testing::Test, test::ScriptedLink {
                 b[3] = 0x0D;
                 return test::PacketReply{b};
             }
+            if (line.rfind("FN", 0) == 0) return test::PacketReply{count + "\n\r"};
             int n = 0;
             std::sscanf(line.c_str(), "FDB %d", &n);
-            b[0] = 15;                         // exposure steps
-            b[1] = static_cast<char>(1 << 2);  // kind 1, channel 0 (Hex) in the instrument's numbering
+            b[0] = 15;  // exposure steps
+            // Kind 1 and the channel in the instrument's numbering.
+            b[1] = static_cast<char>((1 << 2) | (n < static_cast<int>(channelOf.size()) ? channelOf[n] : 0));
             b[2] = 30;
             b[4] = 2;
             b[6] = static_cast<char>(n);
@@ -173,7 +193,7 @@ TEST_F(BulkReadout, NumbersLinesHexFirstAndReversesEachGroupOfEight) {
     EXPECT_EQ(arrays.Line(0)[7], 0 + 10);
     EXPECT_EQ(arrays.Line(0)[8], 15 + 10);
     const std::int32_t* w = arrays.Header(0);
-    EXPECT_EQ(w[0], (1 << 2) | 1) << "bit 0 inverted: the instrument's Hex 0 is the program's Fam";
+    EXPECT_EQ(w[0], (1 << 2) | 0) << "bit 0 inverted: the instrument's Fam (1) is the program's channel 0";
     EXPECT_EQ(w[3], 15 * 40);
     EXPECT_EQ(w[4], 30);
     EXPECT_EQ(w[1], 2);
@@ -199,6 +219,24 @@ TEST_F(BulkReadout, ATextInsteadOfABlockIsReadAgainUpToTwice) {
     ASSERT_TRUE(ReadMeasureBulk(link, arrays, 5, -1, 0, true));
     EXPECT_EQ(arrays.Line(5)[0], 1);
     EXPECT_TRUE(arrays.Header(5)[0] & kLineFaultBit) << "a line that never came says so";
+}
+
+TEST_F(BulkReadout, StoredMeasurementsOutOfTheInstrumentsOrderAreSkipped) {
+    count = "4";  // two measurements of two lines each
+    EXPECT_EQ(ReadStoredMeasurements(link, arrays, kDeviceType32, {}), 10);
+    EXPECT_EQ(arrays.Line(0)[7], 10 * 1) << "Fam of the first measurement: instrument line 1";
+    EXPECT_EQ(arrays.Line(5)[7], 10 * 3);
+
+    // A Hex line where the first Fam line belongs: that measurement is dropped, the numbering
+    // moved back by one line, and the next measurement stored in its place.
+    ASSERT_TRUE(AllocateRunningArrays(arrays, 32, 1, 3, 0x03));
+    channelOf = {0, 0, 1, 0, 1, 0};
+    count = "6";
+    EXPECT_EQ(ReadStoredMeasurements(link, arrays, kDeviceType32, {}), 10) << "two measurements stored";
+    EXPECT_EQ(arrays.Line(0)[7], 10 * 2);
+    EXPECT_EQ(arrays.Line(1)[7], 10 * 1);
+    EXPECT_EQ(arrays.Line(5)[7], 10 * 4);
+    EXPECT_EQ(arrays.Line(6)[7], 10 * 3);
 }
 
 }  // namespace
