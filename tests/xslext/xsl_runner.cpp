@@ -1,5 +1,5 @@
 // Runs XSL transforms in the tests with the host's safety settings.
-#include "pellarix/xsl_runner.h"
+#include "xslext/xsl_runner.h"
 
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>

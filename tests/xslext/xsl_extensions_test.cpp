@@ -2,9 +2,9 @@
 // text byte for byte.
 #include <gtest/gtest.h>
 
-#include "pellarix/number_text.h"
-#include "pellarix/xsl_extensions.h"
-#include "pellarix/xsl_runner.h"
+#include "xslext/number_text.h"
+#include "xslext/xsl_extensions.h"
+#include "xslext/xsl_runner.h"
 #include "platform/codepage.h"
 
 namespace lumora::pellarix {

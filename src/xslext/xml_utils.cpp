@@ -1,5 +1,5 @@
 // DOM helpers of the XSL extension functions.
-#include "pellarix/xml_utils.h"
+#include "xslext/xml_utils.h"
 
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
@@ -7,8 +7,8 @@
 
 #include <climits>
 
-#include "pellarix/number_text.h"
-#include "pellarix/text_utils.h"
+#include "xslext/number_text.h"
+#include "xslext/text_utils.h"
 
 namespace lumora::pellarix {
 namespace {

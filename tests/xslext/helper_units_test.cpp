@@ -3,10 +3,10 @@
 
 #include <cmath>
 
-#include "pellarix/number_format.h"
-#include "pellarix/number_text.h"
-#include "pellarix/text_utils.h"
-#include "pellarix/xml_utils.h"
+#include "xslext/number_format.h"
+#include "xslext/number_text.h"
+#include "xslext/text_utils.h"
+#include "xslext/xml_utils.h"
 
 namespace lumora::pellarix {
 namespace {

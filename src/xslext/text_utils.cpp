@@ -1,5 +1,5 @@
 // Text helpers of the XSL extension functions.
-#include "pellarix/text_utils.h"
+#include "xslext/text_utils.h"
 
 #include <clocale>
 #include <cwctype>

@@ -1,10 +1,10 @@
 // The number formats of the Format extension function.
-#include "pellarix/number_format.h"
+#include "xslext/number_format.h"
 
 #include <cstdio>
 #include <locale.h>
 
-#include "pellarix/number_text.h"
+#include "xslext/number_text.h"
 
 namespace lumora::pellarix {
 namespace {

@@ -1,7 +1,7 @@
 // The XSL extension functions: argument readers over XPath values and the 26 functions.
 // A failing function reports its text as a transform error and ends the XPath evaluation,
 // so the transform fails with that text instead of going on with a wrong value.
-#include "pellarix/xsl_extensions.h"
+#include "xslext/xsl_extensions.h"
 
 #include <libxml/xpathInternals.h>
 #include <libxslt/extensions.h>
@@ -15,10 +15,10 @@
 #include <optional>
 #include <utility>
 
-#include "pellarix/number_format.h"
-#include "pellarix/number_text.h"
-#include "pellarix/text_utils.h"
-#include "pellarix/xml_utils.h"
+#include "xslext/number_format.h"
+#include "xslext/number_text.h"
+#include "xslext/text_utils.h"
+#include "xslext/xml_utils.h"
 #include "platform/codepage.h"
 
 namespace lumora::pellarix {

@@ -1,6 +1,6 @@
 // The exports of libPellarix.so. No exception crosses the C boundary.
-#include "pellarix/pellarix_api.h"
-#include "pellarix/xsl_extensions.h"
+#include "xslext/pellarix_api.h"
+#include "xslext/xsl_extensions.h"
 
 #define PELLARIX_EXPORT extern "C" __attribute__((visibility("default")))
 

@@ -1,5 +1,5 @@
 // Number texts of the XSL extension functions.
-#include "pellarix/number_text.h"
+#include "xslext/number_text.h"
 
 #include <atomic>
 #include <charconv>
@@ -10,7 +10,7 @@
 #include <locale.h>
 #include <mutex>
 
-#include "pellarix/text_utils.h"
+#include "xslext/text_utils.h"
 #include "platform/codepage.h"
 #include "platform/utf8.h"
 

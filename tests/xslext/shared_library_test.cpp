@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "pellarix/xsl_runner.h"
+#include "xslext/xsl_runner.h"
 
 namespace {
 
