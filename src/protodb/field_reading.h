@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "torlund/db_connector.h"
-#include "torlund/tl_objects.h"
+#include "protodb/db_connector.h"
+#include "protodb/tl_objects.h"
 
 namespace lumora::torlund {
 

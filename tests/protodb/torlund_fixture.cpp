@@ -1,4 +1,4 @@
-#include "torlund/torlund_fixture.h"
+#include "protodb/torlund_fixture.h"
 
 #include <algorithm>
 #include <sstream>

@@ -1,4 +1,4 @@
-#include "torlund/db_variant.h"
+#include "protodb/db_variant.h"
 
 #include <cmath>
 #include <cstdio>

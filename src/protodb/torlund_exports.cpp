@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <exception>
 
-#include "torlund/db_manager.h"
-#include "torlund/torlund.h"
-#include "torlund/torlund_log.h"
+#include "protodb/db_manager.h"
+#include "protodb/torlund.h"
+#include "protodb/torlund_log.h"
 
 using lumora::torlund::TheManager;
 

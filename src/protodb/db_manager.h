@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "torlund/db_connector.h"
-#include "torlund/loaders.h"
+#include "protodb/db_connector.h"
+#include "protodb/loaders.h"
 
 namespace lumora::torlund {
 

@@ -1,9 +1,9 @@
-#include "torlund/db_manager.h"
+#include "protodb/db_manager.h"
 
 #include <algorithm>
 
-#include "torlund/tl_objects.h"
-#include "torlund/torlund_log.h"
+#include "protodb/tl_objects.h"
+#include "protodb/torlund_log.h"
 
 namespace lumora::torlund {
 

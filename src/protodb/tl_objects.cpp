@@ -1,4 +1,4 @@
-#include "torlund/tl_objects.h"
+#include "protodb/tl_objects.h"
 
 #include <cstdlib>
 #include <cstring>

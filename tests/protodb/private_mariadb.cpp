@@ -1,4 +1,4 @@
-#include "torlund/private_mariadb.h"
+#include "protodb/private_mariadb.h"
 
 #include <fcntl.h>
 #include <mysql.h>

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "torlund/private_mariadb.h"
-#include "torlund/torlund.h"
-#include "torlund/torlund_fixture.h"
+#include "protodb/private_mariadb.h"
+#include "protodb/torlund.h"
+#include "protodb/torlund_fixture.h"
 
 namespace lumora::test {
 namespace {

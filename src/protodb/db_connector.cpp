@@ -1,4 +1,4 @@
-#include "torlund/db_connector.h"
+#include "protodb/db_connector.h"
 
 #include <mysql.h>
 
@@ -8,8 +8,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "torlund/connection_text.h"
-#include "torlund/torlund_log.h"
+#include "protodb/connection_text.h"
+#include "protodb/torlund_log.h"
 
 namespace lumora::torlund::dbConnector {
 

@@ -2,11 +2,11 @@
 #include <cstdlib>
 #include <new>
 
-#include "torlund/db_manager.h"
-#include "torlund/field_reading.h"
-#include "torlund/loaders.h"
-#include "torlund/tl_objects.h"
-#include "torlund/torlund_log.h"
+#include "protodb/db_manager.h"
+#include "protodb/field_reading.h"
+#include "protodb/loaders.h"
+#include "protodb/tl_objects.h"
+#include "protodb/torlund_log.h"
 
 namespace lumora::torlund {
 

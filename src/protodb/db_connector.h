@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "torlund/db_variant.h"
+#include "protodb/db_variant.h"
 
 struct st_mysql;
 

@@ -1,4 +1,4 @@
-#include "torlund/connection_text.h"
+#include "protodb/connection_text.h"
 
 #include <algorithm>
 #include <cctype>

@@ -4,12 +4,12 @@
 
 #include <regex>
 
-#include "torlund/connection_text.h"
-#include "torlund/db_connector.h"
-#include "torlund/db_manager.h"
-#include "torlund/tl_objects.h"
-#include "torlund/torlund_fixture.h"
-#include "torlund/torlund_log.h"
+#include "protodb/connection_text.h"
+#include "protodb/db_connector.h"
+#include "protodb/db_manager.h"
+#include "protodb/tl_objects.h"
+#include "protodb/torlund_fixture.h"
+#include "protodb/torlund_log.h"
 
 namespace lumora::test {
 namespace {

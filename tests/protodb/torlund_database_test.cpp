@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <memory>
 
-#include "torlund/db_manager.h"
-#include "torlund/private_mariadb.h"
-#include "torlund/tl_objects.h"
-#include "torlund/torlund_fixture.h"
-#include "torlund/torlund_log.h"
+#include "protodb/db_manager.h"
+#include "protodb/private_mariadb.h"
+#include "protodb/tl_objects.h"
+#include "protodb/torlund_fixture.h"
+#include "protodb/torlund_log.h"
 
 namespace lumora::test {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "torlund/torlund.h"
+#include "protodb/torlund.h"
 
 namespace lumora::torlund {
 

@@ -1,4 +1,4 @@
-#include "torlund/torlund_log.h"
+#include "protodb/torlund_log.h"
 
 #include <chrono>
 #include <cstdio>

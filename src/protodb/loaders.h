@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "torlund/db_connector.h"
-#include "torlund/torlund.h"
+#include "protodb/db_connector.h"
+#include "protodb/torlund.h"
 
 namespace lumora::torlund {
 
