@@ -2,14 +2,17 @@
 # Installs what is missing, builds the suite and starts it on the simulated instrument.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-"$here/scripts/deps.sh"
 build=${LUMORA_RUN_BUILD:-"$here/build"}
-"$here/scripts/build.sh" "$build" RelWithDebInfo -DLUMORA_SANITIZE=OFF -DLUMORA_TESTS=OFF -DLUMORA_BENCH=OFF
+# The run on a virtual display below starts this script again; it was set up and built already.
+if [ -z "${LUMORA_RUN_READY:-}" ]; then
+  "$here/scripts/deps.sh"
+  "$here/scripts/build.sh" "$build" RelWithDebInfo -DLUMORA_SANITIZE=OFF -DLUMORA_TESTS=OFF -DLUMORA_BENCH=OFF
+fi
 bin="$build/out/bin"
 
 # Without a display (a server, a container) the suite runs on a virtual one.
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1600x1000x24" "$0" "$@"
+  LUMORA_RUN_READY=1 exec xvfb-run -a -s "-screen 0 1600x1000x24" "$0" "$@"
 fi
 
 sim_pid=""
