@@ -8,6 +8,7 @@
 #include "analysable_run.h"
 #include "app/main_form_fixture.h"
 #include "platform/registry.h"
+#include "resultfile/load_procedure.h"
 #include "shell/other_preferences_model.h"
 #include "shell/preferences.h"
 #include "shell/preferences_registry.h"
@@ -157,20 +158,33 @@ TEST_F(MainFormTest, SettingsMenuSavesAFileLoadsItBackAndRestoresTheFactoryValue
     EXPECT_TRUE(form->close());
 }
 
-TEST_F(MainFormTest, OptionsOkOnTheAnalysisPageSavesTheRunAndReadsItAgain) {
+// OK in the options dialog analyses the open run again through its temporary copy: the user's
+// file stays byte for byte as it was, and the new settings are in force.
+TEST_F(MainFormTest, OptionsOkOnTheAnalysisPageAnalysesAgainWithoutTouchingTheUsersFile) {
     test::TempDir folder;
     const std::string file = (folder.Path() / "run.r96").string();
-    test::WriteFileBytes(file, test::AnalysableResultFileBytes());
+    // Two tests: the run shows all tests, whose normalisation is the options' default.
+    test::AnalysableRun spec;
+    spec.TestCount = 2;
+    const std::string bytes = test::AnalysableResultFileBytes(spec);
+    test::WriteFileBytes(file, bytes);
     {
         platform::Registry registry;
         ASSERT_TRUE(registry.OpenKey(platform::RegKey(kPreferenceKey), true));
         registry.WriteString("AutoStart_Analysis", "yes");
     }
     test::PrepareProgramFolder();
-    auto form = Start({file});
+    auto form = Start({"archive"});
     TAnalysisPCR& frame = *form->AnalysisPCR1;
+    frame.ChooseOpenFile = [&](const ui::FileDialogComponent&) { return QString::fromStdString(file); };
+    std::vector<QString> boxes;
+    frame.ShowMessage = [&](QMessageBox::Icon, const QString&, const QString& text) { boxes.push_back(text); };
+    form->PageControl1->setCurrentWidget(form->Analysis);
+    form->Item("LoadArchiv_submenu")->trigger();
     ASSERT_TRUE(test::WaitUntil([&] { return frame.Analysed(); }, 60000));
-    ASSERT_EQ(form->PageControl1->currentWidget(), form->Analysis);
+    ASSERT_EQ(frame.Data.ResultFileName, file);
+    ASSERT_TRUE(frame.Selection.TestTypes.AllTestsSelected());
+    const bool normalised = frame.Selection.ANormOn;
     int loads = 0;
     QObject::connect(&frame, &TAnalysisPCR::LoadFinished, [&](bool ok) { loads += ok ? 1 : 0; });
 
@@ -182,17 +196,25 @@ TEST_F(MainFormTest, OptionsOkOnTheAnalysisPageSavesTheRunAndReadsItAgain) {
     form->Item("Options_submenu")->trigger();
     EXPECT_EQ(loads, 0);
 
-    form->RunOptionsDialog = [](TOptions_Form& dialog) {
+    form->RunOptionsDialog = [&](TOptions_Form& dialog) {
         dialog.show();
         dialog.criteria_pcr->setValue(5);
+        dialog.sts_amplNorm->setChecked(!normalised);
         dialog.Ok_Button->click();
         return dialog.result();
     };
     form->Item("Options_submenu")->trigger();
     EXPECT_EQ(Criteria_PCR, 5);
     EXPECT_EQ(loads, 1);
-    EXPECT_EQ(frame.Data.ResultFileName, file);
     EXPECT_TRUE(test::WaitUntil([&] { return frame.Analysed(); }, 60000));
+    // The file on disk is the one the user opened, unchanged; the frame still names it.
+    EXPECT_EQ(test::ReadFileBytes(file), bytes);
+    EXPECT_EQ(frame.Data.ResultFileName, file);
+    // The run was read from the temporary copy and analysed with the new default.
+    EXPECT_EQ(LoadedRun().LastResultFileName, TempResultPath(MainForm().TempFileBase, MainForm().DeviceType));
+    EXPECT_EQ(frame.Selection.ANormOn, !normalised);
+    EXPECT_EQ(frame.ANorm_Button->isChecked(), !normalised);
+    EXPECT_TRUE(boxes.empty()) << boxes.front().toStdString();
     form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
     form->close();
 }

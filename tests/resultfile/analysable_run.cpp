@@ -1,5 +1,6 @@
 #include "analysable_run.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "result_file_samples.h"
@@ -7,39 +8,41 @@
 
 namespace lumora::test {
 
-std::string AnalysableResultFileBytes() {
-    constexpr int kCycles = 40;
-    SampleRun run = MakeSampleRun(0, kCycles, 1);
+std::string AnalysableResultFileBytes(const AnalysableRun& spec) {
+    const int cycles = spec.Cycles;
+    SampleRun run = MakeSampleRun(spec.DeviceType, cycles, 1);
     run.Content.Header.Program = {"XPRG 0 25 0", "XLEV 9500 300 0 0 0 0", "XCYC 1", "XLEV 6000 30 0 0 0 1",
-                                  "XCYC 40", "XSAV qualitative"};
-    TEST_INFO test;
-    StartResultTestEntry(test, TestKind::Qualitative, ResultFileTexts{});
-    test.Name_Test = kAnalysableTestName;
-    test.Type_Fluor = 0x1;
-    test.Method_Analysis = 0;
-    for (int c = 0; c < 5; ++c) test.Name_Fluor[static_cast<std::size_t>(c)] = Dye_Names[static_cast<std::size_t>(c)][0];
+                                  "XCYC " + std::to_string(cycles), "XSAV qualitative"};
     run.Tests = TestTable{};
-    run.Tests[0] = test;
-    run.CountTest = 1;
+    for (int i = 0; i < spec.TestCount; ++i) {
+        TEST_INFO test;
+        StartResultTestEntry(test, spec.TestKind, ResultFileTexts{});
+        test.Name_Test = kAnalysableTestName + (i == 0 ? std::string() : " " + std::to_string(i));
+        test.Type_Fluor = spec.TypeFluor;
+        test.Method_Analysis = 0;
+        for (int c = 0; c < 5; ++c) test.Name_Fluor[static_cast<std::size_t>(c)] = Dye_Names[static_cast<std::size_t>(c)][0];
+        run.Tests[i] = test;
+    }
+    run.CountTest = spec.TestCount;
     ResultTubes& tubes = run.Content.Tubes;
-    for (int t = 0; t < kAnalysableUsedTubes; ++t) {
+    for (int t = 0; t < spec.UsedTubes; ++t) {
         const std::size_t i = static_cast<std::size_t>(t);
         tubes.Used[i] = 2;
-        tubes.ChannelMask[i] = 0x1;
-        tubes.Test[i] = 0;
+        tubes.ChannelMask[i] = spec.TypeFluor;
+        tubes.Test[i] = t % std::max(spec.TestCount, 1);
         tubes.Code[i] = 0;
         tubes.Name[i] = "S" + std::to_string(t + 1);
         for (int c = 0; c < kResultChannels; ++c) tubes.Concentration[static_cast<std::size_t>(c * kResultMaxTubes) + i] = 0.0f;
     }
     // Raw words: dark value 40 of the header, baseline 200, a sigmoid of 1500 on the rising tubes
     // in every channel, a small fixed ripple.
-    const int tubeCount = TubeCountOfDevice(0);
-    for (int m = 0; m < kCycles; ++m) {
+    const int tubeCount = TubeCountOfDevice(spec.DeviceType);
+    for (int m = 0; m < cycles; ++m) {
         for (int d = 0; d < 5; ++d) {
             const int line = m * 5 + d;
             for (int t = 0; t < tubeCount; ++t) {
                 double signal = 200.0 + 2.0 * std::sin(0.7 * m + t);
-                if (t < kAnalysablePositiveTubes) signal += 1500.0 / (1.0 + std::exp((22.0 + t - m) / 1.6));
+                if (t < spec.PositiveTubes) signal += 1500.0 / (1.0 + std::exp((22.0 + t % 12 - m) / 1.6));
                 run.Run.Raw(line, t) = static_cast<std::int32_t>(std::lround(signal)) + run.Run.Header(line, 4);
             }
         }

@@ -1,5 +1,5 @@
-// A result file whose run the analysis can work on: one qualitative test on Fam, tubes with
-// amplification curves and tubes without, over 40 cycles of a 96-well plate.
+// A result file whose run the analysis can work on: qualitative tests with amplification curves
+// in some tubes and flat curves in others, over 40 cycles of a 96-well plate by default.
 #pragma once
 
 #include <string>
@@ -12,8 +12,20 @@ inline constexpr int kAnalysablePositiveTubes = 6;
 inline constexpr int kAnalysableUsedTubes = 12;
 inline constexpr const char* kAnalysableTestName = "Qual Fam";
 
-// The bytes of the ".r96" file.
-std::string AnalysableResultFileBytes();
+// What the file holds. Test i is named kAnalysableTestName followed by " i" from the second
+// test on; tube t uses test t mod TestCount. Every rising tube rises in every channel.
+struct AnalysableRun {
+    int DeviceType = 0;
+    int UsedTubes = kAnalysableUsedTubes;
+    int PositiveTubes = kAnalysablePositiveTubes;
+    int TestCount = 1;
+    int TestKind = 0;      // qualitative
+    int TypeFluor = 0x1;   // channel roles of the tests and tubes: Fam target
+    int Cycles = 40;
+};
+
+// The bytes of the result file (extension by the device type).
+std::string AnalysableResultFileBytes(const AnalysableRun& spec = {});
 
 // A result file cut off inside the body of its optical crosstalk section, which the reader
 // refuses as damaged.

@@ -274,7 +274,8 @@ void TMainForm::Options_submenuClick() {
     const int result = RunOptionsDialog ? RunOptionsDialog(dialog) : dialog.exec();
     if (result != QDialog::Accepted) return;
     SnapshotPreferences();
-    // A loaded run is analysed again with the new settings: saved, then read back as a reload.
+    // A loaded run is analysed again with the new settings: saved to its temporary copy (the
+    // user's file stays as it is), then read back from the copy.
     if (AnalysisPCR1->PointsCount() != 0 && PageControl1->currentWidget() == Analysis) {
         if (AnalysisPCR1->SaveResult_ButtonClick()) AnalysisPCR1->Open_ResultClick("Options_submenu");
     }

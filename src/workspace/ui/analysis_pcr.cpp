@@ -54,7 +54,7 @@ TAnalysisPCR::TAnalysisPCR(QWidget* parent) : QWidget(parent) {
     connect(Open_CurrentResult, &QPushButton::clicked, this, [this] { Open_ResultClick(Open_CurrentResult->objectName()); });
     connect(Open_Result, &QPushButton::clicked, this, [this] { Open_ResultClick(Open_Result->objectName()); });
     connect(Tool_Open, &QPushButton::clicked, this, [this] { Open_ResultClick(Tool_Open->objectName()); });
-    connect(Tool_Save, &QPushButton::clicked, this, [this] { SaveResult_ButtonClick(); });
+    connect(Tool_Save, &QPushButton::clicked, this, [this] { SaveResult_ButtonClick(Tool_Save->objectName()); });
     connect(Make_Analysis, &QPushButton::clicked, this, [this] { Make_AnalysisClick(); });
     connect(PopupMenu_LastResult, &QMenu::triggered, this, [this](QAction* action) {
         PopupItem_Click(static_cast<int>(PopupMenu_LastResult->actions().indexOf(action)));

@@ -81,12 +81,14 @@ public:
     // The analysis of the loaded run in the progress window; nothing without a run, or while
     // another analysis runs.
     void Make_AnalysisClick();
-    // Saves the loaded run with the protocol as the frame holds it to the open file.
-    bool SaveResult_ButtonClick();
-    // The save without a sender: the loaded run with the frame's protocol to the temporary copy
-    // (TempFileBase + "_TMP_result" + the device's extension), which is listed once among the
-    // files deleted at the close; a re-analysis reads it back. False when nothing is loaded or
-    // the write failed (the reason shown).
+    // The save of the loaded run with the protocol as the frame holds it. With a sender (the
+    // save buttons) the user's result file is written; without one only the temporary copy
+    // (SaveTemporaryResult), so that a re-analysis never changes the user's file.
+    bool SaveResult_ButtonClick(const QString& senderName = QString());
+    // The loaded run with the frame's protocol to the temporary copy (TempFileBase +
+    // "_TMP_result" + the device's extension), which is listed once among the files deleted at
+    // the close; a re-analysis reads it back. False when nothing is loaded or the write failed
+    // (the reason shown).
     bool SaveTemporaryResult();
     // The loaded run with the frame's protocol to `path` (the "/SaveAs" job); false with the
     // reason shown.

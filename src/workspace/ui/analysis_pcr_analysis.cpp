@@ -129,7 +129,8 @@ bool TAnalysisPCR::WriteResultFile(const std::string& path) {
     return outcome.ok;
 }
 
-bool TAnalysisPCR::SaveResult_ButtonClick() {
+bool TAnalysisPCR::SaveResult_ButtonClick(const QString& senderName) {
+    if (senderName.isEmpty()) return SaveTemporaryResult();
     if (ui::AnalysisFormOpen.load() || !LoadedRun().Loaded || Data.ResultFileName.empty()) return false;
     ResultFileContent content;
     LoadedRunState& loaded = LoadedRun();

@@ -130,7 +130,7 @@ void TAnalysisPCR::Open_ResultClick(const QString& senderName) {
             SampleInfoEdited = false;
             if (answer == QMessageBox::Yes) {
                 // A failed save keeps the changed protocol: the load would discard it.
-                if (!SaveResult_ButtonClick()) return;
+                if (!SaveResult_ButtonClick(Tool_Save->objectName())) return;
             } else {
                 LoadedRun().Snapshot.Valid = false;
             }
