@@ -25,38 +25,28 @@ test::SyntheticMeltCurve MeltGenotype(int code, double height) {
     return m;
 }
 
-}  // namespace
-
-Workload AmplificationWorkload(int tubes, int threads) {
-    test::SyntheticRunSpec spec;
-    spec.Tubes = tubes;
-    spec.Cycles = 45;
-    spec.Repeats = 2;
-    spec.Exposures = {1000, 400};
-    spec.Seed = 2024;
-    spec.ChannelRoles = 0x11111;
-    spec.Curve = [](int channel, int tube) {
-        test::SyntheticCurve c;
-        const int k = (tube * 5 + channel) % 24;
-        c.Baseline = 120.0 + 15.0 * channel + (tube % 11);
-        c.BaselineSlope = 0.2 * (tube % 4);
-        c.Noise = 2.0;
-        if (k < 18) {
-            c.Positive = true;
-            c.Midpoint = 16.0 + k;
-            c.Width = 1.2 + 0.05 * (tube % 9);
-            c.Amplitude = k % 6 == 0 ? 5200.0 : 900.0 + 150.0 * (k % 6);
-        }
-        return c;
-    };
-    Workload w{test::MakeSyntheticRun(spec), {}};
-    test::ConvertSyntheticRun(w.Run);
+void AmplificationRequest(Workload& w, int tubes, int threads) {
     w.Request.Settings.Threads = threads;
     w.Request.Settings.Plate = Geometry(tubes);
     w.Request.Settings.DeviceType = tubes == 384 ? 1 : 0;
     w.Request.Settings.UseDSignal = true;
     w.Request.Settings.DeltaPercent = 20;
     w.Request.Tests.resize(1);
+}
+
+}  // namespace
+
+Workload AmplificationWorkload(int tubes, int threads) {
+    Workload w{test::MakeSyntheticRun(test::PlateAmplificationSpec(tubes)), {}};
+    test::ConvertSyntheticRun(w.Run);
+    AmplificationRequest(w, tubes, threads);
+    return w;
+}
+
+Workload CurveFileWorkload(const std::filesystem::path& file, int threads) {
+    Workload w{test::CurveFileRun(file), {}};
+    test::ConvertSyntheticRun(w.Run);
+    AmplificationRequest(w, w.Run.Frame->TubeCount, threads);
     return w;
 }
 

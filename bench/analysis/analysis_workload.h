@@ -1,9 +1,12 @@
 // Benchmark workloads of the analysis: amplification runs of 96 or 384 wells x 5 channels x 45
-// cycles taken at two exposures, and melting runs with tests of the kind-784 genotype.
+// cycles, synthetic (taken at two exposures) or measured curves read from a curve file, and
+// melting runs with tests of the kind-784 genotype.
 #pragma once
 
 #include "analysis/analysis_driver.h"
 #include "analysis/support/synthetic_run.h"
+
+#include <filesystem>
 
 namespace lumora::bench {
 
@@ -12,9 +15,11 @@ struct Workload {
     AnalysisRequest Request;
 };
 
-// Three quarters of the curves positive with midpoints over cycles 16-34, a sixth of them
-// saturating the first exposure; the rest flat with noise.
+// The synthetic plate of test::PlateAmplificationSpec, converted.
 Workload AmplificationWorkload(int tubes, int threads);
+
+// The curves of a curve file (test::CurveFileRun), converted, analysed like the synthetic plate.
+Workload CurveFileWorkload(const std::filesystem::path& file, int threads);
 
 // Melting curves of one or two peaks on 4 channels (60 points), every tube with a two-channel
 // kind-784 test whose standards are the three pure genotypes.

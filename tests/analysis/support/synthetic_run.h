@@ -9,8 +9,10 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -64,6 +66,26 @@ SyntheticRun MakeSyntheticRun(const SyntheticRunSpec& spec);
 
 // ConvertMeasurements into RunFluor.
 void ConvertSyntheticRun(SyntheticRun& run);
+
+// The plate of the analysis benchmark: 96 or 384 wells x 5 channels x 45 cycles at exposures
+// 1000 and 400, three quarters of the curves positive with midpoints over cycles 16-34 (a sixth
+// of them saturating the first exposure), the rest flat with noise.
+SyntheticRunSpec PlateAmplificationSpec(int tubes);
+
+// A run of measured curves read from a text file of one curve per line: a name, then the
+// fluorescence of each cycle, separated by commas; a first line starting with "curve" is a
+// heading. Line i is channel i mod 5 of well i div 5, taken at one exposure (the values are
+// the raw words, 0 to 4095). Throws std::runtime_error naming the file and line when the file
+// cannot be read, a value is not a whole number in that range, the lines differ in length or
+// their count is not five times a plate size (96 or 384).
+SyntheticRun CurveFileRun(const std::filesystem::path& file);
+
+// FNV-1a digests of every result the analysis writes, to hold results bit for bit: Ct, Cp,
+// curve start, validity, the fit parameters of the chosen candidates, concentrations, thresholds,
+// questionable wells and the stage curves (amplification); peaks, heights, matches, standard
+// points and genotype texts (melting).
+std::uint64_t AmplificationDigest(const AnalysisFrameData& frame, const RunBuffers& buffers);
+std::uint64_t MeltingDigest(const AnalysisFrameData& frame);
 
 // The analytic curve point of a sigmoid: where it reaches 1/k of its value at x0 - 1.317 b.
 double AnalyticCp(double a, double x0, double b, double k);
