@@ -12,13 +12,6 @@ namespace lumora {
 
 namespace {
 
-struct StartCandidate {
-    double s;
-    double sigma;
-    double intercept;
-    double slope;
-};
-
 bool AllFinite(std::initializer_list<double> values) {
     return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
 }
@@ -201,56 +194,61 @@ void WriteStageCurves(const double* data, int n, int best, double* baselineOut, 
     }
 }
 
+std::vector<CandidateRecord> FindStartCandidates(const double* data, int n, const FitParams& params,
+                                                 const ExponentialPhaseOptions& options) {
+    std::vector<CandidateRecord> starts;
+    if (std::all_of(data, data + n, [](double v) { return v == 1.0; })) return starts;
+    const double growth = 1.0 + 0.1 * params[3];
+    const int takeOff = options.TakeOffPoint;
+    for (int i = 0; i < n; ++i) {
+        if (takeOff > 0 && i != takeOff) continue;
+        if (i < params[4]) continue;
+        if (i > n - params[1] - 1) break;
+        const int w0 = i <= params[0] ? 0 : i + 1 - params[0];
+        const int len = i - w0 + 1;
+        double mean = 0.0, slope = 0.0, intercept = 0.0;
+        double sigma = WeightedBaseline(data + w0, w0, len, mean, slope, intercept);
+        if (sigma < 0.5) sigma = 0.5;
+        const int s = i + 1;
+        bool pass = true;
+        if (takeOff <= 0) {
+            double previous = 0.0;
+            for (int j = 0; j < params[1] && pass; ++j) {
+                const double bound = std::pow(growth, j + 1) * sigma;
+                const double residual = data[s + j] - ((s + j) * slope + intercept);
+                if (bound > residual) pass = false;
+                if (j > 0 && (residual < previous || data[s + j] < data[s + j - 1])) pass = false;
+                previous = residual;
+            }
+        }
+        if (pass && (data[s] == 0.0 || (data[s + params[1] - 1] - data[s]) / data[s] < 0.05)) pass = false;
+        if (pass) {
+            CandidateRecord record;
+            record.s = static_cast<double>(s);
+            record.sigma = sigma;
+            record.intercept = intercept;
+            record.slope = slope;
+            starts.push_back(record);
+        }
+    }
+    return starts;
+}
+
+int ChooseBestCandidate(std::vector<CandidateRecord>& candidates, int n) {
+    const int best = ChooseCandidate(candidates, n, 3);
+    return best != -1 ? best : ChooseCandidate(candidates, n, 1);
+}
+
 void FindExponentialPhase(const double* data, int n, const FitParams& params, int& best, double* baselineOut,
                           double* fitOut, std::vector<CandidateRecord>* candidates,
                           const ExponentialPhaseOptions& options) {
     std::vector<CandidateRecord> own;
     std::vector<CandidateRecord>& list = candidates != nullptr ? *candidates : own;
     list.clear();
-    best = -1;
-    const double growth = 1.0 + 0.1 * params[3];
-    const bool allOne = std::all_of(data, data + n, [](double v) { return v == 1.0; });
-
-    std::vector<StartCandidate> starts;
-    if (!allOne) {
-        const int takeOff = options.TakeOffPoint;
-        for (int i = 0; i < n; ++i) {
-            if (takeOff > 0 && i != takeOff) continue;
-            if (i < params[4]) continue;
-            if (i > n - params[1] - 1) break;
-            const int w0 = i <= params[0] ? 0 : i + 1 - params[0];
-            const int len = i - w0 + 1;
-            double mean = 0.0, slope = 0.0, intercept = 0.0;
-            double sigma = WeightedBaseline(data + w0, w0, len, mean, slope, intercept);
-            if (sigma < 0.5) sigma = 0.5;
-            const int s = i + 1;
-            bool pass = true;
-            if (takeOff <= 0) {
-                double previous = 0.0;
-                for (int j = 0; j < params[1] && pass; ++j) {
-                    const double bound = std::pow(growth, j + 1) * sigma;
-                    const double residual = data[s + j] - ((s + j) * slope + intercept);
-                    if (bound > residual) pass = false;
-                    if (j > 0 && (residual < previous || data[s + j] < data[s + j - 1])) pass = false;
-                    previous = residual;
-                }
-            }
-            if (pass && (data[s] == 0.0 || (data[s + params[1] - 1] - data[s]) / data[s] < 0.05)) pass = false;
-            if (pass) starts.push_back({static_cast<double>(s), sigma, intercept, slope});
-        }
-    }
-
-    for (const auto& start : starts) {
-        CandidateRecord record;
-        record.s = start.s;
-        record.sigma = start.sigma;
-        record.intercept = start.intercept;
-        record.slope = start.slope;
+    for (CandidateRecord& record : FindStartCandidates(data, n, params, options)) {
         if (FitCandidate(data, n, params, record, options)) list.push_back(record);
     }
-
-    best = ChooseCandidate(list, n, 3);
-    if (best == -1) best = ChooseCandidate(list, n, 1);
+    best = ChooseBestCandidate(list, n);
     WriteStageCurves(data, n, best, baselineOut, fitOut, &list);
 }
 

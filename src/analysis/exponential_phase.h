@@ -65,6 +65,14 @@ int ChooseCandidate(std::vector<CandidateRecord>& candidates, int n, double marg
 void WriteStageCurves(const double* data, int n, int best, double* baselineOut, double* fitOut,
                       const std::vector<CandidateRecord>* candidates);
 
+// The starts that pass the exponential and rise tests, in order: records with s, sigma,
+// intercept and slope set, ready for FitCandidate.
+std::vector<CandidateRecord> FindStartCandidates(const double* data, int n, const FitParams& params,
+                                                 const ExponentialPhaseOptions& options);
+
+// The choice among the fitted candidates: the best with margin 3, else with margin 1.
+int ChooseBestCandidate(std::vector<CandidateRecord>& candidates, int n);
+
 // The whole search. Fills `candidates` (cleared first; an internal list when null) with every
 // candidate whose fit succeeded, sets best to the chosen index or -1 and writes both curves.
 void FindExponentialPhase(const double* data, int n, const FitParams& params, int& best, double* baselineOut,

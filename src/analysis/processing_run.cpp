@@ -215,23 +215,57 @@ void Processing::FitCurves() {
     const ExponentialPhaseOptions options{settings_.TakeOffPoint, settings_.CoefReduceCp};
     std::vector<int> best(static_cast<std::size_t>(curves), -1);
     std::vector<CandidateRecord> chosen(static_cast<std::size_t>(curves));
-    std::atomic<int> done{0};
+
+    // The fits of one curve's candidates are independent of one another, and one curve may
+    // cost a hundred times another (a fit that runs to the iteration limit costs as much as a
+    // hundred that converge). So the fits go to the threads one candidate at a time, in three
+    // passes: the starts of every curve, then every candidate of every curve, then the choice
+    // and the stage curves of every curve. A slow curve then keeps one thread busy for one fit,
+    // never for all of its candidates, and the outcome is the single-curve search's exactly.
+    std::vector<std::vector<double>> data(static_cast<std::size_t>(curves));
+    std::vector<std::vector<CandidateRecord>> starts(static_cast<std::size_t>(curves));
     pool_.ParallelFor(static_cast<std::size_t>(curves), [&](std::size_t idx) {
         const int i = static_cast<int>(idx);
-        const int t = i % N_;
-        const FitParams params = RunFitParams(Preferences(t).Criteria_PCR);
-        double* work = Curve(run.RunFluorWork, i);
-        double* baseline = Curve(run.RunStageBaseline, i);
-        double* fit = Curve(run.RunStageFit, i);
-        std::vector<double> data(work, work + k_);
-        std::copy(data.begin(), data.end(), baseline);
-        std::copy(data.begin(), data.end(), fit);
+        const FitParams params = RunFitParams(Preferences(i % N_).Criteria_PCR);
+        const double* work = Curve(run.RunFluorWork, i);
+        data[idx].assign(work, work + k_);
+        starts[idx] = FindStartCandidates(data[idx].data(), k_, params, options);
+    });
+
+    struct FitTask {
+        int Curve;
+        int Start;
+    };
+    std::vector<FitTask> tasks;
+    std::vector<std::atomic<int>> left(static_cast<std::size_t>(curves));
+    std::atomic<int> done{0};
+    for (int i = 0; i < curves; ++i) {
+        const int count = static_cast<int>(starts[static_cast<std::size_t>(i)].size());
+        left[static_cast<std::size_t>(i)].store(count);
+        for (int j = 0; j < count; ++j) tasks.push_back({i, j});
+        if (count == 0) Report(AnalysisStage::BaselineFit, ++done, curves);
+    }
+    std::vector<std::vector<std::uint8_t>> fitted(static_cast<std::size_t>(curves));
+    for (int i = 0; i < curves; ++i) fitted[static_cast<std::size_t>(i)].assign(starts[static_cast<std::size_t>(i)].size(), 0);
+    pool_.ParallelFor(tasks.size(), [&](std::size_t idx) {
+        const FitTask task = tasks[idx];
+        const auto curve = static_cast<std::size_t>(task.Curve);
+        const auto start = static_cast<std::size_t>(task.Start);
+        const FitParams params = RunFitParams(Preferences(task.Curve % N_).Criteria_PCR);
+        fitted[curve][start] = FitCandidate(data[curve].data(), k_, params, starts[curve][start], options) ? 1 : 0;
+        if (left[curve].fetch_sub(1) == 1) Report(AnalysisStage::BaselineFit, ++done, curves);
+    });
+
+    pool_.ParallelFor(static_cast<std::size_t>(curves), [&](std::size_t idx) {
+        const int i = static_cast<int>(idx);
         std::vector<CandidateRecord> candidates;
-        int chosenIndex = -1;
-        FindExponentialPhase(data.data(), k_, params, chosenIndex, baseline, fit, &candidates, options);
+        for (std::size_t j = 0; j < starts[idx].size(); ++j) {
+            if (fitted[idx][j] != 0) candidates.push_back(starts[idx][j]);
+        }
+        const int chosenIndex = ChooseBestCandidate(candidates, k_);
+        WriteStageCurves(data[idx].data(), k_, chosenIndex, Curve(run.RunStageBaseline, i), Curve(run.RunStageFit, i), &candidates);
         best[idx] = chosenIndex;
         if (chosenIndex >= 0) chosen[idx] = candidates[static_cast<std::size_t>(chosenIndex)];
-        Report(AnalysisStage::BaselineFit, ++done, curves);
     });
     if (curves > 0) state_.lastPreferenceTube = (curves - 1) % N_;
 
