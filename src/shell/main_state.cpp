@@ -11,6 +11,13 @@ TMainFormState& MainForm() {
     return state;
 }
 
+void ResetMainForm() {
+    // Copied from a named fresh state: GCC 12 at -O2 and above reports the moved-from
+    // temporary's strings as maybe used uninitialised.
+    const TMainFormState fresh;
+    MainForm() = fresh;
+}
+
 const std::vector<FirstShowText>& FirstShowTexts() {
     using S = TMainFormState;
     static const std::vector<FirstShowText> texts = {

@@ -63,6 +63,9 @@ struct TMainFormState {
 
 // The program-wide instance.
 TMainFormState& MainForm();
+// Puts the program-wide instance back to its state before the first window was made (a
+// process that makes the main window more than once, as the widget tests do).
+void ResetMainForm();
 
 // The texts of the common message section the first show reads into the state, each in the
 // member named after its key. None has a built-in text.

@@ -27,7 +27,7 @@ inline int StartupFormResult(TAbout_Form& startup) {
 class MainFormTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        MainForm() = TMainFormState{};
+        ResetMainForm();
         Operators.clear();
         Dir_Operators.clear();
         test::PrepareProgramFolder();

@@ -33,7 +33,7 @@ namespace {
 class MainFormResults : public ::testing::Test {
 protected:
     void SetUp() override {
-        MainForm() = TMainFormState{};
+        ResetMainForm();
         test::PrepareProgramFolder();
         SetAutoStart(true);
         file_ = (dir_ / "run.r96").string();
@@ -303,7 +303,7 @@ TEST_F(MainFormResults, CommandLineJobsFollowTheLoad) {
     // "/SaveAs" writes the loaded run to its file, which becomes the open one; "/Exit" ends.
     const std::string copy = (dir_ / "copy.r96").string();
     {
-        MainForm() = TMainFormState{};
+        ResetMainForm();
         SetLanguage(1);
         auto form = Start({file_, "/SaveAs", copy, "/Exit", "/NoMessages"});
         EXPECT_TRUE(test::WaitUntil([&] { return !form->isVisible(); }, 60000));
@@ -313,7 +313,7 @@ TEST_F(MainFormResults, CommandLineJobsFollowTheLoad) {
     }
     EXPECT_NE(test::ReadFileBytes(copy).find("$Results of optical measurements:$"), std::string::npos);
     // A job whose subsystem is missing fails the start after a sound load.
-    MainForm() = TMainFormState{};
+    ResetMainForm();
     SetLanguage(1);
     auto form = Start({file_, "/Convert", (dir_ / "out.xml").string(), "/NoMessages"});
     EXPECT_TRUE(test::WaitUntil([&] { return !form->isVisible(); }, 60000));

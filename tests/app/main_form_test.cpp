@@ -225,7 +225,7 @@ TEST_F(MainFormTest, JobsStillToComeFailWithTheirExitCode) {
                                            {{result, "/NoMessages"}, kJobFailedExitCode},
                                            {{result, "/Convert", "out.xml", "/NoMessages"}, kJobFailedExitCode},
                                            {{"/TestInfo", tests, "/NoMessages"}, kJobFailedExitCode}}) {
-        MainForm() = TMainFormState{};
+        ResetMainForm();
         SetLanguage(1);
         auto form = Start(c.args);
         EXPECT_TRUE(test::WaitUntil([&] { return !form->isVisible(); })) << c.args[0];

@@ -36,7 +36,7 @@ class FrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(std::filesystem::exists(BuiltLanguageFile()));
-        MainForm() = TMainFormState{};
+        ResetMainForm();
         SetPlateGeometry(MainForm(), 0);
         MainForm().LanguageFile = BuiltLanguageFile().string();
         NextRunArrays = ProtocolArrays();

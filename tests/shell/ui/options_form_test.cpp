@@ -24,7 +24,7 @@ std::string StoredText(const char* name) {
 class OptionsFormTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        MainForm() = TMainFormState{};
+        ResetMainForm();
         MainForm().ProgramVersionNumber = 9.0;
         ApplyPreferences(PreferencesBeforeRead());
         Application_Dir = app_.Path().string();

@@ -30,7 +30,7 @@ int StoredInt(const char* subkey, const char* name) {
 class OtherFormTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        MainForm() = TMainFormState{};
+        ResetMainForm();
         Application_Dir = app_.Path().string();
         ID_Lang = 1;
         SetLanguage(ID_Lang);  // no language file: the built-in texts

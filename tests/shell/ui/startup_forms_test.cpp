@@ -39,7 +39,7 @@ void AnswerNextBox(QString* text) {
 class StartupForms : public ::testing::Test {
 protected:
     void SetUp() override {
-        MainForm() = TMainFormState{};
+        ResetMainForm();
         Application_Dir = app_.Path().string();
         Operators.clear();
         Dir_Operators.clear();
@@ -101,7 +101,7 @@ TEST_F(StartupForms, HandOverOfTheArchiveButtonAndOfCancel) {
         EXPECT_EQ(form.Handover().OperatorName, "Bob");
         EXPECT_EQ(form.Handover().ProtocolItems.size(), 3u);
     }
-    MainForm() = TMainFormState{};
+    ResetMainForm();
     {
         TAbout_Form form(TAbout_Form::Use::Startup);
         form.show();
