@@ -123,6 +123,9 @@ BlockTestView DescribeTestForBlock(const TestTable& tests, int count, int t) {
     }
     for (int k = 0; k < 4; ++k) v.Kinds[static_cast<size_t>(k)] = (test.Type_Pump >> k) & 1;
     if (v.TwoDyeRoles) v.Kinds[1] = false;
+    // The count controls check every kind of a CpAll test before the counts are taken, so
+    // none of its counts is cleared as unchecked.
+    v.Kinds = CountControlsFor(test, v.Kinds).Kinds;
     v.NumStandart = v.Kinds[1] ? TypePumpStandardCount(test.Type_Pump) : 0;
     v.NumCopyStandart = TypePumpStandardCopies(test.Type_Pump);
     v.NumKplus = v.Kinds[2] ? TypePumpPositiveCount(test.Type_Pump) : 0;

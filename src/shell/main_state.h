@@ -59,6 +59,11 @@ struct TMainFormState {
         Imm_Conclusion_1_str, Imm_Conclusion_2_str, Imm_Result_0_str, Imm_Result_1_str, Imm_Result_2_str;
     // Per-sample information of the open run.
     ::lumora::MedicInfoList MedicInfoList;
+    // The report forms of the program's "Forms" folder, read once at construction: the file
+    // list ("----------", then three blanks and a form name a line) and the form lines ("$",
+    // name, "$:", caption and version), CR LF between lines.
+    std::string ReportForms;
+    std::string ReportFormNames;
 };
 
 // The program-wide instance.

@@ -320,6 +320,14 @@ TEST_F(TubeBlockTest, WhatTheDialogShowsForATest) {
     EXPECT_EQ(cc.Kinds, (std::array<bool, 4>{true, true, true, true}));
     EXPECT_FALSE(cc.SampleCopiesEnabled);
 
+    // A CpAll test's kinds are all checked before its counts are read from Type_Pump.
+    tests[kCpA].Type_Pump = 0x02205001;
+    const BlockTestView cp = DescribeTestForBlock(tests, count, kCpA);
+    EXPECT_EQ(cp.Kinds, (std::array<bool, 4>{true, true, true, true}));
+    EXPECT_EQ(cp.NumStandart, 80);
+    EXPECT_EQ(cp.NumKplus, 2);
+    EXPECT_EQ(cp.NumKminus, 2);
+
     const BlockTestView bio = DescribeTestForBlock(tests, count, kBio);
     EXPECT_EQ(bio.TubesPerSample, 16);
     EXPECT_TRUE(bio.FamilyKind);

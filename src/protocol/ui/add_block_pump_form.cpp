@@ -117,6 +117,8 @@ TAddBlockPump_Form::TAddBlockPump_Form(TCreate_Protocol* frame, QWidget* parent)
     };
     BuildControls();
     ui::LocalizeForm(this, MainForm().LanguageFile);
+    // The report forms follow the fixed analysis types (they count as report-form kinds).
+    for (const std::string& line : SplitLines(MainForm().ReportForms)) Type_ANALYSIS->addItem(Msg(line));
     TestChangeable = false;
     Applied = false;
     TestAllowed = true;
@@ -375,8 +377,8 @@ void TAddBlockPump_Form::Box_TestNameSelect() {
     Box_TypePumpClick();
     LayoutStandardsGrid();
     TestAllowed = ItemAllowed(Box_TestName->currentIndex());
-    Ok_Button->setEnabled(TestAllowed && Ok_Button->isEnabled());
-    Apply_Button->setEnabled(TestAllowed && Ok_Button->isEnabled());
+    Ok_Button->setEnabled(TestAllowed);
+    Apply_Button->setEnabled(TestAllowed);
 }
 
 void TAddBlockPump_Form::Box_TestNameCloseUp() {

@@ -257,6 +257,36 @@ TEST_F(FrameTest, StandardsOfAQuantitativeTestCarryTheirConcentrations) {
     EXPECT_EQ(Run_TypeAnalysis, TestKind::Quantitative);
 }
 
+// A CpAll test takes its counts once every kind is checked; a multi-test of CpAll components
+// finds its report form among the analysis types; OK follows whether the test may be added.
+TEST_F(FrameTest, CpAllCountsReportFormAndOkOfTheChosenTest) {
+    MainForm().ReportForms = "----------\r\n   quality\r\n";
+    Test_Table[4] = test::MakeTest("CpA", TestKind::CpAll, 0x11111, 0x02205001);
+    Test_Table[4].CpAll.Count_tubes = 3;
+    Test_Table[5] = test::MakeTest("MultiCp", TestKind::Qualitative, 0x11111, 0x1);
+    Test_Table[5].Multi_Test = true;
+    Test_Table[5].Type_MultiTest = 2;
+    Test_Table[5].Multi_Text = "CpA\r\n";
+    Test_Table[6] = test::MakeTest("No kinds", TestKind::Qualitative, 0x21, 0);
+    Count_Test = 7;
+    WithDialog([&](TAddBlockPump_Form& d) {
+        ChooseTest(d, 4);
+        EXPECT_EQ(d.UpDown_NumStandart->value(), 80);
+        EXPECT_EQ(d.UpDown_NumKplus->value(), 2);
+        EXPECT_EQ(d.UpDown_NumKminus->value(), 2);
+
+        ChooseTest(d, 5);
+        EXPECT_EQ(d.Type_ANALYSIS->currentText().trimmed(), "quality");
+        EXPECT_EQ(AddBlock_Test_Table[5].Type_Analysis, TestKind::CpAll);
+        EXPECT_EQ(d.Label_MultiTest->text(), "( x3 )");
+
+        ChooseTest(d, 6);
+        EXPECT_TRUE(d.TestAllowed);
+        EXPECT_TRUE(d.Ok_Button->isEnabled());
+        EXPECT_TRUE(d.Apply_Button->isEnabled());
+    });
+}
+
 TEST_F(FrameTest, KeysMouseAndUndoEditTheGrid) {
     frame->Grid_Protocol->setFocus();
     QTest::keyClick(frame->Grid_Protocol, Qt::Key_Return);
