@@ -30,6 +30,8 @@ std::unique_ptr<ReportLibrary> ReportLibrary::Load(const std::filesystem::path& 
     library->handle_ = handle;
     library->getInfo_ = reinterpret_cast<LumoraGetReportFormInfoFn>(::dlsym(handle, LUMORA_REPORT_GET_FORM_INFO));
     library->showSetup_ = reinterpret_cast<LumoraShowSetupDialogFn>(::dlsym(handle, LUMORA_REPORT_SHOW_SETUP));
+    library->displayInfo_ =
+        reinterpret_cast<LumoraGetQZRDisplayInfoFn>(::dlsym(handle, LUMORA_REPORT_GET_DISPLAY_INFO));
     library->free_ = reinterpret_cast<LumoraReportLibraryFreeFn>(::dlsym(handle, LUMORA_REPORT_FREE));
     // Without the release function no returned text could be freed.
     if (!library->free_) return fail(file.string() + ": the report library exports no " LUMORA_REPORT_FREE);
@@ -77,6 +79,17 @@ ReportSetupResult ReportLibrary::ShowSetupDialog(std::string_view formId, std::s
     result.Changed = result.Error.empty() && changed != 0;
     if (!result.Changed) result.Settings = in;
     return result;
+}
+
+ReportFormVersion ReportLibrary::GetQZRDisplayInfo(std::string_view formName) const {
+    ReportFormVersion version;
+    if (!displayInfo_) return version;
+    const std::string form(formName);
+    std::int32_t kind = 0, major = 0, minor = 0;
+    displayInfo_(form.c_str(), &kind, &major, &minor);
+    version.Major = major;
+    version.Minor = minor;
+    return version;
 }
 
 }  // namespace lumora

@@ -21,6 +21,12 @@ struct ReportFormInfo {
     bool HasOwnSettings() const { return Flags[1] != 0; }
 };
 
+// A form's version as the library reports it.
+struct ReportFormVersion {
+    int Major = 0;
+    int Minor = 0;
+};
+
 struct ReportSetupResult {
     bool Changed = false;   // the user accepted new settings: Settings holds them
     std::string Settings;
@@ -41,12 +47,14 @@ public:
 
     bool HasGetReportFormInfo() const { return getInfo_ != nullptr; }
     bool HasShowSetupDialog() const { return showSetup_ != nullptr; }
+    bool HasGetQZRDisplayInfo() const { return displayInfo_ != nullptr; }
 
     // Precondition: the export is bound (Has... true); otherwise an empty result.
     ReportFormInfo GetReportFormInfo(std::string_view formName, std::string_view algorithm) const;
     ReportSetupResult ShowSetupDialog(std::string_view formId, std::string_view programName,
                                       std::string_view testName, std::string_view descriptionXml,
                                       std::string_view settings) const;
+    ReportFormVersion GetQZRDisplayInfo(std::string_view formName) const;
 
 private:
     ReportLibrary() = default;
@@ -55,6 +63,7 @@ private:
     void* handle_ = nullptr;
     LumoraGetReportFormInfoFn getInfo_ = nullptr;
     LumoraShowSetupDialogFn showSetup_ = nullptr;
+    LumoraGetQZRDisplayInfoFn displayInfo_ = nullptr;
     LumoraReportLibraryFreeFn free_ = nullptr;
 };
 

@@ -36,6 +36,10 @@ typedef void (*LumoraShowSetupDialogFn)(const char* form_id, const char* program
                                         const char* description_xml, int32_t mode, const char* settings_in,
                                         char** settings_out, unsigned char* changed, char** error_message);
 
+/* Display information of a report form: *kind is not read; *major and *minor are the form's
+ * version. The plugin sets all three (the caller starts them at 0). */
+typedef void (*LumoraGetQZRDisplayInfoFn)(const char* form_name, int32_t* kind, int32_t* major, int32_t* minor);
+
 /* Releases a text the plugin returned. */
 typedef void (*LumoraReportLibraryFreeFn)(char* text);
 
@@ -43,6 +47,7 @@ typedef void (*LumoraReportLibraryFreeFn)(char* text);
 #define LUMORA_REPORT_GET_FORM_INFO "GetReportFormInfo"
 #define LUMORA_REPORT_SHOW_SETUP "ShowSetupDialog"
 #define LUMORA_REPORT_FREE "ReportLibraryFree"
+#define LUMORA_REPORT_GET_DISPLAY_INFO "GetQZRDisplayInfo"
 
 #ifdef __cplusplus
 }

@@ -387,5 +387,21 @@ TEST_F(MainFormTest, FramesOnTheMainWindowShowTheTextsOfTheLanguageFile) {
     EXPECT_EQ(label->text().toStdString(), "Protocol number:");
 }
 
+TEST_F(MainFormTest, ReportFormsOfTheFormsFolderFollowTheAnalysisTypes) {
+    for (const char* name : {"quality.qzr", "Default.qzr", "Blood.qzr"})
+        test::WriteFileBytes(std::filesystem::path(Application_Dir) / "Forms" / name, "form");
+    auto form = Start({}, [](TAbout_Form& startup) {
+        startup.show();
+        startup.Button_Archiv->click();
+        return StartupFormResult(startup);
+    });
+    EXPECT_EQ(MainForm().ReportForms, "----------\r\n   Blood\r\n   quality\r\n");
+    QComboBox* types = form->AnalysisPCR1->TypeANALYSIS;
+    QStringList items;
+    for (int i = 0; i < types->count(); ++i) items << types->itemText(i);
+    ASSERT_GE(items.size(), 5);
+    EXPECT_EQ(items.mid(items.size() - 5), (QStringList{"----------", "   SNP_4", "----------", "   Blood", "   quality"}));
+}
+
 }  // namespace
 }  // namespace lumora

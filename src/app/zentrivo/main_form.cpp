@@ -15,6 +15,7 @@
 #include "device/status_poll.h"
 #include "device/ui/list_device_form.h"
 #include "device/ui/monitor_panel_dock.h"
+#include "export/report_forms.h"
 #include "platform/file_io.h"
 #include "platform/paths.h"
 #include "platform/temp_folder.h"
@@ -33,6 +34,8 @@
 #include "shell/preferences_registry.h"
 #include "shell/ui/localize_form.h"
 #include "shell/ui/mysql_form.h"
+#include "testdefs/report_library.h"
+#include "shell/text_lines.h"
 #include "shell/well_names.h"
 #include "workspace/ui/analysis_pcr.h"
 
@@ -149,6 +152,7 @@ TMainForm::TMainForm(std::vector<std::string> args, QWidget* parent) : QMainWind
     LoadLastResults();
     if (ID_Lang != 0) AnalysisPCR1->Label_TestedVer->setText("Testing");
     state.MedicInfoList.clear();
+    ListFormsFolder();
     try {
         const auto xml = platform::MakeTempFile("XML");
         std::error_code ec;
@@ -175,6 +179,20 @@ TMainForm::TMainForm(std::vector<std::string> args, QWidget* parent) : QMainWind
 }
 
 TMainForm::~TMainForm() { ReleaseAll(); }
+
+void TMainForm::ListFormsFolder() {
+    auto& state = MainForm();
+    const ReportFormList forms =
+        ListReportForms(std::filesystem::path(Application_Dir) / "Forms", ReportLibrary::DefaultFile(),
+                        [this](const std::string& text) { QMessageBox::warning(this, QString(), Msg(text)); });
+    state.ReportForms = forms.Files;
+    state.ReportFormNames = forms.FormNames;
+    // After the built-in analysis types: the genotype form of four SNPs, then the forms found.
+    QComboBox* types = AnalysisPCR1->TypeANALYSIS;
+    types->addItem("----------");
+    types->addItem("   SNP_4");
+    for (const std::string& line : SplitLines(forms.Files)) types->addItem(Msg(line));
+}
 
 void TMainForm::BuildPages() {
     auto* central = new QWidget(this);

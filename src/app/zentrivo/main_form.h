@@ -292,6 +292,9 @@ private:
     void MarkUnavailable(const QString& name);
     // The further-preferences form, made once with the window (it reads its settings then).
     void BuildOtherForm();
+    // The report forms of the program folder's "Forms" into ReportForms, ReportFormNames and
+    // the analysis-type choices.
+    void ListFormsFolder();
     void ApplyGroupEnabled(const QString& group, bool enabled);
     QString Msg(const std::string& text) const { return QString::fromStdString(text); }
 

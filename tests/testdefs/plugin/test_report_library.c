@@ -29,6 +29,12 @@ static char* Join3(const char* a, const char* b, const char* c) {
 
 EXPORT void ReportLibraryFree(char* text) { free(text); }
 
+EXPORT void GetQZRDisplayInfo(const char* form_name, int32_t* kind, int32_t* major, int32_t* minor) {
+    *kind = 7;
+    *major = strcmp(form_name, "quality") == 0 ? 2 : 1;
+    *minor = strcmp(form_name, "quality") == 0 ? 14 : 0;
+}
+
 EXPORT void GetReportFormInfo(const char* form_name, const char* algorithm, LumoraReportFormInfo* info) {
     if (strcmp(form_name, "hla2") == 0) {
         info->flags[1] = 1;
