@@ -34,6 +34,7 @@ void RunPolling::Setup(PollingRunSetup setup) {
     auto next = std::make_shared<const PollingRunSetup>(std::move(setup));
     std::lock_guard lock(setupMutex_);
     setup_ = std::move(next);
+    fetchAttempts_ = 0;
 }
 
 bool RunPolling::Send(const std::string& command, std::string& answer, int target) {
@@ -73,7 +74,25 @@ void RunPolling::Pass() {
 
     ReadTemperature(setup, prefix, target);
 
+    FetchCounted(setup);
+
+    if (!state.RunActive && hooks_.RunNotFollowed) hooks_.RunNotFollowed();
+}
+
+void RunPolling::FetchRemaining() {
+    std::shared_ptr<const PollingRunSetup> setupHold;
+    {
+        std::lock_guard lock(setupMutex_);
+        setupHold = setup_;
+    }
+    FetchCounted(*setupHold);
+}
+
+void RunPolling::FetchCounted(const PollingRunSetup& setup) {
     // The measurement count; only whole new measurements are fetched.
+    const InstrumentState& state = link_.State();
+    const int type = setup.DeviceType;
+    std::string answer;
     const int countTarget = type == kDeviceType32 ? kTargetBulk : kTargetOptics;
     const bool counted = Send("FN", answer, countTarget);
     int count = 0;
@@ -83,10 +102,19 @@ void RunPolling::Pass() {
         run_.MeasureLinesTotal = total;
         const int done = run_.MeasureLinesDone;
         const int perMeasure = 5 * repeats;
-        if (total > done && (total - done) % perMeasure == 0) FetchNewMeasures(setup, count);
+        if (total > done && (total - done) % perMeasure == 0) {
+            // The instrument's count is taken only as far as the run arrays reach (the
+            // add-cycles control grows them); the lines beyond are flagged, not fetched.
+            int capacityLines = 0;
+            {
+                std::lock_guard lock(run_.RunArraysLock);
+                capacityLines = run_.Arrays.LineCount();
+            }
+            if (total > capacityLines) resultFile_.NoteLinesBeyondArrays();
+            const int bounded = std::min(total, capacityLines);
+            if (bounded > done) FetchNewMeasures(setup, bounded);
+        }
     }
-
-    if (!state.RunActive && hooks_.RunNotFollowed) hooks_.RunNotFollowed();
 }
 
 void RunPolling::ReadTemperature(const PollingRunSetup& setup, const std::string& prefix, int target) {
@@ -150,15 +178,15 @@ void RunPolling::ReadTemperature(const PollingRunSetup& setup, const std::string
     if (hooks_.DeviceNotAnswering) hooks_.DeviceNotAnswering(false);
 }
 
-void RunPolling::FetchNewMeasures(const PollingRunSetup& setup, int count) {
+void RunPolling::FetchNewMeasures(const PollingRunSetup& setup, int total) {
     const int type = setup.DeviceType;
-    const int total = run_.MeasureLinesTotal;
     const int done = run_.MeasureLinesDone;
     if (hooks_.SetRunControlsEnabled) hooks_.SetRunControlsEnabled(false);
 
     NewMeasuresShow show;
     std::string lines;
     int linesFormatted = 0;
+    int reached = done;  // lines read, processed and to be appended in this pass
     bool abandoned = false;
     {
         std::lock_guard lock(run_.RunArraysLock);
@@ -166,47 +194,57 @@ void RunPolling::FetchNewMeasures(const PollingRunSetup& setup, int count) {
         const int perMeasure = a.LinesPerMeasure();
         const int k = (total - done) / perMeasure;
         try {
-            if (type != kDeviceType32) {
-                for (int i = 0; i < k && !abandoned; ++i) {
-                    ReadMeasure(link_, a, count - k + i, setup.Exposures);
-                    abandoned = thread_.StopRequested();
+            // Whole measurements in order; one that did not come complete ends the pass there
+            // and is asked for again by a later one, until it has failed kFetchAttempts times
+            // (then it is kept as read, its lines marked, so the run goes on).
+            for (int i = 0; i < k && !abandoned; ++i) {
+                const int first = done + i * perMeasure;
+                if (type != kDeviceType32) {
+                    ReadMeasure(link_, a, first / perMeasure, setup.Exposures);
+                } else {
+                    for (int j = first; j < first + perMeasure && !abandoned; ++j) {
+                        ReadMeasureBulk(link_, a, j, -1, 0, true);
+                        abandoned = thread_.StopRequested();
+                    }
                 }
-            } else {
-                for (int j = done; j < total && !abandoned; ++j) {
-                    ReadMeasureBulk(link_, a, j, -1, 0, true);
-                    abandoned = thread_.StopRequested();
-                }
+                abandoned = abandoned || thread_.StopRequested();
+                if (abandoned) break;
+                bool complete = true;
+                for (int l = first; l < first + perMeasure; ++l)
+                    if (a.Header(l)[0] & kLineFaultBit) complete = false;
+                if (!complete && ++fetchAttempts_ < kFetchAttempts) break;
+                fetchAttempts_ = 0;
+                ProcessMeasure(a, setup.Calibration, first);
+                reached = first + perMeasure;
             }
-            if (!abandoned) {
-                for (int i = 0; i < k; ++i) ProcessMeasure(a, setup.Calibration, done + i * perMeasure);
+            if (!abandoned && reached > done) {
                 a.FluorCorrected = a.FluorCalibrated;
                 if (type != kDeviceType32 && setup.Crosstalk)
                     ApplyCrosstalkRaw(*setup.Crosstalk, a.FluorCorrected.data(), a.FluorHeader.data(), a.Repeats,
-                                      a.TubeCount, std::min(count, a.Capacity));
+                                      a.TubeCount, reached / perMeasure);
             }
         } catch (const std::exception&) {
-            // A failed read shows as what the arrays held; the lines still go to the file.
+            // What was processed before the failure stays; the rest is read again next pass.
         }
-        if (!abandoned) {
+        if (!abandoned && reached > done) {
             const int written = resultFile_.LinesWritten();
-            lines = resultFile_.FormatLines(a, written, total - written, linesFormatted);
+            lines = resultFile_.FormatLines(a, written, reached - written, linesFormatted);
             int melting = 0;
-            const int limit = a.LineCount();
-            CountMeasuresByKind(a.FluorHeader.data(), std::min(total, limit), show.AmplificationNow, melting);
-            CountMeasuresByKind(a.FluorHeader.data(), std::min(done, limit), show.AmplificationBefore, melting);
+            CountMeasuresByKind(a.FluorHeader.data(), reached, show.AmplificationNow, melting);
+            CountMeasuresByKind(a.FluorHeader.data(), done, show.AmplificationBefore, melting);
             show.LinesPerMeasure = perMeasure;
         }
     }
-    if (abandoned) {
-        // The thread is ending: the lines are neither counted nor written, so a later
-        // reading of the run takes them again.
+    if (abandoned || reached == done) {
+        // The thread is ending, or nothing came whole: nothing is counted or written, so a
+        // later pass (or a later reading of the run) takes these measurements again.
         if (hooks_.SetRunControlsEnabled) hooks_.SetRunControlsEnabled(true);
         return;
     }
     if (linesFormatted > 0) resultFile_.AppendFormattedLines(setup.RunResultPath, lines, linesFormatted);
-    run_.MeasureLinesDone = total;
+    run_.MeasureLinesDone = reached;
     show.LinesDone = done;
-    show.LinesTotal = total;
+    show.LinesTotal = reached;
     if (hooks_.ShowNewMeasures) hooks_.ShowNewMeasures(show);
 
     unsigned code = 0;

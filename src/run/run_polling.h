@@ -97,6 +97,9 @@ int MeasureLinesOfCount(int deviceType, int count, int repeats);
 
 class RunPolling {
 public:
+    // Passes that may ask again for a measurement whose blocks did not all come.
+    static constexpr int kFetchAttempts = 3;
+
     RunPolling(InstrumentLink& link, RunningRun& run, RunningResultFile& resultFile, PollingHooks hooks,
                PollingPeriods periods = {});
     ~RunPolling() = default;
@@ -109,6 +112,10 @@ public:
 
     // One pass of the loop without its pause (the thread calls it; tests call it directly).
     void Pass();
+    // The measurement part of a pass alone ("FN" and the whole new measurements), for the
+    // stop of a run once the thread waits: what the instrument took since the last pass is
+    // fetched and appended before the file is finished. Not while the thread runs a pass.
+    void FetchRemaining();
 
     // The thread: made waiting; Resume wakes it (the first resume starts it). A pass that finds
     // no run followed sends it back to waiting.
@@ -129,8 +136,10 @@ public:
 
 private:
     bool Send(const std::string& command, std::string& answer, int target);
+    void FetchCounted(const PollingRunSetup& setup);
     void ReadTemperature(const PollingRunSetup& setup, const std::string& prefix, int target);
-    void FetchNewMeasures(const PollingRunSetup& setup, int count);
+    // Fetches the whole new measurements up to line `total` (within the arrays).
+    void FetchNewMeasures(const PollingRunSetup& setup, int total);
     bool CheckLines(unsigned& code);
     // One round of the thread: the pause, then a pass; false when no run is followed.
     bool Round();
@@ -149,6 +158,8 @@ private:
     std::atomic<int> runTimeLeft_{0}, runTimeElapsed_{0}, gaugeMaximum_{0};
     std::atomic<bool> lidWarning_{false};
     unsigned passCounter_ = 0;
+    // Passes in a row in which the next measurement did not come complete.
+    std::atomic<int> fetchAttempts_{0};
     int checkChannel_ = 0;
 
     // Last: ended before anything its rounds use.

@@ -41,6 +41,8 @@ public:
         linesWritten_ = 0;
     }
     unsigned Errors() const { return errors_; }
+    // The instrument holds more lines than the run arrays (kAppendTooManyLines).
+    void NoteLinesBeyondArrays() { errors_ |= kAppendTooManyLines; }
     // Measurement lines in the working file.
     int LinesWritten() const { return linesWritten_; }
 

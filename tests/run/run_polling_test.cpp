@@ -209,11 +209,37 @@ TEST_F(Polling, TheMeasuringStateStartsTheFluorTimerAndTheFramesOnlyOnItsChange)
     EXPECT_EQ(manualResumes, 2);
 }
 
+TEST_F(Polling, AMeasurementThatDidNotComeWholeIsAskedForAgainBeforeItCounts) {
+    RunPolling polling(link, run, resultFile, Hooks());
+    // Measurement 0 is whole; measurement 1's Hex block names another channel once.
+    wrongChannelMeasure = 1;
+    Set(fn, "2");
+    polling.Pass();
+    EXPECT_EQ(run.MeasureLinesDone, 10) << "the whole measurement before it counts";
+    EXPECT_EQ(resultFile.LinesWritten(), 10);
+    EXPECT_TRUE(lidWarnings.empty());
+    wrongChannelMeasure = -1;
+    polling.Pass();
+    EXPECT_EQ(run.MeasureLinesDone, 20);
+    EXPECT_EQ(Sent("FDB 1 1 "), 3 + 1) << "three reads in the first pass, one in the second";
+    EXPECT_EQ(run.Arrays.Line(12)[0], 510) << "the measurement as the second pass read it";
+    EXPECT_EQ(run.Arrays.Header(12)[0] & kLineFaultBit, 0);
+    EXPECT_TRUE(lidWarnings.empty());
+    EXPECT_EQ(resultFile.LinesWritten(), 20);
+}
+
 TEST_F(Polling, AnUnreadBlockAndRepeatedReadingsRaiseTheWarningWithTheirCodes) {
     RunPolling polling(link, run, resultFile, Hooks());
     wrongChannelMeasure = 0;
     Set(fn, "1");
+    // Asked for again in as many passes as the polling allows, then kept with its mark.
+    for (int pass = 1; pass < RunPolling::kFetchAttempts; ++pass) {
+        polling.Pass();
+        EXPECT_EQ(run.MeasureLinesDone, 0) << "pass " << pass;
+        EXPECT_EQ(resultFile.LinesWritten(), 0);
+    }
     polling.Pass();
+    EXPECT_EQ(run.MeasureLinesDone, 10);
     EXPECT_EQ(lidWarnings, std::vector<bool>{true});
     EXPECT_EQ(Sent("err_Optical: 0x1"), 1);
     EXPECT_EQ(run.Arrays.Line(2)[0], 1) << "the unread channel's readings are missing";
@@ -232,6 +258,19 @@ TEST_F(Polling, AnUnreadBlockAndRepeatedReadingsRaiseTheWarningWithTheirCodes) {
     polling.Pass();
     EXPECT_EQ(Sent("err_Optical: 0x1"), 2);
     EXPECT_EQ(lidWarnings, std::vector<bool>{true});
+}
+
+TEST_F(Polling, TheInstrumentsCountIsTakenOnlyAsFarAsTheArraysReach) {
+    RunPolling polling(link, run, resultFile, Hooks());
+    Set(fn, "12");  // the arrays hold 10 measurements
+    polling.Pass();
+    EXPECT_EQ(run.MeasureLinesDone, 100);
+    EXPECT_EQ(Sent("FDB 10 "), 0);
+    EXPECT_EQ(Sent("FDB 9 "), 5);
+    EXPECT_EQ(resultFile.LinesWritten(), 100);
+    EXPECT_NE(resultFile.Errors() & kAppendTooManyLines, 0u);
+    polling.Pass();
+    EXPECT_EQ(Sent("FDB "), 50) << "nothing more until the arrays grow";
 }
 
 TEST_F(Polling, RepeatedReadingsAloneComeAndGo) {

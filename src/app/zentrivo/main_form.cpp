@@ -122,6 +122,7 @@ TMainForm::TMainForm(std::vector<std::string> args, QWidget* parent) : QMainWind
     StatusBar->setFont(QFont("Times New Roman", 8));
 
     BuildRunThreads();
+    BuildOnLine();
     Motor_InOut = std::make_unique<WorkerThread>("TMotor_InOut");
     UpdateMeasureCommandPrefix();
 

@@ -43,6 +43,10 @@ class InstrumentLink;
 class UsbStatusPoll;
 class TCreate_Protocol;
 class TOn_Line;
+class THistogramma_Form;
+struct PollingHooks;
+struct NewMeasuresShow;
+class TForm_Information;
 class TAnalysisPCR;
 class TListDevice_Form;
 class MonitorPanelDock;
@@ -228,6 +232,23 @@ public:
     // The channel-saturation warning (modal); tests answer it.
     std::function<void(const QString& text)> ShowExposureWarningBox;
 
+    // The on-line page (main_form_online.cpp): its frame's host, the windows it opens, the
+    // program picture of the run, the instrument's run screen and the stop's main-window steps.
+    THistogramma_Form* Histogramma_Form = nullptr;
+    TForm_Information* Form_Information = nullptr;
+    void View_OnLineClick();
+    // TMainForm::DrawProgramText: target 0 the Program page, 1 the on-line frame.
+    void DrawProgramText(int target, int levelNumber);
+    // The instrument display's text and run screen (only for displays below version 1.3).
+    void DisplayText(const std::string& text, int font, int color, bool box, bool clear, int y, int x, int color2);
+    void ShowRunScreen();
+    // The stop's wait for the polling pass under way, then the last fetch.
+    void EndPollingForStop();
+    // What each polling pass hands to the on-line page (queued to this thread), and the
+    // news of a fetch there.
+    void AddOnLineHooks(PollingHooks& hooks);
+    void ShowNewMeasures(const NewMeasuresShow& show);
+
     // The window's handle on the message bus.
     platform::WindowHandle Handle() const { return messageWindow_ ? messageWindow_->Handle() : 0; }
     const InstanceRegistration* Registration() const { return registration_.get(); }
@@ -264,6 +285,7 @@ private:
     void MakePictures();
     void BuildDeviceLink();
     void BuildRunThreads();
+    void BuildOnLine();
     void EndRunThreads();
     // A window captioned with the error text is open (the delayed box is not armed again).
     bool ErrorBoxOpen() const;

@@ -95,21 +95,11 @@ void TMainForm::BuildRunThreads() {
         if (setup) lumora::StartProgram(*link_, setup->first, setup->second, start);
     };
     hooks.SetGaugeMaximum = [this, later](int seconds) { later([this, seconds] { StatusGauge->setMaximum(seconds); }); };
-    hooks.ShowTemperature = [this, later](const TemperatureShow& show) {
-        later([this, show] {
-            if (!Instrument().RunActive) return;
-            On_Line1->ShowBlockTemperature(show.BlockTemperature);
-            if (show.GaugeProgress >= 0) StatusGauge->setValue(std::min(show.GaugeProgress, StatusGauge->maximum()));
-        });
-    };
     hooks.DeviceNotAnswering = [this, later](bool arm) {
         later([this, arm] {
             if (!arm) Timer_ShowMessage->stop();
             else if (!ErrorBoxOpen() && !Timer_ShowMessage->isActive()) Timer_ShowMessage->start();
         });
-    };
-    hooks.SetRunControlsEnabled = [this, later](bool enabled) {
-        later([this, enabled] { On_Line1->Fluor_Panel->setEnabled(enabled); });
     };
     hooks.ShowLidWarning = [this, later](bool warning) { later([this, warning] { On_Line1->ShowLidWarning(warning); }); };
     hooks.RunNotFollowed = [this, later] {
@@ -120,6 +110,8 @@ void TMainForm::BuildRunThreads() {
     };
     hooks.ManualMeasureState = [this] { return manualMeasureThread_->State(); };
     hooks.ResumeManualMeasure = [this] { manualMeasureThread_->Resume(); };
+    // What the on-line page shows of each pass (main_form_online.cpp).
+    AddOnLineHooks(hooks);
     onLineThread_ = std::make_unique<RunPolling>(*link_, *run_, *runResultFile_, std::move(hooks));
 }
 

@@ -1,0 +1,140 @@
+#include "platform/chart/bar_view_3d.h"
+
+#include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+
+#include <algorithm>
+#include <cmath>
+
+namespace lumora::chart {
+
+BarView3D::BarView3D(QWidget* parent) : QWidget(parent) {
+    setMinimumSize(200, 160);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void BarView3D::SetSeries(std::vector<std::vector<Bar3D>> series) {
+    series_ = std::move(series);
+    update();
+}
+
+void BarView3D::SetValueRange(double low, double high) {
+    low_ = low;
+    high_ = high > low ? high : low + 1;
+    update();
+}
+
+void BarView3D::SetDepthPercent(int percent) {
+    depth_ = std::clamp(percent, 1, 100);
+    update();
+}
+
+void BarView3D::SetRotation(int degrees) {
+    rotation_ = degrees;
+    update();
+}
+
+void BarView3D::SetElevation(int degrees) {
+    elevation_ = degrees;
+    update();
+}
+
+void BarView3D::SetZoom(int percent) {
+    zoom_ = std::clamp(percent, 5, 500);
+    update();
+}
+
+void BarView3D::SetShowValues(bool shown) {
+    showValues_ = shown;
+    update();
+}
+
+void BarView3D::SetBackground(const QColor& color) {
+    background_ = color;
+    update();
+}
+
+void BarView3D::SetTitle(const QString& title) {
+    title_ = title;
+    update();
+}
+
+void BarView3D::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(rect(), palette().color(QPalette::Window));
+    const QRectF area = QRectF(rect()).adjusted(6, 24, -6, -6);
+    p.fillRect(area, background_);
+    QFont font = p.font();
+    p.setPen(Qt::black);
+    p.drawText(QRectF(0, 2, width(), 20), Qt::AlignCenter, title_);
+
+    const int rows = static_cast<int>(series_.size());
+    int columns = 0;
+    for (const auto& s : series_) columns = std::max(columns, static_cast<int>(s.size()));
+    if (rows == 0 || columns == 0) return;
+
+    // The view: columns run to the right, rows go back along a depth vector that the
+    // rotation and elevation turn, values rise; the zoom scales the whole.
+    const double turn = (rotation_ - 360) * M_PI / 180.0;   // 270..360 -> -90..0
+    const double tilt = (360 - elevation_) * M_PI / 180.0;  // how far the floor tips towards the eye
+    const double zoom = zoom_ / 60.0;
+    const double cellW = area.width() * 0.8 * zoom / (columns + 1);
+    const double depthLen = cellW * depth_ / 50.0;
+    const QPointF back(std::cos(turn) * depthLen * 0.8 + depthLen * 0.3, -std::sin(tilt) * depthLen * 0.9 - depthLen * 0.2);
+    const double valueH = area.height() * 0.55 * zoom;
+    const QPointF origin(area.center().x() - (columns * cellW + rows * back.x()) / 2,
+                         area.bottom() - 20 - (area.height() - valueH - rows * -back.y()) / 4);
+    auto at = [&](double col, double row, double value) {
+        const double v = std::clamp((value - low_) / (high_ - low_), 0.0, 1.0);
+        return QPointF(origin.x() + col * cellW + row * back.x(), origin.y() + row * back.y() - v * valueH);
+    };
+
+    // Value grid on the back wall, dashed.
+    p.setPen(QPen(QColor(120, 120, 120), 1, Qt::DashLine));
+    for (int k = 0; k <= 4; ++k) {
+        const double v = low_ + (high_ - low_) * k / 4;
+        const QPointF a = at(0, rows, v), b = at(columns, rows, v);
+        p.drawLine(a, b);
+        p.drawText(QPointF(a.x() - 40, a.y() + 4), QString::number(v, 'f', 0));
+    }
+    p.setPen(QPen(Qt::gray, 1));
+    p.drawLine(at(0, 0, low_), at(columns, 0, low_));
+    p.drawLine(at(0, 0, low_), at(0, rows, low_));
+
+    // Back rows first, so the front ones cover them.
+    for (int r = rows - 1; r >= 0; --r) {
+        const auto& s = series_[static_cast<std::size_t>(r)];
+        if (r < static_cast<int>(titles_.size())) {
+            p.setPen(Qt::black);
+            const QPointF label = at(columns + 0.2, r + 0.5, low_);
+            p.drawText(label, titles_[static_cast<std::size_t>(r)]);
+        }
+        for (int c = 0; c < static_cast<int>(s.size()); ++c) {
+            const Bar3D& bar = s[static_cast<std::size_t>(c)];
+            if (bar.Empty) continue;
+            const double x0 = c + 0.1, x1 = c + 0.9, r0 = r + 0.15, r1 = r + 0.85;
+            const QPolygonF front({at(x0, r0, low_), at(x1, r0, low_), at(x1, r0, bar.Value), at(x0, r0, bar.Value)});
+            const QPolygonF side({at(x1, r0, low_), at(x1, r1, low_), at(x1, r1, bar.Value), at(x1, r0, bar.Value)});
+            const QPolygonF top({at(x0, r0, bar.Value), at(x1, r0, bar.Value), at(x1, r1, bar.Value), at(x0, r1, bar.Value)});
+            p.setPen(QPen(bar.Color.darker(170), 0.5));
+            p.setBrush(bar.Color.darker(130));
+            p.drawPolygon(side);
+            p.setBrush(bar.Color.lighter(120));
+            p.drawPolygon(top);
+            p.setBrush(bar.Color);
+            p.drawPolygon(front);
+            if (showValues_) {
+                p.setPen(Qt::black);
+                const QPointF t = at(c + 0.5, r + 0.5, bar.Value);
+                const QString text = QLocale().toString(bar.Value, 'f', 0) + suffix_;
+                p.drawText(QRectF(t.x() - 30, t.y() - 16, 60, 14), Qt::AlignCenter, text);
+            }
+        }
+    }
+    p.setFont(font);
+}
+
+}  // namespace lumora::chart

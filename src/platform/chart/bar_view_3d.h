@@ -1,0 +1,62 @@
+// A pseudo-3-D bar chart drawn with QPainter: one row of bars per series along the depth
+// axis, one bar per column, each in its own colour, with a fixed value axis, the view turned
+// (rotation), tilted (elevation) and zoomed, and optional value labels on the bars. Used where
+// a plate's wells are shown as bars laid out like the plate.
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+#include <vector>
+
+namespace lumora::chart {
+
+struct Bar3D {
+    bool Empty = true;
+    double Value = 0;
+    QColor Color;
+};
+
+class BarView3D : public QWidget {
+    Q_OBJECT
+public:
+    explicit BarView3D(QWidget* parent = nullptr);
+
+    // One vector of bars per series (plate row), front to back; an inactive series is empty.
+    void SetSeries(std::vector<std::vector<Bar3D>> series);
+    void Clear() { SetSeries({}); }
+    const std::vector<std::vector<Bar3D>>& Series() const { return series_; }
+    void SetSeriesTitles(std::vector<QString> titles) { titles_ = std::move(titles); update(); }
+
+    void SetValueRange(double low, double high);
+    void SetDepthPercent(int percent);
+    void SetRotation(int degrees);
+    void SetElevation(int degrees);
+    void SetZoom(int percent);
+    int Zoom() const { return zoom_; }
+    int Rotation() const { return rotation_; }
+    int Elevation() const { return elevation_; }
+    int DepthPercent() const { return depth_; }
+    void SetShowValues(bool shown);
+    bool ShowValues() const { return showValues_; }
+    void SetBackground(const QColor& color);
+    QColor Background() const { return background_; }
+    void SetTitle(const QString& title);
+    QString Title() const { return title_; }
+    void SetValueFormat(const QString& suffix) { suffix_ = suffix; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::vector<std::vector<Bar3D>> series_;
+    std::vector<QString> titles_;
+    double low_ = 0, high_ = 4100;
+    int depth_ = 50, rotation_ = 337, elevation_ = 327, zoom_ = 60;
+    bool showValues_ = false;
+    QColor background_ = QColor(223, 232, 242);
+    QString title_, suffix_;
+};
+
+}  // namespace lumora::chart

@@ -1,0 +1,143 @@
+// The on-line page of the main window: what the polling thread's news makes of its charts and
+// windows, the run controls on a window without an instrument, and the stop's end message.
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include "app/main_form_fixture.h"
+#include "device/instrument_state.h"
+#include "protocol/run_arrays.h"
+#include "run/run_polling.h"
+#include "run/run_state.h"
+#include "run/running_arrays.h"
+#include "run/ui/histogram_form.h"
+#include "run/ui/multi_chart_panel.h"
+#include "run/ui/on_line.h"
+
+namespace lumora {
+namespace {
+
+struct MainFormOnLine : MainFormTest {
+    std::unique_ptr<TMainForm> form;
+    void SetUp() override {
+        MainFormTest::SetUp();
+        form = Start({}, [](TAbout_Form& startup) {
+            startup.show();
+            startup.Button_Archiv->click();
+            return StartupFormResult(startup);
+        });
+        Run_PumpEnable.fill(0);
+        for (int t = 0; t < 12; ++t) Run_PumpEnable[t] = 1;
+        Run_ColorPump.fill(0x00FF00);
+    }
+    void TearDown() override {
+        Instrument().RunActive = false;
+        form.reset();
+        MainFormTest::TearDown();
+    }
+    // Two measurements of a run of 96 tubes, one exposure, Hex measured only on tube 3.
+    void FetchTwo() {
+        RunningRun& run = form->Run();
+        ASSERT_TRUE(AllocateRunningArrays(run.Arrays, 96, 1, 10, 0x1F));
+        for (int l = 0; l < 10; ++l) run.Arrays.Header(l)[0] = 1 << 2;
+        for (int d = 0; d < 2; ++d)
+            for (int t = 0; t < 96; ++t)
+                run.Arrays.FluorCorrected[RunningArrays::ValueIndex(d, 0, t, 96)] = 200 + 100 * d + t;
+        run.MeasureLinesDone = 10;
+        form->On_Line1->ResetForRun(10);
+        NewMeasuresShow show;
+        show.AmplificationBefore = 0;
+        show.AmplificationNow = 10;
+        show.LinesTotal = 10;
+        form->ShowNewMeasures(show);
+    }
+};
+
+TEST_F(MainFormOnLine, AFetchDrawsTheCurvesOfTheTubesOfTheRunAndTheHistogramFollows) {
+    FetchTwo();
+    TOn_Line& f = *form->On_Line1;
+    EXPECT_EQ(f.FluorChart.Series[11].Points.size(), 2u);
+    EXPECT_TRUE(f.FluorChart.Series[11].Active);
+    EXPECT_FALSE(f.FluorChart.Series[12].Active) << "a tube outside the run";
+    EXPECT_EQ(f.FluorChart.Series[11].Points[1].Y, 311);
+    EXPECT_EQ(f.FluorChart.Bottom, (OnLineAxis{0, 11}));
+    EXPECT_EQ(form->Histogramma_Form->Label_NumMeas->text(), "2");
+    EXPECT_EQ(form->Histogramma_Form->Number_Measure->value(), 2);
+    EXPECT_FALSE(form->Histogramma_Form->Histogramma->Series().empty());
+
+    // The grid of small charts shows the run's tubes only, and the chart again after it.
+    f.Button_MultiChart->click();
+    EXPECT_TRUE(f.Panel_MultiChart->isVisibleTo(&f));
+    EXPECT_FALSE(f.Fluor_Chart->isVisibleTo(&f));
+    EXPECT_TRUE(f.Panel_MultiChart->Shown(11));
+    EXPECT_FALSE(f.Panel_MultiChart->Shown(12));
+    f.Button_MultiChart->click();
+    EXPECT_TRUE(f.Fluor_Chart->isVisibleTo(&f));
+
+    // A channel the run does not measure cannot be chosen.
+    form->Run().Arrays.ChannelMask = 0x1;
+    f.Box_Fluor->setCurrentIndex(2);
+    emit f.Box_Fluor->activated(2);
+    EXPECT_EQ(f.Box_Fluor->currentIndex(), 0);
+    EXPECT_EQ(f.SelectedChannel, 0);
+}
+
+TEST_F(MainFormOnLine, TheTemperatureComesOnlyWhileARunIsFollowed) {
+    TOn_Line& f = *form->On_Line1;
+    PollingHooks hooks;
+    form->AddOnLineHooks(hooks);
+    TemperatureShow show;
+    show.BlockTemperature = 64.5;
+    show.InRange = true;
+    show.FluorFlag = kFluorMeasuring;
+    hooks.ShowTemperature(show);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(f.TempChart.Points.empty());
+    Instrument().RunActive = true;
+    RunStartTime = RunClock::now();
+    hooks.ShowTemperature(show);
+    ASSERT_TRUE(test::WaitUntil([&] { return f.TempChart.Points.size() == 1; }));
+    EXPECT_EQ(f.TempChart.Points[0].Y, 64.5);
+    EXPECT_EQ(f.TempChart.Points[0].Color, 255u) << "red while the instrument measures";
+    EXPECT_EQ(f.Label_Temperature->text(), QString::fromUtf8("T = 64.5 °C"));
+    show.BlockTemperature = 151;
+    show.InRange = false;
+    hooks.ShowTemperature(show);
+    ASSERT_TRUE(test::WaitUntil([&] { return f.Label_Temperature->text().contains("151"); }));
+    EXPECT_EQ(f.TempChart.Points.size(), 1u) << "out of range: no point";
+}
+
+TEST_F(MainFormOnLine, PauseContinueAndTheLidWarning) {
+    TOn_Line& f = *form->On_Line1;
+    f.SetPauseToggle(true);
+    f.PausaContinue_Button->click();
+    EXPECT_TRUE(RunPaused);
+    EXPECT_EQ(f.PausaContinue_Button->text().toStdString(), f.Continue_str);
+    EXPECT_TRUE(f.Timer_Regime->isActive());
+    f.PausaContinue_Button->click();
+    EXPECT_FALSE(RunPaused);
+    EXPECT_FALSE(f.Timer_Regime->isActive());
+    EXPECT_EQ(f.PausaContinue_Button->text().toStdString(), f.Pause_str);
+
+    f.ShowLidWarning(true);
+    EXPECT_EQ(f.Timer_AttentionCOAP->interval(), 1000);
+    EXPECT_TRUE(f.Timer_AttentionCOAP->isActive());
+    f.ShowLidWarning(false);
+    EXPECT_FALSE(f.Timer_AttentionCOAP->isActive());
+    EXPECT_TRUE(f.Attention_COAP->isHidden());
+}
+
+TEST_F(MainFormOnLine, AStopWithNothingFollowedSaysTheProgramHasEnded) {
+    TOn_Line& f = *form->On_Line1;
+    std::vector<QString> boxes;
+    f.Hosting.ShowBox = [&](StopBoxIcon, const QString&, const QString& text) { boxes.push_back(text); };
+    Instrument().RunActive = false;
+    Instrument().DeviceState = 0;
+    f.Stop_Button->click();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].toStdString(), f.StopMsg_3_str);
+}
+
+}  // namespace
+}  // namespace lumora
