@@ -1,5 +1,6 @@
 // Tube, sample, report-data and concentration sections.
 #include <algorithm>
+#include "interpretation/name_lookup.h"
 #include "resultfile/family_lines.h"
 #include "shell/text_lines.h"
 #include "testdefs/test_kinds.h"
@@ -10,21 +11,6 @@ namespace {
 
 constexpr std::size_t kLastCollectedLine = 20000;
 
-
-// FindNameInList on line 0 of the frame's name list: names separated by ",", compared exactly.
-bool InTargetNames(const std::string& list, std::string_view name) {
-    const std::string first = GetLine(list, 0);
-    const std::string_view wanted = TrimView(name);
-    std::size_t start = 0;
-    while (start <= first.size()) {
-        const std::size_t comma = first.find(',', start);
-        const std::string_view item = TrimView(std::string_view(first).substr(start, comma - start));
-        if (!item.empty() && item == wanted) return true;
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-    }
-    return false;
-}
 
 void RemoveFields(std::string_view& rest, int count) {
     for (int k = 0; k < count; ++k) RemoveWord(rest, kNoLimit);
@@ -129,7 +115,7 @@ std::size_t ReadTubes(ReadContext& ctx, std::size_t i) {
             if (names && !names->empty()) {
                 const std::string roleNames = ReplaceAll(GetLine(*names, static_cast<int>(code) - 1), ";", "\r\n");
                 for (int c = 0; c < kResultChannels; ++c) {
-                    if (InTargetNames(ctx.options.Texts.TargetNameList, GetLine(roleNames, c)))
+                    if (IsNameInList(ctx.options.Texts.TargetNameList, TrimText(GetLine(roleNames, c)), kInternalControlNames))
                         tubes.ChannelMask[t] = SetChannelNibble(tubes.ChannelMask[t], c, 2);
                 }
             }

@@ -1,5 +1,6 @@
 #include "lang/key_tables.h"
 
+#include "interpretation/interpretation_texts.h"
 #include "programs/program_editor_texts.h"
 #include "programs/program_dialog_texts.h"
 #include "programs/programs_messages.h"
@@ -107,9 +108,18 @@ KeyTable AnalysisViewKeys() {
     return table;
 }
 
+KeyTable InterpretationKeys() {
+    KeyTable table{"InterpretationMessages (interpretation/interpretation_texts.h)", {}};
+    for (const auto& message : InterpretationMessages()) {
+        auto form = message.Common ? std::nullopt : std::optional<std::string>(kInterpretationFormName);
+        table.Keys.push_back({form, message.Key, Text(message.BuiltIn)});
+    }
+    return table;
+}
+
 std::vector<KeyTable> DeclaredKeyTables() {
     return {MainWindowKeys(), ProgramsKeys(), ProgramEditorKeys(), ProgramDialogKeys(), OnLineKeys(), FirstShowKeys(), AnalysisFrameKeys(), ProtocolFrameKeys(),
-            AnalysisViewKeys(), PreferenceDialogsKeys()};
+            AnalysisViewKeys(), PreferenceDialogsKeys(), InterpretationKeys()};
 }
 
 std::string Describe(const LanguageKey& key) {

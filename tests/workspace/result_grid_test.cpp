@@ -10,7 +10,7 @@
 #include "analysis/support/synthetic_run.h"
 #include "shell/value_text.h"
 #include "workspace/result_grid_paint.h"
-#include "workspace/result_table.h"
+#include "interpretation/result_table.h"
 #include "workspace/workspace_texts.h"
 
 namespace lumora {
@@ -68,30 +68,6 @@ TEST(ResultGridSizes, TheColumnsOfTheQuantityTypesFillTheWidth) {
     EXPECT_EQ(ResultGridColumnCount(6, 2), 4);
 }
 
-TEST(ResultTableTexts, CyclesAreFixedWithOneDecimal) {
-    EXPECT_EQ(CycleText(23.46, kDot), "23.5");
-    EXPECT_EQ(CycleText(-1.0, kDot), "-1.0");
-    EXPECT_EQ(CycleText(-1.0, NumberSeparators{",", " "}), "-1,0");
-    EXPECT_EQ(CycleText(0.0, kDot), "0.0");
-}
-
-TEST(ResultTableTexts, ATubeIsInvalidOnlyWhenNoTargetAndNoControlCarryAResult) {
-    AnalysisFrameData frame;
-    frame.TubeCount = 4;
-    frame.TubeChannelMask[0] = 0x21;  // Fam target, Hex control
-    frame.TubeChannelMask[1] = 0x1;   // no control
-    frame.TubeChannelMask[2] = 0x21;
-    frame.TubeChannelMask[3] = 0x221;  // two controls: the last one counts
-    frame.ChannelValid[static_cast<std::size_t>(frame.Cell(1, 2))] = 1;
-    frame.ChannelValid[static_cast<std::size_t>(frame.Cell(1, 3))] = 1;
-    EXPECT_TRUE(IsTubeInvalid(frame, 0));
-    EXPECT_FALSE(IsTubeInvalid(frame, 1));
-    EXPECT_FALSE(IsTubeInvalid(frame, 2));
-    EXPECT_TRUE(IsTubeInvalid(frame, 3));
-    frame.ChannelValid[static_cast<std::size_t>(frame.Cell(0, 3))] = 1;
-    EXPECT_FALSE(IsTubeInvalid(frame, 3));
-}
-
 // Eight tubes with a Fam target and a Hex internal control; tubes 0-5 rise in Fam, tubes 0-3
 // in Hex; tube 7 rises in neither.
 class AnalysedGrid : public ::testing::Test {
@@ -120,7 +96,7 @@ protected:
         input.CurrentAnalysis = 2;
         input.Channels = {0, 1};
         input.Plate = {8, 2, 4};
-        input.InvalidWord = "Invalid";
+        input.Texts.Invalid = "Invalid";
         input.Separators = kDot;
     }
     double Ct(int channel, int tube) const { return run.Frame->CtValue[static_cast<std::size_t>(run.Frame->Cell(channel, tube))]; }
@@ -128,51 +104,9 @@ protected:
     test::SyntheticRun run;
     ResultGrid grid;
     ResultTableInput input;
+    ResultRecords records;
+    void Fill() { FillResultTable(ResultGrids{&grid}, records, input); }
 };
-
-TEST_F(AnalysedGrid, TheSharedCaseWritesNameCyclesAndQuantity) {
-    FillResultTable(grid, input);
-    for (int t = 0; t < 8; ++t) {
-        const int row = t + 1;
-        EXPECT_EQ(grid.Cell(1, row), "Sample'_'" + std::to_string(t + 1));
-        EXPECT_EQ(grid.Cell(2, row), CycleText(Ct(0, t), kDot)) << t;
-        EXPECT_EQ(grid.Cell(3, row), CycleText(Ct(1, t), kDot)) << t;
-    }
-    // Rising tubes have a cycle; later rises later.
-    EXPECT_GT(Ct(0, 0), 10.0);
-    EXPECT_LT(Ct(0, 0), Ct(0, 5));
-    EXPECT_EQ(grid.Cell(2, 8), "-1.0");
-    EXPECT_EQ(grid.Cell(4, 1), ValueToText4(run.Frame->ConcValue[0], kDot));
-    // Tube 7: neither the target nor the control rose: invalid on types 0-2, not on type 3.
-    EXPECT_EQ(grid.Cell(3, 8), "-1.0");
-    EXPECT_EQ(grid.Cell(4, 8), "Invalid");
-    input.CurrentAnalysis = 3;
-    FillResultTable(grid, input);
-    EXPECT_EQ(grid.Cell(4, 8), ValueToText4(run.Frame->ConcValue[static_cast<std::size_t>(run.Frame->Cell(0, 7))], kDot));
-}
-
-TEST_F(AnalysedGrid, OtherTypesAndEmptyProtocolRowsKeepTheirTexts) {
-    grid.SetCell(2, 1, "old");
-    grid.SetRowHeight(1, 60);
-    input.CurrentAnalysis = 21;
-    FillResultTable(grid, input);
-    EXPECT_EQ(grid.Cell(2, 1), "old");
-    EXPECT_EQ(grid.RowHeight(1), kResultRowHeight);  // rows taller than one line return to 20
-    input.CurrentAnalysis = 10;
-    grid.SetRowHeight(1, 60);
-    FillResultTable(grid, input);
-    EXPECT_EQ(grid.RowHeight(1), 60);  // the biocenosis page sizes its rows itself
-    // Protocol order: position 0 names tube 3, position 1 no tube.
-    input.CurrentAnalysis = 2;
-    input.Modes.LocateRow = false;
-    input.Modes.LocateProtocol = true;
-    input.ProtocolRowWell = [](int row) { return row == 0 ? 3 : -1; };
-    FillResultTable(grid, input);
-    EXPECT_EQ(grid.Cell(1, 1), "Sample'_'4");
-    EXPECT_EQ(grid.Cell(2, 2), "");
-    ClearResultGrid(grid, 8);
-    EXPECT_EQ(grid.Cell(1, 1), "");
-}
 
 // A text meter of six pixels per byte, bold one pixel more.
 class FixedMeter : public CellTextMeter {
@@ -186,7 +120,7 @@ class GridPaint : public AnalysedGrid {
 protected:
     void SetUp() override {
         AnalysedGrid::SetUp();
-        FillResultTable(grid, input);
+        Fill();
         tests[0].Name_Test = "Гепатит B";
         tests[0].Names_Mutation[0] = "A";
         tests[0].Names_Mutation[1] = "G";

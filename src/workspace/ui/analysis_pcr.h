@@ -1,9 +1,9 @@
 // The analysis frame: the current result's operator and date, the last-results menu, the load
 // of a result file in every mode (Open_ResultClick with the steps after the sections and the
 // closing steps), the analysis of the loaded run (Make_AnalysisClick, on a worker in the
-// progress window), and its two main views: the fluorescence chart Fluor_Chart with its channel
-// selector and data switch, and the results grid Grid_Result. The plate map, the secondary
-// grids and the tool panels are not built yet.
+// progress window), and its views: the fluorescence chart Fluor_Chart with its channel selector
+// and data switch, the results grid Grid_Result and the secondary grids of the melting and
+// additional-standards pages. The plate map and the tool panels are not built yet.
 #pragma once
 
 #include <QComboBox>
@@ -26,6 +26,9 @@
 
 #include "shell/ui/radio_group.h"
 #include "analysis/analysis_driver.h"
+#include "interpretation/interpretation_texts.h"
+#include "interpretation/result_records.h"
+#include "interpretation/result_table.h"
 #include "resultfile/after_sections.h"
 #include "resultfile/result_file_model.h"
 #include "resultfile/result_file_writer.h"
@@ -131,10 +134,21 @@ public:
     QTabWidget* Page_Result;
     QWidget* Ct_result;
     ui::ResultGridView* Grid_Result;
+    // The secondary grids' pages and grids (additional standards, melting peaks, internal
+    // control, match with the melting standards).
+    QWidget *Add_Standart, *Mutation_Temperature, *IC_melting, *PR_melting;
+    ui::ResultGridView *Grid_Additional, *Grid_MC, *Grid_BK, *Grid_PR;
+    QTimer* Timer_BiocenoseCheck;
 
     // What the chart shows and the texts of the results grid; the view state the handlers share.
     FluorChart Chart = MakeFluorChart();
     ResultGrid ResultTable;
+    ResultGrid AdditionalTable, McTable, BkTable, PrTable;
+    // What the result pages leave for the reports and exports (TubeResults, the sample groups'
+    // records, the immunity and own-SNP lists, PercentShown).
+    ResultRecords Results;
+    // Item of the per-channel page's view selector Box_AllChannel.
+    int BoxAllChannelItem = 0;
     ChartScale AnalysisScale;
     ViewModes Modes;
     ChartDataSource ChartData = ChartDataSource::RunFluor;
@@ -143,6 +157,7 @@ public:
     bool ValidityAllClear = true;
     bool ValidityBlinkOn = false;
     AnalysisViewTexts ViewTexts;
+    InterpretationTexts ResultPageTexts;
     // Width of the curves (the line-width control's position).
     int LineWidth = 1;
 
@@ -162,10 +177,21 @@ public:
     void Fluor_TypeSelect();
     // After each paint of the chart: its labels and the items that follow the method.
     void Fluor_ChartAfterDraw();
-    // The texts of the results grid for the current analysis type (the channel argument is the
-    // caller's last single channel; the texts do not depend on it), and their clearing.
+    // The texts of the results grid and the melting grids for the current analysis type, the
+    // result records, and the additional-standards grid (the channel argument is the caller's
+    // last single channel; the texts do not depend on it), and their clearing. A test whose
+    // settings do not let its page show everything is named in a box, once per run.
     void FillResultTable(int channel);
     void ClearResultGrid();
+    // The pages of the secondary grids Page_Result shows for a test kind.
+    void ShowResultPages(int testKind);
+    // The checks at the end of a load: CheckControlNames at once, the marker positions from
+    // Timer_BiocenoseCheck (about 200 ms later, once); both skipped with "/NoMessages".
+    void CheckSamplesAfterLoad();
+    void Timer_BiocenoseCheckTimer();
+    void CheckMarkerPositions();
+    // What the result pages read of the frame.
+    ResultTableInput ResultInput();
     // The grid's rows for the plate; SetResultGridSizes also clears every tube's selection.
     void SetResultGridSizes();
     void SizeResultGrid();
@@ -237,6 +263,8 @@ protected:
 private:
     void BuildControls();
     void BuildViews(QWidget* area);
+    void BuildResultPages();
+    void SizeSecondaryGrids();
     PlateGeometry Plate() const;
     void Message(QMessageBox::Icon icon, const std::string& caption, const std::string& text);
     // The path of the mode; nothing when the load ends before reading (problem set when that is
@@ -255,6 +283,8 @@ private:
     bool analysed_ = false;
     bool lastLoadOk_ = false;
     AnalysisRequest lastRequest_;
+    // The settings problems last named in a box (a new run names them again).
+    std::string shownSettingsProblems_;
 };
 
 }  // namespace lumora

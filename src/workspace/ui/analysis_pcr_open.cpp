@@ -201,6 +201,7 @@ void TAnalysisPCR::LoadPath(const std::string& path, const QString& senderName) 
     }
     PendingResultFileName.clear();
     analysed_ = false;
+    shownSettingsProblems_.clear();
     Timer_Validity->stop();
     ValidityAllClear = true;
     ValidityBlinkOn = false;
@@ -259,10 +260,12 @@ void TAnalysisPCR::LoadPath(const std::string& path, const QString& senderName) 
         Data.ChannelScale.fill(1.0);
         Data.ChannelShowMask = Selection.UsedChannelMask;
     }
+    ShowResultPages(Data.TestKind);
     ShowLoadedRun();
     lastLoadOk_ = true;
-    // Closing steps: the Cp_ALL analysis and the duplicate-identifier check belong to subsystems
-    // that are not part of this build; the command-line jobs follow.
+    // Closing steps: the sample checks, then the command-line jobs. (The Cp_ALL analysis of the
+    // outside report library is not part of this build.)
+    CheckSamplesAfterLoad();
     if (Hooks.LoadEnded) Hooks.LoadEnded(true, {});
     emit LoadFinished(true);
 }

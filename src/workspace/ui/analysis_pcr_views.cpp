@@ -16,7 +16,6 @@
 #include "shell/analysis_items.h"
 #include "shell/result_text.h"
 #include "testdefs/test_kinds.h"
-#include "workspace/result_table.h"
 #include "workspace/ui/fluor_chart_view.h"
 #include "workspace/ui/result_grid_view.h"
 
@@ -141,6 +140,7 @@ void TAnalysisPCR::BuildViews(QWidget* area) {
         if (ui::AnalysisFormOpen.load()) return std::vector<CellPaintStep>{};
         return Grid_ResultDrawCell(GridPaintContext(), col, row, rect, selected);
     });
+    BuildResultPages();
     SizeResultGrid();
 
     connect(Fluor_Type, QOverload<int>::of(&QComboBox::activated), this, [this] {
@@ -314,31 +314,9 @@ void TAnalysisPCR::Fluor_ChartAfterDraw() {
     place(Mutation_X, cursor ? Chart.CursorLabel : ChartLabel{}, plot.top() + 25);
 }
 
-void TAnalysisPCR::FillResultTable(int channel) {
-    (void)channel;
-    if (ui::AnalysisFormOpen.load()) return;
-    ResultTable.Resize(ResultTable.RowCount(), ResultGridColumnCount(Selection.CurrentAnalysis, 0));
-    ResultTableInput in;
-    in.Frame = &Data;
-    in.CurrentAnalysis = Selection.CurrentAnalysis;
-    in.Channels = Selection.Channels;
-    in.Modes = Modes;
-    in.Plate = Plate();
-    in.ProtocolRowWell = [](int r) { return ProtocolRowWell(r); };
-    in.InvalidWord = ViewTexts.Grid.Invalid;
-    in.Separators = CurrentNumberSeparators();
-    lumora::FillResultTable(ResultTable, in);
-    Grid_Result->SyncRows();
-    FrameResize();
-}
-
-void TAnalysisPCR::ClearResultGrid() {
-    lumora::ClearResultGrid(ResultTable, Data.TubeCount);
-    Grid_Result->SyncRows();
-}
-
 void TAnalysisPCR::SetResultGridSizes() {
     lumora::SetResultGridSizes(ResultTable, Data, Data.TubeCount);
+    SizeSecondaryGrids();
     ResultTable.Resize(ResultTable.RowCount(), ResultGridColumnCount(Selection.CurrentAnalysis, 0));
     Grid_Result->SyncRows();
     FrameResize();
@@ -388,6 +366,8 @@ void TAnalysisPCR::resizeEvent(QResizeEvent* event) {
 
 void TAnalysisPCR::LocalizeMessages(const std::filesystem::path& languageFile) {
     ViewTexts = LocalizeAnalysisViewTexts(languageFile);
+    ResultPageTexts = LocalizeInterpretationTexts(languageFile);
+    TargetNameList = ResultPageTexts.MultiLangValue;
     SetInvalidResultWord(ViewTexts.Grid.Invalid);
     Chart.LeftAxisTitle = ViewTexts.LeftAxis0;
     Chart.BottomAxisTitle = ViewTexts.BottomAxis0;

@@ -1,0 +1,145 @@
+// The frame's result pages: the texts of the results grid and the secondary grids by analysis
+// type with the result records they leave, the pages Page_Result shows for a test kind, and the
+// sample checks at the end of a load.
+#include "workspace/ui/analysis_pcr.h"
+
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "analysis/ui/analysis_result_form.h"
+#include "interpretation/sample_checks.h"
+#include "resultfile/run_buffers.h"
+#include "shell/main_state.h"
+#include "shell/preferences.h"
+#include "testdefs/test_kinds.h"
+#include "workspace/ui/result_grid_view.h"
+
+namespace lumora {
+
+namespace {
+
+// Columns of the secondary grids, column 0 included.
+constexpr int kAdditionalColumns = 4;
+constexpr int kMeltingColumns = 4;
+constexpr int kMatchColumns = 5;
+
+}  // namespace
+
+void TAnalysisPCR::BuildResultPages() {
+    const auto page = [this](QWidget*& widget, ui::ResultGridView*& view, ResultGrid& grid, const char* name,
+                             const char* gridName, const char* caption, int columns) {
+        widget = new QWidget(Page_Result);
+        widget->setObjectName(name);
+        auto* layout = new QVBoxLayout(widget);
+        layout->setContentsMargins(0, 0, 0, 0);
+        grid.Resize(grid.RowCount(), columns);
+        view = new ui::ResultGridView(&grid, widget);
+        view->setObjectName(gridName);
+        layout->addWidget(view);
+        Page_Result->addTab(widget, QString::fromUtf8(caption));
+        Page_Result->setTabVisible(Page_Result->indexOf(widget), false);
+    };
+    page(Add_Standart, Grid_Additional, AdditionalTable, "Add_Standart", "Grid_Additional", "Доп. стандарты",
+         kAdditionalColumns);
+    page(Mutation_Temperature, Grid_MC, McTable, "Mutation_Temperature", "Grid_MC", "Kривая плавления", kMeltingColumns);
+    page(IC_melting, Grid_BK, BkTable, "IC_melting", "Grid_BK", "BK", kMeltingColumns);
+    page(PR_melting, Grid_PR, PrTable, "PR_melting", "Grid_PR", "PR", kMatchColumns);
+    Timer_BiocenoseCheck = new QTimer(this);
+    Timer_BiocenoseCheck->setObjectName("Timer_BiocenoseCheck");
+    Timer_BiocenoseCheck->setInterval(200);
+    connect(Timer_BiocenoseCheck, &QTimer::timeout, this, [this] { Timer_BiocenoseCheckTimer(); });
+}
+
+void TAnalysisPCR::SizeSecondaryGrids() {
+    const int n = std::clamp(Data.TubeCount, 0, kMaxTubes);
+    for (ResultGrid* grid : {&AdditionalTable, &McTable, &BkTable, &PrTable}) {
+        grid->Resize(n + 1, grid->ColCount());
+        grid->SetRowHeight(0, kResultHeaderHeight);
+        for (int r = 1; r <= n; ++r) grid->SetRowHeight(r, kResultRowHeight);
+    }
+    for (ui::ResultGridView* view : {Grid_Additional, Grid_MC, Grid_BK, Grid_PR}) view->SyncRows();
+}
+
+void TAnalysisPCR::ShowResultPages(int kind) {
+    const auto show = [this](QWidget* page, bool shown) {
+        const int index = Page_Result->indexOf(page);
+        if (!shown && Page_Result->currentIndex() == index) Page_Result->setCurrentIndex(0);
+        Page_Result->setTabVisible(index, shown);
+    };
+    show(Add_Standart, kind == TestKind::Quantitative);
+    const bool melting = kind == TestKind::SnpMelting || kind == TestKind::SnpMeltingStandards || kind == TestKind::HlaDq ||
+                         kind == TestKind::SnpMeltingEarly || kind == TestKind::CpAllMy;
+    show(Mutation_Temperature, melting || (kind == TestKind::CpAll && Data.McPointsCount != 0));
+    show(IC_melting, melting);
+    show(PR_melting, kind == TestKind::SnpMeltingStandards);
+}
+
+ResultTableInput TAnalysisPCR::ResultInput() {
+    ResultTableInput in;
+    in.Frame = &Data;
+    in.Tests = &Test_Table;
+    in.CountTest = Count_Test;
+    in.CurrentAnalysis = Selection.CurrentAnalysis;
+    in.Channels = Selection.Channels;
+    in.Modes = Modes;
+    in.Plate = Plate();
+    in.ProtocolRowWell = [](int r) { return ProtocolRowWell(r); };
+    in.FluorType = std::max(Fluor_Type->currentIndex(), 0);
+    in.BoxAllChannel = BoxAllChannelItem;
+    in.CpCtMethodItem = Selection.CpCtMethodItem;
+    in.AddRunLoaded = lastRequest_.AddRunLoaded;
+    in.Texts.Invalid = ViewTexts.Grid.Invalid;
+    in.Texts.MultiLangValue = ResultPageTexts.MultiLangValue;
+    in.Separators = CurrentNumberSeparators();
+    return in;
+}
+
+void TAnalysisPCR::FillResultTable(int channel) {
+    (void)channel;
+    if (ui::AnalysisFormOpen.load()) return;
+    ResultTable.Resize(ResultTable.RowCount(), ResultGridColumnCount(Selection.CurrentAnalysis, BoxAllChannelItem));
+    const ResultGrids grids{&ResultTable, &AdditionalTable, &McTable, &BkTable, &PrTable};
+    const std::vector<TestSettingsProblem> problems = lumora::FillResultTable(grids, Results, ResultInput());
+    Grid_Result->SyncRows();
+    for (ui::ResultGridView* view : {Grid_Additional, Grid_MC, Grid_BK, Grid_PR}) view->SyncRows();
+    FrameResize();
+    // Each run names a test's missing settings once, however often its pages are filled again.
+    const std::string text = TestSettingsProblemText(problems, ResultPageTexts.InvalidTestSettings);
+    if (!text.empty() && text != shownSettingsProblems_ && !MainForm().Params.NoMessages) {
+        shownSettingsProblems_ = text;
+        Message(QMessageBox::Warning, Text("Attention_str"), text);
+    }
+}
+
+void TAnalysisPCR::ClearResultGrid() {
+    lumora::ClearResultGrid(ResultTable, Data.TubeCount);
+    Grid_Result->SyncRows();
+}
+
+void TAnalysisPCR::CheckSamplesAfterLoad() {
+    if (MainForm().Params.NoMessages) return;
+    Timer_BiocenoseCheck->start();
+    std::string offending;
+    if (!CheckControlNames(Data, Test_Table, Count_Test, Plate(), offending)) {
+        Message(QMessageBox::Warning, Text("Attention_str"),
+                MainForm().Messages.DublicateIdentificator_str + " " + offending + ResultPageTexts.DuplicateIdentificator1);
+    }
+}
+
+void TAnalysisPCR::Timer_BiocenoseCheckTimer() {
+    Timer_BiocenoseCheck->stop();
+    CheckMarkerPositions();
+}
+
+void TAnalysisPCR::CheckMarkerPositions() {
+    // The run buffers belong to a running analysis until it ends: the check waits for it.
+    if (ui::AnalysisFormOpen.load()) {
+        Timer_BiocenoseCheck->start();
+        return;
+    }
+    const std::string wells =
+        lumora::CheckMarkerPositions(Data, LoadedRunBuffers(), Test_Table, Count_Test, Plate(), ResultPageTexts.MultiLangValue);
+    if (!wells.empty()) Message(QMessageBox::Warning, Text("Attention_str"), ResultPageTexts.MarkerLocateWarning + " " + wells);
+}
+
+}  // namespace lumora
