@@ -1,0 +1,223 @@
+// Result files of the families the result pages cover, opened in archive mode: the analysis
+// runs by itself and the pages show the family's verdicts, in Russian and in English.
+#include <gtest/gtest.h>
+
+#include <QTabWidget>
+
+#include "app/ui_helpers.h"
+#include "app/zentrivo/main_form.h"
+#include "platform/registry.h"
+#include "shell/language_file.h"
+#include "shell/main_state.h"
+#include "shell/preferences.h"
+#include "shell/preferences_registry.h"
+#include "shell/ui/localize_form.h"
+#include "shell/value_text.h"
+#include "support/family_runs.h"
+#include "support/test_support.h"
+#include "workspace/ui/analysis_pcr.h"
+#include "workspace/ui/result_grid_view.h"
+
+namespace lumora {
+namespace {
+
+struct Language {
+    int Id;
+    const char* Invalid;       // the invalid-result word
+    const char* Qualitative;   // the caption of the qualitative page's result column
+    const char* Absolute;
+    const char* Gmo;
+    const char* Mutation;
+    const char* MeltingPage;   // the caption of the melting peaks page
+    const char* SettingsProblem;
+};
+
+void PrintTo(const Language& language, std::ostream* out) { *out << (language.Id == 0 ? "Russian" : "English"); }
+
+const Language kRussian{0, "недостоверно", "Качественный\n\rанализ", "Абсолютная\n\rКонцентрация", "% ГМИ",
+                        "Анализ мутаций", "Kривая плавления", "Настройки этих тестов отсутствуют"};
+const Language kEnglish{1, "invalid", "Qualitative\n\ranalysis", "Absolute\n\rConcentration", "% GMO", "Mutation analysis",
+                        "Melting curve", "The settings of these tests are missing"};
+
+class ResultPages : public ::testing::TestWithParam<Language> {
+protected:
+    void SetUp() override {
+        MainForm() = TMainFormState{};
+        test::PrepareProgramFolder();
+        platform::Registry registry;
+        ASSERT_TRUE(registry.OpenKey(platform::RegKey(kPreferenceKey), true));
+        registry.WriteString("AutoStart_Analysis", "yes");
+    }
+    void TearDown() override {
+        if (form_) form_->close();
+    }
+
+    // The main window in archive mode with the run opened through the frame's open dialog and
+    // analysed; the frame's boxes are kept.
+    TAnalysisPCR& Open(const test::FamilyRun& run) {
+        file_ = (dir_ / "family.r96").string();
+        test::WriteFileBytes(file_, test::FamilyResultFileBytes(run));
+        form_ = std::make_unique<TMainForm>(std::vector<std::string>{"archive"});
+        EXPECT_TRUE(form_->Constructed());
+        bool shown = false;
+        QObject::connect(form_.get(), &TMainForm::FirstShowDone, [&] { shown = true; });
+        form_->show();
+        EXPECT_TRUE(test::WaitUntil([&] { return shown; }));
+        TAnalysisPCR& frame = *form_->AnalysisPCR1;
+        frame.ShowMessage = [this](QMessageBox::Icon, const QString&, const QString& text) {
+            boxes_.push_back(text.toStdString());
+        };
+        frame.ChooseOpenFile = [this](const ui::FileDialogComponent&) { return QString::fromStdString(file_); };
+        // The run an earlier window left loaded is not saved.
+        frame.AskSaveChanges = [](const QString&, const QString&) { return QMessageBox::No; };
+        // The frame's texts in the language of the test (the main window starts in English).
+        ID_Lang = GetParam().Id;
+        SetLanguage(ID_Lang);
+        ui::LocalizeForm(&frame, MainForm().LanguageFile);
+        frame.LocalizeMessages(MainForm().LanguageFile);
+        frame.Open_Result->click();
+        EXPECT_TRUE(frame.LastLoadOk());
+        EXPECT_TRUE(frame.Analysed());
+        return frame;
+    }
+
+    // What the grid's painter writes into a cell.
+    static std::string Painted(const ui::ResultGridView& view, int col, int row) {
+        std::string text;
+        for (const CellPaintStep& step : view.CellSteps(col, row, QRect(0, 0, 300, 35), false))
+            if (step.kind == CellPaintStep::Kind::Text) text += step.Text;
+        return text;
+    }
+    static bool PageShown(const TAnalysisPCR& frame, const QWidget* page) {
+        return frame.Page_Result->isTabVisible(frame.Page_Result->indexOf(page));
+    }
+
+    test::TempDir dir_;
+    std::string file_;
+    std::unique_ptr<TMainForm> form_;
+    std::vector<std::string> boxes_;
+};
+
+TEST_P(ResultPages, QualitativeTubesArePositiveNegativeOrInvalidByTheirControl) {
+    const Language& lang = GetParam();
+    TAnalysisPCR& frame = Open(test::QualitativeRun());
+    ASSERT_EQ(frame.Selection.CurrentAnalysis, 2);
+    const ResultGrid& g = frame.ResultTable;
+    EXPECT_EQ(g.Cell(1, 1), "Pos");
+    EXPECT_NE(g.Cell(2, 1), "-1.0");
+    EXPECT_EQ(g.Cell(2, 2), "-1.0");
+    EXPECT_NE(g.Cell(3, 2), "-1.0");  // the control rose
+    EXPECT_EQ(g.Cell(4, 3), lang.Invalid);
+    EXPECT_EQ(Painted(*frame.Grid_Result, 4, 1), "+");
+    EXPECT_EQ(Painted(*frame.Grid_Result, 4, 2), "-");
+    EXPECT_EQ(Painted(*frame.Grid_Result, 4, 3), lang.Invalid);
+    EXPECT_EQ(Painted(*frame.Grid_Result, 4, 4), "+");
+    EXPECT_EQ(Painted(*frame.Grid_Result, 4, 0), lang.Qualitative);
+    EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_P(ResultPages, QuantitiesOfTheSamplesFromTheStandards) {
+    const Language& lang = GetParam();
+    TAnalysisPCR& frame = Open(test::QuantitativeRun());
+    ASSERT_EQ(frame.Selection.CurrentAnalysis, 1);
+    const ResultGrid& g = frame.ResultTable;
+    EXPECT_EQ(g.Cell(1, 4), "X1");
+    // X1 rises halfway between the 10^4 and 10^3 standards.
+    const double x1 = frame.Data.ConcValue[static_cast<std::size_t>(frame.Data.Cell(0, 3))];
+    EXPECT_GT(x1, 1500.0);
+    EXPECT_LT(x1, 7000.0);
+    EXPECT_EQ(g.Cell(4, 4), ValueToText4(x1, CurrentNumberSeparators()));
+    EXPECT_EQ(g.Cell(2, 5), "-1.0");
+    EXPECT_EQ(Painted(*frame.Grid_Result, 4, 0), lang.Absolute);
+    EXPECT_TRUE(PageShown(frame, frame.Add_Standart));
+    EXPECT_FALSE(PageShown(frame, frame.Mutation_Temperature));
+}
+
+TEST_P(ResultPages, GmoContentOfTheSamples) {
+    const Language& lang = GetParam();
+    TAnalysisPCR& frame = Open(test::GmoRun());
+    ASSERT_EQ(frame.Selection.CurrentAnalysis, 4);
+    const ResultGrid& g = frame.ResultTable;
+    // The standards show their own contents; "Soy A" lies between them; "Soy B" has no Hex rise.
+    EXPECT_EQ(g.Cell(5, 1), "1.0");
+    EXPECT_EQ(g.Cell(5, 2), "10.0");
+    const double content = frame.Data.GmiContent[2];
+    EXPECT_GT(content, 1.0);
+    EXPECT_LT(content, 10.0);
+    EXPECT_EQ(g.Cell(5, 3), FixedText(content, 4, 1, CurrentNumberSeparators()));
+    EXPECT_FALSE(g.Cell(4, 3).empty());
+    EXPECT_EQ(g.Cell(4, 4), "");
+    EXPECT_EQ(g.Cell(5, 4), "0.0");
+    EXPECT_EQ(Painted(*frame.Grid_Result, 5, 0), lang.Gmo);
+}
+
+TEST_P(ResultPages, TwoDyeGenotypesFromTheCycleDifference) {
+    const Language& lang = GetParam();
+    TAnalysisPCR& frame = Open(test::MutationRun());
+    ASSERT_EQ(frame.Selection.CurrentAnalysis, 5);
+    const ResultGrid& g = frame.ResultTable;
+    EXPECT_EQ(g.Cell(2, 1), "+-");
+    EXPECT_EQ(g.Cell(2, 2), "++");
+    EXPECT_EQ(g.Cell(2, 3), "--");
+    EXPECT_EQ(g.Cell(2, 4), "?");
+    // The verdict cell shows the test's allele names.
+    EXPECT_EQ(Painted(*frame.Grid_Result, 2, 1), "GA");
+    EXPECT_EQ(Painted(*frame.Grid_Result, 2, 2), "GG");
+    EXPECT_EQ(Painted(*frame.Grid_Result, 2, 3), "AA");
+    EXPECT_EQ(Painted(*frame.Grid_Result, 2, 0), lang.Mutation);
+}
+
+TEST_P(ResultPages, MeltingGenotypesWithTheirPeaks) {
+    const Language& lang = GetParam();
+    TAnalysisPCR& frame = Open(test::MeltingGenotypeRun());
+    ASSERT_EQ(frame.Selection.CurrentAnalysis, 9);
+    const ResultGrid& g = frame.ResultTable;
+    EXPECT_EQ(g.Cell(2, 1), "MTHFR melt");
+    EXPECT_EQ(g.Cell(3, 1), "+");
+    EXPECT_EQ(g.Cell(3, 2), "-");
+    EXPECT_EQ(g.Cell(3, 3), "+-");
+    EXPECT_EQ(g.Cell(3, 4), "?");
+    EXPECT_EQ(Painted(*frame.Grid_Result, 3, 1), "CC");
+    EXPECT_EQ(Painted(*frame.Grid_Result, 3, 3), "CT");
+    EXPECT_EQ(Painted(*frame.Grid_Result, 3, 0), lang.Mutation);
+    // The Fam peaks on the melting page, no internal control on the control page.
+    EXPECT_EQ(frame.McTable.Cell(1, 2), "TT");
+    EXPECT_EQ(frame.McTable.Cell(3, 2).substr(0, 2), "72");
+    EXPECT_EQ(frame.BkTable.Cell(3, 1), "-");
+    EXPECT_TRUE(PageShown(frame, frame.Mutation_Temperature));
+    EXPECT_TRUE(PageShown(frame, frame.IC_melting));
+    EXPECT_FALSE(PageShown(frame, frame.PR_melting));
+    EXPECT_EQ(frame.Page_Result->tabText(frame.Page_Result->indexOf(frame.Mutation_Temperature)).toStdString(),
+              lang.MeltingPage);
+}
+
+TEST_P(ResultPages, CpAllSamplesAndATestWithoutTargetNamesIsNamed) {
+    const Language& lang = GetParam();
+    TAnalysisPCR& frame = Open(test::CpAllRun());
+    ASSERT_EQ(frame.Selection.CurrentAnalysis, 19);
+    const ResultGrid& g = frame.ResultTable;
+    EXPECT_EQ(g.Cell(1, 1), "Flu A\tFlu B\tIC");
+    EXPECT_EQ(g.Cell(4, 1), "Pat 1 Resp panel");
+    EXPECT_EQ(g.Cell(1, 2), "RSV\tIC");
+    EXPECT_EQ(g.Cell(2, 2).substr(0, 2), "-\t");
+    EXPECT_EQ(g.Cell(4, 3), "Pat 2 Resp panel");
+    EXPECT_EQ(g.RowHeight(1), 3 * 17 + 30);
+    // The records the reports read: values and names of every tube.
+    EXPECT_EQ(frame.Results.TubeResults[0].Text2, "Flu A\tFlu B\tIC");
+    EXPECT_EQ(frame.Results.TubeResults[0].Text1, g.Cell(2, 1));
+    EXPECT_EQ(frame.Results.TubeResults[3].Position, 1);
+    // The test without names is reported once; the other test's results are shown.
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].rfind(lang.SettingsProblem, 0), 0u) << boxes_[0];
+    EXPECT_NE(boxes_[0].find("Bare panel (Tube_1_Names)"), std::string::npos) << boxes_[0];
+    EXPECT_EQ(boxes_[0].find("Resp panel"), std::string::npos);
+    EXPECT_EQ(g.Cell(4, 5), "Pat 3 Bare panel");
+    frame.FillResultTable(0);
+    EXPECT_EQ(boxes_.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ResultPages, ::testing::Values(kRussian, kEnglish),
+                         [](const ::testing::TestParamInfo<Language>& info) { return info.param.Id == 0 ? "Russian" : "English"; });
+
+}  // namespace
+}  // namespace lumora

@@ -1,0 +1,231 @@
+#include "support/family_runs.h"
+
+#include <cmath>
+
+#include "result_file_samples.h"
+#include "testdefs/test_kinds.h"
+
+namespace lumora::test {
+
+namespace {
+
+constexpr int kDark = 40;
+
+double Amplification(double midpoint, int m) {
+    double signal = 200.0 + 2.0 * std::sin(0.7 * m);
+    if (midpoint >= 0.0) signal += 1500.0 / (1.0 + std::exp((midpoint - m) / 1.6));
+    return signal;
+}
+
+double Melting(const std::vector<std::pair<double, double>>& peaks, double T) {
+    constexpr double kWidth = 0.8;
+    double f = 300.0 + 2.0 * (T - 60.0);
+    for (const auto& [tm, height] : peaks) f += 4.0 * kWidth * height / (1.0 + std::exp(-(T - tm) / kWidth));
+    return f;
+}
+
+std::string Line(int value) { return std::to_string(value); }
+
+}  // namespace
+
+TEST_INFO FamilyTest(const std::string& name, int kind, int channelRoles) {
+    TEST_INFO t;
+    StartResultTestEntry(t, kind, ResultFileTexts{});
+    t.Name_Test = name;
+    t.Method_Analysis = 0;
+    t.Type_Fluor = channelRoles;
+    for (int c = 0; c < 5; ++c) t.Name_Fluor[static_cast<std::size_t>(c)] = Dye_Names[static_cast<std::size_t>(c)][0];
+    return t;
+}
+
+std::string FamilyResultFileBytes(const FamilyRun& spec) {
+    const int points = spec.Cycles + spec.MeltPoints;
+    SampleRun run = MakeSampleRun(0, points, 1);
+    std::vector<std::string>& program = run.Content.Header.Program;
+    program = {"XPRG 0 25 0", "XLEV 9500 300 0 0 0 0", "XCYC 1"};
+    if (spec.Cycles > 0) {
+        program.push_back("XLEV 6000 30 0 0 0 1");
+        program.push_back("XCYC " + Line(spec.Cycles));
+    }
+    if (spec.MeltPoints > 0) {
+        program.push_back("XLEV " + Line(static_cast<int>(std::lround(spec.MeltStart * 100))) + " 10 " +
+                          Line(static_cast<int>(std::lround(spec.MeltStep * 100))) + " 0 0 2");
+        program.push_back("XCYC " + Line(spec.MeltPoints));
+    }
+    program.push_back("XSAV family");
+    run.Tests = TestTable{};
+    run.CountTest = 0;
+    for (const TEST_INFO& t : spec.Tests) run.Tests[run.CountTest++] = t;
+    run.Content.Device.SpectralTable.clear();
+
+    ResultTubes& tubes = run.Content.Tubes;
+    int sequence = 0;
+    int parity = 1;
+    for (std::size_t t = 0; t < spec.Tubes.size(); ++t) {
+        const FamilyTube& tube = spec.Tubes[t];
+        tubes.Used[t] = tube.Used;
+        tubes.ChannelMask[t] = tube.ChannelMask;
+        tubes.Number[t] = static_cast<int>(t) + 1;
+        tubes.Test[t] = tube.Test;
+        tubes.Name[t] = tube.Name;
+        tubes.Code[t] = tube.Code;
+        tubes.ColorRead[t] = true;
+        tubes.Color[t] = 0x80FF00;
+        // Sample groups: a sequence number per tube, the parity turning at each new sample and
+        // the repeat bit on the further tubes of a sample.
+        if (!tube.SameSampleAsPrevious || t == 0) parity ^= 1;
+        ++sequence;
+        tubes.Copy[t] = (sequence << 8) | parity | (tube.SameSampleAsPrevious && t > 0 ? 2 : 0);
+        for (int c = 0; c < kResultChannels; ++c)
+            tubes.Concentration[static_cast<std::size_t>(c * kResultMaxTubes) + t] = tube.Concentration[static_cast<std::size_t>(c)];
+    }
+    for (std::size_t t = spec.Tubes.size(); t < static_cast<std::size_t>(kResultMaxTubes); ++t) {
+        tubes.Used[t] = 0;
+        tubes.ChannelMask[t] = 0;
+        tubes.Test[t] = -1;
+        tubes.Name[t] = "-";
+    }
+    const int tubeCount = TubeCountOfDevice(0);
+    for (int m = 0; m < points; ++m) {
+        const bool melting = m >= spec.Cycles;
+        const double T = spec.MeltStart + (m - spec.Cycles) * spec.MeltStep;
+        for (int d = 0; d < 5; ++d) {
+            const int line = m * 5 + d;
+            run.Run.Header(line, 0) = (1 << 2) | (d & 3) | ((d & 4) << 6) | (melting ? 0x8 : 0);
+            run.Run.Header(line, 3) = 100;
+            run.Run.Header(line, 4) = kDark;
+            for (int t = 0; t < tubeCount; ++t) {
+                double signal = 200.0;
+                if (t < static_cast<int>(spec.Tubes.size())) {
+                    const FamilyTube& tube = spec.Tubes[static_cast<std::size_t>(t)];
+                    signal = melting ? Melting(tube.Melt[static_cast<std::size_t>(d)], T)
+                                     : Amplification(tube.Midpoint[static_cast<std::size_t>(d)], m);
+                }
+                run.Run.Raw(line, t) = static_cast<std::int32_t>(std::lround(signal)) + kDark;
+            }
+        }
+    }
+    return BuildResultFileBytes(SavingSource(run)).bytes;
+}
+
+FamilyRun QualitativeRun() {
+    FamilyRun run;
+    run.Tests.push_back(FamilyTest("HSV qual", TestKind::Qualitative, 0x21));
+    const auto tube = [](const char* name, double fam, double hex) {
+        FamilyTube t;
+        t.Name = name;
+        t.ChannelMask = 0x21;
+        t.Midpoint[0] = fam;
+        t.Midpoint[1] = hex;
+        return t;
+    };
+    run.Tubes = {tube("Pos", 24, 28), tube("Neg", -1, 28), tube("Failed", -1, -1), tube("Late", 32, 28)};
+    return run;
+}
+
+FamilyRun QuantitativeRun() {
+    FamilyRun run;
+    TEST_INFO test = FamilyTest("HBV quant", TestKind::Quantitative, 0x1);
+    run.Tests.push_back(test);
+    const auto tube = [](const char* name, int used, double fam, float conc) {
+        FamilyTube t;
+        t.Name = name;
+        t.Used = used;
+        t.Midpoint[0] = fam;
+        t.Concentration[0] = conc;
+        return t;
+    };
+    // A tenfold dilution moves the rise by about 3.3 cycles.
+    run.Tubes = {tube("St1", 1, 18.0, 1e5f), tube("St2", 1, 21.3, 1e4f), tube("St3", 1, 24.6, 1e3f),
+                 tube("X1", 2, 22.95, 0.0f), tube("X2", 2, -1, 0.0f)};
+    return run;
+}
+
+FamilyRun GmoRun() {
+    FamilyRun run;
+    run.Tests.push_back(FamilyTest("GMO soy", TestKind::Gmo, 0x11));
+    const auto tube = [](const char* name, int used, double fam, double hex, float conc) {
+        FamilyTube t;
+        t.Name = name;
+        t.Used = used;
+        t.ChannelMask = 0x11;
+        t.Midpoint[0] = fam;
+        t.Midpoint[1] = hex;
+        t.Concentration[0] = conc;
+        return t;
+    };
+    run.Tubes = {tube("1%", 1, 20.0, 26.6, 1.0f), tube("10%", 1, 20.0, 23.3, 10.0f), tube("Soy A", 2, 20.0, 24.95, 0.0f),
+                 tube("Soy B", 2, 20.0, -1, 0.0f)};
+    return run;
+}
+
+FamilyRun MutationRun() {
+    FamilyRun run;
+    TEST_INFO test = FamilyTest("F2 two dyes", TestKind::SnpTwoDyes, 0x11);
+    test.Names_Mutation[0] = "G";
+    test.Names_Mutation[1] = "A";
+    test.Level1_Mutation = 2.0;
+    test.Level2_Mutation = 5.0;
+    run.Tests.push_back(test);
+    const auto tube = [](const char* name, double fam, double hex) {
+        FamilyTube t;
+        t.Name = name;
+        t.ChannelMask = 0x11;
+        t.Midpoint[0] = fam;
+        t.Midpoint[1] = hex;
+        return t;
+    };
+    run.Tubes = {tube("Het", 24, 24), tube("Hom G", 22, 30), tube("Hom A", 30, 22), tube("Unclear", 24, 27.5)};
+    return run;
+}
+
+FamilyRun MeltingGenotypeRun() {
+    FamilyRun run;
+    run.Cycles = 0;
+    run.MeltPoints = 44;
+    TEST_INFO test = FamilyTest("MTHFR melt", 1280, 0x11);
+    test.Names_Mutation[0] = "C";
+    test.Names_Mutation[1] = "T";
+    // The windows of "+" (Fam high, Hex low), "-" and "+-" (both high).
+    test.Temperature_Mutation = {79.0, 72.0, 72.0, 79.0, 79.0, 79.0};
+    test.Use_Abs = true;
+    test.MCurve_dt = 1.5;
+    test.Diff_dt = 1.5;
+    test.MCurve_df = 5.0;
+    run.Tests.push_back(test);
+    const auto tube = [](const char* name, double fam, double hex) {
+        FamilyTube t;
+        t.Name = name;
+        t.ChannelMask = 0x11;
+        t.Melt[0] = {{fam, 40.0}};
+        t.Melt[1] = {{hex, 40.0}};
+        return t;
+    };
+    run.Tubes = {tube("CC", 79.0, 72.0), tube("TT", 72.0, 79.0), tube("CT", 79.0, 79.0), tube("Odd", 75.5, 75.5)};
+    return run;
+}
+
+FamilyRun CpAllRun() {
+    FamilyRun run;
+    TEST_INFO panel = FamilyTest("Resp panel", TestKind::CpAll, 0x211);
+    panel.CpAll.Count_tubes = 2;
+    panel.CpAll.Tube_Names = "Flu A;Flu B;IC;-;-\r\nRSV;-;IC;-;-\r\n";
+    TEST_INFO bare = FamilyTest("Bare panel", TestKind::CpAll, 0x1);
+    run.Tests = {panel, bare};
+    const auto tube = [](const char* name, int test, int code, bool same, double fam, double hex, double rox) {
+        FamilyTube t;
+        t.Name = name;
+        t.Test = test;
+        t.Code = code;
+        t.ChannelMask = 0x211;
+        t.SameSampleAsPrevious = same;
+        t.Midpoint = {fam, hex, rox, -1, -1};
+        return t;
+    };
+    run.Tubes = {tube("Pat 1", 0, 1, false, 22, -1, 28), tube("Pat 1", 0, 2, true, -1, -1, 28),
+                 tube("Pat 2", 0, 1, false, -1, 25, 28), tube("Pat 2", 0, 2, true, 27, -1, 28),
+                 tube("Pat 3", 1, 1, false, 24, -1, -1)};
+    return run;
+}
+
+}  // namespace lumora::test

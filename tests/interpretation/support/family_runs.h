@@ -1,0 +1,50 @@
+// Result files of the assay families the result pages cover, made for the tests: a 96-well run
+// of a few tubes whose curves rise at chosen cycles in chosen channels (or melt at chosen
+// temperatures), with the tests, tube roles, sample groups and standards of the family.
+#pragma once
+
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "testdefs/test_info.h"
+
+namespace lumora::test {
+
+struct FamilyTube {
+    std::string Name;
+    int Test = 0;
+    int Used = 2;          // 1 standard, 2 sample
+    int ChannelMask = 0x1;
+    int Code = 0;          // a package tube's line in its test's tube list, from 1
+    bool SameSampleAsPrevious = false;
+    std::array<double, 5> Midpoint{-1, -1, -1, -1, -1};  // cycle of the rise per channel, < 0 none
+    std::array<std::vector<std::pair<double, double>>, 5> Melt;  // melting peaks: (Tm, height)
+    std::array<float, 5> Concentration{};
+};
+
+struct FamilyRun {
+    std::vector<TEST_INFO> Tests;
+    std::vector<FamilyTube> Tubes;
+    int Cycles = 40;      // amplification measurements (0 for a melting run)
+    int MeltPoints = 0;   // melting measurements after them
+    double MeltStart = 62.0;
+    double MeltStep = 0.5;
+};
+
+// A test record of the kind with its channels named after the dyes.
+TEST_INFO FamilyTest(const std::string& name, int kind, int channelRoles);
+
+// The bytes of the ".r96" file of the run.
+std::string FamilyResultFileBytes(const FamilyRun& run);
+
+// The fixtures of the families, one run each.
+FamilyRun QualitativeRun();      // kind 0: Fam target, Hex internal control
+FamilyRun QuantitativeRun();     // kind 1: three standards and samples
+FamilyRun GmoRun();              // kind 4096: Fam and Hex with two standards
+FamilyRun MutationRun();         // kind 512: two dyes
+FamilyRun MeltingGenotypeRun();  // kind 1280: peaks in Fam and Hex against the test's windows
+FamilyRun CpAllRun();            // kind 0x20000: two samples of two tubes, and a test without names
+
+}  // namespace lumora::test
