@@ -1,6 +1,6 @@
-// The results grid: its sizes and shown rows, the texts of the shared case of types 0-3 on an
-// analysed run, and what the cell painter makes of stored texts: captions, normalised numbers,
-// verdicts, tints, bars, markers, GMO contents and split verdict cells.
+// The results grid: its sizes and shown rows, and what the cell painter makes of the texts the
+// results table stores for an analysed run: captions, normalised numbers, verdicts, tints,
+// bars, markers, GMO contents and split verdict cells.
 #include <gtest/gtest.h>
 
 #include <algorithm>
