@@ -30,14 +30,18 @@ struct Language {
     const char* Mutation;
     const char* MeltingPage;   // the caption of the melting peaks page
     const char* SettingsProblem;
+    const char* Duplicates;     // the start of the duplicate-identifier warning
+    const char* WeakMarker;     // the start of the marker warning
 };
 
 void PrintTo(const Language& language, std::ostream* out) { *out << (language.Id == 0 ? "Russian" : "English"); }
 
 const Language kRussian{0, "недостоверно", "Качественный\n\rанализ", "Абсолютная\n\rКонцентрация", "% ГМИ",
-                        "Анализ мутаций", "Kривая плавления", "Настройки этих тестов отсутствуют"};
+                        "Анализ мутаций", "Kривая плавления", "Настройки этих тестов отсутствуют",
+                        "Внимание! Одинаковые идентификаторы", "Внимание! Флуоресценция маркера"};
 const Language kEnglish{1, "invalid", "Qualitative\n\ranalysis", "Absolute\n\rConcentration", "% GMO", "Mutation analysis",
-                        "Melting curve", "The settings of these tests are missing"};
+                        "Melting curve", "The settings of these tests are missing", "Attention! Samples with the same identifier",
+                        "Attention! The marker fluorescence"};
 
 class ResultPages : public ::testing::TestWithParam<Language> {
 protected:
@@ -73,6 +77,7 @@ protected:
         // The frame's texts in the language of the test (the main window starts in English).
         ID_Lang = GetParam().Id;
         SetLanguage(ID_Lang);
+        MainForm().Messages = LocalizeMainMessages(MainForm().LanguageFile);
         ui::LocalizeForm(&frame, MainForm().LanguageFile);
         frame.LocalizeMessages(MainForm().LanguageFile);
         frame.Open_Result->click();
@@ -214,6 +219,37 @@ TEST_P(ResultPages, CpAllSamplesAndATestWithoutTargetNamesIsNamed) {
     EXPECT_EQ(g.Cell(4, 5), "Pat 3 Bare panel");
     frame.FillResultTable(0);
     EXPECT_EQ(boxes_.size(), 1u);
+}
+
+TEST_P(ResultPages, SamplesOfOneNameInOneTestAreWarnedAbout) {
+    const Language& lang = GetParam();
+    // Two samples "Pos" of the qualitative test; controls may repeat.
+    test::FamilyRun qualitative = test::QualitativeRun();
+    qualitative.Tubes[2].Name = "Pos";
+    qualitative.Tubes.push_back(qualitative.Tubes[1]);
+    qualitative.Tubes.back().Name = "K-";
+    qualitative.Tubes.push_back(qualitative.Tubes[1]);
+    qualitative.Tubes.back().Name = "K-";
+    Open(qualitative);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].rfind(lang.Duplicates, 0), 0u) << boxes_[0];
+    EXPECT_NE(boxes_[0].find(" HSV qual."), std::string::npos) << boxes_[0];
+}
+
+TEST_P(ResultPages, AWeakMarkerIsWarnedAboutAfterTheLoad) {
+    const Language& lang = GetParam();
+    // The first tube of a Cp_All sample holds the marker in Fam and shows no more light there
+    // than the other tube of its sample: the check after the load names its well.
+    test::FamilyRun panel = test::CpAllRun();
+    panel.Tests[0].CpAll.Tube_Names = "Marker;Flu B;IC;-;-\r\nRSV;-;IC;-;-\r\n";
+    panel.Tests.pop_back();
+    panel.Tubes.pop_back();
+    panel.Tubes[0].Midpoint[0] = -1;
+    Open(panel);
+    ASSERT_TRUE(test::WaitUntil([&] { return !boxes_.empty(); }, 10000));
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].rfind(lang.WeakMarker, 0), 0u) << boxes_[0];
+    EXPECT_NE(boxes_[0].find(":  A1"), std::string::npos) << boxes_[0];
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ResultPages, ::testing::Values(kRussian, kEnglish),
