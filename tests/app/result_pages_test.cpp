@@ -6,6 +6,7 @@
 
 #include "app/ui_helpers.h"
 #include "app/zentrivo/main_form.h"
+#include "interpretation/melting_genotype.h"
 #include "platform/registry.h"
 #include "shell/language_file.h"
 #include "shell/main_state.h"
@@ -194,6 +195,28 @@ TEST_P(ResultPages, MeltingGenotypesWithTheirPeaks) {
     EXPECT_FALSE(PageShown(frame, frame.PR_melting));
     EXPECT_EQ(frame.Page_Result->tabText(frame.Page_Result->indexOf(frame.Mutation_Temperature)).toStdString(),
               lang.MeltingPage);
+}
+
+TEST_P(ResultPages, GenotypesAgainstTheMeltingStandardsWithTheirMatch) {
+    TAnalysisPCR& frame = Open(test::MeltingStandardsRun());
+    ASSERT_EQ(frame.Selection.CurrentAnalysis, 17);
+    EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+    const ResultGrid& g = frame.ResultTable;
+    EXPECT_EQ(g.Cell(3, 1), "+-");
+    EXPECT_EQ(g.Cell(3, 2), "+");
+    EXPECT_EQ(g.Cell(3, 3), "-");
+    EXPECT_EQ(Painted(*frame.Grid_Result, 3, 1), "GA");
+    EXPECT_TRUE(PageShown(frame, frame.PR_melting));
+    // Each tube matches its own genotype's standard best: a confidence and a score in percent.
+    for (int row = 1; row <= 3; ++row) {
+        const auto& fit = frame.Data.McStdMatch[static_cast<std::size_t>(row - 1)];
+        std::string expected;
+        McGenotypeConfidenceText(fit.data(), expected, 0.6, 0.4);
+        EXPECT_EQ(frame.PrTable.Cell(2, row), expected) << row;
+        EXPECT_GT(std::atoi(expected.c_str()), 0) << row;
+        EXPECT_FALSE(frame.PrTable.Cell(4, row).empty()) << row;
+        EXPECT_EQ(frame.PrTable.Cell(1, row), g.Cell(1, row));
+    }
 }
 
 TEST_P(ResultPages, CpAllSamplesAndATestWithoutTargetNamesIsNamed) {

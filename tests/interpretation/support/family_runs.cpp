@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "analysis/melting_genotype.h"
+#include "analysis/support/synthetic_run.h"
 #include "result_file_samples.h"
 #include "testdefs/test_kinds.h"
 
@@ -17,11 +19,26 @@ double Amplification(double midpoint, int m) {
     return signal;
 }
 
+constexpr double kMeltWidth = 0.8;
+constexpr double kMeltSlope = 2.0;
+
 double Melting(const std::vector<std::pair<double, double>>& peaks, double T) {
-    constexpr double kWidth = 0.8;
-    double f = 300.0 + 2.0 * (T - 60.0);
-    for (const auto& [tm, height] : peaks) f += 4.0 * kWidth * height / (1.0 + std::exp(-(T - tm) / kWidth));
+    double f = 300.0 + kMeltSlope * (T - 60.0);
+    for (const auto& [tm, height] : peaks) f += 4.0 * kMeltWidth * height / (1.0 + std::exp(-(T - tm) / kMeltWidth));
     return f;
+}
+
+// A melting standard as a test keeps it: the derivative of a curve with the peaks on the fine
+// grid of the run's melting points (three points per measured step).
+std::string StandardText(const FamilyRun& run, std::vector<std::pair<double, double>> peaks) {
+    SyntheticMeltCurve curve;
+    curve.BackgroundSlope = kMeltSlope;
+    curve.Width = kMeltWidth;
+    curve.Peaks = std::move(peaks);
+    std::vector<double> temps;
+    for (int j = 0; j < 3 * run.MeltPoints; ++j) temps.push_back(run.MeltStart + j * run.MeltStep / 3.0);
+    const std::vector<double> d = MeltDerivative(curve, temps);
+    return FormatStandardText(d.data(), static_cast<int>(d.size()));
 }
 
 std::string Line(int value) { return std::to_string(value); }
@@ -202,6 +219,30 @@ FamilyRun MeltingGenotypeRun() {
         return t;
     };
     run.Tubes = {tube("CC", 79.0, 72.0), tube("TT", 72.0, 79.0), tube("CT", 79.0, 79.0), tube("Odd", 75.5, 75.5)};
+    return run;
+}
+
+FamilyRun MeltingStandardsRun() {
+    FamilyRun run;
+    run.Cycles = 0;
+    run.MeltPoints = 44;
+    TEST_INFO test = FamilyTest("F5 standards", 784, 0x1);
+    test.Names_Mutation[0] = "G";
+    test.Names_Mutation[1] = "A";
+    test.MeltCurve.Heterozygote = StandardText(run, {{79.0, 30.0}, {72.0, 30.0}});
+    test.MeltCurve.Homozygote_1 = StandardText(run, {{79.0, 30.0}});
+    test.MeltCurve.Homozygote_2 = StandardText(run, {{72.0, 30.0}});
+    test.MeltCurve.MCauto_P = 0.4;
+    test.MeltCurve.MCauto_R = 0.6;
+    test.MeltCurve.MCauto_ChannelsAnalysis = 1;
+    run.Tests.push_back(test);
+    const auto tube = [](const char* name, std::vector<std::pair<double, double>> peaks) {
+        FamilyTube t;
+        t.Name = name;
+        t.Melt[0] = std::move(peaks);
+        return t;
+    };
+    run.Tubes = {tube("GA", {{79.0, 30.0}, {72.0, 30.0}}), tube("GG", {{79.0, 30.0}}), tube("AA", {{72.0, 30.0}})};
     return run;
 }
 

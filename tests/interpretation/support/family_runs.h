@@ -45,6 +45,7 @@ FamilyRun QuantitativeRun();     // kind 1: three standards and samples
 FamilyRun GmoRun();              // kind 4096: Fam and Hex with two standards
 FamilyRun MutationRun();         // kind 512: two dyes
 FamilyRun MeltingGenotypeRun();  // kind 1280: peaks in Fam and Hex against the test's windows
+FamilyRun MeltingStandardsRun(); // kind 784: Fam curves against the test's melting standards
 FamilyRun CpAllRun();            // kind 0x20000: two samples of two tubes, and a test without names
 
 }  // namespace lumora::test
