@@ -1,5 +1,6 @@
 #include "analysis/exponential_phase.h"
 
+#include "analysis/fit_choice_bound.h"
 #include "analysis/pcr_fit.h"
 #include "analysis/spline_smooth.h"
 
@@ -80,7 +81,7 @@ double CpByBisection(double k, double SDM, double b, double x0, double a) {
 }
 
 bool FitCandidate(const double* data, int n, const FitParams& params, CandidateRecord& record,
-                  const ExponentialPhaseOptions& options) {
+                  const ExponentialPhaseOptions& options, CandidateUse use) {
     // A coefficient below 1 asks for a point above the curve's value at SDM: no Cp exists.
     const double k = options.CoefReduceCp;
     if (k < 1.0) return false;
@@ -100,6 +101,28 @@ bool FitCandidate(const double* data, int n, const FitParams& params, CandidateR
     }
     double b = 1.4;
 
+    // Only a record whose SDM lies at or before the last point of its window (m + s - SDM >= 1)
+    // can be chosen. A fit of m points ends as the record, or its end starts the refit of m - 1
+    // points, down to 8; each of those starts where the one before ended, on the same points less
+    // the last, so its residual norm never exceeds the norm reached now. When no curve with its
+    // SDM in the window of any of those point counts fits with a norm that low, no outcome of this
+    // candidate can be chosen, and the rest of the fit (a drift along the valley where amplitude
+    // and midpoint trade off, which can run to the iteration limit twice) is not needed for the
+    // choice. The points share one sigma up to 13 points.
+    double failedNorm = 0.0;
+    PcrFit::GiveUpTest giveUp = [&](double norm) {
+        if (failedNorm > 0.0 && norm > 0.97 * failedNorm) return false;
+        if (m > 13) return false;
+        const int fewest = m > 8 ? 8 : m;
+        for (int points = fewest; points <= m; ++points) {
+            if (!ResidualRulesOutChoice(y.data(), points, record.sigma, norm)) {
+                failedNorm = norm;
+                return false;
+            }
+        }
+        return true;
+    };
+
     double chi2 = 0.0;
     double relErr = 0.0;
     double e = 0.0;
@@ -107,7 +130,7 @@ bool FitCandidate(const double* data, int n, const FitParams& params, CandidateR
         record.F0 = -1.0;
         PcrFit fit;
         if (fit.SetData(m, y.data(), record.sigma, s0) != 0) return false;
-        if (fit.Fit(chi2, a, x0, b) != 0) return false;
+        if (fit.Fit(chi2, a, x0, b, use == CandidateUse::ChoiceOnly ? &giveUp : nullptr) != 0) return false;
         // No usable residual: the fit cannot be judged, so it is not taken.
         if (chi2 < 0.0) return false;
         a = fit.Param(0);

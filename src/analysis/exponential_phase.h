@@ -51,11 +51,16 @@ double WeightedBaseline(const double* window, int start, int len, double& mean, 
 // by bisection (at most 100 halvings, stop within 0.1 %).
 double CpByBisection(double k, double SDM, double b, double x0, double a);
 
+// What a candidate's fit is for: every candidate shown as it ends, or only the choice (a fit
+// that provably cannot end as a record the choice takes is then given up and dropped).
+enum class CandidateUse { Shown, ChoiceOnly };
+
 // Fits the candidate whose start fields (s, sigma, intercept, slope) are set; fills the rest.
 // False when the fit fails, gives no usable residual, or a parameter that the later
-// quantities divide by (x0 <= 0, b = 0) or that is not finite; also when k < 1.
+// quantities divide by (x0 <= 0, b = 0) or that is not finite; also when k < 1; for
+// CandidateUse::ChoiceOnly also when the fit was given up because its outcome cannot be chosen.
 bool FitCandidate(const double* data, int n, const FitParams& params, CandidateRecord& record,
-                  const ExponentialPhaseOptions& options);
+                  const ExponentialPhaseOptions& options, CandidateUse use = CandidateUse::Shown);
 
 // Writes every record's score and returns the index of the best competing record, or -1.
 int ChooseCandidate(std::vector<CandidateRecord>& candidates, int n, double margin);

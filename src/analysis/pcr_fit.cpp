@@ -218,7 +218,7 @@ int PcrFit::SetData(int n, const double* y, double sigma, int xFirst) {
     return 0;
 }
 
-int PcrFit::Fit(double& chi2, double a, double x0, double b) {
+int PcrFit::Fit(double& chi2, double a, double x0, double b, const GiveUpTest* giveUp) {
     chi2 = -1.0;
     iterations_ = 0;
     lastStatus_ = 0;
@@ -260,6 +260,10 @@ int PcrFit::Fit(double& chi2, double a, double x0, double b) {
             lastStatus_ = gsl_multifit_fdfsolver_iterate(s);
             if (lastStatus_ != GSL_SUCCESS) break;
             status = gsl_multifit_test_delta(s->dx, s->x, 0.0, 1e-5);
+            if (status == GSL_CONTINUE && giveUp != nullptr && iterations_ % 32 == 0 &&
+                (*giveUp)(gsl_blas_dnrm2(s->f))) {
+                return kGivenUp;
+            }
         } while (status == GSL_CONTINUE && iterations_ < 1000);
     }
     if (lastStatus_ != GSL_SUCCESS && !IsToleranceLimit(lastStatus_)) return -1;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 
 namespace lumora {
@@ -27,7 +28,13 @@ public:
     // Steps that stop because the tolerance has reached machine precision count as converged.
     // chi2 receives norm(residual)^2 / (n - 3), or -1.0 when n is 3 or the norm is 10000 or
     // more (no usable residual; the caller treats that as a failed fit).
-    int Fit(double& chi2, double a, double x0, double b);
+    //
+    // A caller that needs the outcome only when it can matter may pass giveUp: it is asked with
+    // the residual norm reached after every 32nd step (fits that converge are almost all done
+    // after 32), and when it answers true the fit stops and Fit returns kGivenUp.
+    using GiveUpTest = std::function<bool(double residualNorm)>;
+    static constexpr int kGivenUp = 1;
+    int Fit(double& chi2, double a, double x0, double b, const GiveUpTest* giveUp = nullptr);
 
     // Fitted parameter i (0 a, 1 x0, 2 b) and its standard error from the covariance matrix.
     double Param(int i) const;

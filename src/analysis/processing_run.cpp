@@ -252,7 +252,7 @@ void Processing::FitCurves() {
         const auto curve = static_cast<std::size_t>(task.Curve);
         const auto start = static_cast<std::size_t>(task.Start);
         const FitParams params = RunFitParams(Preferences(task.Curve % N_).Criteria_PCR);
-        fitted[curve][start] = FitCandidate(data[curve].data(), k_, params, starts[curve][start], options) ? 1 : 0;
+        fitted[curve][start] = FitCandidate(data[curve].data(), k_, params, starts[curve][start], options, CandidateUse::ChoiceOnly) ? 1 : 0;
         if (left[curve].fetch_sub(1) == 1) Report(AnalysisStage::BaselineFit, ++done, curves);
     });
 
