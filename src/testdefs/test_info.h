@@ -261,6 +261,12 @@ struct TEST_INFO {
     double Coeff_HCV = 0.0;
     std::array<double, ChannelCount> Coeff_CpBorder{};
     bool Defined = false;  // the entry holds a test (set by the readers)
+    // A section the reader could not take in whole (a value outside what the record can
+    // hold): the reason, naming the file, section and key; the section's name and lines as
+    // the file holds them (UTF-8). Such a test is written back unchanged and is not edited.
+    std::string Damage;
+    std::string DamagedSection;
+    std::vector<std::string> DamagedLines;
 
     bool operator==(const TEST_INFO&) const = default;
 };

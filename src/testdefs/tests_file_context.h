@@ -30,6 +30,8 @@ struct TestsFileMessages {
         "Saving would remove them, so nothing was saved.";
     std::string Busy_str = "The test definitions file %1 is being saved by another program; try again.";
     std::string Lossy_str = "Some characters of the tests have no form in code page 1251 and were saved as \"?\".";
+    std::string DamagedTest_str =
+        "%1. The test is shown marked and is saved back unchanged; correct it in the file.";
 };
 
 struct TestsFileContext {

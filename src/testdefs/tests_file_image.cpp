@@ -36,6 +36,8 @@ void TestsFileImage::Put(std::string_view key, std::string_view value) {
         s.Lines[it->second] = std::move(line);
 }
 
+void TestsFileImage::PutLine(std::string_view line) { sections_.back().Lines.emplace_back(line); }
+
 void TestsFileImage::PutText(std::string_view key, std::string_view text) { Put(key, EscapeLineBreaks(text)); }
 
 void TestsFileImage::PutInt(std::string_view key, long long value) { Put(key, std::to_string(value)); }

@@ -19,6 +19,8 @@ public:
     void PutText(std::string_view key, std::string_view text);
     void PutInt(std::string_view key, long long value);
     void PutFlag(std::string_view key, bool value) { Put(key, value ? "1" : "0"); }
+    // A line exactly as given, after the others (a section written back as it was read).
+    void PutLine(std::string_view line);
 
     // "[name]" CR-LF, the lines each with CR-LF, one empty line, for every section; code
     // page 1251. lossy tells whether some character had no 1251 form.

@@ -219,7 +219,13 @@ ParsedTestsFile ParseTestsFile(std::string_view bytes, const std::string& fileNa
         try {
             ReadTestSection(name.Utf8, lines, context, key, entry);
         } catch (const TestsFileError& e) {
-            throw TestsFileError(fileName + ": " + e.what());
+            // One section that cannot be taken in does not cost the other tests: it keeps
+            // its place, marked, and goes back into the file as it stands.
+            entry.Damage = fileName + ": " + e.what();
+            entry.DamagedSection = name.Utf8;
+            entry.DamagedLines.clear();
+            for (const auto& line : lines) entry.DamagedLines.push_back(platform::Cp1251ToUtf8(line));
+            result.Warnings.push_back(FormatMessage(context.Messages.DamagedTest_str, entry.Damage));
         }
         ++result.Count;
     }

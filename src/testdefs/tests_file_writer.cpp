@@ -18,12 +18,18 @@
 
 namespace lumora {
 
-std::string TestSectionName(const TEST_INFO& test) { return test.Name_Test + " " + test.Version_Test; }
+std::string TestSectionName(const TEST_INFO& test) {
+    return test.Damage.empty() ? test.Name_Test + " " + test.Version_Test : test.DamagedSection;
+}
 
 namespace {
 
 void WriteTest(const TEST_INFO& t, const TestsFileContext& ctx, TestsFileImage& image) {
     image.BeginSection(TestSectionName(t));
+    if (!t.Damage.empty()) {
+        for (const auto& line : t.DamagedLines) image.PutLine(line);
+        return;
+    }
     image.PutText("Name_Test", t.Name_Test);
     image.PutText("Version_Test", t.Version_Test);
     image.PutText("name_rus", t.name_rus);
@@ -124,7 +130,8 @@ std::filesystem::path LockFileOf(const std::filesystem::path& target) {
 
 }  // namespace
 
-TestsFileWriteResult WriteTestsFile(TestsFileContext& context, TestTable& table, int32_t& count) {
+TestsFileWriteResult WriteTestsFile(TestsFileContext& context, TestTable& table, int32_t& count,
+                                    const TestsFileWriteOptions& options) {
     TestsFileWriteResult result;
     const std::filesystem::path target = TestsFileTarget(context);
     auto refuse = [&](std::string message) {
@@ -142,18 +149,25 @@ TestsFileWriteResult WriteTestsFile(TestsFileContext& context, TestTable& table,
         return refuse(readOnly);
     }
 
-    // The file must be the one the table was read from, unchanged since.
+    // The file must be the one the table was read from, unchanged since, or the very state
+    // the user agreed to replace.
     const std::optional<platform::FileStamp> stamp = platform::StatFile(target);
     const bool sameFile = context.HasRead && context.TestsFilePath == target;
-    if (stamp ? !(sameFile && context.ReadStamp == stamp) : (sameFile && context.ReadStamp.has_value()))
+    const bool replacing = options.ReplaceChangedFile && stamp == options.ChangedFileStamp;
+    if (!replacing &&
+        (stamp ? !(sameFile && context.ReadStamp == stamp) : (sameFile && context.ReadStamp.has_value()))) {
+        result.ChangedOnDisk = true;
+        result.DiskStamp = stamp;
         return refuse(FormatMessage(context.Messages.ChangedOnDisk_str, target.string()));
+    }
     if (stamp && context.IgnoredTestSections > 0)
         return refuse(FormatMessage(context.Messages.TooManyTests_str, target.string(),
                                     std::to_string(context.IgnoredTestSections)));
     if (stamp && !Writable(target)) return refuse(readOnly);
 
-    // A file that does not exist yet is created without tests.
-    const int tests = stamp ? count : 0;
+    // A file that does not exist yet is created without tests, unless the user chose to
+    // replace a file that went away with the tests in hand.
+    const int tests = stamp || replacing ? count : 0;
     std::string bytes;
     bool lossy = false;
     try {
@@ -174,6 +188,6 @@ TestsFileWriteResult WriteTestsFile(TestsFileContext& context, TestTable& table,
     return result;
 }
 
-TestsFileWriteResult WriteTestsFile(TestsFileContext& context) { return WriteTestsFile(context, Test_Table, Count_Test); }
+TestsFileWriteResult WriteTestsFile(TestsFileContext& context) { return WriteTestsFile(context, Test_Table, Count_Test, {}); }
 
 }  // namespace lumora

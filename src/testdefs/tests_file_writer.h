@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,17 @@ struct TestsFileWriteResult {
     std::string Message;
     std::vector<std::string> Warnings;
     TestsFileReadResult Reread;
+    // Refused because the file changed on disk since it was read; DiskStamp is its state
+    // now (nothing: it is gone), for a caller that asks the user whether to replace it.
+    bool ChangedOnDisk = false;
+    std::optional<platform::FileStamp> DiskStamp;
+};
+
+struct TestsFileWriteOptions {
+    // The user chose to replace a file that changed on disk: the write goes ahead while the
+    // file is still in exactly that state, and keeps every test of the table.
+    bool ReplaceChangedFile = false;
+    std::optional<platform::FileStamp> ChangedFileStamp;
 };
 
 // TCreate_Protocol::WriteTestsFile: writes entries 0..count-1 and the context's report
@@ -29,7 +41,8 @@ struct TestsFileWriteResult {
 // the file cannot be written, when it changed on disk since the context read it, or when
 // it holds more tests than the table could load. A target that does not exist is created
 // without test sections.
-TestsFileWriteResult WriteTestsFile(TestsFileContext& context, TestTable& table, int32_t& count);
+TestsFileWriteResult WriteTestsFile(TestsFileContext& context, TestTable& table, int32_t& count,
+                                    const TestsFileWriteOptions& options = {});
 // The same on the program-wide Test_Table and Count_Test.
 TestsFileWriteResult WriteTestsFile(TestsFileContext& context);
 
@@ -39,7 +52,8 @@ TestsFileWriteResult WriteTestsFile(TestsFileContext& context);
 std::string BuildTestsFileBytes(const TestTable& table, int count, const ReportFormsList& reportForms,
                                 const TestsFileContext& context, bool& lossy);
 
-// Section name of a test: Name_Test, one blank, Version_Test.
+// Section name of a test: Name_Test, one blank, Version_Test; a damaged test keeps the name
+// it had in the file.
 std::string TestSectionName(const TEST_INFO& test);
 
 }  // namespace lumora

@@ -309,9 +309,6 @@ TEST(TestsFileReader, DamagedFilesLeaveTheLoadedTableInUse) {
         {"[A v1]\r\nName_Test=A\r\n\r\n[B v1]\r\nName_Test=B\r\n" + std::string(4, '\0'),
          "line 6 (section [B v1]): the file holds binary data"},
         {"[A v1]\r\nName_Test=A\r\n\r\n[B v", "line 4 (section [A v1]): the section heading is not closed"},
-        {"[Gen v1]\r\nType_Analysis=1792\r\nCount_tubes=100000\r\n",
-         "section [Gen v1], key \"Count_tubes\": 100000 tubes is outside 0..384"},
-        {"[Hpv v1]\r\nType_Analysis=16384\r\nCount_tubes=-1\r\n", "section [Hpv v1], key \"Count_tubes\""},
     };
     for (const auto& c : cases) {
         TestsFolder f;
@@ -325,6 +322,35 @@ TEST(TestsFileReader, DamagedFilesLeaveTheLoadedTableInUse) {
         EXPECT_EQ(f.count, 1);
         EXPECT_EQ(f.table[0].Name_Test, "Good");
         EXPECT_EQ(f.context.ReportFormList, (ReportFormsList{{"hla2", "keep"}}));
+    }
+}
+
+TEST(TestsFileReader, DamagedSectionIsMarkedAndTheOthersRead) {
+    struct Case {
+        std::string section;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"[Gen v1]\nName_Test=Gen\nType_Analysis=1792\nCount_tubes=100000\nTube_1_Names=X;\n",
+         "section [Gen v1], key \"Count_tubes\": 100000 tubes is outside 0..384"},
+        {"[Gen v1]\nName_Test=Gen\nType_Analysis=16384\nCount_tubes=-1\n", "section [Gen v1], key \"Count_tubes\""},
+    };
+    for (const auto& c : cases) {
+        TestsFolder f;
+        f.WriteText("[Alpha v1]\nName_Test=Alpha\nVolume_Pump=30\n\n" + c.section + "\n[Omega v1]\nName_Test=Omega\n");
+        const auto r = f.Read();
+        ASSERT_FALSE(r.Failed) << r.Error;
+        ASSERT_EQ(f.count, 3);
+        EXPECT_EQ(f.table[0].Name_Test, "Alpha");
+        EXPECT_EQ(f.table[0].Volume_Pump, 30);
+        EXPECT_TRUE(f.table[0].Damage.empty());
+        EXPECT_EQ(f.table[1].Name_Test, "Gen");
+        EXPECT_NE(f.table[1].Damage.find(f.File().string()), std::string::npos) << f.table[1].Damage;
+        EXPECT_NE(f.table[1].Damage.find(c.expected), std::string::npos) << f.table[1].Damage;
+        EXPECT_EQ(f.table[1].DamagedSection, "Gen v1");
+        EXPECT_EQ(f.table[2].Name_Test, "Omega");
+        ASSERT_EQ(r.Warnings.size(), 1u);
+        EXPECT_NE(r.Warnings[0].find(c.expected), std::string::npos);
     }
 }
 

@@ -178,6 +178,63 @@ TEST(TestsFileWriter, FileChangedOnDiskIsNotOverwritten) {
     EXPECT_TRUE(WriteTestsFile(f.context, f.table, f.count).Written);
 }
 
+TEST(TestsFileWriter, ChangedFileIsReplacedOnlyInTheStateTheUserAgreedTo) {
+    TestsFolder f;
+    f.WriteText("[A v1]\nName_Test=A\n");
+    ASSERT_FALSE(f.Read().Failed);
+    f.table[0].Volume_Pump = 50;
+    f.WriteText("[A v1]\nName_Test=A\n\n[Other v1]\nName_Test=Other\n");
+    const auto first = WriteTestsFile(f.context, f.table, f.count);
+    ASSERT_TRUE(first.Refused);
+    ASSERT_TRUE(first.ChangedOnDisk);
+    ASSERT_TRUE(first.DiskStamp.has_value());
+
+    // Changed once more while the user was asked: refused again.
+    f.WriteText("[A v1]\nName_Test=A\n\n[Third v1]\nName_Test=Third\n");
+    const std::string third = test::ReadFileBytes(f.File());
+    const auto stale = WriteTestsFile(f.context, f.table, f.count, {true, first.DiskStamp});
+    EXPECT_TRUE(stale.Refused);
+    EXPECT_TRUE(stale.ChangedOnDisk);
+    EXPECT_EQ(test::ReadFileBytes(f.File()), third);
+
+    const auto replaced = WriteTestsFile(f.context, f.table, f.count, {true, stale.DiskStamp});
+    ASSERT_TRUE(replaced.Written) << replaced.Message;
+    ASSERT_EQ(f.count, 1);
+    EXPECT_EQ(f.table[0].Volume_Pump, 50);
+
+    // A file deleted since the read is written back with the tests in hand.
+    std::filesystem::remove(f.File());
+    const auto gone = WriteTestsFile(f.context, f.table, f.count);
+    ASSERT_TRUE(gone.ChangedOnDisk);
+    EXPECT_FALSE(gone.DiskStamp.has_value());
+    ASSERT_TRUE(WriteTestsFile(f.context, f.table, f.count, {true, std::nullopt}).Written);
+    ASSERT_EQ(f.count, 1);
+    EXPECT_EQ(f.table[0].Name_Test, "A");
+}
+
+TEST(TestsFileWriter, DamagedSectionIsWrittenBackAsItStands) {
+    TestsFolder f;
+    const std::string damaged = "[Gen v1]\nName_Test=Gen\nType_Analysis=1792\nCount_tubes=100000\nTube_1_Names=X;Y;\nhash=AB\n";
+    f.WriteText("[Alpha v1]\nName_Test=Alpha\n\n" + damaged);
+    ASSERT_FALSE(f.Read().Failed);
+    ASSERT_EQ(f.count, 2);
+    ASSERT_FALSE(f.table[1].Damage.empty());
+    f.table[0].Volume_Pump = 44;
+    f.table[1].Volume_Pump = 12;  // a damaged test's fields never reach the file
+    const auto w = WriteTestsFile(f.context, f.table, f.count);
+    ASSERT_TRUE(w.Written) << w.Message;
+    std::string expected = damaged;
+    std::string crlf;
+    for (char c : expected) {
+        if (c == '\n') crlf += '\r';
+        crlf += c;
+    }
+    const std::string bytes = test::ReadFileBytes(f.File());
+    EXPECT_NE(bytes.find(crlf + "\r\n"), std::string::npos) << bytes;
+    EXPECT_EQ(f.table[0].Volume_Pump, 44);
+    EXPECT_FALSE(f.table[1].Damage.empty());
+}
+
 TEST(TestsFileWriter, ReadOnlyFileIsRefused) {
     TestsFolder f;
     f.context.Messages.OnlyRead_str = "read only";
