@@ -87,6 +87,8 @@ std::string FoldName(const std::string& utf8) {
 
 }  // namespace
 
+bool SameSectionName(const std::string& a, const std::string& b) { return FoldName(a) == FoldName(b); }
+
 std::string BuildTestsFileBytes(const TestTable& table, int count, const ReportFormsList& reportForms,
                                 const TestsFileContext& context, bool& lossy) {
     if (count < 0) count = 0;

@@ -55,5 +55,7 @@ std::string BuildTestsFileBytes(const TestTable& table, int count, const ReportF
 // Section name of a test: Name_Test, one blank, Version_Test; a damaged test keeps the name
 // it had in the file.
 std::string TestSectionName(const TEST_INFO& test);
+// Two section names the INI engine takes for one (case folded in code page 1251, trimmed).
+bool SameSectionName(const std::string& a, const std::string& b);
 
 }  // namespace lumora
