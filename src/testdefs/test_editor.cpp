@@ -12,7 +12,7 @@ TestTable TestSystem_Test_Table;
 int32_t TestSystem_Count_Test = 0;
 int NameEditIndex = 0;
 
-bool IsFamilyKind(int32_t kind) {
+bool IsPackagePageKind(int32_t kind) {
     switch (kind) {
         case TestKind::Hla:
         case TestKind::HlaDq:
@@ -31,7 +31,7 @@ bool IsFamilyKind(int32_t kind) {
 
 int PageOfKind(int32_t kind) {
     if (kind == TestKind::Biocenose) return TestEditorPage::Biocenose;
-    if (IsFamilyKind(kind)) return TestEditorPage::Package;
+    if (IsPackagePageKind(kind)) return TestEditorPage::Package;
     if (kind == TestKind::CpAll) return TestEditorPage::CpAll;
     return TestEditorPage::Single;
 }

@@ -34,8 +34,8 @@ inline constexpr int CpAll = 4;
 inline constexpr int Count = 5;
 }  // namespace TestEditorPage
 
-// The family kinds shown on the tube-package page.
-bool IsFamilyKind(int32_t kind);
+// The family kinds shown on the tube-package page (every kind with a package but CpAll).
+bool IsPackagePageKind(int32_t kind);
 // The page of a kind (a multi-test always goes to the multi-test page).
 int PageOfKind(int32_t kind);
 int PageOfTest(const TEST_INFO& test);

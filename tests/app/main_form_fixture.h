@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTimer>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,6 +25,21 @@ namespace lumora {
 inline int StartupFormResult(TAbout_Form& startup) {
     EXPECT_TRUE(test::WaitUntil([&] { return !startup.isVisible(); }));
     return startup.result();
+}
+
+// Runs `step` on the modal dialog of that class as soon as it is up.
+template <typename Dialog>
+void WhenModalShows(std::function<void(Dialog&)> step) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, step] {
+        if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            step(*dialog);
+        }
+    });
+    timer->start();
 }
 
 class MainFormTest : public ::testing::Test {

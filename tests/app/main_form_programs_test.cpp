@@ -14,20 +14,6 @@
 namespace lumora {
 namespace {
 
-// Runs `step` on the program editor as soon as it is up (it is modal).
-void WhenEditorShows(std::function<void(ui::TForm_Editor&)> step) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, step] {
-        if (auto* editor = qobject_cast<ui::TForm_Editor*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            step(*editor);
-        }
-    });
-    timer->start();
-}
-
 TEST_F(MainFormTest, EditCommandOpensTheChosenProgramAndASavedProgramComesFirstInTheList) {
     auto form = Start({"archive"});
     ui::ProgramPage& page = *form->ProgramPage1;
@@ -39,7 +25,7 @@ TEST_F(MainFormTest, EditCommandOpensTheChosenProgramAndASavedProgramComesFirstI
 
     test::TempDir dir;
     std::vector<std::string> opened;
-    WhenEditorShows([&](ui::TForm_Editor& editor) {
+    WhenModalShows<ui::TForm_Editor>([&](ui::TForm_Editor& editor) {
         opened = editor.Model().DeviceText;
         editor.Name_Program->setText("Edited");
         editor.ChooseSaveFile = [&](const ui::FileDialogComponent&, const QString& name) {
@@ -60,7 +46,7 @@ TEST_F(MainFormTest, EditCommandOpensTheChosenProgramAndASavedProgramComesFirstI
     int blocks = -1;
     std::string name;
     bool offered = false;
-    WhenEditorShows([&](ui::TForm_Editor& editor) {
+    WhenModalShows<ui::TForm_Editor>([&](ui::TForm_Editor& editor) {
         auto* poll = new QTimer(&editor);
         poll->setInterval(10);
         QObject::connect(poll, &QTimer::timeout, [&, poll] {

@@ -10,6 +10,7 @@
 #include "shell/main_messages.h"
 #include "shell/main_state.h"
 #include "shell/options_dialog_model.h"
+#include "testdefs/test_editor_texts.h"
 #include "workspace/workspace_texts.h"
 
 namespace lumora::test {
@@ -96,6 +97,14 @@ KeyTable PreferenceDialogsKeys() {
     return table;
 }
 
+KeyTable TestEditorKeys() {
+    KeyTable table{"TestEditorTextKeys (testdefs/test_editor_texts.h)", {}};
+    for (const auto& key : TestEditorTextKeys())
+        table.Keys.push_back({key.Common ? std::nullopt : std::optional<std::string>(kTestEditorFormName), key.Key,
+                              FileCanHold(key.BuiltIn)});
+    return table;
+}
+
 }  // namespace
 
 // A module's table joins the checks by one line here (and its library in CMakeLists.txt).
@@ -119,7 +128,7 @@ KeyTable InterpretationKeys() {
 
 std::vector<KeyTable> DeclaredKeyTables() {
     return {MainWindowKeys(), ProgramsKeys(), ProgramEditorKeys(), ProgramDialogKeys(), OnLineKeys(), FirstShowKeys(), AnalysisFrameKeys(), ProtocolFrameKeys(),
-            AnalysisViewKeys(), PreferenceDialogsKeys(), InterpretationKeys()};
+            AnalysisViewKeys(), PreferenceDialogsKeys(), InterpretationKeys(), TestEditorKeys()};
 }
 
 std::string Describe(const LanguageKey& key) {

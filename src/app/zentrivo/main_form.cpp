@@ -37,6 +37,7 @@
 #include "testdefs/report_library.h"
 #include "shell/text_lines.h"
 #include "shell/well_names.h"
+#include "testdefs/ui/test_system_form.h"
 #include "workspace/ui/analysis_pcr.h"
 
 namespace lumora {
@@ -132,6 +133,9 @@ TMainForm::TMainForm(std::vector<std::string> args, QWidget* parent) : QMainWind
     ProgramPage1->LanguageFile = [] { return std::filesystem::path(MainForm().LanguageFile); };
     ProgramPage1->Words = {state.Messages.Storage_str, state.Messages.Pause_str, state.Messages.Melting_str};
     ProgramPage1->RunProgramEditor = [this](const ui::ProgramEditorRequest& request) { RunProgramEditor(request); };
+    ProgramPage1->GiveProgramToTestEditor = [](const std::string& name, const std::string& recordText) {
+        if (ui::TestSystem_Form) ui::TestSystem_Form->TakeProgram(name, recordText);
+    };
     // A failed write of the example program is not reported at start.
     ProgramPage1->LoadRecentProgramFile(Application_Dir);
 

@@ -60,6 +60,7 @@ class ManualMeasure;
 namespace ui {
 class ProgramPage;
 struct ProgramEditorRequest;
+class TTestSystem_Form;
 }
 
 // The desktop's power service (the session and system message buses); requests go nowhere
@@ -150,7 +151,8 @@ public:
     void SetDeviceType(int kind);
     // The program editor, modal, for a new program or the chosen one; a program saved in it
     // comes back as the first entry of the recent-program list.
-    void RunProgramEditor(const ui::ProgramEditorRequest& request);
+    // Gives 1 when a program was saved, 2 otherwise.
+    int RunProgramEditor(const ui::ProgramEditorRequest& request);
     void ApplyInterfaceFont();
     void ApplyAnalysisSwitches();
     // Makes the edited protocol the next run's (the open analysis' on the analysis step);
@@ -204,6 +206,10 @@ public:
     void CurrentPreferenceToDefault_submenuClick();
     void Options_submenuClick();
     void Other_submenuClick();
+    // The Test menu: the test editor on the operator's tests; refused while the protocol
+    // holds tubes (tests are addressed there by index).
+    void TestSystem_submenuClick();
+    void CreateTest_submenuClick();
     void Timer_DateTimer();
     void Timer_ReadUsbStatusTimer();
     void Timer_ShowMessageTimer();
@@ -255,6 +261,9 @@ public:
 
     // The Options dialog made by the options command; tests answer it.
     std::function<int(TOptions_Form&)> RunOptionsDialog;
+    // The test editor made by the Test menu, and the menu's refusals; tests answer them.
+    std::function<int(ui::TTestSystem_Form&)> RunTestEditorDialog;
+    std::function<void(const QString& text)> ShowTestMenuWarning;
     // The start-up form made by the first show; tests answer it.
     std::function<int(TAbout_Form&)> RunStartupForm;
     // Boxes of the close; tests answer them.
@@ -317,6 +326,9 @@ private:
     // The report forms of the program folder's "Forms" into ReportForms, ReportFormNames and
     // the analysis-type choices.
     void ListFormsFolder();
+    // The test editor on test `test` of the table; `create`: the create command's editor.
+    void RunTestEditor(int test, bool create);
+    bool ProtocolHoldsTubes() const;
     void ApplyGroupEnabled(const QString& group, bool enabled);
     QString Msg(const std::string& text) const { return QString::fromStdString(text); }
 

@@ -34,8 +34,8 @@ QString U(const char* text) { return QString::fromUtf8(text); }
 constexpr const char* kUnavailableItems[] = {
     "RunProgram_submenu", "PausaContinue_submenu", "Change_LocationColor_submenu",
     "Histogramma_submenu", "ReadLastRun_submenu", "CreateReport_submenu", "TypeData_submenu", "Change_LocationColor_Analysis_submenu",
-    "InfoProgram_Analysis_submenu", "VideoArchive_submenu", "CreateTest_submenu",
-    "EditTest_submenu", "AddGrouptest_submenu", "ManagerTest_submenu", "TestSystem_submenu", "Video_submenu",
+    "InfoProgram_Analysis_submenu", "VideoArchive_submenu",
+    "AddGrouptest_submenu", "ManagerTest_submenu", "Video_submenu",
     "Expo_submenu", "LastRun_submenu", "CommadsString_submenu", "Motor_submenu",
     "MeasTube_submenu", "ReadSD_submenu", "ReadVideoDevice_submenu", "Service_submenu"};
 
@@ -174,6 +174,9 @@ void TMainForm::BuildMenus() {
     connect(Item("UserPreference_submenu"), &QAction::triggered, this, &TMainForm::UserPreference_submenuClick);
     connect(Item("Options_submenu"), &QAction::triggered, this, &TMainForm::Options_submenuClick);
     connect(Item("Other_submenu"), &QAction::triggered, this, &TMainForm::Other_submenuClick);
+    connect(Item("CreateTest_submenu"), &QAction::triggered, this, &TMainForm::CreateTest_submenuClick);
+    connect(Item("EditTest_submenu"), &QAction::triggered, this, &TMainForm::TestSystem_submenuClick);
+    connect(Item("TestSystem_submenu"), &QAction::triggered, this, &TMainForm::TestSystem_submenuClick);
 }
 
 void TMainForm::ApplyGroupEnabled(const QString& group, bool enabled) {

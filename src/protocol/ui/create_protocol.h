@@ -98,6 +98,8 @@ public:
     // Reads the file and, when it does not exist, creates it at once. A file that another
     // instance created in between is read instead of refused.
     void ReadOrCreateTestsFile();
+    // The in-place test list Test_Type from Test_Table (after the table changed).
+    void FillTestList();
 
     // The open analysis' set of arrays (the analysis frame's data), for target 0.
     AnalysisFrameData* AnalysisFrame = nullptr;
@@ -170,7 +172,6 @@ private:
     void BuildGrids();
     void BuildPlateTools();
     void ConnectHandlers();
-    void FillTestList();
     void PlaceChannelButtons();
     void ShowInPlaceEditor(QComboBox* box, int col, int row);
     bool GridSelectCell(int col, int row);

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTimer>
+
+#include "app/main_form_fixture.h"
+#include "app/zentrivo/main_form.h"
+#include "platform/codepage.h"
+#include "programs/ui/program_editor_form.h"
+#include "protocol/ui/create_protocol.h"
+#include "shell/preferences.h"
+#include "support/test_support.h"
+#include "testdefs/test_editor.h"
+#include "testdefs/ui/test_system_form.h"
+
+namespace lumora {
+namespace {
+
+const char* const kTests =
+    "[Alpha v1.0]\r\nName_Test=Alpha\r\nVersion_Test=v1.0\r\nName_Program=EXAMPLE_1\r\n"
+    "Text_Program=XPRG 0 35;XLEV 9400 30 0 0 0 0;XCYC 1;XLEV 9200 10 0 0 0 0;XLEV 6200 10 0 0 0 1;"
+    "XLEV 7200 10 0 0 0 0;XCYC 30;XLEV 1000 10 0 0 0 0;XHLD;XSAV EXAMPLE_1;\r\nType_Analysis=0\r\nhash=\r\n\r\n"
+    "[Beta v1.0]\r\nName_Test=Beta\r\nVersion_Test=v1.0\r\nName_Program=EXAMPLE_1\r\n"
+    "Text_Program=XPRG 0 35;XLEV 9400 30 0 0 0 0;XCYC 1;XLEV 9200 10 0 0 0 0;XCYC 30;XSAV EXAMPLE_1;\r\n"
+    "Type_Analysis=1\r\nhash=\r\n\r\n";
+
+class MainFormTests : public MainFormTest {
+protected:
+    std::unique_ptr<TMainForm> StartWithTests() {
+        auto form = Start({"archive"});
+        test::WriteFileBytes(std::filesystem::path(Application_Dir) / "Test_INFO.ini", kTests);
+        form->Create_Protocol1->ReadTestsFile();
+        EXPECT_EQ(Count_Test, 2);
+        return form;
+    }
+};
+
+TEST_F(MainFormTests, TestMenuOpensTheEditorAndOkSavesItsTests) {
+    auto form = StartWithTests();
+    EXPECT_TRUE(form->Item("EditTest_submenu")->isEnabled());
+    // The other two entries are hidden by design, but no longer marked as missing.
+    for (const char* name : {"EditTest_submenu", "TestSystem_submenu", "CreateTest_submenu"})
+        EXPECT_FALSE(form->Item(name)->property("lumora_unavailable").toBool()) << name;
+    int opened = 0;
+    form->RunTestEditorDialog = [&](ui::TTestSystem_Form& editor) {
+        ++opened;
+        editor.show();
+        EXPECT_EQ(ui::TestSystem_Form, &editor);
+        EXPECT_EQ(editor.Box_TestName->count(), 2);
+        editor.UpDown_NumKminus->setValue(4);
+        editor.Ok_ButtonClick();
+        return editor.result();
+    };
+    form->Item("EditTest_submenu")->trigger();
+    ASSERT_EQ(opened, 1);
+    EXPECT_EQ(ui::TestSystem_Form, nullptr);
+    EXPECT_EQ(TypePumpNegativeCount(Test_Table[0].Type_Pump), 4);
+    const std::string file = test::ReadFileBytes(std::filesystem::path(Application_Dir) / "Test_INFO.ini");
+    EXPECT_NE(file.find("[Beta v1.0]"), std::string::npos);
+    EXPECT_EQ(form->Create_Protocol1->Test_Type->count(), 2);
+
+    // Tests are refused while the protocol holds tubes (its rows address tests by index).
+    std::vector<QString> warnings;
+    form->ShowTestMenuWarning = [&](const QString& text) { warnings.push_back(text); };
+    form->Create_Protocol1->State.Grid.Cell(GridCol::TubeType, 1) = "Sample";
+    form->Item("EditTest_submenu")->trigger();
+    form->Item("CreateTest_submenu")->trigger();
+    EXPECT_EQ(opened, 1);
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_EQ(warnings[0].toStdString(), MainForm().Messages.EditTest_str);
+    form->Create_Protocol1->State.Grid.Cell(GridCol::TubeType, 1).clear();
+
+    const int32_t count = Count_Test;
+    Count_Test = MaxTests;
+    form->Item("CreateTest_submenu")->trigger();
+    Count_Test = count;
+    ASSERT_EQ(warnings.size(), 3u);
+    EXPECT_TRUE(warnings[2].endsWith(" 384"));
+    EXPECT_EQ(opened, 1);
+}
+
+TEST_F(MainFormTests, ProgramSavedInTheProgramEditorBecomesTheTestsProgram) {
+    auto form = StartWithTests();
+    test::TempDir dir;
+    form->RunTestEditorDialog = [&](ui::TTestSystem_Form& editor) {
+        editor.show();
+        WhenModalShows<ui::TForm_Editor>([&](ui::TForm_Editor& programs) {
+            programs.Name_Program->setText("Handed");
+            programs.ChooseSaveFile = [&](const ui::FileDialogComponent&, const QString& name) {
+                return QString::fromStdString((dir.Path() / name.toStdString()).string());
+            };
+            programs.Ok_Button->click();
+        });
+        editor.EditProgram_ButtonClick();
+        const TEST_INFO& t = TestSystem_Test_Table[editor.Edited()];
+        EXPECT_EQ(t.Name_Program, "Handed");
+        EXPECT_TRUE(t.Text_Program.starts_with("XPRG 0 35 0;XLEV 9400 30")) << t.Text_Program;
+        EXPECT_TRUE(t.Text_Program.ends_with("XSAV Handed;"));
+        EXPECT_EQ(editor.Name_Program->text(), "Handed");
+        editor.Cancel_ButtonClick();
+        return editor.result();
+    };
+    form->Item("EditTest_submenu")->trigger();
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "Handed.lma"));
+    EXPECT_EQ(form->List_Program->currentText(), "Handed");
+    EXPECT_EQ(Test_Table[0].Name_Program, "EXAMPLE_1");  // cancelled: the table keeps its program
+}
+
+}  // namespace
+}  // namespace lumora
