@@ -373,6 +373,8 @@ void TTestSystem_Form::BuildMultiPage() {
     page->addLayout(programRow, 3, 0, 1, 3);
     page->addWidget(ScrollBox_TextProgram_mt, 4, 0, 1, 3);
     page->setRowStretch(4, 1);
+    // Choosing and ordering the members is not part of this build; the page shows them.
+    for (QWidget* w : std::initializer_list<QWidget*>{Test_Available, Up_index, Down_index}) Unavailable(w);
     connect(List_Test, &QListWidget::currentRowChanged, this, [this] { ShowMultiTestProgram(); });
 }
 
@@ -438,6 +440,8 @@ void TTestSystem_Form::BuildBiocenosePage() {
     Sts_Level = Named(new QCheckBox(U("Граница по Лактобактерии:"), scales), "Sts_Level");
     Sts_Level->hide();
     Edit_Level->hide();
+    // The scale values are shown; typing them is not part of this build.
+    for (QLineEdit* e : {Edit_Max, Edit_min0, Edit_min1}) e->setReadOnly(true);
     scaleGrid->addWidget(Max_Scale, 0, 0, 3, 1);
     scaleGrid->addWidget(Edit_Max, 0, 1);
     scaleGrid->addWidget(Min_Scale, 3, 0, 2, 1);
@@ -542,6 +546,9 @@ void TTestSystem_Form::BuildCpAllPage() {
     Box_ProgName = Named(new EditorComboBox(analysis), "Box_ProgName");
     AdditionalPreference_ButtonCPALL = Button(analysis, "AdditionalPreference_ButtonCPALL", "Дополнительно...");
     Unavailable(AdditionalPreference_ButtonCPALL);
+    // The algorithm choice and the tube count of this page are not part of this build.
+    Unavailable(Box_ProgName);
+    Unavailable(UpDown_TubesCPALL);
     grid->addWidget(Label58, 0, 0);
     grid->addWidget(Type_ANALYSIS_CPALL, 0, 1, 1, 3);
     grid->addWidget(Label64, 1, 0);
