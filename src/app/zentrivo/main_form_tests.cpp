@@ -69,6 +69,9 @@ void TMainForm::RunTestEditor(int test, bool create) {
     hooks.LanguageFile = state.LanguageFile;
     hooks.Attention_str = state.Messages.Attention_str;
     hooks.BiocenoseNames_str = Create_Protocol1->State.Texts.BiocenoseNames_str;
+    hooks.ReportForms = state.ReportForms;
+    hooks.ReportFormNames = state.ReportFormNames;
+    hooks.ReportFormsListed = true;
     hooks.ResultDir = state.ResultDir;
     hooks.TubeCount = state.TubeCount;
     hooks.IdLang = ID_Lang;
