@@ -53,18 +53,23 @@ function(lumora_core folder)
   target_link_libraries(lumora_${folder} PUBLIC ${ARG_DEPS} Threads::Threads)
 endfunction()
 
+# The autogen step of an existing build directory depends only on the headers it has moc'ed
+# before, so a header added to a globbed folder would never get its moc. When the list of a
+# target's sources changes, its stamp is removed and the step runs again.
+function(lumora_refresh_autogen target)
+  get_target_property(sources ${target} SOURCES)
+  string(SHA1 sources_hash "${sources}")
+  if(NOT "${sources_hash}" STREQUAL "${LUMORA_AUTOGEN_SOURCES_${target}}")
+    file(REMOVE "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp")
+    set(LUMORA_AUTOGEN_SOURCES_${target} "${sources_hash}" CACHE INTERNAL "")
+  endif()
+endfunction()
+
 function(lumora_ui folder)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_library(lumora_${folder}_ui STATIC ${ARG_SOURCES})
   set_target_properties(lumora_${folder}_ui PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON)
-  # The autogen step of an existing build directory depends only on the headers it has moc'ed
-  # before, so a form added to a globbed folder would never get its moc. When the list of
-  # sources changes, its stamp is removed and the step runs again.
-  string(SHA1 sources_hash "${ARG_SOURCES}")
-  if(NOT "${sources_hash}" STREQUAL "${LUMORA_UI_SOURCES_${folder}}")
-    file(REMOVE "${CMAKE_CURRENT_BINARY_DIR}/lumora_${folder}_ui_autogen/timestamp")
-    set(LUMORA_UI_SOURCES_${folder} "${sources_hash}" CACHE INTERNAL "")
-  endif()
+  lumora_refresh_autogen(lumora_${folder}_ui)
   target_include_directories(lumora_${folder}_ui PUBLIC "${PROJECT_SOURCE_DIR}/src" "${PROJECT_BINARY_DIR}/generated")
   target_link_libraries(lumora_${folder}_ui PUBLIC ${ARG_DEPS} Qt6::Core Qt6::Gui Qt6::Widgets Threads::Threads)
 endfunction()
