@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <mutex>
 
 #include "optics/frame_image.h"
 
@@ -11,9 +10,6 @@ namespace lumora {
 namespace {
 
 constexpr unsigned kMemoryTestValue = 0x9001;
-constexpr std::chrono::milliseconds kFrameTimeout{5000};
-constexpr int kFrameReadyPolls = 75;
-constexpr std::uint8_t kFrameReadyBit = 0x04;
 
 double SelfCheckConstant(bool opticsV4) { return opticsV4 ? 0.154 : 0.308; }
 
@@ -45,41 +41,19 @@ bool TakeSelfCheckPicture(InstrumentLink& link, const OpticsTables& tables, int 
     if (channel < 0 || channel >= 5) return false;
     if (!MemoryStep(link, kMemoryTestValue) || !MemoryStep(link, ~kMemoryTestValue & 0xFFFF)) return false;
     const OpticalChannels& ch = tables.OpticalChannelTable;
-    if (!PrepareOpticsForFrame(link, ch.PhotoPosition[channel], exposure, ch.Brightness[channel], false,
-                               ch.Projector[channel])) {
+    const PictureResult picture = TakePicture(link, ch, channel, exposure, hooks.CameraSound);
+    if (!picture.DriveReady) {
         Report(hooks, false, "Checking Start...", "Error when preparing the measurement");
         return false;
     }
-    if (hooks.CameraSound) hooks.CameraSound();
-    const bool v4 = link.State().OpticsV4;
-    std::vector<std::uint8_t> frame(v4 ? kFrameV4Bytes : kRawFrameBytes);
-    bool ok = false;
-    {
-        // No other exchange comes between a picture command and its transfer.
-        std::lock_guard lock(link.CommandMutex);
-        std::string answer;
-        // The first transfer empties the pipe of the picture taken before.
-        link.SendDeviceCommand("FPIC", answer, kTargetOptics);
-        link.Device.BulkRead(frame, kFrameTimeout);
-        link.Device.VendorRequestOut({}, 0x21, 0, 0);
-        for (int poll = 0; poll < kFrameReadyPolls; ++poll) {
-            link.Pause(std::chrono::milliseconds(200));
-            std::uint8_t status = 0;
-            if (link.Device.VendorRequestIn(std::span(&status, 1), 0x23, 0, 0) == 1 && (status & kFrameReadyBit)) break;
-        }
-        link.SendDeviceCommand("FLED 0", answer, kTargetOptics);
-        link.SendDeviceCommand("FPIC", answer, kTargetOptics);
-        ok = link.Device.BulkRead(frame, kFrameTimeout);
-    }
-    const FrameImage image = v4 ? CopyFrame640x480(frame) : CropFrame825x312(frame, link.MainFormState().DeviceType);
     const int tubes = std::clamp(link.MainFormState().TubeCount, 0, static_cast<int>(tables.WellCoordinates.size()));
-    std::vector<WellPoint> centres(tables.WellCoordinates.begin(), tables.WellCoordinates.begin() + tubes);
-    for (WellPoint& p : centres) {
-        p.X += ch.Offset[channel][0];
-        p.Y += ch.Offset[channel][1];
-    }
-    values = MeasureWellSignals(image, tables.Rx, tables.Ry, centres);
-    return ok;
+    WellSignalOptions options;
+    options.Dx = ch.Offset[channel][0];
+    options.Dy = ch.Offset[channel][1];
+    values = MeasureWellSignals(picture.Frame, tables.Rx, tables.Ry,
+                                std::span(tables.WellCoordinates.data(), static_cast<std::size_t>(tubes)), options);
+    values.resize(static_cast<std::size_t>(tubes), 0);
+    return picture.Ok;
 }
 
 bool EvaluateSelfCheck(std::span<const int> values, int tubeCount, bool opticsV4) {

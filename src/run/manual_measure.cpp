@@ -56,6 +56,7 @@ bool ManualMeasure::TakeFrames() {
 
     const int firstLine = run_.MeasureLinesDone;
     buffer_.resize(geometry.TransferBytes);
+    frames_.Valid.fill(false);
     for (int c = 0; c < 5 && !thread_.StopRequested(); ++c) {
         for (int r = 0; r < setup.Repeats; ++r) {
             const int slot = r * 5 + c;
@@ -65,23 +66,14 @@ bool ManualMeasure::TakeFrames() {
                 std::fill_n(frames_.Slot(slot), frameCells, 0);
                 continue;
             }
-            for (int poll = 0; poll < kReadyPolls && !thread_.StopRequested(); ++poll) {
-                link_.Pause(kReadyPollPause);
-                std::uint8_t status = 0;
-                if (ReadDeviceStatus(link_, status) && (status & kStatusFrameReady) != 0) break;
-            }
-            bool read = false;
-            {
-                // The picture command and its transfer under one hold, so no other exchange's
-                // block comes between them.
-                std::lock_guard lock(link_.CommandMutex);
-                link_.SendDeviceCommand("FPIC", answer, kTargetOptics);
-                read = link_.Device.BulkRead(buffer_, kFrameTimeout);
-            }
+            // The picture is asked for whether or not the ready bit came.
+            WaitForFrameReady(link_, [this] { return thread_.StopRequested(); });
+            const bool read = ReadFrameTransfer(link_, buffer_);
             if (!read) continue;
-            FrameImage image = setup.OpticsV4 ? CopyFrame640x480(buffer_) : CropFrame825x312(buffer_, setup.DeviceType);
+            FrameImage image = MakeProgramFrame(buffer_, setup.OpticsV4, setup.DeviceType);
             if (image.Cells.size() != frameCells) continue;
             std::copy(image.Cells.begin(), image.Cells.end(), frames_.Slot(slot));
+            frames_.Valid[static_cast<std::size_t>(slot)] = true;
             std::lock_guard lock(currentMutex_);
             current_ = std::move(image);
         }
@@ -102,7 +94,7 @@ std::vector<std::filesystem::path> SaveVideoFrames(const ManualFrameStore& frame
         if (((channelMask >> c) & 1) == 0) continue;
         for (int r = 0; r < repeats; ++r) {
             const int slot = r * 5 + c;
-            if (slot >= kManualFrameSlots) continue;
+            if (slot >= kManualFrameSlots || !frames.Valid[static_cast<std::size_t>(slot)]) continue;
             const int* cell = frames.Slot(slot);
             for (std::size_t i = 0; i < cells; ++i) {
                 const auto v = static_cast<std::uint16_t>(static_cast<unsigned>(cell[i]) * 16u);

@@ -4,6 +4,7 @@
 // window, which writes them as raw files into the run's video folder.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -28,10 +29,13 @@ FrameGeometry FrameGeometryOf(bool opticsV4);
 
 inline constexpr int kManualFrameSlots = 20;
 
-// ManualFrames: slot r x 5 + c holds the frame of channel c and exposure repeat r.
+// ManualFrames: slot r x 5 + c holds the frame of channel c and exposure repeat r. A slot is
+// valid only when its frame was read in the last round, so a failed read is never saved as
+// a frame of this measurement.
 struct ManualFrameStore {
     FrameGeometry Geometry;
     std::vector<int> Cells;  // kManualFrameSlots x Width x Height
+    std::array<bool, kManualFrameSlots> Valid{};
     const int* Slot(int s) const { return Cells.data() + static_cast<std::size_t>(s) * Geometry.Width * Geometry.Height; }
     int* Slot(int s) { return Cells.data() + static_cast<std::size_t>(s) * Geometry.Width * Geometry.Height; }
 };
@@ -46,9 +50,7 @@ struct ManualMeasureSetup {
 
 class ManualMeasure {
 public:
-    static constexpr int kReadyPolls = 75;
-    static constexpr std::chrono::milliseconds kReadyPollPause{200};
-    static constexpr std::chrono::milliseconds kFrameTimeout{5000};
+    static constexpr int kReadyPolls = kFrameReadyPolls;
 
     // `framesReady` gets the first measurement line of the frames (MSG_FRAMES_READY's lParam);
     // it is called on the thread.
@@ -92,10 +94,10 @@ private:
     }};
 };
 
-// TMainForm::SaveVideoFrames: for every channel of the mask and every repeat, the frame of its
-// slot as 16-bit values (the cell times 16, kept to 16 bits), little-endian, row by row, in
-// `folder`/"video_" + prefix + (firstLine + c x repeats + r) + ".dat". A file that cannot be
-// written is skipped. Returns the files written.
+// TMainForm::SaveVideoFrames: for every channel of the mask and every repeat whose slot holds a
+// frame of this round, that frame as 16-bit values (the cell times 16, kept to 16 bits),
+// little-endian, row by row, in `folder`/"video_" + prefix + (firstLine + c x repeats + r) +
+// ".dat". A file that cannot be written is skipped. Returns the files written.
 std::vector<std::filesystem::path> SaveVideoFrames(const ManualFrameStore& frames, int channelMask, int repeats,
                                                    int firstLine, const std::filesystem::path& folder);
 

@@ -11,6 +11,7 @@
 #include "run/run_polling.h"
 #include "run/run_state.h"
 #include "run/running_arrays.h"
+#include "optics/ui/video_online_form.h"
 #include "run/ui/histogram_form.h"
 #include "run/ui/multi_chart_panel.h"
 #include "run/ui/on_line.h"
@@ -137,6 +138,32 @@ TEST_F(MainFormOnLine, AStopWithNothingFollowedSaysTheProgramHasEnded) {
     f.Stop_Button->click();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].toStdString(), f.StopMsg_3_str);
+}
+
+TEST_F(MainFormOnLine, TheVideoWindowShowsTheFrameOfEachChannelAndExposureApart) {
+    TVideoOnline_Form& v = *form->VideoOnline_Form;
+    // Frame slot s reads s x 16 everywhere: its grey is s.
+    v.Frame = [](int slot) -> std::optional<FrameImage> {
+        FrameImage f;
+        f.Rows = 292;
+        f.Columns = 752;
+        f.Cells.assign(292 * 752, slot * 16);
+        return f;
+    };
+    v.Manual_createImage->setChecked(true);
+    EXPECT_TRUE(v.Box_Channel->isEnabled());
+    EXPECT_TRUE(v.FramesWanted());
+    v.Box_Channel->setCurrentIndex(4);  // Cy5.5, exposure 1
+    v.Box_ChannelCloseUp();
+    EXPECT_EQ(qRed(v.Shown().pixel(10, 10)), 4);
+    v.Box_Channel->setCurrentIndex(0);  // Fam, exposure 2
+    v.Num_Expo->setCurrentIndex(1);
+    v.Num_ExpoCloseUp();
+    EXPECT_EQ(qRed(v.Shown().pixel(10, 10)), 5) << "not the slot of Cy5.5 at the first exposure";
+    EXPECT_EQ(v.Shown().width(), static_cast<int>(752 / 1.93));
+    v.Manual_createImage->setChecked(false);
+    EXPECT_FALSE(v.Box_Channel->isEnabled());
+    EXPECT_FALSE(v.FramesWanted());
 }
 
 }  // namespace

@@ -81,13 +81,23 @@ TEST_F(Frames, ARefusedFrameModeTakesNothingAndAMissingReadyBitStillReads) {
     EXPECT_EQ(manual.Frames().Slot(0)[0], 1071);
 }
 
-TEST_F(Frames, AFailedReadKeepsTheSlotAndTheFileIsStillWritten) {
+TEST_F(Frames, AFailedReadIsNotSavedAsAFrameOfTheNextMeasurement) {
     manual.Setup({0, false, 0x01, 1});
     ASSERT_TRUE(manual.TakeFrames());
+    EXPECT_EQ(SaveVideoFrames(manual.Frames(), 0x01, 1, 0, dir.Path()).size(), 1u);
     unit->FailNextBulkIn(1);
     ASSERT_TRUE(manual.TakeFrames());
-    EXPECT_EQ(manual.Frames().Slot(0)[0], 1071) << "the old frame stays";
-    EXPECT_EQ(SaveVideoFrames(manual.Frames(), 0x01, 1, 0, dir.Path()).size(), 1u);
+    EXPECT_FALSE(manual.Frames().Valid[0]);
+    EXPECT_TRUE(SaveVideoFrames(manual.Frames(), 0x01, 1, 5, dir.Path()).empty())
+        << "the frame of measurement 0 would have gone out under line 5";
+    EXPECT_FALSE(std::filesystem::exists(dir / "video_fam_5.dat"));
+}
+
+TEST_F(Frames, MoreRepeatsThanTheStoreHoldsAreLeftOut) {
+    manual.Setup({0, false, 0x01, 5});
+    ASSERT_TRUE(manual.TakeFrames());
+    EXPECT_EQ(Sent("FPIC"), 4) << "four repeats of Fam have slots";
+    EXPECT_EQ(SaveVideoFrames(manual.Frames(), 0x01, 5, 0, dir.Path()).size(), 4u);
 }
 
 TEST_F(Frames, VersionFourFramesAreWhole) {
@@ -95,6 +105,7 @@ TEST_F(Frames, VersionFourFramesAreWhole) {
     ManualFrameStore store;
     store.Geometry = FrameGeometryOf(true);
     store.Cells.assign(kManualFrameSlots * 640 * 480, 7);
+    store.Valid.fill(true);
     ASSERT_EQ(SaveVideoFrames(store, 0x10, 1, 3, dir.Path()).size(), 1u);
     EXPECT_EQ(test::ReadFileBytes(dir / "video_cy5.5_7.dat").size(), 614400u);
 }

@@ -47,6 +47,7 @@ class THistogramma_Form;
 struct PollingHooks;
 struct NewMeasuresShow;
 class TForm_Information;
+class TVideoOnline_Form;
 class TAnalysisPCR;
 class TListDevice_Form;
 class MonitorPanelDock;
@@ -242,6 +243,7 @@ public:
     // program picture of the run, the instrument's run screen and the stop's main-window steps.
     THistogramma_Form* Histogramma_Form = nullptr;
     TForm_Information* Form_Information = nullptr;
+    TVideoOnline_Form* VideoOnline_Form = nullptr;
     void View_OnLineClick();
     // TMainForm::DrawProgramText: target 0 the Program page, 1 the on-line frame.
     void DrawProgramText(int target, int levelNumber);

@@ -16,7 +16,9 @@
 #include "resultfile/checksum.h"
 #include "resultfile/load_procedure.h"
 #include "run/display_screen.h"
+#include "optics/ui/video_online_form.h"
 #include "run/histogram.h"
+#include "run/manual_measure.h"
 #include "run/run_polling.h"
 #include "run/run_state.h"
 #include "run/running_result_file.h"
@@ -43,6 +45,21 @@ void TMainForm::BuildOnLine() {
     Form_Information->CurrentPage = [this] { return PageControl1->currentIndex(); };
     Form_Information->AnalysisResultPath = [] { return LoadedRun().ResultFileName; };
     Form_Information->AnalysisDeviceSerial = [] { return LoadedRun().Content.Device.Serial; };
+
+    VideoOnline_Form = new TVideoOnline_Form(this);
+    VideoOnline_Form->Link = link_.get();
+    VideoOnline_Form->ManualThreadWaiting = [this] { return !manualMeasureThread_ || manualMeasureThread_->Waiting(); };
+    VideoOnline_Form->Frame = [this](int slot) -> std::optional<FrameImage> {
+        if (!manualMeasureThread_ || slot < 0 || slot >= kManualFrameSlots) return std::nullopt;
+        const ManualFrameStore& store = manualMeasureThread_->Frames();
+        if (!store.Valid[static_cast<std::size_t>(slot)]) return std::nullopt;
+        FrameImage frame;
+        frame.Rows = store.Geometry.Height;
+        frame.Columns = store.Geometry.Width;
+        const int* cells = store.Slot(slot);
+        frame.Cells.assign(cells, cells + static_cast<std::size_t>(frame.Rows) * frame.Columns);
+        return frame;
+    };
 
     TOn_Line::Host& h = On_Line1->Hosting;
     h.Link = link_.get();
@@ -71,6 +88,9 @@ void TMainForm::BuildOnLine() {
     h.ShowHistogram = [this] {
         if (!Histogramma_Form->isVisible()) Histogramma_Form->show();
     };
+    h.ShowVideo = [this] {
+        if (!VideoOnline_Form->isVisible()) VideoOnline_Form->show();
+    };
     h.ShowInformation = [this] {
         if (!Form_Information->isVisible()) Form_Information->show();
     };
@@ -82,6 +102,9 @@ void TMainForm::BuildOnLine() {
 
     RunStopHooks& stop = h.StopHooks;
     stop.RaiseMainWindow = [this] { RestoreWindow(); };
+    stop.StopFrames = [this] {
+        if (VideoOnline_Form->Manual_createImage->isChecked()) VideoOnline_Form->Manual_createImage->setChecked(false);
+    };
     stop.EndPolling = [this] { EndPollingForStop(); };
     stop.CloseDeviceLog = [this] { link_->CloseDeviceLog(); };
     stop.SealResultFile = [] {
@@ -129,6 +152,8 @@ void TMainForm::AddOnLineHooks(PollingHooks& hooks) {
             On_Line1->GroupBox2->setEnabled(enabled);
         });
     };
+    // The video window's box, read from the polling thread as a plain flag.
+    hooks.ManualFramesWanted = [this] { return VideoOnline_Form && VideoOnline_Form->FramesWanted(); };
     hooks.ShowNewMeasures = [this, later](const NewMeasuresShow& show) { later([this, show] { ShowNewMeasures(show); }); };
 }
 
@@ -137,6 +162,7 @@ void TMainForm::ShowNewMeasures(const NewMeasuresShow& show) {
         On_Line1->ShowNewMeasures(show.AmplificationBefore, show.AmplificationNow);
         const int measurements = HistogramMeasureCount(show.AmplificationNow, run_->Arrays.Repeats);
         Histogramma_Form->ShowLatest(measurements);
+        if (VideoOnline_Form->isVisible()) VideoOnline_Form->Box_ChannelCloseUp();
     } catch (const std::exception&) {
         // What the views could not show this time they show with the next measurement.
     }

@@ -6,6 +6,7 @@
 
 #include "app/zentrivo/main_form.h"
 #include "device/instrument_link.h"
+#include "optics/ui/attention_expo_form.h"
 #include "run/manual_measure.h"
 #include "run/program_start.h"
 #include "run/run_messages.h"
@@ -140,12 +141,8 @@ void TMainForm::ShowExposureWarning(const platform::WindowMessage& message) {
         ShowExposureWarningBox(text);
         return;
     }
-    QMessageBox box(QMessageBox::Warning, QString(), text, QMessageBox::Ok, this);
-    box.setObjectName("Form_AttentionExpo");
-    auto* optOut = new QCheckBox(QString::fromUtf8(kExposureWarningOptOut), &box);
-    box.setCheckBox(optOut);
-    box.exec();
-    if (optOut->isChecked()) ShowSaturationWarning = false;
+    TForm_AttentionExpo warning(exposureChannels_, this);
+    warning.exec();
 }
 
 void TMainForm::SaveVideoFrames(int firstLine) {
