@@ -1,10 +1,13 @@
 #include "lang/key_tables.h"
 
+#include <set>
+
 #include "interpretation/interpretation_texts.h"
 #include "programs/program_editor_texts.h"
 #include "programs/program_dialog_texts.h"
 #include "programs/programs_messages.h"
 #include "protocol/protocol_texts.h"
+#include "reports/general_report_texts.h"
 #include "resultfile/load_messages.h"
 #include "run/online_messages.h"
 #include "shell/main_messages.h"
@@ -126,9 +129,19 @@ KeyTable InterpretationKeys() {
     return table;
 }
 
+KeyTable GeneralReportKeys() {
+    KeyTable table{"GeneralReportTexts, GeneralReportOwnTexts (reports/general_report_texts.h)", {}};
+    std::set<std::string> seen;
+    for (const auto* list : {&GeneralReportTexts(), &GeneralReportOwnTexts()})
+        for (const GeneralReportMessage& m : *list)
+            if (m.Key && seen.insert(m.Key).second)
+                table.Keys.push_back({m.Common ? std::nullopt : std::optional<std::string>(kGeneralReportFormName), m.Key, Text(m.BuiltIn)});
+    return table;
+}
+
 std::vector<KeyTable> DeclaredKeyTables() {
     return {MainWindowKeys(), ProgramsKeys(), ProgramEditorKeys(), ProgramDialogKeys(), OnLineKeys(), FirstShowKeys(), AnalysisFrameKeys(), ProtocolFrameKeys(),
-            AnalysisViewKeys(), PreferenceDialogsKeys(), InterpretationKeys(), TestEditorKeys()};
+            AnalysisViewKeys(), PreferenceDialogsKeys(), InterpretationKeys(), TestEditorKeys(), GeneralReportKeys()};
 }
 
 std::string Describe(const LanguageKey& key) {

@@ -33,7 +33,7 @@ QString U(const char* text) { return QString::fromUtf8(text); }
 // Menu items whose subsystem is not part of this build: present, disabled, and left disabled.
 constexpr const char* kUnavailableItems[] = {
     "RunProgram_submenu", "PausaContinue_submenu", "Change_LocationColor_submenu",
-    "Histogramma_submenu", "ReadLastRun_submenu", "CreateReport_submenu", "TypeData_submenu", "Change_LocationColor_Analysis_submenu",
+    "Histogramma_submenu", "ReadLastRun_submenu", "TypeData_submenu", "Change_LocationColor_Analysis_submenu",
     "InfoProgram_Analysis_submenu", "VideoArchive_submenu",
     "AddGrouptest_submenu", "ManagerTest_submenu", "Video_submenu",
     "Expo_submenu", "LastRun_submenu", "CommadsString_submenu", "Motor_submenu",
@@ -153,6 +153,7 @@ void TMainForm::BuildMenus() {
     connect(Item("DeleteString_submenu"), &QAction::triggered, this, [this] { Create_Protocol1->DeleteRow_ButtonClick(); });
     connect(Item("ClearProtocol_submenu"), &QAction::triggered, this, [this] { Create_Protocol1->DeleteAll_ButtonClick(); });
     connect(Item("AnalysisData_submenu"), &QAction::triggered, this, [this] { AnalysisPCR1->Make_Analysis->click(); });
+    connect(Item("CreateReport_submenu"), &QAction::triggered, this, [this] { AnalysisPCR1->Make_ReportClick(); });
     // The frame's save is the one save of the analysis (it has no separate "save as" yet).
     connect(Item("SaveDataHow_submenu"), &QAction::triggered, this, [this] { AnalysisPCR1->Tool_Save->click(); });
     connect(Item("Open_submenu"), &QAction::triggered, this, [this] { ProgramPage1->OpenProgram_ButtonClick(); });

@@ -31,6 +31,11 @@ void TMainForm::ConnectAnalysisFrame() {
         frame.Selection.Channels = SetTestChannels(frame.Selection.TestTypes, frame.Selection.SingleTestChosen,
                                                    Test_Table, Count_Test, frame.Data);
     };
+    // The report's sample names are those of the protocol frame's shown grid, one row a tube.
+    AnalysisPCR1->ProtocolSampleName = [this](int tube) -> std::string {
+        const StringGrid& grid = Create_Protocol1->State.Visible();
+        return tube + 1 < grid.RowCount() ? grid.Cell(GridCol::Name, tube + 1) : std::string();
+    };
     TAnalysisPCR::LoadHooks& hooks = AnalysisPCR1->Hooks;
     hooks.SetDeviceType = [this](int kind) {
         MainForm().DeviceType = kind;

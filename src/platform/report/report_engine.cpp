@@ -196,16 +196,21 @@ private:
             if (data->Eof()) return;
         }
         bool first = true;
+        bool printed = false;
         for (;;) {
             if (first && group.Header) PrintBand(*group.Header, false);
             first = false;
-            if (PrintBand(*group.Data, true)) ++content_;
+            if (PrintBand(*group.Data, true)) {
+                ++content_;
+                printed = true;
+            }
             for (BandGroup& detail : group.Details) PrintGroup(detail);
             if (!data) break;
             data->Next();
             if (data->Eof()) break;
         }
-        if (group.Footer) PrintBand(*group.Footer, false);
+        // A footer closes rows that printed; after rows that all stayed hidden it has nothing to close.
+        if (group.Footer && printed) PrintBand(*group.Footer, false);
     }
 
     // Lays the band out and places it, starting a page first when it does not fit.

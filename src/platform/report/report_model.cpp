@@ -69,6 +69,14 @@ Page& Report::AddPage(std::string name) {
     return *Pages.back();
 }
 
+void Report::Clear() {
+    Pages.clear();
+    DataSets.clear();
+    DataSet = nullptr;
+    index_.clear();
+    indexedCount_ = 0;
+}
+
 UserDataSet& Report::AddDataSet(std::string name, int count) {
     DataSets.push_back(std::make_unique<UserDataSet>(std::move(name), count));
     return *DataSets.back();

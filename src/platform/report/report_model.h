@@ -247,6 +247,8 @@ public:
 
     Page& AddPage(std::string name);
     UserDataSet& AddDataSet(std::string name, int count);
+    // Removes every page and dataset (the events stay).
+    void Clear();
 
     std::vector<std::unique_ptr<Page>> Pages;
     std::vector<std::unique_ptr<UserDataSet>> DataSets;

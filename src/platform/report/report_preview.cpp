@@ -58,8 +58,8 @@ void ReportPreview::SetZoomMode(ZoomMode mode) {
     ApplyMode();
 }
 
-void ReportPreview::SetZoom(double zoom) {
-    mode_ = ZoomMode::Normal;
+void ReportPreview::SetZoom(double zoom, bool keepMode) {
+    if (!keepMode) mode_ = ZoomMode::Normal;
     zoom_ = std::clamp(zoom, 0.05, 10.0);
     images_.clear();
     Relayout();

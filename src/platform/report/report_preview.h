@@ -30,8 +30,9 @@ public:
 
     void SetZoomMode(ZoomMode mode);
     ZoomMode Mode() const { return mode_; }
-    // A plain zoom (1.0 shows a report unit as a screen pixel); it leaves the zoom modes.
-    void SetZoom(double zoom);
+    // A plain zoom (1.0 shows a report unit as a screen pixel); it leaves the zoom modes unless
+    // `keepMode` (the many-pages mode keeps its side-by-side layout at the zoom given).
+    void SetZoom(double zoom, bool keepMode = false);
     // The zoom the mode chose, or the plain one.
     double Zoom() const { return zoom_; }
 

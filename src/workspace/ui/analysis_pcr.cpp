@@ -97,6 +97,7 @@ void TAnalysisPCR::BuildControls() {
                                                       Test_Type, OperatorCurrentResult, DateCurrentResult, Test_Label,
                                                       Label_TestedVer, TypeANALYSIS, Image_Safety, FileNameResult_online})
         top->addWidget(w);
+    BuildReportControls(top);
     top->addStretch();
     layout->addLayout(top);
     // One page per analysis type; the page control stays hidden, its index is the type.

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "reports/general_report_source.h"
 #include "shell/ui/radio_group.h"
 #include "analysis/analysis_driver.h"
 #include "interpretation/interpretation_texts.h"
@@ -42,9 +43,12 @@
 #include "workspace/test_selection.h"
 #include "workspace/workspace_texts.h"
 
+class QBoxLayout;
 class QCustomPlot;
 
 namespace lumora {
+
+class TForm_Report;
 
 namespace ui {
 class FluorChartView;
@@ -252,6 +256,19 @@ public:
     std::function<QMessageBox::StandardButton(const QString& caption, const QString& text)> AskSaveChanges;
     std::function<QString(const ui::FileDialogComponent& dialog)> ChooseOpenFile;
 
+    // The general report command (button Make_Report; the main menu's report item): the report
+    // form, shown modally, on what the frame shows. The Fam channel is switched on for the report
+    // when it is off (FamPressedForReport), and off again afterwards.
+    QPushButton* Make_Report = nullptr;
+    void Make_ReportClick();
+    bool FamPressedForReport = false;
+    // What the report reads of the frame.
+    GeneralReportSource GeneralReportSourceOfFrame();
+    // The protocol frame's sample name of a tube; the frame's own names when not set.
+    std::function<std::string(int tube)> ProtocolSampleName;
+    // Shows the report form; tests drive it instead of the modal loop.
+    std::function<void(TForm_Report& form)> RunReportForm;
+
 signals:
     // A load ended (after its closing steps), and an analysis ended.
     void LoadFinished(bool loaded);
@@ -262,6 +279,7 @@ protected:
 
 private:
     void BuildControls();
+    void BuildReportControls(QBoxLayout* bar);
     void BuildViews(QWidget* area);
     void BuildResultPages();
     void SizeSecondaryGrids();

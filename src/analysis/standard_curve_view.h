@@ -1,0 +1,53 @@
+// What the standard-curve window and the GMO-content window show of the fitted lines: the three
+// series of their charts (the line, the standards, the other tubes on the line) and the summary
+// the report reads (formula, efficiency, sigma, R squared), computed from the frame's fits.
+// The windows draw these; the analysis report copies them.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "shell/number_format.h"
+#include "workspace/analysis_frame_data.h"
+
+namespace lumora {
+
+struct CurvePoints {
+    std::vector<double> X;
+    std::vector<double> Y;
+};
+// The fitted line (two points), the standards, the other tubes.
+using StandardCurveSeries = std::array<CurvePoints, 3>;
+
+// Whether a tube's curve is shown in the frame's chart.
+using TubeShownFunction = std::function<bool(int tube)>;
+
+// RefreshCurve of the standard-curve window for one channel, with the summary it leaves
+// (CurveFormula, CurveEfficiency, CurveSigma, CurveR2). Drawn is false for a channel outside 0-4
+// or without a fit: the series are then empty and the summary is not to be taken.
+struct StandardCurveView {
+    StandardCurveSeries Series;
+    bool Drawn = false;
+    std::string Formula;      // "Y = a - |b|*X"
+    int Efficiency = 0;       // percent
+    double Sigma = 0.0;
+    double R2 = 0.0;
+    std::string R2Text;       // six significant digits, four decimals, number format
+    std::string SigmaText;    // "= " and six significant digits, three decimals
+};
+StandardCurveView RefreshStandardCurve(const AnalysisFrameData& frame, int channel, const TubeShownFunction& shown,
+                                       const NumberSeparators& separators);
+
+// ShowGmiCurve of the GMO-content window: Drawn needs two standards with a content above 0.001.
+struct GmiCurveView {
+    StandardCurveSeries Series;
+    bool Drawn = false;
+    std::string Formula;
+    double R2 = 0.0;
+    std::string R2Text;
+};
+GmiCurveView ShowGmiCurve(const AnalysisFrameData& frame, const TubeShownFunction& shown, const NumberSeparators& separators);
+
+}  // namespace lumora

@@ -1,0 +1,100 @@
+// The general report from the running program: an analysed result file, the menu's report
+// command, the report window on the frame's results, and its PDF.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include "../platform/report/report_samples.h"
+#include "analysable_run.h"
+#include "app/ui_helpers.h"
+#include "app/zentrivo/main_form.h"
+#include "platform/registry.h"
+#include "reports/ui/report_form.h"
+#include "shell/language_file.h"
+#include "shell/main_state.h"
+#include "shell/preferences_registry.h"
+#include "support/test_support.h"
+#include "workspace/ui/analysis_pcr.h"
+
+namespace lumora {
+namespace {
+
+bool WaitUntil(const std::function<bool()>& condition, int ms = 60000) {
+    for (int waited = 0; waited < ms; waited += 10) {
+        QApplication::processEvents();
+        if (condition()) return true;
+        QTest::qWait(10);
+    }
+    return condition();
+}
+
+TEST(MainFormReport, TheReportCommandShowsTheAnalysedRunAndExportsIt) {
+    MainForm() = TMainFormState{};
+    test::PrepareProgramFolder();
+    {
+        platform::Registry registry;
+        ASSERT_TRUE(registry.OpenKey(platform::RegKey(kPreferenceKey), true));
+        registry.WriteString("AutoStart_Analysis", "yes");
+    }
+    test::TempDir dir;
+    const std::string file = (dir / "run.r96").string();
+    test::WriteFileBytes(file, test::AnalysableResultFileBytes());
+    auto form = std::make_unique<TMainForm>(std::vector<std::string>{file});
+    bool shown = false;
+    QObject::connect(form.get(), &TMainForm::FirstShowDone, [&] { shown = true; });
+    form->show();
+    ASSERT_TRUE(WaitUntil([&] { return shown; }));
+    TAnalysisPCR& frame = *form->AnalysisPCR1;
+    ASSERT_TRUE(WaitUntil([&] { return frame.Analysed(); }));
+    QAction* item = form->Item("CreateReport_submenu");
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->isEnabled());
+    EXPECT_FALSE(item->property("lumora_unavailable").toBool());
+
+    frame.Data.ChannelShowMask = 0;  // the Fam button up: the command presses it for the report
+    bool ran = false;
+    std::shared_ptr<const report::PreparedReport> pages;
+    frame.RunReportForm = [&](TForm_Report& report) {
+        ran = true;
+        EXPECT_TRUE(report.Report.Source.FamPressedForReport);
+        EXPECT_EQ(report.Report.ReportMethod, 2);  // the fixture's qualitative test
+        report.show();
+        ASSERT_TRUE(WaitUntil([&] { return report.Preparations() >= 1 && report.Panel3->isEnabled(); }));
+        report.Fam_View->click();
+        ASSERT_TRUE(WaitUntil([&] { return report.Panel3->isEnabled(); }));
+        pages = report.Prepared();
+        report.ChooseSaveFile = [&](const ui::FileDialogComponent&, const QString&) {
+            return QString::fromStdString((dir / "report").string());
+        };
+        report.PDF_format->trigger();
+        report.close();
+    };
+    item->trigger();
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(frame.Data.ChannelShowMask & 1, 0);
+    EXPECT_FALSE(frame.FamPressedForReport);
+    ASSERT_TRUE(pages);
+    // One results row per selected tube of the run, its sample names and verdicts.
+    const std::vector<std::string> ids = pages->Texts("Memo_Identificator");
+    ASSERT_EQ(ids.size(), static_cast<std::size_t>(test::kAnalysableUsedTubes));
+    EXPECT_EQ(ids[0], std::string("S1  (") + test::kAnalysableTestName + ")");
+    const std::vector<std::string> verdicts = pages->Texts("Memo_Concentration_Fam");
+    EXPECT_EQ(verdicts[0], "+");
+    EXPECT_EQ(verdicts[test::kAnalysableUsedTubes - 1], "-");
+    const auto& language = MainForm().LanguageFile;
+    EXPECT_EQ(pages->Texts("Memo26"), std::vector<std::string>{"qualitative  (25" + GeneralReportOwnText("mcl_str", language) + ")"});
+    const std::string title = GetMessageText(std::string_view(kGeneralReportFormName), "Titul_str", language);
+    ASSERT_FALSE(title.empty());
+    EXPECT_EQ(pages->Texts("Title"), std::vector<std::string>{title});
+    EXPECT_EQ(pages->Find("Picture_Chart").size(), 1u);
+    const auto text = report::test::PdfText(dir / "report.pdf");
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find("S12"), std::string::npos) << *text;
+    EXPECT_NE(text->find(title), std::string::npos) << *text;
+    form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
+    form->close();
+}
+
+}  // namespace
+}  // namespace lumora

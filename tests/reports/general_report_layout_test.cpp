@@ -1,0 +1,202 @@
+// The general report prepared into pages: which sections print for the view boxes, which columns
+// each method shows, fills, row heights, two-locus rows, pictures and the samples table.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "reports/general_report_template.h"
+#include "report_fixture.h"
+#include "shell/number_format.h"
+
+namespace lumora {
+namespace {
+
+using test::ReportFixture;
+
+report::PreparedReport Prepare(GeneralReport& r) { return r.Prepare(nullptr, "01.02.2024"); }
+
+bool Printed(const report::PreparedReport& p, const std::string& name) { return !p.Find(name).empty(); }
+
+class GeneralReportLayout : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetNumberSeparators({".", ""});
+        for (int t = 0; t < 4; ++t) f.SetTube(t, "S" + std::to_string(t + 1), 0, 0x21, 20.0 + t);
+        f.Base.CpCtMethodItem = 2;
+    }
+    ReportFixture f;
+};
+
+TEST_F(GeneralReportLayout, WithEveryBoxOffOnlyTheRunAndTheProgramPrint) {
+    auto r = f.Report(0);
+    r->View.Table = false;
+    const report::PreparedReport p = Prepare(*r);
+    ASSERT_EQ(p.Pages.size(), 1u);
+    for (const char* name : {"Title", "SysMemo1", "Memo2", "Memo_Test", "Memo26", "Memo24", "SysMemo2"}) EXPECT_TRUE(Printed(p, name)) << name;
+    for (const char* name : {"Memo8", "Memo_N_num", "Memo41", "Memo11", "Picture_Chart", "Picture_SC", "Picture_GridPump", "Memo63"})
+        EXPECT_FALSE(Printed(p, name)) << name;
+    // Three program lines.
+    EXPECT_EQ(p.Find("Memo24").size(), 3u);
+}
+
+TEST_F(GeneralReportLayout, TheResultsTablePrintsTheSelectedTubesAndItsMethodLine) {
+    auto r = f.Report(0);
+    f.Frame.Tube_Selected[2] = 0;
+    report::PreparedReport p = Prepare(*r);
+    // Only the selected tubes print while the frame shows only them.
+    EXPECT_EQ(p.Texts("Memo_N_num"), (std::vector<std::string>{"A1", "A2", "A4"}));
+    EXPECT_TRUE(Printed(p, "Memo41"));
+    f.Base.CpCtMethodItem = 3;
+    r = f.Report(0);
+    p = Prepare(*r);
+    EXPECT_FALSE(Printed(p, "Memo41"));
+    // The heading row's captions and the results rows follow the view box.
+    r->View.Table = false;
+    p = Prepare(*r);
+    EXPECT_FALSE(Printed(p, "Memo8"));
+}
+
+TEST_F(GeneralReportLayout, EachMethodShowsItsOwnColumns) {
+    struct Case {
+        int kind;
+        std::vector<const char*> shown;
+        std::vector<const char*> hidden;
+    };
+    const Case cases[] = {
+        {64, {"Memo_Tm_Fam", "Memo_Tm_Hex"}, {"Memo_Ct_Fam", "Memo_Ct_Hex", "Memo_Concentration_Fam", "Memo_Ct_Cy5"}},
+        {0x20000, {"Memo_Ct_Fam", "Memo_Ct_Rox", "Memo_Ct_Cy5", "Memo_Ct_Cy55"}, {"Memo_Tm_Fam", "Memo_Concentration_Fam"}},
+        {4096, {"Memo_DCt", "Memo_GMI", "Memo_Ct_Fam"}, {"Memo_Concentration_Fam", "Memo_Tm_Fam"}},
+        {0, {"Memo_Ct_Fam", "Memo_Ct_Hex", "Memo_Concentration_Fam"}, {"Memo_DCt", "Memo_GMI", "Memo_Ct_Rox"}},
+    };
+    for (const Case& c : cases) {
+        auto r = f.Report(c.kind);
+        const report::PreparedReport p = Prepare(*r);
+        for (const char* name : c.shown) EXPECT_TRUE(Printed(p, name)) << std::hex << c.kind << " " << name;
+        for (const char* name : c.hidden) EXPECT_FALSE(Printed(p, name)) << std::hex << c.kind << " " << name;
+    }
+    // With the melting variant of the all-channel page every Cp head reads the melting temperature.
+    f.Base.CpAllGroupVisible = f.Base.CpAllMelting = true;
+    auto r = f.Report(0x20000);
+    const report::PreparedReport p = Prepare(*r);
+    for (const char* head : {"Memo_Ct_Fam_header", "Memo_Ct_Hex_header", "Memo_Ct_Rox_header", "Memo_Ct_Cy5_header", "Memo_Ct_Cy55_header"})
+        EXPECT_EQ(p.Texts(head), std::vector<std::string>{"Tm, °C"}) << head;
+}
+
+TEST_F(GeneralReportLayout, QualitativeFillsAndTheBlackAndWhiteVariant) {
+    f.Base.Channels = {0, 1};
+    f.Frame.CtValue[static_cast<std::size_t>(f.Frame.Cell(1, 1))] = 30.0;
+    f.Frame.CtValue[1] = -1.0;  // tube 1 negative with its control
+    f.Frame.CtValue[2] = -1.0;  // tube 2 negative without a control: invalid
+    f.Base.ColorMarking = true;
+    auto r = f.Report(0);
+    report::PreparedReport p = Prepare(*r);
+    const auto cells = p.Find("Memo_Concentration_Fam");
+    ASSERT_EQ(cells.size(), 4u);
+    EXPECT_EQ(cells[0].second->Fill, report::Rgb(0xFFC6C6));
+    EXPECT_EQ(cells[1].second->Fill, report::Rgb(0x8AFF8A));
+    EXPECT_EQ(cells[2].second->Fill, report::Rgb(0xFFFF9F));
+    EXPECT_EQ(cells[2].second->Text(), "недостоверно");
+    EXPECT_EQ(p.Find("Memo_Ct_Fam")[0].second->Fill, report::Rgb(0xD6EAFE));
+    EXPECT_EQ(p.Find("Shape_color")[0].second->Fill, report::FromBgr(0x00FF00));
+    r->View.BlackWhite = true;
+    p = Prepare(*r);
+    for (const char* name : {"Memo_Concentration_Fam", "Memo_Ct_Fam", "Memo_Ct_Hex", "Shape_color"})
+        for (const auto& [page, o] : p.Find(name)) EXPECT_EQ(o->Fill, report::kNoColor) << name;
+    // A fresh preparation without the variant has its fills again.
+    r->View.BlackWhite = false;
+    p = Prepare(*r);
+    EXPECT_EQ(p.Find("Memo_Ct_Hex")[0].second->Fill, report::Rgb(0xECFFEC));
+}
+
+TEST_F(GeneralReportLayout, GmoFillsFollowTheContent) {
+    const std::pair<double, std::uint32_t> cases[] = {{0.0, 0xEFEFEF}, {0.05, 0xB0FFB0}, {5.0, 0xFF6464}, {12.0, 0xFF0000}, {-1.0, 0xFFFF66}};
+    for (const auto& [content, rgb] : cases) {
+        f.Frame.GmiContent[0] = content;
+        f.Frame.GmiMark[0] = 1;
+        auto r = f.Report(4096);
+        const report::PreparedReport p = Prepare(*r);
+        EXPECT_EQ(p.Find("Memo_GMI")[0].second->Fill, report::Rgb(rgb)) << content;
+    }
+}
+
+TEST_F(GeneralReportLayout, TwoLocusRowsAreTallerAndSplitByALine) {
+    f.Tests[0].Name_Test = "CHEK2:1100delC/IVS2+1G>A";
+    f.Tests[0].Type_Analysis = 768;
+    f.Frame.McGenotype[0] = "+";
+    f.Frame.McGenotype[1] = "?";
+    auto r = f.Report(768);
+    const report::PreparedReport p = Prepare(*r);
+    const auto ids = p.Find("Memo_Identificator");
+    ASSERT_GE(ids.size(), 2u);
+    EXPECT_DOUBLE_EQ(ids[0].second->Box.Height, 26.0);
+    EXPECT_EQ(ids[0].second->Lines.size(), 2u);
+    EXPECT_DOUBLE_EQ(ids[0].second->TextFont.Height, 8.0);
+    EXPECT_DOUBLE_EQ(ids[1].second->Box.Top - ids[0].second->Box.Top, 26.0);
+    const auto lines = p.Find("Line_chek2");
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_DOUBLE_EQ(lines[0].second->Box.Width, 362.84);
+    EXPECT_DOUBLE_EQ(lines[1].second->Box.Width, 151.18);
+    // The genotype cells of "+" read the first variant's ins/ins, filled cream for CHEK2.
+    const auto fam = p.Find("Memo_Concentration_Fam");
+    EXPECT_EQ(fam[0].second->Text(), "Ins\nG");
+    EXPECT_EQ(fam[0].second->Fill, report::FromBgr(0xF0FBFF));
+    EXPECT_DOUBLE_EQ(fam[0].second->Box.Left, report::MmToUnits(7.36) + 314);
+}
+
+TEST_F(GeneralReportLayout, StatisticsRowsGrowWithTheirWellList) {
+    ReplicateGroupTables& rep = f.Frame.Replicates;
+    rep.ReplicateGroupCount = 1;
+    rep.ReplicateGroupWells = {"A1,A2,A3,A4,A5,A6,A7,A8,A9,A10"};
+    rep.ReplicateGroupSample = {"S1"};
+    auto r = f.Report(0);
+    r->View.Statistic = true;
+    const report::PreparedReport p = Prepare(*r);
+    ASSERT_EQ(p.Find("Memo_GroupCopy").size(), 1u);
+    EXPECT_DOUBLE_EQ(p.Find("Memo_GroupCopy")[0].second->Box.Height, 38.0);
+}
+
+TEST_F(GeneralReportLayout, CurvePicturesPlateAndProgramMarks) {
+    auto r = f.Report(0);
+    r->View.Channels = {true, false, false, false, false};
+    r->View.AllChannels = true;
+    r->View.Plate = true;
+    report::PreparedReport p = Prepare(*r);
+    const auto charts = p.Find("Picture_Chart");
+    ASSERT_EQ(charts.size(), 2u);
+    EXPECT_EQ(charts[0].second->Tag, 0);
+    EXPECT_EQ(charts[1].second->Tag, 5);
+    ASSERT_TRUE(charts[0].second->Vector);
+    EXPECT_DOUBLE_EQ(charts[0].second->Vector->Width, 300.0);
+    EXPECT_TRUE(Printed(p, "Picture_GridPump"));
+    EXPECT_EQ(p.Find("Picture_GridPump")[0].second->Vector, r->PlatePicture);
+    // The plate band goes on on the last page of the first page template when there is room.
+    EXPECT_EQ(p.Find("Picture_GridPump")[0].second->Box.Width, 470.55);
+    // Program lines: a bracket beside the cycling block, none during the RTF export.
+    EXPECT_EQ(p.Find("Picture_Cycle").size(), 2u);
+    r->RtfExport = true;
+    p = Prepare(*r);
+    EXPECT_TRUE(p.Find("Picture_Cycle").empty());
+}
+
+TEST_F(GeneralReportLayout, TheSamplesReportAddsTheTestListAndTheSamplesTable) {
+    auto r = f.Report(0);
+    r->ReportTexts.Set("Memo58_str", "Результаты по образцам:");
+    report::PreparedReport p = Prepare(*r);
+    EXPECT_FALSE(Printed(p, "Memo60"));
+    r->View.Samples = true;
+    r->ShowSamplesPages(true);
+    p = Prepare(*r);
+    EXPECT_EQ(p.Texts("Memo60"), std::vector<std::string>{"0"});
+    EXPECT_EQ(p.Texts("Memo62"), std::vector<std::string>{"HCV quant"});
+    const auto cells = p.Find("Cross1");
+    ASSERT_FALSE(cells.empty());
+    std::vector<std::string> texts;
+    for (const auto& [page, o] : cells) texts.push_back(o->Text());
+    EXPECT_EQ(texts, (std::vector<std::string>{"", "0", "S1", "+", "S2", "+", "S3", "+", "S4", "+"}));
+    EXPECT_EQ(cells[0].second->BandName, "NullBand");
+    EXPECT_EQ(p.Pages.back().TemplateName, "Page4");
+    EXPECT_EQ(p.Texts("Memo58"), std::vector<std::string>{"Результаты по образцам:"});
+}
+
+}  // namespace
+}  // namespace lumora
