@@ -53,12 +53,27 @@ TEST(MainFormReport, TheReportCommandShowsTheAnalysedRunAndExportsIt) {
     EXPECT_FALSE(item->property("lumora_unavailable").toBool());
 
     frame.Data.ChannelShowMask = 0;  // the Fam button up: the command presses it for the report
+    // The result pages' records and the frame's secondary grids reach the report.
+    BIOCENOSE_ANALYSIS& record = frame.Results.TubeResults[3];
+    record.Text1 = "+\t-";
+    record.Text3 = "0\t4";
+    record.Text4 = "27.5";
+    record.Position = 2;
+    frame.Data.McGenotypeNote[3] = ">7";
     bool ran = false;
     std::shared_ptr<const report::PreparedReport> pages;
     frame.RunReportForm = [&](TForm_Report& report) {
         ran = true;
         EXPECT_TRUE(report.Report.Source.FamPressedForReport);
         EXPECT_EQ(report.Report.ReportMethod, 2);  // the fixture's qualitative test
+        const GeneralReportSource& source = report.Report.Source;
+        ASSERT_EQ(source.TubeResults.size(), 96u);
+        EXPECT_EQ(source.TubeResults[3].ResultText, "+\t-");
+        EXPECT_EQ(source.TubeResults[3].GenotypeCodes, "0\t4");
+        EXPECT_EQ(source.TubeResults[3].GenotypeLabel, "27.5");
+        EXPECT_EQ(source.TubeResults[3].CellIndex, 2);
+        EXPECT_EQ(source.DCtText[3], ">7");
+        EXPECT_EQ(source.GridBK, &frame.BkTable);
         report.show();
         ASSERT_TRUE(WaitUntil([&] { return report.Preparations() >= 1 && report.Panel3->isEnabled(); }));
         report.Fam_View->click();

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QHBoxLayout>
 
+#include <algorithm>
+
 #include "analysis/standard_curve_view.h"
 #include "programs/program_text.h"
 #include "protocol/run_arrays.h"
@@ -37,6 +39,21 @@ GeneralReportSource TAnalysisPCR::GeneralReportSourceOfFrame() {
     const FluorChartInput chart = ChartInput();
     s.Frame = &Data;
     s.GridResult = &ResultTable;
+    s.GridBK = &BkTable;
+    // Grid_Additional: its rows below the heading, columns 0 to 3.
+    for (int r = 1; r < AdditionalTable.RowCount(); ++r) {
+        std::array<std::string, 4> row;
+        for (int c = 0; c < 4; ++c) row[static_cast<std::size_t>(c)] = AdditionalTable.Cell(c, r);
+        s.GridAdditional.push_back(std::move(row));
+    }
+    // The result pages' records: the first text is the tube's values, the third its genotype
+    // codes, the fourth the label of the control codes; the position is the tube's line.
+    const int tubes = std::clamp(Data.TubeCount, 0, kMaxTubes);
+    for (int t = 0; t < tubes; ++t) {
+        const BIOCENOSE_ANALYSIS& record = Results.TubeResults[static_cast<std::size_t>(t)];
+        s.TubeResults.push_back({record.Text1, record.Text3, record.Text4, record.Position});
+        s.DCtText.push_back(Data.McGenotypeNote[static_cast<std::size_t>(t)]);
+    }
     s.Tests = &Test_Table;
     s.CountTest = Count_Test;
     s.Program = &AnalysisProgramInfo;
@@ -53,7 +70,7 @@ GeneralReportSource TAnalysisPCR::GeneralReportSourceOfFrame() {
     s.BaseLineDown = Selection.BaseLineOn;
     s.FitDown = Selection.FitOn;
     s.ANormDown = Selection.ANormOn;
-    s.BoxAllChannelItem = chart.BoxAllChannel;
+    s.BoxAllChannelItem = BoxAllChannelItem;
     s.CpAllGroupVisible = Selection.CurrentAnalysis == 19 || Selection.CurrentAnalysis == 20;
     s.CpAllMelting = Selection.CpAllMelting;
     s.HlaDqGroupVisible = Selection.CurrentAnalysis == 13;
