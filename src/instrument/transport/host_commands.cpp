@@ -1,9 +1,11 @@
 // The control socket's text commands (listed in docs/instrument.md).
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 #include "instrument/command_text.h"
+#include "instrument/display_renderer.h"
 #include "instrument/transport/instrument_host.h"
 
 namespace lumora::instrument {
@@ -74,7 +76,14 @@ std::string InstrumentHost::Command(const std::string& line) {
             if (cmd.args[1] != "open" && cmd.args[1] != "closed") throw std::invalid_argument("lid takes open or closed");
             v.SetLidOpen(cmd.args[1] == "open");
         } else if (cmd.word == "display") {
-            for (const auto& l : v.DisplayScreen()) out << l << '\n';
+            const std::vector<std::string> screen = v.DisplayScreen();
+            if (cmd.args.size() >= 2) {
+                // The screen rendered as a picture (PPM) into the file named.
+                std::ofstream file(cmd.args[1], std::ios::binary | std::ios::trunc);
+                file << DisplayPictureToPpm(RenderDisplayScreen(screen));
+                if (!file.flush()) throw std::invalid_argument("cannot write " + cmd.args[1]);
+            }
+            for (const auto& l : screen) out << l << '\n';
         } else if (cmd.word == "status") {
             const InstrumentStatus t = v.Status();
             out << StateName(t.state) << " block=" << t.block << " cycle=" << t.cycle << " level=" << t.level

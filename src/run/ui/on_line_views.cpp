@@ -109,8 +109,12 @@ void TOn_Line::Box_FluorSelect() {
     const int c = Box_Fluor->currentIndex();
     SelectedChannel = c;
     const std::string name = c >= 0 && c < 5 ? kChannelNames[c] : "";
-    Fluor_Panel->setTitle(QString::fromUtf8(" Флуоресценция ") +
-                          (name.empty() ? QString() : QString::fromStdString("(" + name + ") ")));
+    // The box's own (localised) title, then the channel.
+    QString title = Fluor_Panel->title();
+    const qsizetype open = title.lastIndexOf(" (");
+    if (open >= 0 && title.endsWith(") ")) title.truncate(open + 1);
+    if (!title.endsWith(' ')) title += ' ';
+    Fluor_Panel->setTitle(title + (name.empty() ? QString() : QString::fromStdString("(" + name + ") ")));
     try {
         RedrawOnLineCurves(FluorChart, CurveInput(FetchedAmplificationLines()), FluorScale, name);
         if (!Panel_MultiChart->isHidden()) ApplyMiniChartAxes();
