@@ -255,14 +255,8 @@ bool ProgramEditor::AddString_ButtonClick() {
     row[kColMinutes] = "0";
     row[kColSeconds] = "0";
     row[kColMeasure] = "0";
-    if (insertRow == sel.FirstRow) {
-        // The block's number and cycle count stay in its first row.
-        auto& moved = grid_[static_cast<std::size_t>(insertRow + 1)];
-        row[kColNumber] = moved[kColNumber];
-        row[kColCycles] = moved[kColCycles];
-        moved[kColNumber].clear();
-        moved[kColCycles].clear();
-    }
+    // Before the first level too the new row starts empty: the block's number and cycle count
+    // are the block's own and drawn over all its rows, whichever row holds their texts.
     Row = insertRow;
     Col = kColTemp;
     RebuildProgram();
@@ -286,9 +280,10 @@ void ProgramEditor::DeleteString_ButtonClick() {
     int removed = 1;
     if (r == Blocks[s].FirstRow && levels == 1) {
         if (Blocks.size() == 1) {
+            // The level is reset in place; the increment columns keep what they hold.
             auto& row = grid_[1];
-            row = {};
             row[kColNumber] = "1";
+            row[kColTemp].clear();
             row[kColMinutes] = "0";
             row[kColSeconds] = "0";
             row[kColCycles] = "1";
@@ -345,11 +340,12 @@ void ProgramEditor::ChangeKind(int kind) {
     SelectBlockAtRow(Row);
     if (SelectedBlock < 0 || kind < kBlockCycle || kind > kBlockMelting) return;
     TBlock& b = Blocks[static_cast<std::size_t>(SelectedBlock)];
-    if (b.Kind == kind) return;
+    // The kind buttons act on a level row; the block's closing row never holds a level.
+    if (b.Kind == kind || Row >= b.EndRow) return;
     b.Kind = kind;
     Controls.CheckedKind = kind;
-    const int r = b.FirstRow;
-    std::string temp = Cell(kColTemp, r);
+    const int r = Row;
+    std::string temp = Cell(kColTemp, b.FirstRow);
     std::array<std::string, kEditorColumns> cells{};
     cells[kColNumber] = Cell(kColNumber, r);
     if (kind == kBlockMelting) {

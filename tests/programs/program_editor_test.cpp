@@ -209,16 +209,31 @@ TEST_F(ProgramEditorTest, AddingLevelsInsertsRowsInTheBlock) {
     EXPECT_EQ(e.DeviceText, kTwoLevels);
     Type(e, kColTemp, 2, "72");
     EXPECT_EQ(e.DeviceText[2], "XLEV 7200 0 0 0 0 0");
+
+    // Before the first level the new row starts as any new level; the block keeps its number
+    // and cycle count.
+    ProgramEditor before = Opened(kTwoLevels);
+    before.AddAfter = false;
+    ASSERT_TRUE(before.GridSelectCell(kColTemp, 1));
+    ASSERT_TRUE(before.AddString_ButtonClick());
+    EXPECT_EQ(Row(before, 1), (Lines{"", "", "0", "0", "", "0", "", "", ""}));
+    EXPECT_EQ(before.Cell(kColTemp, 2), "95.0");
+    EXPECT_EQ(before.Blocks[0].Number, 1);
+    EXPECT_EQ(before.Blocks[0].Cycles, 40);
+    Type(before, kColTemp, 1, "50");
+    EXPECT_EQ(before.DeviceText, (Lines{"XPRG 0 25 0", "XLEV 5000 0 0 0 0 0", "XLEV 9500 15 0 0 0 0",
+                                        "XLEV 6000 30 0 0 0 1", "XCYC 40", "XSAV Test"}));
 }
 
 TEST_F(ProgramEditorTest, DeletingLevels) {
-    // The only level of the only block is reset in place.
-    ProgramEditor only = Opened({"XPRG 0 25 0", "XLEV 6000 15 0 0 0 2", "XCYC 80", "XSAV T"});
+    // The only level of the only block is reset in place: the increment columns stay.
+    ProgramEditor only = Opened({"XPRG 0 25 0", "XLEV 6000 15 -50 0 0 2", "XCYC 80", "XSAV T"});
     ASSERT_EQ(only.Blocks[0].Kind, kBlockMelting);
+    ASSERT_EQ(only.Cell(kColTempIncr, 1), "-0.50");
     only.DeleteString_ButtonClick();
     ASSERT_EQ(only.Blocks.size(), 1u);
     EXPECT_EQ(only.Blocks[0].Kind, kBlockCycle);
-    EXPECT_EQ(Row(only, 1), (Lines{"1", "", "0", "0", "1", "0", "0", "", ""}));
+    EXPECT_EQ(Row(only, 1), (Lines{"1", "", "0", "0", "1", "0", "0", "", "-0.50"}));
 
     // The last level of another block removes the block; later blocks are renumbered.
     ProgramEditor e = Opened({"XPRG 0 25 0", "XLEV 9500 15 0 0 0 0", "XCYC 1", "XLEV 6000 30 0 0 0 1", "XCYC 40",
@@ -289,6 +304,14 @@ TEST_F(ProgramEditorTest, ChangingKindsToHoldPauseAndBack) {
     EXPECT_EQ(Row(e, 1), (Lines{"1", "25.0", "0", "10", "пауза", "0", "", "", ""}));
     e.ChangeKind(kBlockCycle);
     EXPECT_EQ(Row(e, 1), (Lines{"1", "25.0", "0", "0", "1", "0", "", "", ""}));
+    // On a block's closing row there is no level to rewrite.
+    ProgramEditor two = Opened({"XPRG 0 25 0", "XLEV 9500 15 0 0 0 0", "XCYC 1", "XLEV 6000 30 0 0 0 1", "XCYC 40",
+                                "XSAV T"});
+    two.Row = 2;
+    two.ChangeKind(kBlockPause);
+    EXPECT_EQ(two.Blocks[0].Kind, kBlockCycle);
+    EXPECT_EQ(Row(two, 1), (Lines{"1", "95.0", "0", "15", "1", "", "", "", ""}));
+    EXPECT_EQ(Row(two, 2), Lines(9));
 
     SetNumberSeparators({",", ""});
     ProgramEditor comma;
