@@ -94,28 +94,33 @@ bool InstrumentLink::SendDeviceCommand(const std::string& command, std::string& 
         reason = " Cydev->Open()";
     } else {
         std::lock_guard lock(CommandMutex);
+        std::string reply;
+        bool unexpected = false;
         try {
-            std::string reply;
             ok = Converse(channel, target, line, reply, reason);
-            if (ok) {
-                // The controller's prompt: three characters ending in '>'.
-                if (reply.size() >= 3 && reply[2] == '>') reply.erase(0, 3);
-                answer = reply;
-            } else {
-                answer = "-1";
-            }
-        } catch (const std::exception&) {
-            ok = false;
-            answer = "-1";
-            reason = " unknown";
+        } catch (...) {
+            unexpected = true;
         }
-        // The channel is closed on every path, an unexpected error too.
+        // The channel is closed on every path, after an unexpected error too; an error of the
+        // close itself fails the exchange as well.
         try {
             if (!channel.Close()) {
                 channel.Reset();
                 channel.Close();
             }
-        } catch (const std::exception&) {
+        } catch (...) {
+            unexpected = true;
+        }
+        if (unexpected) {
+            ok = false;
+            answer = "-1";
+            reason = " unknown";
+        } else if (ok) {
+            // The controller's prompt: three characters ending in '>'.
+            if (reply.size() >= 3 && reply[2] == '>') reply.erase(0, 3);
+            answer = reply;
+        } else {
+            answer = "-1";
         }
     }
     std::string shown = ok ? answer : std::string(ID_Lang == 0 ? kNoAnswerRu : kNoAnswerEn) + reason;

@@ -167,6 +167,7 @@ platform::UsbTransfer ScriptedUsbDevice::Control(const platform::UsbSetup& setup
         case 0x43: {
             log_.push_back("close " + std::to_string(index - kHandleBase));
             const auto it = controllers.find(index - kHandleBase);
+            if (it != controllers.end() && it->second.throwOnClose) throw std::runtime_error("scripted close failure");
             return cut({static_cast<std::uint8_t>(it != controllers.end() && it->second.refuseClose ? 0x80 : 0)});
         }
         case 0x44: log_.push_back("reset " + std::to_string(index - kHandleBase)); return cut({0});

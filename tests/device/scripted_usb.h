@@ -23,6 +23,7 @@ using Bytes = std::vector<std::uint8_t>;
 struct ScriptedController {
     bool refuseOpen = false;
     bool refuseClose = false;
+    bool throwOnClose = false;  // the close request fails unexpectedly
     int answerAtPoll = 1;  // the answer shows at this answer poll (1 = the first); 0 = never
     // The raw answer to a command line (a controller prompt included, if any).
     std::function<std::string(const std::string&)> reply = [](const std::string&) { return std::string("Ok"); };

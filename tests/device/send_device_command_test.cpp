@@ -170,6 +170,18 @@ TEST_F(LinkTest, ARefusedCloseIsResetAndClosedAgain) {
     EXPECT_EQ(tail, (std::vector<std::string>{"close 3", "reset 3", "close 3"}));
 }
 
+TEST_F(LinkTest, AnUnexpectedErrorWhileClosingFailsAsUnknown) {
+    ASSERT_TRUE(link.Device.Open(0));
+    plate->controllers[3].throwOnClose = true;
+    std::string answer;
+    EXPECT_FALSE(link.SendDeviceCommand("TI", answer, kTargetThermal));
+    EXPECT_EQ(answer, "-1");
+    EXPECT_EQ(Shown().back(), ">TI      прибор не отвечает на команду... unknown");
+    plate->controllers[3].throwOnClose = false;
+    ASSERT_TRUE(link.CommandMutex.try_lock()) << "the command mutex is released";
+    link.CommandMutex.unlock();
+}
+
 TEST_F(LinkTest, AnUnexpectedErrorFailsAsUnknownAndReleasesEverything) {
     ASSERT_TRUE(link.Device.Open(0));
     plate->ThrowOnCommand(true);
