@@ -68,7 +68,7 @@ bool CyDev::Open(int index) {
     }
     if (device) {
         ReadDescriptors();
-        GetSpeed();
+        if (readsBusSpeed_) GetSpeed();
     }
     return IsOpen();
 }

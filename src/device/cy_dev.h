@@ -29,8 +29,12 @@ public:
     CyDev(const CyDev&) = delete;
     CyDev& operator=(const CyDev&) = delete;
 
-    // Opens interface number `index` and reads its descriptors and bus speed; true when open.
+    // Opens interface number `index` and reads its descriptors and, unless switched off, its
+    // bus speed; true when open.
     bool Open(int index);
+    // The device server only lists instruments and makes no bulk transfers: its opens leave
+    // the bus speed unread.
+    void SetReadsBusSpeed(bool on) { readsBusSpeed_ = on; }
     void Close();
     // True while a device is open and has not gone away.
     bool IsOpen() const;
@@ -67,6 +71,7 @@ public:
     platform::NamedLock& PortMutex() { return portMutex_; }
 
 private:
+    bool readsBusSpeed_ = true;
     std::shared_ptr<platform::UsbDevice> Handle() const;
     int ControlInLocked(const platform::UsbSetup& setup, std::span<std::uint8_t> buffer);
 

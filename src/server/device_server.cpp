@@ -16,6 +16,7 @@ constexpr std::chrono::milliseconds kSerialQueryTimeout{5000};
 
 DeviceServer::DeviceServer(platform::UsbNoticeSink notices, platform::UsbDriver& driver) : driver_(driver) {
     cyDev_ = std::make_unique<CyDev>(notices, std::string(platform::kCyDevInterfaceClass), driver_);
+    cyDev_->SetReadsBusSpeed(false);
     bulkDev_ = std::make_unique<BulkDev>(notices, driver_);
 }
 

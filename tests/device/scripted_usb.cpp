@@ -68,6 +68,7 @@ public:
     }
     bool GetSpeed(platform::UsbSpeed& speed) override {
         if (!device_.Alive()) return false;
+        ++device_.speedReads;
         speed = static_cast<platform::UsbSpeed>(device_.speed);
         return true;
     }

@@ -3,6 +3,7 @@
 // of every request in the order the device saw them.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -44,6 +45,7 @@ public:
     std::uint16_t productId = 0x1004;
     std::string serial = "A0000001";
     int speed = 2;
+    std::atomic<int> speedReads{0};  // bus-speed queries of open handles
     std::map<int, ScriptedController> controllers;
     // 32-position instrument: the answer to each command packet; nothing = silence.
     std::function<std::optional<PacketReply>(const std::string&)> packetReply;

@@ -63,13 +63,14 @@ TEST_F(ServerTest, ScanListsPlateInstrumentsFirstThenTheThirtyTwoPositionOnes) {
         if (packet.rfind("FSN\r", 0) == 0) return test::PacketReply{"W2000001\r\n"};
         return std::nullopt;
     };
-    Plate("L6000001");
+    auto first = Plate("L6000001");
     auto second = Plate("L5000002");
     second->productId = 0x1005;
     Make();
     Scan();
     const auto list = List();
     ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(first->speedReads + second->speedReads, 0) << "the server makes no bulk transfers";
     EXPECT_EQ(list[0].Serial, "L6000001");
     EXPECT_EQ(list[0].Wells, 384);
     EXPECT_EQ(list[1].ProductId, 0x1005);

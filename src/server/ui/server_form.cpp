@@ -38,6 +38,8 @@ QIcon MainIcon() {
 
 }  // namespace
 
+std::function<bool()> TServerForm::TrayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
+
 TServerForm::TServerForm(platform::UsbDriver& driver, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
@@ -107,7 +109,7 @@ TServerForm::TServerForm(platform::UsbDriver& driver, QWidget* parent)
         else OwnerTexts();
     };
     server_->Scan();
-    SetTrayIcon(true);
+    if (!SetTrayIcon(true)) PutAway();
 }
 
 TServerForm::~TServerForm() {
@@ -133,7 +135,7 @@ bool TServerForm::SetTrayIcon(bool on) {
         return tray_ != nullptr;
     }
     // A desktop without a notification area: the server runs without an icon.
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) return false;
+    if (!TrayAvailable || !TrayAvailable()) return false;
     if (!tray_) {
         tray_ = new QSystemTrayIcon(windowIcon(), this);
         tray_->setObjectName("TrayIcon");
@@ -146,11 +148,19 @@ bool TServerForm::SetTrayIcon(bool on) {
 
 void TServerForm::ShowTable_menuClick() {
     if (ShowTable_menu->isChecked()) {
-        show();
+        showNormal();
         raise();
     } else {
-        hide();
+        PutAway();
     }
+}
+
+void TServerForm::PutAway() {
+    ShowTable_menu->setChecked(false);
+    if (TrayIconShown())
+        hide();
+    else
+        showMinimized();
 }
 
 void TServerForm::Exit_menuClick() {
@@ -179,10 +189,9 @@ void TServerForm::FormShow() {
 
 void TServerForm::closeEvent(QCloseEvent* event) {
     if (!RealClose) {
-        // The close box only hides the window; the program ends from its menu.
+        // The close box only puts the window away; the program ends from its menu.
         event->ignore();
-        hide();
-        ShowTable_menu->setChecked(false);
+        PutAway();
         return;
     }
     event->accept();

@@ -9,6 +9,7 @@
 #include <QTableWidget>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 #include "platform/ui/gui_message_window.h"
@@ -30,6 +31,8 @@ public:
     void FillGrid();
     // Adds (on) or removes the notification-area icon; false when the desktop has no area.
     bool SetTrayIcon(bool on);
+    // Whether the desktop has a notification area (the platform's answer unless replaced).
+    static std::function<bool()> TrayAvailable;
     void ShowTable_menuClick();
     void Exit_menuClick();
     // The window procedure's device-change part, on the GUI thread.
@@ -49,6 +52,9 @@ protected:
 private:
     void FormShow();
     void OwnerTexts();
+    // Hides the window, or, without a notification area, minimises it: its menu is then the
+    // only way to the list and to "Close Varnoket", so the window never goes out of reach.
+    void PutAway();
 
     std::unique_ptr<platform::GuiMessageWindow> window_;
     std::unique_ptr<DeviceServer> server_;

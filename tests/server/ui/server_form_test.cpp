@@ -19,7 +19,9 @@ TEST(ServerForm, TheGridShowsTheScanAndTheCloseBoxOnlyHides) {
         if (packet.rfind("FSN\r", 0) == 0) return test::PacketReply{"W2000001\r\n"};
         return std::nullopt;
     };
+    TServerForm::TrayAvailable = [] { return true; };
     TServerForm form(driver);
+    ASSERT_TRUE(form.TrayIconShown());
     EXPECT_FALSE(form.isVisible()) << "the window waits for its menu";
     EXPECT_EQ(form.Handle(), platform::FindWindow("TServerForm", "VarnoketDevice"));
     EXPECT_EQ(form.Grid_FX2->item(1, 0)->text(), "1");
@@ -48,6 +50,29 @@ TEST(ServerForm, TheGridShowsTheScanAndTheCloseBoxOnlyHides) {
     EXPECT_EQ(form.Grid_FX2->item(1, 1)->text(), "W2000001");
     EXPECT_TRUE(form.Grid_FX2->item(2, 1)->text().isEmpty());
 
+    form.Exit_menu->trigger();
+    EXPECT_TRUE(form.RealClose);
+    EXPECT_EQ(platform::FindWindow("TServerForm", "VarnoketDevice"), 0);
+}
+
+// Without a notification area the window is never out of reach: it waits minimised, its close
+// box minimises it again, and its menu still offers the list and "Close Varnoket".
+TEST(ServerForm, WithoutANotificationAreaTheWindowStaysWithinReach) {
+    test::ScriptedUsbDriver driver;
+    TServerForm::TrayAvailable = [] { return false; };
+    TServerForm form(driver);
+    EXPECT_FALSE(form.TrayIconShown());
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.isMinimized());
+    form.ShowTable_menu->trigger();
+    EXPECT_TRUE(form.ShowTable_menu->isChecked());
+    EXPECT_FALSE(form.isMinimized());
+    form.close();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.isMinimized());
+    EXPECT_FALSE(form.ShowTable_menu->isChecked());
+    EXPECT_NE(platform::FindWindow("TServerForm", "VarnoketDevice"), 0);
+    EXPECT_TRUE(form.PopupMenu->actions().contains(form.Exit_menu));
     form.Exit_menu->trigger();
     EXPECT_TRUE(form.RealClose);
     EXPECT_EQ(platform::FindWindow("TServerForm", "VarnoketDevice"), 0);
