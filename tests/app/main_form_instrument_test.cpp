@@ -76,12 +76,14 @@ TEST_F(MainFormInstrumentTest, ConnectsIdentifiesAndShowsTheSimulatedInstrument)
     EXPECT_TRUE(test::WaitUntil([&] { return form->Link()->DeviceLogFile.IsOpen(); }));
 
     // The hide asked for a rescan; the server's query made this window report its instrument,
-    // so the list shows it as this window's. Each showing of the list asks for a fresh scan, so
-    // a busy machine gets a few seconds per showing before the list is asked again.
+    // so the list shows it as this window's. The server answers a query with what it knows
+    // then: on a busy machine the list may ask before the owner reply has reached the server,
+    // so it asks again (as a new showing would) until the answer names this window.
+    form->ListDevice_submenuClick();
     ASSERT_TRUE(test::WaitUntil([&] {
-        form->ListDevice_submenuClick();
-        const bool mine = test::WaitUntil([&] { return RowOwner(list->Grid(), 1) == form->Handle(); }, 8000);
-        return mine;
+        if (RowOwner(list->Grid(), 1) == form->Handle()) return true;
+        list->QueryServer();
+        return test::WaitUntil([&] { return RowOwner(list->Grid(), 1) == form->Handle(); }, 1000);
     }, 60000));
     EXPECT_EQ(list->Grid_Device->currentRow(), 1);
     EXPECT_FALSE(list->BitBtn_ok->isEnabled());
