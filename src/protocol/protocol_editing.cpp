@@ -179,19 +179,69 @@ void ToggleDuplicateRow(ProtocolState& state, int a) {
     PlaceAllWhenAutoFill(state);
 }
 
-bool PressDuplicateButton(ProtocolState& state, const TestTable& tests, int testCount, int a) {
+bool InsertProtocolRow(ProtocolState& state, int y, UndoRing& undo) {
     StringGrid& g = state.Grid;
-    if (a < 1 || a > state.ProtocolRowCount || IsDuplicateRow(state, a) || g.Cell(GridCol::TubeType, a).empty())
+    const int n = std::min(TubeCount(state), g.RowCount() - 1);
+    if (n < 1 || !g.Cell(GridCol::TubeType, n).empty() || state.ChangeTestMode == 1) return false;
+    PushUndo(undo, state);
+    int& last = state.ProtocolRowCount;
+    // An empty protocol grows to row 1; a last row without a tube type is taken as it is.
+    if (last < n && (last == 0 || !g.Cell(GridCol::TubeType, last).empty())) ++last;
+    y = std::clamp(y, 1, last);
+    state.CurRow[0] = y;
+    for (int k = last; k >= y; --k) {
+        // Row 0 is the heading: a first row takes an empty row's cells.
+        if (k - 1 >= 1)
+            g.Row(k) = g.Row(k - 1);
+        else
+            g.ClearRow(k);
+        int above = 0;
+        if (k - 1 < 1 || !CellInt(g.Cell(GridCol::Number, k - 1), above)) above = 0;
+        g.Cell(GridCol::Number, k) = std::to_string(above + 1);
+        if (k < n && k < kProtocolCapacity) {
+            state.RowFlags[k] = state.RowFlags[k - 1];
+            for (int c = 0; c < kProtocolChannels; ++c) {
+                state.Role(c, k + 1) = state.Role(c, k);
+                state.Tube_Conc[c][k] = state.Tube_Conc[c][k - 1];
+            }
+        }
+    }
+    if (!IsDuplicateRow(state, y)) {
+        int parity = state.RowFlags[y - 1] & kRowParity;
+        for (int row = y + 1; row <= std::min(last + 1, n); ++row) {
+            if (!IsDuplicateRow(state, row)) parity ^= 1;
+            state.RowFlags[row - 1] = static_cast<int16_t>((state.RowFlags[row - 1] & ~kRowParity) | parity);
+        }
+        g.Cell(GridCol::TubeType, y) = "1";
+        g.Cell(GridCol::Conc, y) = "-";
+        g.Cell(GridCol::Name, y) = state.Texts.new_Sample;
+        if (g.Cell(GridCol::Test, y).empty()) g.Cell(GridCol::Test, y) = "-1";
+        for (int c = 0; c < kProtocolChannels; ++c) state.Tube_Conc[c][y - 1] = 0.0;
+    }
+    PlaceAllWhenAutoFill(state);
+    return true;
+}
+
+bool PressDuplicateButton(ProtocolState& state, const TestTable& tests, int testCount, int a, UndoRing& undo) {
+    StringGrid& g = state.Grid;
+    if (state.ChangeTestMode == 1 || a < 1 || a > state.ProtocolRowCount || IsDuplicateRow(state, a) ||
+        g.Cell(GridCol::TubeType, a).empty())
         return false;
     g.Cell(GridCol::Repeat, a) = std::to_string(CellIntOr(g.Cell(GridCol::Repeat, a), 0) | kRepeatPressed);
-    const int below = a + 1;
-    if (below >= g.RowCount()) return true;
-    if (below > state.ProtocolRowCount) {
-        state.CurRow[0] = a;
-        if (!SelectProtocolCell(state, tests, testCount, GridCol::Number, below).Allowed) return true;
-    }
-    state.CurRow[0] = below;
-    ToggleDuplicateRow(state, below);
+    const int n = std::min(TubeCount(state), g.RowCount() - 1);
+    const int col = GridCol::Repeat;
+    if (a + 1 < n) SelectProtocolCell(state, tests, testCount, col, a + 1);
+    if (a >= n || state.ProtocolRowCount >= n) return true;
+    // The new duplicate goes after the last row of the block.
+    int t = a + 1;
+    while (t < n && IsDuplicateRow(state, t)) ++t;
+    if (t == n && (IsDuplicateRow(state, t) || !g.Cell(GridCol::TubeType, t).empty())) return true;
+    if (t > state.ProtocolRowCount + 1) return true;
+    if (t > state.ProtocolRowCount && !SelectProtocolCell(state, tests, testCount, col, t).Allowed) return true;
+    state.CurRow[0] = t;
+    if (!InsertProtocolRow(state, t, undo)) return true;
+    state.CurRow[0] = t;
+    ToggleDuplicateRow(state, t);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "protocol/protocol_state.h"
+#include "protocol/protocol_undo.h"
 
 namespace lumora {
 
@@ -46,10 +47,17 @@ void CompleteRowDefaults(ProtocolState& state, int y);
 bool PropagateDuplicateBlock(ProtocolState& state, int a);
 // Repeat_ButtonClick on row a: toggles its duplicate state, copies, re-places with Auto_Fill.
 void ToggleDuplicateRow(ProtocolState& state, int a);
-// The press on the duplicate button of row a (Grid_ProtocolMouseDown): the row below changes its
-// duplicate state (Repeat_ButtonClick), entered first when it is not a filled row yet. False
-// when row a has no button.
-bool PressDuplicateButton(ProtocolState& state, const TestTable& tests, int testCount, int a);
+// AddRow_ButtonClick at row y: a new row is inserted there and the rows from y on move down by
+// one. An ordinary row y becomes a new sample (tube type sample, "-", new_Sample, no
+// concentrations) that keeps the test of the row above and its own roles; a duplicate row y
+// stays one more duplicate of its block. Refused (false, nothing changed) when the grid is
+// full or the test is locked; the snapshot goes into `undo` before anything changes.
+bool InsertProtocolRow(ProtocolState& state, int y, UndoRing& undo);
+// The press on the duplicate button of row a (Grid_ProtocolMouseDown): the button is drawn
+// pressed and a new duplicate row is inserted after the block of row a (InsertProtocolRow, then
+// Repeat_ButtonClick), so that the rows below keep their samples. False when row a has no
+// button or the test is locked.
+bool PressDuplicateButton(ProtocolState& state, const TestTable& tests, int testCount, int a, UndoRing& undo);
 // Clears the pressed bit of column 3 in rows 1 to the tube count.
 void ReleaseDuplicateButtons(ProtocolState& state);
 

@@ -101,17 +101,129 @@ TEST_F(ProtocolEditingTest, DuplicateRowCopiesTestTypeConcentrationRolesAndName)
     EXPECT_FALSE(IsDuplicateRow(s, 1)) << "row 1 cannot continue a block";
 }
 
-TEST_F(ProtocolEditingTest, DuplicateButtonMakesTheNextRowAndPressedBitIsReleased) {
+TEST_F(ProtocolEditingTest, DuplicateButtonInsertsAfterTheBlockAndKeepsTheNextSample) {
     ProtocolState s = MakeState(test::Plate96());
-    FillRows(s, 1);
-    ASSERT_TRUE(PressDuplicateButton(s, tests, count, 1));
-    EXPECT_EQ(s.ProtocolRowCount, 2);
-    EXPECT_TRUE(IsDuplicateRow(s, 2));
-    EXPECT_EQ(s.Grid.Cell(GridCol::Name, 2), "S1");
+    UndoRing undo;
+    FillRows(s, 4);
+    // Block of rows 1-2 (a standard with roles of its own), then samples S3 and S4.
+    s.RowFlags[1] = kRowDuplicate;
+    s.Grid.Cell(GridCol::Name, 2) = "S1";
+    for (int r : {1, 2}) {
+        s.Grid.Cell(GridCol::TubeType, r) = "0";
+        s.Grid.Cell(GridCol::Conc, r) = "7";
+        s.Tube_Conc[0][r - 1] = 7.0;
+        s.Role(2, r) = Role::InternalControl;
+    }
+    s.Role(4, 3) = Role::Target;
+    ASSERT_TRUE(PressDuplicateButton(s, tests, count, 1, undo));
+    EXPECT_EQ(s.ProtocolRowCount, 5);
+    EXPECT_TRUE(IsDuplicateRow(s, 3)) << "the new replicate follows the block";
+    for (int col : {GridCol::Name, GridCol::Test, GridCol::TubeType, GridCol::Conc})
+        EXPECT_EQ(s.Grid.Cell(col, 3), s.Grid.Cell(col, 1)) << col;
+    EXPECT_EQ(s.Role(2, 3), Role::InternalControl);
+    EXPECT_DOUBLE_EQ(s.Tube_Conc[0][2], 7.0);
+    EXPECT_EQ(s.Grid.Cell(GridCol::Name, 4), "S3") << "the next sample moved down instead of being overwritten";
+    EXPECT_EQ(s.Grid.Cell(GridCol::Name, 5), "S4");
+    EXPECT_FALSE(IsDuplicateRow(s, 4));
+    EXPECT_EQ(s.Role(4, 4), Role::Target) << "roles move with their rows";
+    EXPECT_EQ(s.Grid.Cell(GridCol::Number, 4), "4");
+    EXPECT_EQ(s.RowFlags[2] & kRowParity, s.RowFlags[0] & kRowParity);
+    EXPECT_NE(s.RowFlags[3] & kRowParity, s.RowFlags[2] & kRowParity);
     EXPECT_EQ(CellIntOr(s.Grid.Cell(GridCol::Repeat, 1), 0) & kRepeatPressed, kRepeatPressed);
+    EXPECT_EQ(undo.UndoCount, 1);
     ReleaseDuplicateButtons(s);
     EXPECT_EQ(s.Grid.Cell(GridCol::Repeat, 1), "0");
-    EXPECT_FALSE(PressDuplicateButton(s, tests, count, 2)) << "a duplicate row has no button";
+    EXPECT_FALSE(PressDuplicateButton(s, tests, count, 2, undo)) << "a duplicate row has no button";
+}
+
+TEST_F(ProtocolEditingTest, DuplicateButtonOnTheLastBlockFullGridAndLockedTest) {
+    UndoRing undo;
+    {
+        ProtocolState s = MakeState(test::Plate96());
+        FillRows(s, 1);
+        ASSERT_TRUE(PressDuplicateButton(s, tests, count, 1, undo));
+        EXPECT_EQ(s.ProtocolRowCount, 2);
+        EXPECT_TRUE(IsDuplicateRow(s, 2));
+        EXPECT_EQ(s.Grid.Cell(GridCol::Name, 2), "S1");
+    }
+    {
+        ProtocolState s = MakeState(test::Plate96());
+        FillRows(s, 96);
+        ASSERT_TRUE(PressDuplicateButton(s, tests, count, 5, undo));
+        EXPECT_EQ(s.CurRow[0], 6) << "the selection moves down";
+        EXPECT_FALSE(IsDuplicateRow(s, 6)) << "a full grid takes no row";
+        EXPECT_EQ(s.Grid.Cell(GridCol::Name, 6), "S6");
+    }
+    {
+        ProtocolState s = MakeState(test::Plate96());
+        FillRows(s, 3);
+        s.ChangeTestMode = 1;
+        EXPECT_FALSE(PressDuplicateButton(s, tests, count, 1, undo));
+        EXPECT_EQ(s.ProtocolRowCount, 3);
+        EXPECT_EQ(s.Grid.Cell(GridCol::Repeat, 1), "");
+    }
+}
+
+TEST_F(ProtocolEditingTest, RowInsertion) {
+    UndoRing undo;
+    {
+        ProtocolState s = MakeState(test::Plate96());
+        ASSERT_TRUE(InsertProtocolRow(s, 1, undo));
+        EXPECT_EQ(s.ProtocolRowCount, 1);
+        EXPECT_EQ(s.Grid.Cell(GridCol::Number, 1), "1");
+        EXPECT_EQ(s.Grid.Cell(GridCol::TubeType, 1), "1");
+        EXPECT_EQ(s.Grid.Cell(GridCol::Conc, 1), "-");
+        EXPECT_EQ(s.Grid.Cell(GridCol::Name, 1), s.Texts.new_Sample);
+    }
+    {
+        // An ordinary row inserted before row 2: the new sample keeps the test of row 1 and
+        // the roles row 2 had; the rows below move down with everything they carry.
+        ProtocolState s = MakeState(test::Plate96());
+        FillRows(s, 3, 1, 0x21);
+        s.Role(3, 2) = Role::Target;
+        s.Tube_Conc[1][1] = 4.0;
+        s.Grid.Cell(GridCol::TubeType, 2) = "0";
+        s.Grid.Cell(GridCol::Conc, 2) = "4";
+        ASSERT_TRUE(InsertProtocolRow(s, 2, undo));
+        EXPECT_EQ(s.ProtocolRowCount, 4);
+        EXPECT_EQ(s.Grid.Cell(GridCol::Name, 2), s.Texts.new_Sample);
+        EXPECT_EQ(s.Grid.Cell(GridCol::Test, 2), "1");
+        EXPECT_EQ(s.Grid.Cell(GridCol::TubeType, 2), "1");
+        EXPECT_EQ(s.Grid.Cell(GridCol::Number, 2), "2");
+        EXPECT_DOUBLE_EQ(s.Tube_Conc[1][1], 0.0);
+        EXPECT_EQ(s.Role(3, 2), Role::Target);
+        EXPECT_EQ(s.Grid.Cell(GridCol::Name, 3), "S2");
+        EXPECT_EQ(s.Grid.Cell(GridCol::TubeType, 3), "0");
+        EXPECT_EQ(s.Grid.Cell(GridCol::Number, 3), "3");
+        EXPECT_DOUBLE_EQ(s.Tube_Conc[1][2], 4.0);
+        EXPECT_EQ(s.Role(3, 3), Role::Target);
+        EXPECT_EQ(s.Grid.Cell(GridCol::Name, 4), "S3");
+        EXPECT_EQ(s.Grid.Cell(GridCol::Number, 4), "4");
+        for (int r = 2; r <= 4; ++r) EXPECT_NE(s.RowFlags[r - 1] & kRowParity, s.RowFlags[r - 2] & kRowParity) << r;
+        EXPECT_EQ(s.Plate_Map[0][PlateWell(s.Plate, 3, 0)], 4) << "automatic placement lays the four rows";
+        EXPECT_EQ(PlacedWellCount(s), 4);
+    }
+    {
+        // Inserting at a duplicate row makes one more duplicate of its block.
+        ProtocolState s = MakeState(test::Plate96());
+        FillRows(s, 3);
+        s.RowFlags[1] = kRowDuplicate;
+        s.Grid.Cell(GridCol::Name, 2) = "S1";
+        ASSERT_TRUE(InsertProtocolRow(s, 2, undo));
+        EXPECT_TRUE(IsDuplicateRow(s, 2));
+        EXPECT_TRUE(IsDuplicateRow(s, 3));
+        EXPECT_EQ(s.Grid.Cell(GridCol::Name, 2), "S1");
+        EXPECT_EQ(s.Grid.Cell(GridCol::Name, 4), "S3");
+    }
+    for (const bool full : {true, false}) {
+        ProtocolState s = MakeState(test::Plate96());
+        FillRows(s, full ? 96 : 2);
+        s.ChangeTestMode = full ? 0 : 1;
+        const UndoRing before = undo;
+        EXPECT_FALSE(InsertProtocolRow(s, 1, undo)) << (full ? "full grid" : "locked test");
+        EXPECT_EQ(s.Grid.Cell(GridCol::Name, 1), "S1");
+        EXPECT_EQ(undo.UndoCount, before.UndoCount) << "a refusal takes no snapshot";
+    }
 }
 
 TEST_F(ProtocolEditingTest, DeletingTheFirstRowOfABlockKeepsTheBlocksAlternating) {

@@ -151,7 +151,7 @@ void TCreate_Protocol::BuildControls() {
     right->addWidget(Protocol_Tools);
     UnDo_Button->setEnabled(false);
     // Parts of the frame whose handlers are not built yet stay visible but disabled.
-    for (QToolButton* b : {AddRow_Button, Import_Protocol, MultiTest_Protocol}) b->setEnabled(false);
+    for (QToolButton* b : {Import_Protocol, MultiTest_Protocol}) b->setEnabled(false);
 
     Pump_Position = Named(new QGroupBox(U("Планшет"), this), "Pump_Position");
     Pump_Position->setMinimumHeight(260);
@@ -578,6 +578,7 @@ void TCreate_Protocol::Edit_NumProtocolChange() {
 }
 
 void TCreate_Protocol::Page_ProtocolChange() {
+    AddRow_Button->setEnabled(State.Page == 0);
     DeleteRow_Button->setEnabled(State.Page == 0);
 }
 
@@ -648,6 +649,7 @@ void TCreate_Protocol::ConnectHandlers() {
                                                                       LocateColor_GridPlate, Auto_Fill})
         connect(b, &QAbstractButton::pressed, this, [this] { UnDo_MouseDown(); });
     connect(Add_Button, &QToolButton::clicked, this, [this] { Add_ButtonClick(); });
+    connect(AddRow_Button, &QToolButton::clicked, this, [this] { AddRow_ButtonClick(); });
     connect(DeleteRow_Button, &QToolButton::clicked, this, [this] { DeleteRow_ButtonClick(); });
     connect(DeleteAll_Button, &QToolButton::clicked, this, [this] { DeleteAll_ButtonClick(); });
     connect(UnDo_Button, &QToolButton::clicked, this, [this] { UnDo_ButtonClick(); });

@@ -129,6 +129,7 @@ public:
     void Add_ButtonClick();
     // AfterTestsAdded (1): placement, test lock, volume, tube preferences, program check.
     void AfterTestsAdded();
+    void AddRow_ButtonClick();
     void DeleteRow_ButtonClick();
     void DeleteAll_ButtonClick();
     void Repeat_ButtonClick();

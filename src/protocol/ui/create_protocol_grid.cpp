@@ -106,6 +106,7 @@ void TCreate_Protocol::RefreshView() {
     for (int c = 0; c < 5; ++c) ToolConc[c]->setEnabled(ChannelActive(c));
     const bool locked = !State.Grid.Cell(GridCol::TubeType, 1).empty() && State.ChangeTestMode == 1;
     DeleteRow_Button->setEnabled(State.Page == 0 && !locked);
+    AddRow_Button->setEnabled(State.Page == 0);
     syncing_ = false;
     Grid_Protocol->viewport()->update();
     Grid_Protocol->horizontalHeader()->viewport()->update();
@@ -252,6 +253,16 @@ void TCreate_Protocol::DeleteCurrentRow() {
     UpdateApplyButton();
 }
 
+void TCreate_Protocol::AddRow_ButtonClick() {
+    if (State.Page != 0) return;
+    Grid_Protocol->EndEditing();
+    if (!InsertProtocolRow(State, State.CurRow[0], Undo)) return;
+    UnDo_Button->setEnabled(true);
+    HideInPlaceEditors();
+    RefreshView();
+    UpdateApplyButton();
+}
+
 void TCreate_Protocol::DeleteRow_ButtonClick() {
     Grid_Protocol->setFocus();
     DeleteCurrentRow();
@@ -324,8 +335,8 @@ void TCreate_Protocol::GridMouseDown(QMouseEvent* e) {
     const bool filled = row >= 1 && row <= State.ProtocolRowCount;
     if (e->button() == Qt::LeftButton && col == GridCol::Repeat && filled && !IsDuplicateRow(State, row) &&
         !State.Grid.Cell(GridCol::TubeType, row).empty()) {
-        UnDo_MouseDown();
-        PressDuplicateButton(State, Tests(), TestCount(), row);
+        PressDuplicateButton(State, Tests(), TestCount(), row, Undo);
+        UnDo_Button->setEnabled(Undo.UndoCount > 0);
         RefreshView();
         UpdateApplyButton();
         return;

@@ -318,11 +318,14 @@ TEST_F(FrameTest, KeysMouseAndUndoEditTheGrid) {
     EXPECT_EQ(frame->State.Plate_Map[0][W("B1")], 1) << "A1 is out; the rows moved on by one well";
     EXPECT_EQ(PlacedWellCount(frame->State), 5) << "the last row waits for another marked well";
 
-    // The duplicate button of row 3 makes row 4 a duplicate of it.
+    // The duplicate button of row 3 inserts a duplicate of it; the sample of row 4 moves down.
+    const std::string fourth = frame->State.Grid.Cell(GridCol::Name, 4);
     const QRect button = frame->Grid_Protocol->CellRect(GridCol::Repeat, 3);
     QTest::mouseClick(frame->Grid_Protocol->viewport(), Qt::LeftButton, {}, button.center());
+    EXPECT_EQ(frame->State.ProtocolRowCount, 7);
     EXPECT_TRUE(IsDuplicateRow(frame->State, 4));
     EXPECT_EQ(frame->State.Grid.Cell(GridCol::Name, 4), frame->State.Grid.Cell(GridCol::Name, 3));
+    EXPECT_EQ(frame->State.Grid.Cell(GridCol::Name, 5), fourth);
     EXPECT_EQ(frame->State.Grid.Cell(GridCol::Repeat, 3), "0") << "the pressed look ends with the release";
 
     // The number drag from the handle of row 1 down to row 3.
