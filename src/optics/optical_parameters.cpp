@@ -153,12 +153,13 @@ int ReadChannelConfiguration(InstrumentLink& link, OpticsTables& t, const Optics
 
 bool ReadOpticalParameters(InstrumentLink& link, OpticsTables& t, const OpticsMessage& message) {
     const OpticsContext c = OpticsContextOf(link);
+    t.OpticsCheckFlags &= ~0x0Fu;
     if (c.DeviceType == kDeviceType32) return ReadOpticalParametersBulk(link, t, message);
     const MainFormMessages& m = link.MainFormState().Messages;
-    t.OpticsCheckFlags &= ~0x0Fu;
     std::string answer;
     auto fail = [&] {
         Report(message, true, m.Error_str, m.Error_ReadParameters_str);
+        t.OpticsCheckFlags |= kOpticsParametersFailed;
         link.SendDeviceCommand("CEV 2", answer, kTargetOptics);
         return false;
     };
@@ -218,6 +219,7 @@ bool ReadOpticalParametersBulk(InstrumentLink& link, OpticsTables& t, const Opti
     std::array<std::uint8_t, 272> data{};
     if (!link.BulkDevice.CommandRead("FPAR\r", data, std::chrono::milliseconds(5000))) {
         Report(message, true, m.Error_str, m.Error_ReadParameters_str);
+        t.OpticsCheckFlags |= kOpticsParametersFailed;
         return false;
     }
     for (int h = 0; h < 2; ++h) {
@@ -233,10 +235,12 @@ bool ReadOpticalParametersBulk(InstrumentLink& link, OpticsTables& t, const Opti
         for (int k = 0; k < 2; ++k) t.OpticalChannelTable.Exposure[r][1 - k] = data[6 + 2 * r + k] * 40;
     if (!CheckExposures(c, t.OpticalChannelTable.Exposure)) {
         Report(message, true, m.Error_str, m.Error_ReadExpo_str);
+        t.OpticsCheckFlags |= kOpticsExposureFailed;
         return false;
     }
     if (!CheckWellCoordinates(c, t.WellCoordinates, t.Rx, t.Ry)) {
         Report(message, true, m.Error_str, m.Error_ReadGeometry_str);
+        t.OpticsCheckFlags |= kOpticsGeometryFailed;
         return false;
     }
     return true;
@@ -266,8 +270,10 @@ void ReadCalibrationCoefficients(InstrumentLink& link, OpticsTables& t, const Op
             }
             int v = 0;
             ReadAnswerInt(answer, v);
-            if (v < 0 || v > 100) suspicious = true;
-            t.CalibrationCoefficients[(1 - channel) * c.TubeCount + well] = v * 0.01;
+            // The instrument gives hundredths: the coefficient itself must lie within 0..100.
+            const double coefficient = v * 0.01;
+            if (coefficient < 0 || coefficient > 100) suspicious = true;
+            t.CalibrationCoefficients[(1 - channel) * c.TubeCount + well] = coefficient;
         }
     }
     const std::string file = link.MainFormState().LanguageFile;

@@ -25,7 +25,9 @@ struct WellPoint {
     int X = 0, Y = 0;
 };
 
-// Flags of failed checks (OpticsCheckFlags).
+// Flags of failed reads and checks (OpticsCheckFlags; TMainForm::OpticsReadErrors of the run
+// start): the parameters could not be read at all, or a check refused what was read.
+inline constexpr unsigned kOpticsParametersFailed = 0x01;
 inline constexpr unsigned kOpticsExposureFailed = 0x02;
 inline constexpr unsigned kOpticsGeometryFailed = 0x04;
 inline constexpr unsigned kOpticsOffsetFailed = 0x08;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "resultfile/result_file_text.h"
 #include "testdefs/test_kinds.h"
 
 namespace lumora {
@@ -69,10 +70,16 @@ std::string_view ChannelDyeName(int channel) {
 }
 
 SpectralTableList DefaultSpectralTable() {
+    // One entry per named slot of the default dye names, in slot order: the seven dyes Fam;
+    // Hex, R6G; Rox, R610; Cy5; Cy5.5, each seen in its own channel only.
     SpectralTableList table;
-    for (int c = 0; c < kResultChannels; ++c) {
+    const DyeNameTable names = DefaultDyeNames();
+    for (int slot = 0; slot < kResultChannels * 16; ++slot) {
+        const int c = slot / 16;
+        const std::string& name = names[static_cast<std::size_t>(c)][static_cast<std::size_t>(slot % 16)];
+        if (TrimView(name).empty()) continue;
         CORRELATION_CROSSTALK entry;
-        entry.Name = std::string(ChannelDyeName(c));
+        entry.Name = name;
         entry.Channel = c;
         entry.Coefficients[static_cast<std::size_t>(c)] = 1.0;
         table.push_back(entry);

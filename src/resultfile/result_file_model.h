@@ -126,7 +126,8 @@ bool KindHasTubeCode(int kind);
 // The dye name of channel c ("Fam" ... "Cy5.5").
 std::string_view ChannelDyeName(int channel);
 
-// The default spectral table: every dye on its own channel, factor 1.0, level 2000.
+// The default spectral table: every dye of the default dye names on its own channel, factor
+// 1.0, level 2000 (seven entries).
 SpectralTableList DefaultSpectralTable();
 
 }  // namespace lumora

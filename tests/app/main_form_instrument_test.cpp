@@ -6,6 +6,7 @@
 #include "device/device_list.h"
 #include "device/instrument_link.h"
 #include "device/ui/list_device_form.h"
+#include "optics/crosstalk_tables.h"
 #include "optics/optical_parameters.h"
 #include "platform/usb.h"
 #include "protocol/ui/create_protocol.h"
@@ -72,6 +73,10 @@ TEST_F(MainFormInstrumentTest, ConnectsIdentifiesAndShowsTheSimulatedInstrument)
     EXPECT_EQ(Optics().OpticsCheckFlags, 0u);
     EXPECT_EQ(Optics().OpticalChannelTable.Exposure[0][0], 600);
     EXPECT_EQ(Optics().OpticalChannelTable.Exposure[1][0], 150);
+    // The compensation tables came from the instrument and are kept in its files.
+    EXPECT_TRUE(CrossTalkData().Problem.empty());
+    EXPECT_EQ(CrossTalkData().SpectralTable.size(), 7u);
+    EXPECT_TRUE(std::filesystem::exists(CrossTalkFilesOf(Application_Dir, "L5000001").Matrix));
     EXPECT_TRUE(boxes.empty()) << boxes.front();
     EXPECT_TRUE(test::WaitUntil([&] { return form->Link()->DeviceLogFile.IsOpen(); }));
 

@@ -72,7 +72,7 @@ TEST(ResultFileRoundTrip, EveryPlateKindWritesReadsAndWritesTheSameBytes) {
         EXPECT_EQ(c.Device.Serial, "A6X001");
         EXPECT_DOUBLE_EQ(c.Device.Calibration[3], 0.57);
         EXPECT_DOUBLE_EQ(c.Device.CrossTalkMatrix[2][1], 0.875);
-        ASSERT_EQ(c.Device.SpectralTable.size(), 5u);
+        ASSERT_EQ(c.Device.SpectralTable.size(), 7u);
         EXPECT_EQ(c.Device.SpectralTable[2].Level, 1800);
         EXPECT_EQ(c.ReportForms, run.Content.ReportForms);
         EXPECT_EQ(c.ReportHash, "ABCDEF0123");

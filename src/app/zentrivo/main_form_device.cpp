@@ -11,6 +11,7 @@
 #include "device/server_protocol.h"
 #include "device/status_poll.h"
 #include "device/ui/list_device_form.h"
+#include "optics/crosstalk_tables.h"
 #include "optics/device_parameters.h"
 #include "optics/optical_parameters.h"
 #include "optics/self_check.h"
@@ -85,6 +86,17 @@ void TMainForm::BuildDeviceLink() {
     hooks.ReadChannelConfiguration = [this] { return ReadChannelConfiguration(); };
     hooks.ReadOpticalParameters = [this] { return ReadOpticalParameters(); };
     hooks.ReadCalibrationCoefficients = [this] { ReadCalibrationCoefficients(); };
+    hooks.LoadCrossTalkData = [this] {
+        const MainFormMessages& m = MainForm().Messages;
+        LoadAndCheckCrossTalkData(
+            *link_, Application_Dir, link_->State().DeviceSerial, MainForm().TubeCount, CrossTalkData(),
+            [this](const std::string& caption, const std::string& text) {
+                ShowDeviceMessage(QMessageBox::Critical, Q(caption), Q(text));
+            },
+            [this, &m](const std::string& source) {
+                ShowDeviceMessage(QMessageBox::Warning, Q(m.Attention_str), Q(m.IncorrectCrossTalkCoef_str + "\n" + source));
+            });
+    };
     hooks.SetDevicePanel = [this](const std::string& text) { StatusPanels[6]->setText(Q(text)); };
     hooks.RefreshProtocolGrid = [this] {
         if (PageControl1->currentIndex() == 0) Create_Protocol1->Grid_Protocol->viewport()->update();
