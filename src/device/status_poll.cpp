@@ -47,6 +47,14 @@ bool IsPlateType(int type) { return type != kDeviceType32; }
 
 }  // namespace
 
+int CountCurrentCycle(const std::vector<int>& counts, int n, int cycle) {
+    int total = 0;
+    for (int b = 0; b < n && b < static_cast<int>(counts.size()); ++b)
+        if (counts[static_cast<std::size_t>(b)] > 1) total += counts[static_cast<std::size_t>(b)];
+    if (n >= 0 && n < static_cast<int>(counts.size()) && counts[static_cast<std::size_t>(n)] > 1) total += cycle;
+    return total;
+}
+
 int DeviceTypeFromSerial(std::string_view serial) {
     const std::string trimmed = TrimText(serial);
     if (trimmed.size() < 2) return 0;
@@ -132,23 +140,36 @@ void UsbStatusPoll::FollowState(const std::string& answer) {
     state.CurrentBlock = v[1];
     state.CurrentCycle = v[2];
     const int deviceState = state.DeviceState;
+    if (hooks_.FollowPause) hooks_.FollowPause(deviceState);
     if (deviceState == 0 && state.RunActive && state.DeviceReady && state.RunStarted && hooks_.StopRun)
         hooks_.StopRun();
     if (deviceState != 0 && state.RunActive) {
+        RunStateShow show;
+        show.DeviceState = deviceState;
+        show.CurrentBlock = state.CurrentBlock;
         if (state.CurrentBlock != state.PreviousBlock) {
             state.LevelProgressVisible = false;
             state.BlockChanged = true;
+            show.BlockChanged = true;
         }
         state.PreviousBlock = state.CurrentBlock;
+        const RunProgramCycles cycles = hooks_.RunCycles ? hooks_.RunCycles() : RunProgramCycles{};
+        show.CycleNumber = CountCurrentCycle(cycles.BlockCycleCounts, state.CurrentBlock - 1, state.CurrentCycle + 1);
+        show.RemainingCycles = cycles.TotalCycles - show.CycleNumber;
         if (IsPlateType(type)) {
             std::string level;
             if (Send("XID", level, kTargetThermal)) {
+                const int before = state.LevelState;
                 std::sscanf(level.c_str(), "%d %d %d", &state.LevelBlock, &state.LevelIndex, &state.LevelState);
                 state.LevelProgressVisible = state.LevelState == 1;
+                show.RedrawLevel = (state.LevelState == 1) ? before == 0 : before != 0;
+                show.LevelIndex = state.LevelIndex;
             }
         } else {
             state.LevelProgressVisible = false;
         }
+        if (hooks_.ShowRunState) hooks_.ShowRunState(show);
+        if (deviceState == 3 && hooks_.StopAtStorage && hooks_.StopAtStorage() && hooks_.StopRun) hooks_.StopRun();
     }
     std::string ready;
     const bool readyAnswered = IsPlateType(type) ? Send("RDEV", ready, kTargetThermal) : Send("+RDEV", ready, kTargetBulk);
@@ -167,7 +188,8 @@ void UsbStatusPoll::FollowState(const std::string& answer) {
         state.FirstStatusRead = true;
         if (state.DeviceState != 0 && hooks_.RunFoundInProgress) hooks_.RunFoundInProgress();
     }
-    if (IsPlateType(type) && state.DeviceState == 0 && state.DisplaySaveOk && hooks_.BarcodeStart) {
+    const bool onLine = hooks_.OnLinePageActive && hooks_.OnLinePageActive();
+    if (IsPlateType(type) && state.DeviceState == 0 && !onLine && state.DisplaySaveOk && hooks_.BarcodeStart) {
         std::string request;
         int bits = 0;
         if (Send("DRAV", request, kTargetDisplaySave) && ReadAnswerInt(request, bits) && (bits & 1)) hooks_.BarcodeStart();
@@ -229,7 +251,9 @@ void UsbStatusPoll::IdentifyPlateInstrument() {
         Send("DREF", answer, kTargetDisplay);
     }
     state.DisplaySaveOk = Send("DSAV 1", answer, kTargetDisplaySave) && AnswerHasOk(answer);
-    if (hooks_.ImportPending && hooks_.ImportPending() && runState == 0 && hooks_.RunImport) hooks_.RunImport();
+    // The request is taken in either case; it runs only on an idle instrument.
+    const bool import = hooks_.ImportPending && hooks_.ImportPending();
+    if (import && runState == 0 && hooks_.RunImport) hooks_.RunImport();
 }
 
 void UsbStatusPoll::IdentifyBulkInstrument() {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "device/instrument_link.h"
 
@@ -23,6 +24,30 @@ std::uint8_t BlockTypeOfAnswer(std::string_view answer);
 std::uint8_t BlockTypeOfSerial(std::string_view serial);
 
 enum class MessageIcon { Warning, Error };
+
+// TMainForm::CountCurrentCycle: the cycle now running counted over the whole program, from the
+// running program's cycle counts per block: the cycles of blocks 0 .. n - 1 that repeat, plus
+// `cycle` when block n repeats.
+int CountCurrentCycle(const std::vector<int>& blockCycleCounts, int n, int cycle);
+
+// What a tick of a followed run gives the on-line frame.
+struct RunStateShow {
+    int DeviceState = 0;
+    int CurrentBlock = 0;
+    int CycleNumber = 0;      // CountCurrentCycle(CurrentBlock - 1, CurrentCycle + 1)
+    int RemainingCycles = 0;  // the program's cycles less CycleNumber
+    bool BlockChanged = false;  // the running block differs from the previous tick's
+    // The running program's picture is redrawn with level LevelIndex + 1 marked (the level
+    // began or ended holding).
+    bool RedrawLevel = false;
+    int LevelIndex = 0;
+};
+
+// The running program's cycles (RunProgramInfo).
+struct RunProgramCycles {
+    std::vector<int> BlockCycleCounts;
+    int TotalCycles = 0;
+};
 
 struct StatusHooks {
     std::function<void(MessageIcon, const std::string& caption, const std::string& text)> ShowMessage;
@@ -43,7 +68,8 @@ struct StatusHooks {
     std::function<void()> RefreshProtocolGrid;
     // The main window's caption (the 32-position instrument's identification sets it).
     std::function<void(const std::string&)> SetCaption;
-    // The pending "/Import" of the command line; run when the instrument is idle.
+    // The pending "/Import" of the command line: taken (and cleared) by the identification,
+    // which runs it when the instrument is idle.
     std::function<bool()> ImportPending;
     std::function<void()> RunImport;
     // The run's part of the tick (on-line frame): the program ended or reached storage on the
@@ -51,6 +77,17 @@ struct StatusHooks {
     std::function<void()> StopRun;
     std::function<void()> StartCheckFailed;
     std::function<void()> RunFoundInProgress;
+    // Every tick with a state read: the pause and regime display of the state (steps of the
+    // pause button); while a run is followed and the instrument is not idle, the block, cycle
+    // and level.
+    std::function<void(int deviceState)> FollowPause;
+    std::function<void(const RunStateShow&)> ShowRunState;
+    std::function<RunProgramCycles()> RunCycles;
+    // In storage: whether the run ends now (block at the storage temperature, no storage
+    // temperature, or switch-off after the run chosen).
+    std::function<bool()> StopAtStorage;
+    // The on-line page is shown (no barcode start then).
+    std::function<bool()> OnLinePageActive;
     // The start request made at the instrument with a plate barcode.
     std::function<void()> BarcodeStart;
 };

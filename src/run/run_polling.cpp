@@ -31,6 +31,7 @@ RunPolling::RunPolling(InstrumentLink& link, RunningRun& run, RunningResultFile&
     : link_(link), run_(run), resultFile_(resultFile), hooks_(std::move(hooks)), periods_(periods) {}
 
 void RunPolling::Setup(PollingRunSetup setup) {
+    gaugeMaximum_ = setup.GaugeMaximum;
     auto next = std::make_shared<const PollingRunSetup>(std::move(setup));
     std::lock_guard lock(setupMutex_);
     setup_ = std::move(next);

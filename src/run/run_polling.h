@@ -39,6 +39,8 @@ struct PollingRunSetup {
     std::shared_ptr<const CrosstalkMatrices> Crosstalk;
     // The result file chosen at the run start (RunResultPath), kept in step with the working file.
     std::filesystem::path RunResultPath;
+    // The run gauge's maximum: the program's duration the run start read ("TI").
+    int GaugeMaximum = 0;
 };
 
 // ShowTemperature's values.

@@ -124,6 +124,7 @@ TMainForm::TMainForm(std::vector<std::string> args, QWidget* parent) : QMainWind
 
     BuildRunThreads();
     BuildOnLine();
+    BuildRunStart();
     Motor_InOut = std::make_unique<WorkerThread>("TMotor_InOut");
     UpdateMeasureCommandPrefix();
 

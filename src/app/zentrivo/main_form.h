@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
@@ -30,6 +31,8 @@
 #include "platform/registry.h"
 #include "platform/usb.h"
 #include "run/program_start.h"
+#include "run/run_start.h"
+#include "device/status_poll.h"
 #include "platform/ui/gui_message_window.h"
 #include "shell/close_sequence.h"
 #include "shell/instance_registry.h"
@@ -256,6 +259,27 @@ public:
     // news of a fetch there.
     void AddOnLineHooks(PollingHooks& hooks);
     void ShowNewMeasures(const NewMeasuresShow& show);
+    // The run start (RunProgram_Button, RunProgram_submenu, Timer_RunProgram, the barcode start
+    // with `autoRun`); the comments memo of the run panel it keeps.
+    QPlainTextEdit* Comments = nullptr;
+    void RunProgram_ButtonClick(bool autoRun = false);
+    void Timer_RunProgramTimer();
+    RunStartOutcome LastRunStartOutcome = RunStartOutcome::Refused;
+    // TOn_Line::StopOnLine.
+    void StopOnLine();
+    // The status timer's pause, phase and block/cycle display of a followed run.
+    void FollowPause(int deviceState);
+    void ShowRunState(const RunStateShow& show);
+    bool FinishRunResultFile(bool ask);
+    void LisNotify(int kind, const std::string& error);
+    void StartCheckFailed();
+    // The run start's boxes and save dialog; tests answer them. The hooks of the run start as
+    // the window gives them, changed by tests before the start.
+    std::function<RunAnswer(RunIcon, const QString& caption, const QString& text, bool withCancel)> AskRunQuestion;
+    std::function<void(RunIcon, const QString& caption, const QString& text)> ShowRunMessage;
+    std::function<QString(const QString& name, const QString& filter, const QString& title, const QString& folder)>
+        ChooseRunResultFile;
+    std::function<void(RunStartHooks&)> RunStartHooksOverride;
 
     // The window's handle on the message bus.
     platform::WindowHandle Handle() const { return messageWindow_ ? messageWindow_->Handle() : 0; }
@@ -298,6 +322,11 @@ private:
     void BuildRunThreads();
     void BuildOnLine();
     void EndRunThreads();
+    void BuildRunStart();
+    RunStartHooks RunStartWindowHooks();
+    RunAnswer AskRun(RunIcon icon, const std::string& caption, const std::string& text, bool withCancel, bool defaultNo);
+    void RunMessage(RunIcon icon, const std::string& caption, const std::string& text);
+    std::string CommentsText() const;
     // A window captioned with the error text is open (the delayed box is not armed again).
     bool ErrorBoxOpen() const;
     void LocalizeMessages();
@@ -355,6 +384,8 @@ private:
     std::mutex threadStartMutex_;
     std::shared_ptr<const std::pair<int, ProgramStartTexts>> threadStart_;
     bool varnoketReported_ = false;
+    bool runStartBusy_ = false;
+    bool splashShown_ = false;
     bool progressShown_ = false;
     int runPicture_ = 0;
     // The pauses of the close (after the running-program question) and of the external test

@@ -47,7 +47,7 @@ public:
         std::string answer;
         if (link_) link_->SendDeviceCommand(command, answer, target);
     }
-    void FinishRunResultFile() override { form_.On_Line1->ReportDeviceError(0); }
+    void FinishRunResultFile() override { form_.FinishRunResultFile(true); }
     bool SaveProgramList() override {
         try {
             SaveRecentPrograms(Application_Dir, programs_);

@@ -32,7 +32,7 @@ QString U(const char* text) { return QString::fromUtf8(text); }
 
 // Menu items whose subsystem is not part of this build: present, disabled, and left disabled.
 constexpr const char* kUnavailableItems[] = {
-    "RunProgram_submenu", "PausaContinue_submenu", "Change_LocationColor_submenu",
+    "PausaContinue_submenu", "Change_LocationColor_submenu",
     "Histogramma_submenu", "ReadLastRun_submenu", "TypeData_submenu", "Change_LocationColor_Analysis_submenu",
     "InfoProgram_Analysis_submenu", "VideoArchive_submenu",
     "AddGrouptest_submenu", "ManagerTest_submenu", "Video_submenu",

@@ -1,0 +1,351 @@
+// The main window's run start: the Run button and menu item, the take-over timer of a run
+// found in progress, the window's side of every hook of the run start, the end of a run found
+// by the status timer, the result file's finishing step and the LIS notification.
+#include <QApplication>
+#include <QDate>
+#include <cmath>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+#include "app/zentrivo/main_form.h"
+#include "device/instrument_link.h"
+#include "device/status_poll.h"
+#include "programs/link_command_channel.h"
+#include "programs/program_device.h"
+#include "programs/program_text.h"
+#include "programs/ui/program_page.h"
+#include "protocol/ui/create_protocol.h"
+#include "resultfile/checksum.h"
+#include "resultfile/load_procedure.h"
+#include "run/finish_run_file.h"
+#include "run/lis_notify.h"
+#include "run/run_polling.h"
+#include "run/run_stop.h"
+#include "run/run_start.h"
+#include "run/run_video_dir.h"
+#include "run/run_state.h"
+#include "run/ui/on_line.h"
+#include "shell/language_file.h"
+#include "shell/main_state.h"
+#include "shell/other_preferences_model.h"
+#include "shell/preferences.h"
+#include "workspace/ui/analysis_pcr.h"
+
+namespace lumora {
+
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+QMessageBox::Icon BoxIcon(RunIcon icon) {
+    switch (icon) {
+        case RunIcon::Error: return QMessageBox::Critical;
+        case RunIcon::Question: return QMessageBox::Question;
+        case RunIcon::Information: return QMessageBox::Information;
+        default: return QMessageBox::Warning;
+    }
+}
+
+std::tm LocalNow() {
+    const std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    return local;
+}
+
+}  // namespace
+
+void TMainForm::BuildRunStart() {
+    Comments = new QPlainTextEdit(RunPanel);
+    Comments->setObjectName("Comments");
+    Comments->setMaximumHeight(60);
+    if (auto* layout = qobject_cast<QVBoxLayout*>(RunPanel->layout())) layout->insertWidget(1, Comments);
+    RunProgram_Button->setEnabled(true);
+    connect(RunProgram_Button, &QPushButton::clicked, this, [this] { RunProgram_ButtonClick(); });
+    if (QAction* item = Item("RunProgram_submenu"))
+        connect(item, &QAction::triggered, this, [this] { RunProgram_ButtonClick(); });
+    Timer_RunProgram->setSingleShot(true);
+    connect(Timer_RunProgram, &QTimer::timeout, this, &TMainForm::Timer_RunProgramTimer);
+
+    // The status timer's part of a run.
+    StatusHooks& hooks = statusPoll_->Hooks();
+    hooks.StopRun = [this] { On_Line1->Stop_ButtonClick(); };
+    hooks.StartCheckFailed = [this] { StartCheckFailed(); };
+    hooks.RunCycles = [] { return RunProgramCycles{RunProgramInfo.BlockCycleCounts, RunProgramInfo.TotalCycles}; };
+    hooks.StopAtStorage = [this] {
+        const double storage = RunProgramInfo.HoldTemperature;
+        const double block = onLineThread_ ? onLineThread_->BlockTemperature() : 0.0;
+        return storage < 0 || std::abs(storage - block) < 5 || On_Line1->Off_Device->isChecked();
+    };
+    hooks.OnLinePageActive = [this] { return PageControl1->currentIndex() == 2; };
+    hooks.FollowPause = [this](int deviceState) { FollowPause(deviceState); };
+    hooks.ShowRunState = [this](const RunStateShow& show) { ShowRunState(show); };
+
+    // The stop's steps that belong to the run's result file and the LIS.
+    RunStopHooks& stop = On_Line1->Hosting.StopHooks;
+    stop.FinishRunResultFile = [this] { FinishRunResultFile(true); };
+    stop.LisNotify = [this](int kind, const std::string& error) { LisNotify(kind, error); };
+    hooks.ImportPending = [] {
+        PARAM_STR& params = MainForm().Params;
+        const bool pending = params.Import;
+        params.Import = false;
+        return pending;
+    };
+    hooks.RunImport = [this] {
+        std::string error;
+        if (!Create_Protocol1->Import_ProtocolClick(MainForm().Params.ImportFile, error))
+            RunMessage(RunIcon::Error, MainForm().Messages.Error_str, error);
+    };
+}
+
+void TMainForm::Timer_RunProgramTimer() {
+    Timer_RunProgram->stop();
+    RunProgram_ButtonClick();
+}
+
+RunAnswer TMainForm::AskRun(RunIcon icon, const std::string& caption, const std::string& text, bool withCancel,
+                            bool defaultNo) {
+    if (AskRunQuestion) return AskRunQuestion(icon, Q(caption), Q(text), withCancel);
+    QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
+    if (withCancel) buttons |= QMessageBox::Cancel;
+    QMessageBox box(BoxIcon(icon), Q(caption), Q(text), buttons, this);
+    box.setDefaultButton(defaultNo ? QMessageBox::No : QMessageBox::Yes);
+    const int answer = box.exec();
+    if (answer == QMessageBox::Yes) return RunAnswer::Yes;
+    if (answer == QMessageBox::No) return RunAnswer::No;
+    return RunAnswer::Cancel;
+}
+
+void TMainForm::RunMessage(RunIcon icon, const std::string& caption, const std::string& text) {
+    if (ShowRunMessage) {
+        ShowRunMessage(icon, Q(caption), Q(text));
+        return;
+    }
+    if (MainForm().Params.NoMessages) {
+        qWarning("%s: %s", caption.c_str(), text.c_str());
+        return;
+    }
+    QMessageBox box(BoxIcon(icon), Q(caption), Q(text), QMessageBox::Ok, this);
+    box.exec();
+}
+
+std::string TMainForm::CommentsText() const {
+    std::string text = Comments->toPlainText().toStdString();
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') out += "\r\n";
+        else out += c;
+    }
+    return out;
+}
+
+RunStartHooks TMainForm::RunStartWindowHooks() {
+    RunStartHooks h;
+    h.Ask = [this](RunIcon icon, const std::string& caption, const std::string& text, bool withCancel, bool defaultNo) {
+        return AskRun(icon, caption, text, withCancel, defaultNo);
+    };
+    h.Message = [this](RunIcon icon, const std::string& caption, const std::string& text) { RunMessage(icon, caption, text); };
+    h.ShowPage = [this](int page) {
+        PageControl1->setTabVisible(page, true);
+        PageControl1->setCurrentIndex(page);
+        PageControl1Change();
+    };
+    h.EnablePages = [this](bool enabled) { PageControl1->setEnabled(enabled); };
+    h.FocusComments = [this] { Comments->setFocus(); };
+    h.Comments = [this] { return CommentsText(); };
+    h.SetComments = [this](const std::string& text) { Comments->setPlainText(Q(text)); };
+    h.VolumeText = [this] { return std::to_string(Edit_Volume->value()); };
+    h.SetVolume = [this](int volume) { Edit_Volume->setValue(volume); };
+    h.LoadProtocolFromArrays = [this] { Create_Protocol1->LoadProtocolFromArrays(kTargetNextRun); };
+    h.SaveProtocolToArrays = [this] { return Create_Protocol1->SaveProtocolToArrays(kTargetNextRun); };
+    h.DisableApply = [this] { Create_Protocol1->Apply_Button->setEnabled(false); };
+    h.OperatorName = [this] { return Create_Protocol1->Box_NameOperator->currentText().toStdString(); };
+    h.CurrentProgram = [this] { return ProgramPage1->CurrentProgram(); };
+    h.SetCurrentProgram = [this](const std::vector<std::string>& lines) { ProgramPage1->SetCurrentProgram(lines); };
+    h.ProgramIndex = [this] { return List_Program->currentIndex(); };
+    h.ProgramTitle = [this] { return List_Program->currentText().toStdString(); };
+    h.ProgramPath = [this] { return FileName_Program->text().toStdString(); };
+    h.MoveProgramToTop = [this](const std::vector<std::string>& entry) {
+        const int old = List_Program->currentIndex();
+        const int before = ProgramPage1->Recent().Count();
+        // An entry of the same path is replaced by the new one; otherwise the old one goes.
+        ProgramPage1->AddProgramToList(entry);
+        if (ProgramPage1->Recent().Count() > before) ProgramPage1->DeleteProgramFromList(old + 1);
+        List_Program->setCurrentIndex(0);
+        ProgramPage1->List_ProgramClick();
+    };
+    h.SaveRecentPrograms = [this] {
+        try {
+            ProgramPage1->SaveRecentProgramFile(Application_Dir);
+            return true;
+        } catch (const std::exception&) {
+            return false;
+        }
+    };
+    h.List_ProgramClick = [this] { ProgramPage1->List_ProgramClick(); };
+    h.ChooseResultFile = [this](const std::string& name, const std::string& filter, const std::string& title,
+                                const std::filesystem::path& folder) {
+        if (ChooseRunResultFile) return ChooseRunResultFile(Q(name), Q(filter), Q(title), Q(folder.string())).toStdString();
+        QString pattern = Q(filter);
+        pattern.replace(QString("; | "), QString(" (")).replace(QString(";"), QString(")"));
+        return QFileDialog::getSaveFileName(this, Q(title), Q((folder / name).string()), pattern).toStdString();
+    };
+    h.SelfCheck = [this] { return SelfCheckDevice(); };
+    h.Splash = [this](bool shown) {
+        if (shown == splashShown_) return;
+        splashShown_ = shown;
+        if (shown) QApplication::setOverrideCursor(Qt::WaitCursor);
+        else QApplication::restoreOverrideCursor();
+    };
+    h.BeginProgress = [this](int maximum, const std::string& text) { BeginProgress(maximum, Q(text)); };
+    h.StepProgress = [this] {
+        StatusProgressBar->setValue(StatusProgressBar->value() + 1);
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    h.EndProgress = [this] { EndProgress(); };
+    h.BootCodeProgram = [this](std::vector<std::string>& program) {
+        LinkCommandChannel channel(*link_);
+        UploadProgress progress;
+        progress.Begin = [this](const std::string& text, int range) { BeginProgress(range, Q(text)); };
+        progress.Step = [this] { StatusProgressBar->setValue(StatusProgressBar->value() + 1); };
+        progress.End = [this] { EndProgress(); };
+        const std::string text = GetMessageText(std::string_view("MainForm"), "BootCodeProgram_str", MainForm().LanguageFile);
+        const UploadResult result = lumora::BootCodeProgram(channel, MainForm().DeviceType, program, ID_Lang, text, progress);
+        if (!result.Ok) RunMessage(RunIcon::Error, result.Caption, result.Message);
+        return result.Ok;
+    };
+    h.StartProgram = [this] { return StartProgram(); };
+    h.StopOnLine = [this] { StopOnLine(); };
+    h.ShowLidAttention = [this](bool shown) { On_Line1->ShowLidWarning(shown); };
+    h.PrepareOnLine = [this](const OnLineStartInfo& info) {
+        On_Line1->ResetForRun(info.RunCapacity);
+        On_Line1->NameProgram_online->setText(Q(info.ProgramName));
+        On_Line1->Comments_online->setText(Q(info.Comments).replace("\r\n", " "));
+        const QString path = Q(info.RunResultPath.string());
+        On_Line1->FileNameResult_online->setText(
+            "(" + On_Line1->FileNameResult_online->fontMetrics().elidedText(path, Qt::ElideMiddle,
+                                                                             std::max(On_Line1->FileNameResult_online->width() - 10, 80)) +
+            ")");
+        On_Line1->FileNameResult_online->setToolTip(path);
+        On_Line1->Protocol_Num->setText(Q(info.NumProtocol));
+        On_Line1->Operator_Label->setText(Q(info.Operator));
+        On_Line1->Date_Label->setText(QDate::currentDate().toString(" d.MM.yyyy"));
+    };
+    h.DrawRunningProgram = [this] { DrawProgramText(1, 0); };
+    h.BoxFluorSelect = [this](int channel) {
+        if (channel >= 0 && channel < On_Line1->Box_Fluor->count()) On_Line1->Box_Fluor->setCurrentIndex(channel);
+        On_Line1->Box_FluorSelect();
+    };
+    h.PrepareRunControls = [this] {
+        On_Line1->SetPauseToggle(true);
+        On_Line1->Sts_EditCurrentBlock->setChecked(false);
+    };
+    h.MakeRunVideoDir = [this](const std::filesystem::path& base) {
+        RunVideoDir = MakeRunVideoDir(base);
+        return RunVideoDir;
+    };
+    h.ShowRunScreen = [this] { ShowRunScreen(); };
+    h.SetGauge = [this](int maximum, bool shown) {
+        StatusGauge->setRange(0, std::max(maximum, 0));
+        StatusGauge->setValue(0);
+        StatusGauge->setVisible(shown);
+    };
+    h.SetOffDevice = [this](bool, bool checked, bool enabled) {
+        On_Line1->Off_Device->setChecked(checked);
+        On_Line1->Off_Device->setEnabled(enabled);
+    };
+    h.ClearLoadedResult = [] { LoadedRun().Loaded = false; };
+    h.OpenDeviceLog = [this] { OpenDeviceLog(); };
+    h.StatusTimer = [this](bool running) {
+        if (running && !released_) Timer_ReadUsbStatus->start();
+        else Timer_ReadUsbStatus->stop();
+    };
+    h.LisNotify = [this](int kind) { LisNotify(kind, std::string()); };
+    h.ProcessEvents = [] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+    if (RunStartHooksOverride) RunStartHooksOverride(h);
+    return h;
+}
+
+void TMainForm::RunProgram_ButtonClick(bool autoRun) {
+    // A box of the start runs the event loop: a timer's start while one is under way waits.
+    if (runStartBusy_ || !link_ || !MainRegistry) return;
+    runStartBusy_ = true;
+    RunStartContext context{*link_, *run_, *runResultFile_, onLineThread_.get(), *MainRegistry, Application_Dir};
+    context.AutoRunActive = autoRun;
+    const RunStartHooks hooks = RunStartWindowHooks();
+    LastRunStartOutcome = lumora::RunProgram_ButtonClick(context, hooks);
+    if (splashShown_) hooks.Splash(false);
+    runStartBusy_ = false;
+}
+
+void TMainForm::StopOnLine() { On_Line1->StopOnLine(); }
+
+bool TMainForm::FinishRunResultFile(bool ask) {
+    // Only a run this window started or took over has a file to finish.
+    if (!link_ || !MainRegistry || runResultFile_->WorkingFile().empty()) return false;
+    FinishRunHooks hooks;
+    hooks.SaveProtocolToArrays = [this] { return Create_Protocol1->SaveProtocolToArrays(kTargetNextRun); };
+    hooks.OnLineComments = [this] { return CommentsText(); };
+    hooks.SetComments = [this](const std::string& text) { Comments->setPlainText(Q(text)); };
+    hooks.OperatorName = [this] { return Create_Protocol1->Box_NameOperator->currentText().toStdString(); };
+    hooks.Ask = [this](const std::string& text) {
+        return AskRun(RunIcon::Warning, MainForm().Messages.Attention_str, text, false, false) == RunAnswer::Yes;
+    };
+    hooks.Warning = [this](const std::string& caption, const std::string& text) { RunMessage(RunIcon::Warning, caption, text); };
+    hooks.Error = [this](const std::string& caption, const std::string& text) { RunMessage(RunIcon::Error, caption, text); };
+    return lumora::FinishRunResultFile(ask, *link_, *runResultFile_, *MainRegistry, Application_Dir, hooks);
+}
+
+void TMainForm::LisNotify(int kind, const std::string& error) {
+    if (!MainRegistry) return;
+    lumora::LisNotify(*MainRegistry, OtherPreferences().Members.ExportDirPath, Run_NumProtocol, Instrument().DeviceSerial,
+                      static_cast<LisNotification>(kind), error, LocalNow());
+}
+
+void TMainForm::FollowPause(int deviceState) {
+    TOn_Line* f = On_Line1;
+    const bool down = f->PausaContinue_Button->isChecked();
+    if ((deviceState == 0 || deviceState == 1) && f->Timer_Regime->isActive() && !down) f->HideRegime();
+    if (deviceState == 2 && !down && f->PausaContinue_Button->isCheckable()) {
+        f->PausaContinue_Button->setChecked(true);
+        RunPaused = true;
+        f->PausaContinue_Button->setToolTip(Q(f->ContinueRun_str));
+        f->PausaContinue_Button->setText(Q(f->Continue_str));
+    }
+}
+
+void TMainForm::ShowRunState(const RunStateShow& show) {
+    TOn_Line* f = On_Line1;
+    if (show.BlockChanged && f->Sts_EditCurrentBlock->isChecked() && show.DeviceState == 1) {
+        f->Skip_Button->setEnabled(true);
+        f->Add_Button->setEnabled(true);
+    }
+    f->Current_Block->setText(QString::number(show.CurrentBlock));
+    f->NumCycle->setText(QString::number(show.CycleNumber));
+    f->Remained_Cycles->setText(QString::number(show.RemainingCycles));
+    if (show.RedrawLevel) DrawProgramText(1, show.LevelIndex + 1);
+    if (show.DeviceState >= 2 && show.DeviceState <= 4 && !f->Timer_Regime->isActive()) {
+        PauseStartTime = RunClock::now();
+        if (show.DeviceState == 2) {
+            f->ShowRegime(Q(f->Pause_str), Qt::yellow);
+        } else if (show.DeviceState == 3) {
+            f->Off_Device->setEnabled(false);
+            f->ShowRegime(Q(f->Storage_str), Qt::blue);
+        } else {
+            f->ShowRegime(Q(f->WarmingUp_str), QColor(0xE6, 0xE6, 0));
+        }
+    }
+}
+
+void TMainForm::StartCheckFailed() {
+    StopOnLine();
+    RunMessage(RunIcon::Error, "Error", "Error when starting the program!(XTSTC)");
+    MainForm().WorkStep = 1;
+    PageControl1->setTabVisible(1, true);
+    PageControl1->setCurrentIndex(1);
+    PageControl1Change();
+}
+
+}  // namespace lumora

@@ -1,0 +1,42 @@
+// Names of a run's result file: the default name from the protocol number and the time, the
+// laboratory's name template, the automatic run's name, the program folder's fallback, and
+// the character rule every name built from outside text (a barcode, a protocol number) keeps.
+#pragma once
+
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace lumora {
+
+// The text with every character a file name must not hold (path separators, ":*?"<>|", control
+// characters) turned into "_"; leading dots and blanks are dropped, so that the name can reach
+// no other folder. An empty result stays empty.
+std::string SafeFileNamePart(std::string_view text);
+
+struct ResultNameInput {
+    std::string ProtocolName_str;  // language text
+    std::string NumProtocol;       // Run_NumProtocol
+    std::tm Now{};
+    bool TemplateOn = false;       // Template_FN
+    bool TemplateNumber = false;   // Template_NUM
+    std::string TemplateCaption = "Protocol";
+    std::string TemplateFormatted = "d mmmm h nn";
+};
+
+// The name without folder and extension: ProtocolName_str + "_" + number + "_d_mm_h_nn", or by
+// the template (caption, number, "_" and the formatted time, blanks made "_").
+std::string ResultFileName(const ResultNameInput& input);
+
+// The automatic run's path: folder, template name, then the plate barcode or the time
+// "_d_mm_h_nn", and the extension.
+std::filesystem::path AutoRunResultPath(const std::filesystem::path& folder, const std::string& templateName,
+                                        const std::string& plateBarcode, const std::tm& now, std::string_view extension);
+
+// The program folder's fallback result file: "PCR_result" + extension, or, when a file of that
+// name exists, the first of "PCR_result_2", "PCR_result_3", ... that does not, so that no
+// earlier result is overwritten or deleted.
+std::filesystem::path FallbackResultPath(const std::filesystem::path& appDir, std::string_view extension);
+
+}  // namespace lumora

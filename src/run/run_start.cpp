@@ -1,0 +1,483 @@
+#include "run/run_start.h"
+
+#include <chrono>
+#include <cstdio>
+#include <system_error>
+
+#include "device/command_set.h"
+#include "optics/crosstalk_tables.h"
+#include "optics/optical_parameters.h"
+#include "platform/file_io.h"
+#include "programs/link_command_channel.h"
+#include "programs/program_device.h"
+#include "programs/program_text.h"
+#include "protocol/run_arrays.h"
+#include "resultfile/protocol_card.h"
+#include "resultfile/result_file_model.h"
+#include "resultfile/run_start_content.h"
+#include "run/device_run_parameters.h"
+#include "run/pre_run_checks.h"
+#include "run/result_naming.h"
+#include "run/run_start_steps.h"
+#include "shell/analysis_items.h"
+#include "shell/channel_masks.h"
+#include "shell/date_time_text.h"
+#include "shell/language_file.h"
+#include "shell/other_preferences_model.h"
+#include "shell/preferences.h"
+#include "shell/text_lines.h"
+#include "testdefs/test_info.h"
+#include "testdefs/test_kinds.h"
+
+namespace lumora {
+
+using std::chrono::milliseconds;
+
+RunStartValues& RunStart() {
+    static RunStartValues values;
+    return values;
+}
+
+std::filesystem::path WorkingResultFile(const std::filesystem::path& appDir, const std::string& serial, int deviceType) {
+    return appDir / "CURRENT_RESULT" / (SafeFileNamePart(serial) + "_result" + std::string(ResultExtension(deviceType)));
+}
+
+std::string RunStartHeader(InstrumentLink& link, const RunStartValues& v, const std::string& operatorName,
+                           const std::vector<std::string>& program, const std::string& additionalStandards,
+                           const std::tm& now) {
+    const TMainFormState& form = link.MainFormState();
+    RunStartHeaderInput in;
+    in.Date = FormatDateTimeText(" d.mm.yyyy, h:nn:ss", now);
+    in.PlateBarcode = v.PlateBarcode;
+    in.Operator = operatorName;
+    in.Comments = SplitLines(v.Comments);
+    in.Program = program;
+    in.AdditionalStandards = additionalStandards;
+    in.Serial = link.State().DeviceSerial;
+    const int tubes = form.TubeCount;
+    const auto& calibration = Optics().CalibrationCoefficients;
+    in.Calibration.assign(static_cast<std::size_t>(5 * tubes), 1.0);
+    for (std::size_t k = 0; k < in.Calibration.size() && k < calibration.size(); ++k) in.Calibration[k] = calibration[k];
+    in.FluorDeviceMask = ActiveChannelMask;
+    in.SpectralTable = CrossTalkData().SpectralTable;
+    in.CrossTalkMatrix = CrossTalkData().CrossTalkMatrix;
+    const ResultFileContent content = RunStartContent(in, NextRunArrays, form.DeviceType);
+    return RunStartHeaderBytes(content, form.DeviceType);
+}
+
+namespace run_start {
+
+bool Starter::Plate() const { return type != kDeviceType32; }
+
+bool Starter::Send(const std::string& command, std::string& answer, int target) {
+    answer.clear();
+    return c.Link.SendDeviceCommand(command, answer, target);
+}
+
+void Starter::Message(RunIcon icon, const std::string& caption, const std::string& text) {
+    if (h.Message) h.Message(icon, caption, text);
+}
+
+RunAnswer Starter::Ask(RunIcon icon, const std::string& text, bool withCancel, bool defaultNo) {
+    return h.Ask ? h.Ask(icon, m.Attention_str, text, withCancel, defaultNo) : RunAnswer::No;
+}
+
+void Starter::ProgramClick() {
+    if (h.List_ProgramClick) h.List_ProgramClick();
+}
+
+std::tm Starter::Now() const {
+    if (c.Now) return c.Now();
+    const std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    return local;
+}
+
+bool Starter::WriteHeader() {
+    const std::string header = RunStartHeader(c.Link, v, h.OperatorName ? h.OperatorName() : std::string(),
+                                              h.CurrentProgram ? h.CurrentProgram() : std::vector<std::string>{},
+                                              h.ProtocolFileName ? h.ProtocolFileName() : std::string(), Now());
+    return c.ResultFile.WriteRunFileHeader(header, RunResultPath);
+}
+
+namespace {
+
+// Steps 1 to 5: what every entry does and the refusals before anything else.
+bool Entry(Starter& s) {
+    InstrumentState& state = s.c.Link.State();
+    state.CheckStartTemperature = true;
+    s.v.PlateBarcode.clear();
+    if (s.h.FocusComments) s.h.FocusComments();
+    if (!state.DeviceConnected) {
+        s.Message(RunIcon::Warning, s.m.Attention_str, s.m.DeviceConnect_str);
+        return false;
+    }
+    const unsigned flags = Optics().OpticsCheckFlags;
+    if (flags != 0) {
+        const std::pair<unsigned, const std::string*> first[] = {{kOpticsParametersFailed, &s.m.Error_ReadParameters_str},
+                                                                  {kOpticsExposureFailed, &s.m.Error_ReadExpo_str},
+                                                                  {kOpticsGeometryFailed, &s.m.Error_ReadGeometry_str},
+                                                                  {kOpticsOffsetFailed, &s.m.Error_ReadOffsetGeometry_str}};
+        for (const auto& [bit, text] : first) {
+            if (flags & bit) {
+                s.Message(RunIcon::Error, s.m.Error_str, *text);
+                break;
+            }
+        }
+        if (flags & kOpticsChannelConfigFailed) s.Message(RunIcon::Error, s.m.Error_str, s.m.Error_ReadFluorDeviceMask_str);
+        return false;
+    }
+    // Compensation tables that could not be had would leave the on-line values and the result
+    // file uncorrected: the start waits for good ones.
+    if (!CrossTalkData().Problem.empty() && s.Plate()) {
+        s.Message(RunIcon::Error, s.m.Error_str, s.m.IncorrectCrossTalkCoef_str + "\n" + CrossTalkData().Problem);
+        return false;
+    }
+    s.v.DtNormRun = false;
+    return true;
+}
+
+// Step 8: channels the tubes need that the optics has not configured.
+bool ChannelCheck(Starter& s) {
+    const int tubes = s.c.Link.MainFormState().TubeCount;
+    bool signedTest = false;
+    int used = 0;
+    for (int t = 0; t < tubes; ++t) {
+        const auto k = static_cast<std::size_t>(t);
+        const int test = Run_TypeTest[k];
+        if (test >= 0 && test < Count_Test && Test_Table[test].Sign_State == 1) signedTest = true;
+        used |= ChannelMaskOfWord(Run_TypeFluor[k]);
+    }
+    std::string missing;
+    for (int ch = 0; ch < 5; ++ch) {
+        if (!((used >> ch) & 1) || ((ActiveChannelMask >> ch) & 1)) continue;
+        if (!missing.empty()) missing += ",";
+        missing += Dye_Names[static_cast<std::size_t>(ch)][0];
+    }
+    if (missing.empty()) return true;
+    if (signedTest) {
+        s.Message(RunIcon::Error, s.m.Attention_str,
+                  s.m.AttentionRunChannels_str + " " + missing + " " + s.m.AttentionRunChannels2_str);
+        return false;
+    }
+    return s.Ask(RunIcon::Warning, s.m.AttentionRunChannels_str + " " + missing + " " + s.m.AttentionRunChannels1_str) ==
+           RunAnswer::Yes;
+}
+
+void ParseSelectedProgram(Starter& s, const std::vector<std::string>& program) {
+    std::string text;
+    for (const auto& line : program) text += line + "\r\n";
+    ParseProgram(text, SelectedProgramInfo);
+    (void)s;
+}
+
+// Steps 10 to 15: the protocol and program of the run the instrument is executing.
+bool Continuation(Starter& s) {
+    InstrumentState& state = s.c.Link.State();
+    CardHooks card{s.h.BeginProgress, s.h.StepProgress, s.h.EndProgress,
+                   [&s](const std::string& caption, const std::string& text) { s.Message(RunIcon::Error, caption, text); }};
+    const std::string file = s.c.Link.MainFormState().LanguageFile;
+    if (s.Plate()) {
+        CardReadBack back;
+        const bool read = ReadProtocolFromDevice(s.c.Link, kCardReadAll, NextRunArrays, back, ProtocolCopy(),
+                                                 GetMessageText(std::string_view("MainForm"), "Read_DevProtocol_str", file), card);
+        if (!read) {
+            // A copy that cannot be read whole would name the run's tubes wrongly.
+            s.v.ContinueRun = false;
+            return false;
+        }
+        RunResultPath = back.RunResultPath;
+        s.v.PlateBarcode = back.PlateBarcode;
+        s.v.Comments = back.Comments;
+        if (s.h.SetComments) s.h.SetComments(back.Comments);
+    } else {
+        DeviceRunTexts texts;
+        texts.RunResultPath = RunResultPath.string();
+        texts.Comments = s.v.Comments;
+        const DeviceParametersRead read =
+            ReadDeviceParameters(s.c.Registry, state.DeviceSerial, NextRunArrays, texts, ProtocolCopy());
+        if (!read.Problem.empty()) {
+            s.Message(RunIcon::Error, s.m.Error_str, read.Problem);
+            s.v.ContinueRun = false;
+            return false;
+        }
+        RunResultPath = texts.RunResultPath;
+        s.v.Comments = texts.Comments;
+        if (s.h.SetComments) s.h.SetComments(texts.Comments);
+    }
+    std::error_code ec;
+    if (RunResultPath.empty() || !std::filesystem::is_regular_file(RunResultPath, ec)) {
+        RunResultPath = FallbackResultPath(s.c.AppDir, s.ext);
+        s.Message(RunIcon::Warning, s.m.Attention_str,
+                  s.m.CreateFileResult_str + "\r\n" + s.m.NewFileResult_str + " " + RunResultPath.string());
+        if (const auto bytes = platform::TryReadFileBytes(s.c.ResultFile.WorkingFile())) {
+            try {
+                platform::WriteFileAtomically(RunResultPath, *bytes);
+            } catch (const platform::FileError&) {
+                // The header written below copies the working file there again.
+            }
+        }
+    }
+    if (s.h.LoadProtocolFromArrays) s.h.LoadProtocolFromArrays();
+    LinkCommandChannel channel(s.c.Link);
+    const ReadBackResult program = ReadProgramFromDevice(channel, s.type);
+    if (!program.Ok) {
+        s.Message(RunIcon::Error, s.m.Error_str, program.Message);
+        s.v.ContinueRun = false;
+        return false;
+    }
+    const std::vector<std::string> lines = SplitLines(program.Text);
+    if (s.h.SetCurrentProgram) s.h.SetCurrentProgram(lines);
+    ParseSelectedProgram(s, lines);
+    for (const auto& line : lines) {
+        if (line.find("XLEV ") == std::string::npos) continue;
+        char word[16] = {};
+        int f[6] = {};
+        if (std::sscanf(line.c_str(), "%15s %d %d %d %d %d %d", word, &f[0], &f[1], &f[2], &f[3], &f[4], &f[5]) == 7 &&
+            f[5] == 3) {
+            s.v.DtNormRun = true;
+            break;
+        }
+    }
+    DtNormApplied = s.v.DtNormRun;
+    bool used = false, none = false;
+    s.v.ChannelMask = ActiveChannelsOfTubes(Run_TypePump, Run_TypeFluor, used, none, ActiveChannelMask,
+                                            s.c.Link.MainFormState().TubeCount);
+    return true;
+}
+
+// Step 17: the tube block closed and pressed (plate instruments), the lid (32 positions).
+bool LidCheck(Starter& s) {
+    std::string answer;
+    if (!s.Plate()) {
+        int bits = 0;
+        if (s.Send("FDEV\r", answer, kTargetBulk) && ReadAnswerInt(answer, bits) && (bits & 0x40))
+            s.Message(RunIcon::Warning, s.m.Attention_str, s.m.CoverOpen_str);
+        return true;
+    }
+    auto position = [&] {
+        int value = -1;
+        if (!s.Send("MPLC", answer, kTargetMotor) || !ReadAnswerInt(answer, value)) value = -1;
+        return value;
+    };
+    int block = position();
+    if (block != 2 && s.c.Link.State().MotorVersion >= 6.0 - 1e-9) {
+        if (s.Send("HPRESS", answer, kTargetMotor)) {
+            int pressing = -1;
+            if (ReadAnswerInt(answer, pressing) && pressing == 0) {
+                for (int poll = 0; poll < 10 && block != 2; ++poll) {
+                    s.c.Link.Pause(milliseconds(1000));
+                    block = position();
+                }
+            } else {
+                block = -1;
+            }
+        }
+    }
+    if (block != 2) {
+        s.Message(RunIcon::Warning, s.m.Attention_str, s.m.WarningBlock_1);
+        return false;
+    }
+    return true;
+}
+
+// Step 32: the result file's name; false when the operator gave none and did not go on.
+bool NameResultFile(Starter& s) {
+    TMainFormState& form = s.c.Link.MainFormState();
+    const std::string file = form.LanguageFile;
+    const auto text = [&](const char* key) { return GetMessageText(std::string_view("MainForm"), key, file); };
+    ResultNameInput name;
+    name.ProtocolName_str = text("ProtocolName_str");
+    name.NumProtocol = Run_NumProtocol;
+    name.Now = s.Now();
+    const OtherStoredSettings& other = OtherPreferences().Members;
+    name.TemplateOn = other.TemplateOn;
+    name.TemplateNumber = other.TemplateNumber;
+    name.TemplateCaption = other.TemplateCaption;
+    name.TemplateFormatted = other.TemplateFormatted;
+    const std::string base = ResultFileName(name);
+    RunResultPath.clear();
+    const bool autoRun = AutoRunSettings.Enabled && s.c.AutoRunActive;
+    if (form.Params.SaveAs) {
+        if (TrimText(form.ResultDir).empty()) form.ResultDir = s.c.AppDir.string();
+        RunResultPath = !form.Params.SaveAsFile.empty()
+                                ? std::filesystem::path(form.Params.SaveAsFile)
+                                : std::filesystem::path(form.ResultDir) / (base + s.ext);
+        form.Params.SaveAs = false;
+    } else if (autoRun && !AutoRunSettings.ChangeName) {
+        RunResultPath = AutoRunResultPath(AutoRunSettings.DirResult, AutoRunSettings.NameTemplateResult,
+                                              SafeFileNamePart(s.v.PlateBarcode), name.Now, s.ext);
+    } else {
+        std::filesystem::path folder = TrimText(form.ResultDir).empty() ? s.c.AppDir : std::filesystem::path(form.ResultDir);
+        std::error_code ec;
+        if (!std::filesystem::is_directory(folder, ec) && !std::filesystem::create_directories(folder, ec)) {
+            s.Message(RunIcon::Error, s.m.Error_str, "Cannot create " + folder.string());
+            return false;
+        }
+        if (std::filesystem::equivalent(folder, s.c.AppDir, ec)) s.Message(RunIcon::Warning, s.m.Attention_str, s.m.WarningSystemDir_str);
+        const std::string filter = text("SaveDialog_flt_0") + " *" + s.ext + "; | *" + s.ext + ";";
+        const std::filesystem::path fallback = s.c.AppDir / ("PCR_result" + s.ext);
+        while (s.h.ChooseResultFile) {
+            std::string chosen = s.h.ChooseResultFile(base, filter, text("SaveDialog_ttl_0"), folder);
+            if (chosen.empty()) break;
+            std::filesystem::path path(chosen);
+            if (path.extension() != s.ext) path += s.ext;
+            if (!std::filesystem::exists(path, ec) || std::filesystem::equivalent(path, fallback, ec)) {
+                RunResultPath = path;
+                break;
+            }
+            s.Message(RunIcon::Warning, s.m.Attention_str, s.m.OnlyNewFile_str);
+        }
+    }
+    if (RunResultPath.empty()) {
+        if (s.Ask(RunIcon::Question, s.m.ContinueStart_str, false, false) != RunAnswer::Yes) {
+            s.ProgramClick();
+            return false;
+        }
+        RunResultPath = FallbackResultPath(s.c.AppDir, s.ext);
+    }
+    return true;
+}
+
+// Steps 16 to 34: a fresh start's checks, naming and header.
+bool FreshStart(Starter& s) {
+    InstrumentState& state = s.c.Link.State();
+    TMainFormState& form = s.c.Link.MainFormState();
+    std::string answer;
+    s.c.ResultFile.Reset();
+    if (!LidCheck(s)) return false;
+    if (state.DeviceState == 0 && s.h.SelfCheck && !s.h.SelfCheck()) return false;
+    if (s.Plate()) {
+        if (s.Send("DRBC", answer, kTargetDisplaySave) && answer.find('?') == std::string::npos)
+            s.v.PlateBarcode = TrimText(answer);
+        const std::string protocol = TrimText(s.v.ProtocolBarcode);
+        if (state.DeviceState == 0 && s.v.PlateBarcode != s.v.ProtocolBarcode && !protocol.empty() &&
+            s.Ask(RunIcon::Warning, s.m.Attention_BarCode_str_2 + " (" + s.v.ProtocolBarcode + ") " +
+                                         s.m.Attention_BarCode_str_3 + " (" + s.v.PlateBarcode + ") " +
+                                         s.m.Attention_BarCode_str_4) != RunAnswer::Yes)
+            return false;
+        if (AutoRunSettings.Enabled && s.c.AutoRunActive) {
+            if (s.h.OpenProtocolTemplate) s.h.OpenProtocolTemplate();
+            if (s.h.SaveProtocolToArrays) s.h.SaveProtocolToArrays();
+            if (s.h.DisableApply) s.h.DisableApply();
+        }
+        s.Send(std::string("DPIC ") + (OtherPreferences().Save_To_SD ? "1" : "0"), answer, kTargetOptics);
+    }
+    if (!VolumeInRange(s.h.VolumeText ? s.h.VolumeText() : std::string())) {
+        s.Message(RunIcon::Warning, s.m.Attention_str, s.m.VolumePump_str);
+        if (s.h.SetVolume) s.h.SetVolume(kDefaultVolume);
+        return false;
+    }
+    bool used = false, none = false;
+    s.v.ChannelMask = ActiveChannelsOfTubes(Run_TypePump, Run_TypeFluor, used, none, ActiveChannelMask, form.TubeCount);
+    s.v.TestChannelMask = ChannelMaskOfTests(
+        Run_TypeTest, [](int test) { return test >= 0 && test < Count_Test ? Test_Table[test].Timed_Channels : 0; },
+        form.TubeCount);
+    if (none && s.Ask(RunIcon::Warning, s.m.FluorAbsent_str + s.m.ContinueStart_str, false, false) != RunAnswer::Yes) {
+        if (s.h.ShowPage) s.h.ShowPage(0);
+        return false;
+    }
+    if (!used) {
+        if (s.Ask(RunIcon::Warning, s.m.ProtocolAbsent_str + s.m.ContinueStart_str, false, false) != RunAnswer::Yes) {
+            if (s.h.ShowPage) s.h.ShowPage(0);
+            return false;
+        }
+        if (s.h.SaveProtocolToArrays) s.h.SaveProtocolToArrays();
+    }
+    std::vector<std::string> program = s.h.CurrentProgram ? s.h.CurrentProgram() : std::vector<std::string>{};
+    ParseSelectedProgram(s, program);
+    if (!ProgramFitsTests(program, Run_TypeTest, form.TubeCount, Test_Table, Count_Test) &&
+        s.Ask(RunIcon::Warning, s.m.ProgramDifferent_str + s.m.ContinueStart_str) != RunAnswer::Yes)
+        return false;
+    const MeasurementTiming timing =
+        ComputeMeasurementTiming(s.type, s.v.ChannelMask, s.v.TestChannelMask, ExposureCount,
+                                 Optics().OpticalChannelTable.Exposure, state.OpticsVersion, OtherPreferences().Save_To_SD,
+                                 SelectedProgramInfo.MinMeasureTime);
+    if (!SetExposureTimes(s.c.Link, s.type, SelectedProgramInfo.MeasurementCount, timing, [&s](int seconds) {
+            return s.Ask(RunIcon::Warning, s.m.TempLevel_0_str + " ~ " + std::to_string(seconds) + " sec.\r\n" +
+                                               s.m.ContinueStart_str,
+                         false, false) == RunAnswer::Yes;
+        }))
+        return false;
+    const int gradient = CheckGradientType(s.type, state.BlockType, program);
+    if (gradient == 1) {
+        s.Message(RunIcon::Error, s.m.Error_str, s.m.Error_TypeBlockGradient_str);
+        return false;
+    }
+    if (gradient == 2 && s.Ask(RunIcon::Warning, s.m.Warning_TypeBlockGradient_str) != RunAnswer::Yes) return false;
+    if (s.h.ProgramIndex && s.h.ProgramIndex() > 0 && s.h.MoveProgramToTop) {
+        std::vector<std::string> entry{"%PROGRAM%name=" + (s.h.ProgramTitle ? s.h.ProgramTitle() : std::string()) +
+                                       "%path=" + (s.h.ProgramPath ? s.h.ProgramPath() : std::string())};
+        entry.insert(entry.end(), program.begin(), program.end());
+        s.h.MoveProgramToTop(entry);
+    }
+    if (s.h.SaveRecentPrograms && !s.h.SaveRecentPrograms())
+        s.Message(RunIcon::Error, s.m.Error_str, "Невозможно записать файл с текстами программ!");
+    if (Use_DT_Norm) {
+        std::string text;
+        for (const auto& line : program) text += line + "\r\n";
+        const DtNormResult dt = MakeDtNormProgram(text);
+        if (dt.Changed) {
+            program = SplitLines(dt.Text);
+            if (s.h.SetCurrentProgram) s.h.SetCurrentProgram(program);
+            ParseSelectedProgram(s, program);
+            s.v.DtNormRun = true;
+        }
+    }
+    DtNormApplied = s.v.DtNormRun;
+    if (!NameResultFile(s)) return false;
+    s.v.Comments = s.h.Comments ? s.h.Comments() : std::string();
+    if (!s.WriteHeader()) {
+        s.Message(RunIcon::Error, s.m.Error_str, s.m.CreateFileResult_str);
+        s.ProgramClick();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+}  // namespace run_start
+
+RunStartOutcome RunProgram_ButtonClick(RunStartContext& context, const RunStartHooks& hooks) {
+    TMainFormState& form = context.Link.MainFormState();
+    InstrumentState& state = context.Link.State();
+    run_start::Starter s{context, hooks, form.Messages, RunStart(), form.DeviceType,
+                         std::string(ResultExtension(form.DeviceType))};
+    if (!run_start::Entry(s)) return RunStartOutcome::Refused;
+
+    if (state.DeviceState != 0) {
+        state.RunStarted = true;
+        switch (s.Ask(RunIcon::Question, form.Messages.AttentionRun1_str, true, false)) {
+            case RunAnswer::Yes:
+                if (state.RunActive) {
+                    form.WorkStep = 2;
+                    if (hooks.ShowPage) hooks.ShowPage(2);
+                    return RunStartOutcome::BroughtForward;
+                }
+                s.v.ContinueRun = true;
+                break;
+            case RunAnswer::No:
+                if (hooks.StopOnLine) hooks.StopOnLine();
+                return RunStartOutcome::Refused;
+            case RunAnswer::Cancel:
+                return RunStartOutcome::Refused;
+        }
+    } else {
+        state.RunStarted = false;
+        s.v.ContinueRun = false;
+        if (!run_start::ChannelCheck(s)) return RunStartOutcome::Refused;
+    }
+
+    const std::filesystem::path working = WorkingResultFile(context.AppDir, state.DeviceSerial, s.type);
+    std::error_code ec;
+    std::filesystem::create_directories(working.parent_path(), ec);
+    context.ResultFile.SetWorkingFile(working);
+    form.ResultFile = working.string();
+
+    const bool ok = s.v.ContinueRun ? run_start::Continuation(s) : run_start::FreshStart(s);
+    if (!ok) return RunStartOutcome::Refused;
+    return s.SetUpAndHandOver();
+}
+
+}  // namespace lumora

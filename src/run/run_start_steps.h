@@ -1,0 +1,34 @@
+// The run start's steps shared by its two halves (run_start.cpp: the checks, the continuation's
+// read-back and the result file; run_start_setup.cpp: the arrays, the instrument set-up and the
+// hand-over).
+#pragma once
+
+#include <string>
+
+#include "run/run_start.h"
+#include "shell/main_state.h"
+
+namespace lumora::run_start {
+
+struct Starter {
+    RunStartContext& c;
+    const RunStartHooks& h;
+    const MainFormMessages& m;
+    RunStartValues& v;
+    int type;
+    std::string ext;
+
+    bool Plate() const;
+    bool Send(const std::string& command, std::string& answer, int target);
+    void Message(RunIcon icon, const std::string& caption, const std::string& text);
+    RunAnswer Ask(RunIcon icon, const std::string& text, bool withCancel = false, bool defaultNo = true);
+    void ProgramClick();
+    std::tm Now() const;
+
+    // The result-file header from the next run's arrays and the connected instrument.
+    bool WriteHeader();
+    // Second half (run arrays to hand-over); the outcome of the whole start.
+    RunStartOutcome SetUpAndHandOver();
+};
+
+}  // namespace lumora::run_start

@@ -1,0 +1,146 @@
+// The main window against a simulated instrument for the run-start tests: the window made in
+// instrument mode, the instrument chosen in the device list and identified, a protocol built
+// with the add-test dialog and applied, and the run start's boxes answered.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/ui_helpers.h"
+#include "app/zentrivo/main_form.h"
+#include "device/ui/list_device_form.h"
+#include "programs/program_text.h"
+#include "protocol/ui/add_block_pump_form.h"
+#include "protocol/ui/create_protocol.h"
+#include "shell/main_state.h"
+#include "shell/preferences.h"
+#include "shell/ui/about_form.h"
+#include "support/test_support.h"
+#include "testdefs/tests_file_context.h"
+#include "testdefs/tests_file_writer.h"
+
+namespace lumora::test {
+
+// Device seconds per real second: the example program's first measurement comes about six
+// real seconds after the start, and the whole run lasts about ninety.
+inline constexpr int kRunClock = 20;
+
+struct RunWindow {
+    std::unique_ptr<TMainForm> form;
+    std::vector<std::string> boxes;      // messages and questions of the run start, in order
+    std::filesystem::path chosen;        // what the save dialog gives
+
+    // A test definitions file with the built-in example test (a fresh program folder has none),
+    // whose program is the example program of the Program page.
+    static void WriteExampleTestsFile() {
+        TestsFileContext context;
+        context.ApplicationDir = Application_Dir;
+        TestTable table;
+        table[0] = MakeExampleTest(context.Texts, context.GlobalPreference, Dye_Names);
+        // The test carries the Program page's example program as it stands.
+        table[0].Text_Program.clear();
+        for (const auto& line : ExampleProgramLines()) table[0].Text_Program += line + ";";
+        bool lossy = false;
+        WriteFileBytes(std::filesystem::path(Application_Dir) / "Test_INFO.ini",
+                       BuildTestsFileBytes(table, 1, {}, context, lossy));
+    }
+
+    // Makes the window in instrument mode and connects the instrument of `serial`.
+    bool StartAndConnect(const std::string& serial) {
+        MainForm() = TMainFormState{};
+        PrepareProgramFolder();
+        WriteExampleTestsFile();
+        form = std::make_unique<TMainForm>(std::vector<std::string>{});
+        if (!form->Constructed()) return false;
+        form->RunStartupForm = [](TAbout_Form& startup) {
+            startup.show();
+            startup.Button_Wren->click();
+            EXPECT_TRUE(WaitUntil([&] { return !startup.isVisible(); }));
+            return startup.result();
+        };
+        bool shown = false;
+        QObject::connect(form.get(), &TMainForm::FirstShowDone, [&] { shown = true; });
+        form->ShowDeviceMessage = [this](QMessageBox::Icon, const QString&, const QString& text) {
+            boxes.push_back(text.toStdString());
+        };
+        form->ShowRunMessage = [this](RunIcon, const QString&, const QString& text) { boxes.push_back(text.toStdString()); };
+        form->AskRunQuestion = [this](RunIcon, const QString&, const QString& text, bool) {
+            boxes.push_back("? " + text.toStdString());
+            return RunAnswer::Yes;
+        };
+        form->ChooseRunResultFile = [this](const QString&, const QString&, const QString&, const QString&) {
+            return QString::fromStdString(chosen.string());
+        };
+        form->show();
+        if (!WaitUntil([&] { return shown; })) return false;
+        TListDevice_Form* list = form->ListDevice_Form;
+        if (!WaitUntil([&] { return list->Grid().Cells[1][1] == serial; }, 60000)) return false;
+        list->BitBtn_ok->click();
+        return WaitUntil([&] { return form->StatusPanels[1]->text() == "Instrument ON"; }, 60000);
+    }
+
+    // The built-in test for `samples` samples on the protocol page, applied to the next run.
+    bool BuildProtocol(int samples) {
+        TCreate_Protocol* frame = form->Create_Protocol1;
+        form->PageControl1->setCurrentIndex(0);
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* d = qobject_cast<TAddBlockPump_Form*>(w);
+                if (!d || !d->isVisible()) continue;
+                ran = true;
+                d->Box_TestName->setCurrentIndex(0);
+                emit d->Box_TestName->activated(0);
+                d->Edit_NumSample->selectAll();
+                QTest::keyClicks(d->Edit_NumSample, QString::number(samples));
+                QTest::mouseClick(d->Ok_Button, Qt::LeftButton);
+                return;
+            }
+        });
+        QTest::mouseClick(frame->Add_Button, Qt::LeftButton);
+        EXPECT_TRUE(ran) << "the add-test dialog did not open; tests: " << Count_Test << " enabled " << frame->Add_Button->isEnabled();
+        EXPECT_TRUE(frame->Apply_Button->isEnabled()) << frame->State.ProtocolRowCount << " rows";
+        if (!ran || !frame->Apply_Button->isEnabled()) return false;
+        QTest::mouseClick(frame->Apply_Button, Qt::LeftButton);
+        return !frame->Apply_Button->isEnabled();
+    }
+
+    // Presses Run on the Program page.
+    RunStartOutcome PressRun() {
+        form->PageControl1->setCurrentIndex(1);
+        QTest::mouseClick(form->RunProgram_Button, Qt::LeftButton);
+        return form->LastRunStartOutcome;
+    }
+
+    // Stops the instrument's program and closes the window without its questions.
+    void StopAndClose() {
+        if (!form) return;
+        form->StopOnLine();
+        form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
+        form->close();
+        form.reset();
+    }
+};
+
+// The words sent to the instrument, in order, as the device log holds them.
+inline std::vector<std::string> LoggedCommands(const std::string& log) {
+    std::vector<std::string> commands;
+    std::size_t at = 0;
+    while ((at = log.find('>', at)) != std::string::npos) {
+        const std::size_t end = log.find("      ", at);
+        const std::size_t line = log.find('\r', at);
+        if (end != std::string::npos && (line == std::string::npos || end < line)) commands.push_back(log.substr(at + 1, end - at - 1));
+        at = end == std::string::npos ? log.size() : end;
+    }
+    return commands;
+}
+
+}  // namespace lumora::test

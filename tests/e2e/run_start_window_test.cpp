@@ -1,0 +1,125 @@
+// The run start from the main window's Run button against a simulated 96-well instrument: the
+// commands of a start in their order, the result file's header, the protocol copy on the
+// memory card read back as written, the hand-over to the polling thread with the run gauge;
+// the starts the instrument refuses, each leaving the instrument as it was.
+#include "e2e/run_start_window.h"
+
+#include <QPlainTextEdit>
+
+#include <algorithm>
+
+#include "device/block_transfer.h"
+#include "device/instrument_link.h"
+#include "instrument/transport/control_socket.h"
+#include "optics/crosstalk_tables.h"
+#include "platform/paths.h"
+#include "programs/ui/program_page.h"
+#include "protocol/run_arrays.h"
+#include "resultfile/protocol_card.h"
+#include "resultfile/result_file_reader.h"
+#include "run/run_start.h"
+#include "support/simulated_instrument.h"
+
+namespace lumora {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kSerial = "L5000042";
+
+std::filesystem::path ControlSocket() { return std::filesystem::path(std::getenv("LUMORA_ROOT")) / "instrument-control.sock"; }
+
+std::string LatestDeviceLog() {
+    const auto folder = std::filesystem::path(Application_Dir) / "LOG";
+    std::filesystem::path latest;
+    std::filesystem::file_time_type when{};
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().filename().string().rfind(std::string("Log_") + kSerial, 0) != 0) continue;
+        if (latest.empty() || entry.last_write_time() > when) {
+            latest = entry.path();
+            when = entry.last_write_time();
+        }
+    }
+    return latest.empty() ? std::string() : test::ReadFileBytes(latest);
+}
+
+struct RunStartWindow : ::testing::Test, test::RunWindow {
+    test::SimulatedInstrument sim{{"--control", ControlSocket().string(), "--clock", std::to_string(test::kRunClock),
+                                   "--scenario", LUMORA_FIXTURE("run_plate.txt").string(), "--instrument",
+                                   std::string("96:") + kSerial}};
+    test::TempDir results;
+
+    void SetUp() override {
+        ASSERT_TRUE(sim.Start().Ok()) << sim.Start().error;
+        ASSERT_TRUE(test::WaitForInterface(platform::kCyDevInterfaceClass));
+        ASSERT_TRUE(StartAndConnect(kSerial));
+        MainForm().ResultDir = results.Path().string();
+        chosen = results.Path() / "first.r96";
+    }
+    void TearDown() override {
+        StopAndClose();
+        test::EndDeviceServers();
+    }
+    std::string Command(const std::string& line) {
+        return instrument::SendControlCommand(ControlSocket(), "command " + std::string(kSerial) + " " + line);
+    }
+};
+
+TEST_F(RunStartWindow, TheRunButtonStartsTheRunWritesItsFilesAndHandsItToThePollingThread) {
+    ASSERT_TRUE(BuildProtocol(3));
+    form->Comments->setPlainText("first run");
+    boxes.clear();
+    ASSERT_EQ(PressRun(), RunStartOutcome::Started) << (boxes.empty() ? std::string() : boxes.back());
+    for (const auto& box : boxes) ADD_FAILURE() << box;
+    EXPECT_EQ(form->PageControl1->currentIndex(), 2);
+    EXPECT_EQ(MainForm().WorkStep, 2);
+    EXPECT_TRUE(Instrument().RunActive);
+    EXPECT_EQ(RunResultPath, chosen);
+    EXPECT_EQ(RunStart().ChannelMask, 0x3) << "the built-in test measures Fam with Hex as its control";
+
+    // The header: the protocol as applied, the instrument's data.
+    ResultReadOptions options;
+    options.DeviceType = 0;
+    const LoadedResultFile header = ReadResultFileBytes(test::ReadFileBytes(chosen), options);
+    EXPECT_EQ(header.Content.Device.Serial, kSerial);
+    EXPECT_EQ(header.Content.Header.Comments, std::vector<std::string>{"first run"});
+    EXPECT_EQ(header.Content.Tubes.Name[0], Run_InfoPump[0][0]);
+    EXPECT_EQ(header.Content.Header.Program, form->ProgramPage1->CurrentProgram());
+
+    // The protocol copy on the memory card reads back as the next run's arrays.
+    ProtocolArrays back;
+    CardReadBack texts;
+    ProtocolCopyMirror mirror;
+    ASSERT_TRUE(ReadProtocolFromDevice(*form->Link(), kCardReadAll, back, texts, mirror, "", {}));
+    EXPECT_EQ(texts.RunResultPath, chosen.string());
+    EXPECT_EQ(texts.Comments, "first run");
+    for (int t = 0; t < 96; ++t) {
+        SCOPED_TRACE("tube " + std::to_string(t));
+        EXPECT_EQ(back.TypePump[t], Run_TypePump[t]);
+        EXPECT_EQ(back.TypeFluor[t], Run_TypeFluor[t]);
+        EXPECT_EQ(back.TypeTest[t], Run_TypeTest[t]);
+        EXPECT_EQ(back.InfoPump[0][t], CardSampleName(Run_InfoPump[0][t]));
+    }
+    EXPECT_EQ(back.NumProtocol, Run_NumProtocol);
+
+    // The polling thread follows the run: measurements come into the file, the gauge moves.
+    ASSERT_TRUE(test::WaitUntil([&] { return form->Run().MeasureLinesDone >= 10; }, 120000));
+    ASSERT_TRUE(test::WaitUntil([&] { return form->StatusGauge->value() > 0; }, 30000));
+    EXPECT_TRUE(form->StatusGauge->isVisible());
+    EXPECT_GT(form->StatusGauge->maximum(), 1000) << "the program's duration in device seconds";
+    ASSERT_TRUE(test::WaitUntil([&] { return form->RunResultFile().LinesWritten() >= 10; }, 30000));
+    EXPECT_EQ(test::ReadFileBytes(chosen), test::ReadFileBytes(form->RunResultFile().WorkingFile()));
+
+    // The commands of the start in the order they went to the instrument.
+    const std::vector<std::string> logged = test::LoggedCommands(LatestDeviceLog());
+    const std::vector<std::string> expected = {"MPLC", "FMWR 100 9001", "DRBC", "DPIC 0", "FTIM 104", "PWRS 0",
+                                               "PWRS 1", "PWRS 8", "PWRS 13", "PWRS 26", "ST", "XSP 0", "FPSAVE",
+                                               "XSAV EXAMPLE_1", "RN", "XGS", "FN", "FMODE 0", "TI", "TGNS", "DSAV 0"};
+    std::size_t at = 0;
+    for (const auto& command : logged)
+        if (at < expected.size() && command == expected[at]) ++at;
+    EXPECT_EQ(at, expected.size()) << "missing or out of order: " << (at < expected.size() ? expected[at] : "");
+}
+
+}  // namespace
+}  // namespace lumora

@@ -1,0 +1,301 @@
+// The run start over a scripted 96-well instrument: a fresh start's commands in their order up
+// to the hand-over, every check that refuses a start before anything is written into the
+// instrument, and the answers to a run found executing.
+#include "run/run_start.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "optics/crosstalk_tables.h"
+#include "optics/optical_parameters.h"
+#include "platform/registry.h"
+#include "programs/program_text.h"
+#include "protocol/run_arrays.h"
+#include "resultfile/result_file_reader.h"
+#include "run/scripted_link.h"
+#include "shell/analysis_items.h"
+#include "shell/preferences.h"
+#include "support/test_support.h"
+#include "testdefs/test_info.h"
+
+namespace lumora {
+namespace {
+
+// A short program of one measured cycle block and a hold.
+std::vector<std::string> Program() {
+    return {"XPRG 0 35 0", "XLEV 9500 15 0 0 0 0", "XCYC 1", "XLEV 9500 10 0 0 0 0", "XLEV 6000 20 0 0 0 1",
+            "XCYC 5", "XHLD 1000", "XSAV Short"};
+}
+
+struct RunStartTest : ::testing::Test, test::ScriptedLink {
+    RunStartTest() : ScriptedLink(platform::kCyDevInterfaceClass) {}
+    std::map<std::string, std::string> answers = {
+        {"4 MPLC", "2"}, {"5 DRBC", "?"}, {"3 TI", "420"}, {"3 TGNS", "0"}, {"2 FN", "0"}, {"3 XGS", "0 0 0 0"}};
+    std::vector<std::string> shown;     // messages and questions, in order
+    std::map<std::string, RunAnswer> replies;  // by the start of a question's text
+    std::vector<std::string> program = Program();
+    std::string chosen;  // what the save dialog gives
+    int pageShown = -1;
+    test::TempDir app;
+    platform::Registry registry;
+    RunningRun run;
+    RunningResultFile file;
+    RunStartHooks hooks;
+    bool started = false;
+
+    void SetUp() override {
+        for (int channel : {2, 3, 4, 5}) {
+            unit->controllers[channel].reply = [this, channel](const std::string& line) {
+                const auto it = answers.find(std::to_string(channel) + " " + line);
+                return it == answers.end() ? std::string("Ok") : it->second;
+            };
+        }
+        ASSERT_TRUE(link.Device.Open(0));
+        ASSERT_TRUE(SetPlateGeometry(form, 0));
+        form.Messages.DeviceConnect_str = "not connected";
+        form.Messages.WarningBlock_1 = "block open";
+        form.Messages.VolumePump_str = "volume";
+        form.Messages.FluorAbsent_str = "no channel. ";
+        form.Messages.ProtocolAbsent_str = "no tube. ";
+        form.Messages.ContinueStart_str = "Continue?";
+        form.Messages.ProgramDifferent_str = "program differs. ";
+        form.Messages.Error_TypeBlockGradient_str = "gradient";
+        form.Messages.AttentionRun1_str = "running";
+        form.Messages.Attention_BarCode_str_2 = "protocol";
+        form.Messages.CreateFileResult_str = "no file";
+        state.DeviceConnected = true;
+        state.DeviceSerial = "L5000042";
+        state.OpticsVersion = 3.12;
+        state.ThermoVersion = 6.12;
+        state.MotorVersion = 7.1;
+        state.BlockType = 0;
+        ActiveChannelMask = 0x1F;
+        ExposureCount = 2;
+        for (auto& row : Optics().OpticalChannelTable.Exposure) row.fill(600);
+        Optics().OpticalChannelTable.Active.fill(2);
+        // Two samples measured in Fam.
+        for (int t : {0, 1}) {
+            Run_PumpEnable[t] = 1;
+            Run_TypePump[t] = ArrayTubeType::Sample;
+            Run_TypeFluor[t] = 0x1;
+        }
+        Run_NumProtocol = "7";
+        form.ResultDir = (app.Path() / "results").string();
+        chosen = (app.Path() / "run7").string();
+
+        hooks.Ask = [this](RunIcon, const std::string&, const std::string& text, bool, bool) {
+            shown.push_back("? " + text);
+            for (const auto& [start, answer] : replies)
+                if (text.rfind(start, 0) == 0) return answer;
+            return RunAnswer::Yes;
+        };
+        hooks.Message = [this](RunIcon, const std::string&, const std::string& text) { shown.push_back(text); };
+        hooks.ShowPage = [this](int page) { pageShown = page; };
+        hooks.VolumeText = [] { return std::string("35"); };
+        hooks.CurrentProgram = [this] { return program; };
+        hooks.ChooseResultFile = [this](const std::string&, const std::string&, const std::string&,
+                                        const std::filesystem::path&) { return chosen; };
+        hooks.SelfCheck = [] { return true; };
+        hooks.BootCodeProgram = [](std::vector<std::string>&) { return true; };
+        hooks.StartProgram = [this] {
+            started = true;
+            state.RunStarted = true;
+            return true;
+        };
+    }
+
+    RunStartOutcome Start(RunPolling* polling = nullptr) {
+        RunStartContext context{link, run, file, polling, registry, app.Path()};
+        return RunProgram_ButtonClick(context, hooks);
+    }
+    // Whether anything was written into the instrument: card, exposures, program, run.
+    bool InstrumentWritten() {
+        return Sent("PWRS") + Sent("FCEXP") + Sent("FPSAVE") + Sent("ST") + Sent("XSP") > 0 || started;
+    }
+};
+
+TEST_F(RunStartTest, AFreshStartSendsItsCommandsInOrderAndHandsOverWithTheGauge) {
+    RunPolling polling(link, run, file, {}, {std::chrono::milliseconds(50), std::chrono::milliseconds(50)});
+    ASSERT_EQ(Start(&polling), RunStartOutcome::Started) << (shown.empty() ? "" : shown.front());
+    EXPECT_TRUE(shown.empty()) << shown.front();
+    EXPECT_TRUE(started);
+    EXPECT_TRUE(state.RunActive);
+    EXPECT_EQ(pageShown, 2);
+    EXPECT_EQ(form.WorkStep, 2);
+    EXPECT_EQ(polling.GaugeMaximum(), 420) << "the thread takes the gauge's maximum from the start";
+    EXPECT_EQ(RunResultPath, app.Path() / "run7.r96");
+    EXPECT_EQ(RunStart().ChannelMask, 0x1);
+    EXPECT_EQ(run.Arrays.Capacity, 5);
+    state.RunActive = false;
+    ASSERT_TRUE(polling.Terminate(std::chrono::seconds(20)));
+
+    // The commands of the start, in the order they were sent (the thread's passes follow).
+    const auto commands = unit->Commands();
+    std::vector<std::string> expected = {"MPLC", "DRBC", "DPIC 0"};
+    expected.push_back("FTIM " + std::to_string(static_cast<int>((1000 + 2 * 1100 + 1000) / 1000.0 * 16)));
+    for (int b : {0, 1, 8, 9, 10, 11, 12, 13, 26}) expected.push_back("PWRS " + std::to_string(b));
+    for (const char* c : {"ST", "XSP 0", "FCEXP 1 0 1948 1948", "FCEXP 2 0 1948 1948", "FCEXP 3 0 1948 1948",
+                          "FCEXP 4 0 1948 1948", "FPSAVE", "FMODE 0", "TI", "TGNS", "DSAV 0"})
+        expected.push_back(c);
+    std::size_t at = 0;
+    for (const auto& command : commands)
+        if (at < expected.size() && command == expected[at]) ++at;
+    EXPECT_EQ(at, expected.size()) << "missing or out of order: " << (at < expected.size() ? expected[at] : "");
+    EXPECT_EQ(Sent("FCEXP 0"), 0) << "Fam keeps its two exposures";
+
+    // The working file holds the header; the chosen file is its copy.
+    const auto working = WorkingResultFile(app.Path(), "L5000042", 0);
+    EXPECT_EQ(test::ReadFileBytes(working), test::ReadFileBytes(app.Path() / "run7.r96"));
+    ResultReadOptions options;
+    options.DeviceType = 0;
+    const LoadedResultFile loaded = ReadResultFileBytes(test::ReadFileBytes(working), options);
+    EXPECT_EQ(loaded.Content.Header.Program, program);
+    EXPECT_EQ(loaded.Content.Header.NumProtocol, "7");
+    EXPECT_EQ(loaded.Content.Tubes.Used[1], ArrayTubeType::Sample);
+    EXPECT_EQ(loaded.Content.Device.Serial, "L5000042");
+    EXPECT_EQ(loaded.Content.Device.SpectralTable.size(), 7u);
+    platform::Registry check;
+    ASSERT_TRUE(check.OpenKey(platform::RegKey("\\Parameters_L5000042"), false));
+    EXPECT_EQ(check.ReadInteger("FullTimeProgram"), 420);
+}
+
+TEST_F(RunStartTest, RefusalsBeforeTheInstrumentIsAsked) {
+    struct Case {
+        const char* what;
+        std::function<void()> setup;
+        std::vector<std::string> messages;
+    };
+    const std::vector<Case> cases = {
+        {"no instrument", [this] { state.DeviceConnected = false; }, {"not connected"}},
+        {"geometry and channels unread",
+         [this] {
+             Optics().OpticsCheckFlags = kOpticsGeometryFailed | kOpticsChannelConfigFailed;
+             form.Messages.Error_ReadGeometry_str = "geometry";
+             form.Messages.Error_ReadFluorDeviceMask_str = "channels";
+         },
+         {"geometry", "channels"}},
+        {"parameters unread",
+         [this] {
+             Optics().OpticsCheckFlags = kOpticsParametersFailed | kOpticsExposureFailed;
+             form.Messages.Error_ReadParameters_str = "parameters";
+         },
+         {"parameters"}},
+        {"damaged crosstalk file",
+         [this] {
+             CrossTalkData().Problem = "/lab/L5000042/CrossTalk_matrix_L5000042.crs";
+             form.Messages.IncorrectCrossTalkCoef_str = "tables";
+         },
+         {"tables\n/lab/L5000042/CrossTalk_matrix_L5000042.crs"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        state.DeviceConnected = true;
+        Optics().OpticsCheckFlags = 0;
+        CrossTalkData().Problem.clear();
+        shown.clear();
+        c.setup();
+        EXPECT_EQ(Start(), RunStartOutcome::Refused);
+        EXPECT_EQ(shown, c.messages);
+        EXPECT_TRUE(unit->Commands().empty());
+    }
+}
+
+// One refusing check of a fresh start: what the test changes, and the last box it shows.
+struct RefusedCheck {
+    const char* name;
+    std::function<void(RunStartTest&)> setup;
+    std::string last;  // empty: the refusing routine shows its own box
+};
+
+struct RefusingCheck : RunStartTest, ::testing::WithParamInterface<RefusedCheck> {};
+
+TEST_P(RefusingCheck, RefusesWithItsBoxAndWritesNothingIntoTheInstrument) {
+    GetParam().setup(*this);
+    EXPECT_EQ(Start(), RunStartOutcome::Refused);
+    if (!GetParam().last.empty()) {
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back(), GetParam().last);
+    }
+    EXPECT_FALSE(InstrumentWritten()) << "nothing is written into the instrument";
+    EXPECT_FALSE(std::filesystem::exists(app.Path() / "run7.r96"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RunStart, RefusingCheck,
+    ::testing::Values(
+        RefusedCheck{"BlockOpenOldDriveNoPressing",
+                     [](RunStartTest& t) {
+                         t.answers["4 MPLC"] = "0";
+                         t.state.MotorVersion = 5.9;
+                     },
+                     "block open"},
+        RefusedCheck{"BlockNotPressedInTime",
+                     [](RunStartTest& t) {
+                         t.answers["4 MPLC"] = "1";
+                         t.answers["4 HPRESS"] = "0";
+                     },
+                     "block open"},
+        RefusedCheck{"SelfCheckFails", [](RunStartTest& t) { t.hooks.SelfCheck = [] { return false; }; }, ""},
+        RefusedCheck{"PlateBarcodeDiffers",
+                     [](RunStartTest& t) {
+                         t.answers["5 DRBC"] = "PLATE-2";
+                         RunStart().ProtocolBarcode = "PLATE-1";
+                         t.form.Messages.Attention_BarCode_str_3 = "plate";
+                         t.form.Messages.Attention_BarCode_str_4 = "go on?";
+                         t.replies["protocol"] = RunAnswer::No;
+                     },
+                     "? protocol (PLATE-1) plate (PLATE-2) go on?"},
+        RefusedCheck{"Volume", [](RunStartTest& t) { t.hooks.VolumeText = [] { return std::string("9"); }; }, "volume"},
+        RefusedCheck{"NoChannel",
+                     [](RunStartTest& t) {
+                         Run_TypeFluor[0] = Run_TypeFluor[1] = 0;
+                         t.replies["no channel"] = RunAnswer::No;
+                     },
+                     "? no channel. Continue?"},
+        RefusedCheck{"NoTube",
+                     [](RunStartTest& t) {
+                         Run_TypePump[0] = Run_TypePump[1] = 0;
+                         t.replies["no tube"] = RunAnswer::No;
+                     },
+                     "? no tube. Continue?"},
+        RefusedCheck{"ProgramDiffersFromTheTests",
+                     [](RunStartTest& t) {
+                         Count_Test = 1;
+                         Test_Table[0].Text_Program = "XPRG 0 35 0;XLEV 9400 15 0 0 0 0;XCYC 1;XSAV Other;";
+                         Run_TypeTest[0] = 0;
+                         t.replies["program differs"] = RunAnswer::No;
+                     },
+                     "? program differs. Continue?"},
+        RefusedCheck{"GradientTypeOfAnotherBlock", [](RunStartTest& t) { t.program[0] = "XPRG 0 35 4"; }, "gradient"},
+        RefusedCheck{"NoResultFileAndNoGoingOn",
+                     [](RunStartTest& t) {
+                         t.chosen.clear();
+                         t.replies["Continue?"] = RunAnswer::No;
+                     },
+                     "? Continue?"}),
+    [](const ::testing::TestParamInfo<RefusedCheck>& info) { return std::string(info.param.name); });
+
+TEST_F(RunStartTest, ARunFoundExecutingIsBroughtForwardStoppedOrLeft) {
+    answers["3 XGS"] = "1 2 3 0";
+    state.DeviceState = 1;
+    state.RunActive = true;
+    EXPECT_EQ(Start(), RunStartOutcome::BroughtForward);
+    EXPECT_EQ(pageShown, 2);
+    EXPECT_TRUE(unit->Commands().empty()) << "a run already followed only brings its page forward";
+
+    replies["running"] = RunAnswer::Cancel;
+    state.RunActive = false;
+    EXPECT_EQ(Start(), RunStartOutcome::Refused);
+    EXPECT_TRUE(unit->Commands().empty());
+
+    int stops = 0;
+    hooks.StopOnLine = [&] { ++stops; };
+    replies["running"] = RunAnswer::No;
+    EXPECT_EQ(Start(), RunStartOutcome::Refused);
+    EXPECT_EQ(stops, 1);
+    EXPECT_TRUE(state.RunStarted);
+}
+
+}  // namespace
+}  // namespace lumora
