@@ -274,7 +274,7 @@ void TForm_Report::SaveAs(Format format) {
         const auto prepared = Prepared();
         if (!prepared) result = {false, "", {}};
         else if (format == Format::Rtf) result = report::ExportRtf(*prepared, file);
-        else if (format == Format::Pdf) result = report::ExportPdf(*prepared, file, {windowTitle().toStdString(), ""});
+        else if (format == Format::Pdf) result = report::ExportPdf(*prepared, file, {Report.ReportTexts["Titul_str"], Report.Source.FileNameText});
         else if (format == Format::Jpeg) result = report::ExportJpeg(*prepared, file);
         else if (format == Format::Html) result = report::ExportHtml(*prepared, file);
         else result = report::ExportOdt(*prepared, file);
