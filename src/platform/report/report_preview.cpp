@@ -149,6 +149,7 @@ const QImage& ReportPreview::PageImage(int index) const {
 
 void ReportPreview::paintEvent(QPaintEvent*) {
     QPainter painter(viewport());
+    painter.fillRect(viewport()->rect(), QColor(0x80, 0x80, 0x80));
     const QPoint offset(horizontalScrollBar()->value(), verticalScrollBar()->value());
     const QRect visible(offset, viewport()->size());
     for (int i = 0; i < static_cast<int>(rects_.size()); ++i) {
@@ -160,6 +161,8 @@ void ReportPreview::paintEvent(QPaintEvent*) {
         const QRect target = r.translated(-offset);
         painter.fillRect(target.translated(3, 3), QColor(0x40, 0x40, 0x40));
         painter.drawImage(target.topLeft(), PageImage(i));
+        painter.setPen(QColor(0x40, 0x40, 0x40));
+        painter.drawRect(target.adjusted(0, 0, -1, -1));
     }
 }
 
