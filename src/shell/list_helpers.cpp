@@ -7,6 +7,13 @@
 namespace lumora {
 namespace {
 
+bool ContainsNoCase(const std::vector<std::string>& names, std::string_view name) {
+    return std::any_of(names.begin(), names.end(),
+                       [name](const std::string& item) { return platform::EqualNoCaseUtf8(item, name); });
+}
+
+}  // namespace
+
 std::string BlankForQuotedUnderscore(std::string_view name) {
     std::string result;
     for (std::size_t pos = 0; pos < name.size();) {
@@ -19,13 +26,6 @@ std::string BlankForQuotedUnderscore(std::string_view name) {
     }
     return result;
 }
-
-bool ContainsNoCase(const std::vector<std::string>& names, std::string_view name) {
-    return std::any_of(names.begin(), names.end(),
-                       [name](const std::string& item) { return platform::EqualNoCaseUtf8(item, name); });
-}
-
-}  // namespace
 
 void RemoveListString(std::string_view text, std::vector<std::string>& list) {
     const auto it = std::find_if(list.begin(), list.end(),

@@ -17,6 +17,9 @@ void FreeListItems(List& list) {
     list.clear();
 }
 
+// The sample name with every "'_'" (a blank as the protocol keeps it) read as a blank.
+std::string BlankForQuotedUnderscore(std::string_view name);
+
 // Removes the first item equal to the text without regard to case (ASCII and Cyrillic);
 // nothing when there is none.
 void RemoveListString(std::string_view text, std::vector<std::string>& list);

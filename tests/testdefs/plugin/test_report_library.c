@@ -15,7 +15,6 @@ static char* Copy(const char* text) {
     return out;
 }
 
-#ifndef LUMORA_TEST_NO_SETUP
 static char* Join3(const char* a, const char* b, const char* c) {
     size_t n = strlen(a) + strlen(b) + strlen(c) + 1;
     char* out = (char*)malloc(n);
@@ -25,7 +24,6 @@ static char* Join3(const char* a, const char* b, const char* c) {
     strcat(out, c);
     return out;
 }
-#endif
 
 EXPORT void ReportLibraryFree(char* text) { free(text); }
 
@@ -79,3 +77,190 @@ EXPORT void ShowSetupDialog(const char* form_id, const char* program_name, const
     *changed = 1;
 }
 #endif
+
+/* ---- The rest of the library's entry points: each call is recorded (in memory, and appended
+ * to the file $LUMORA_TEST_REPORT_LOG when set); the tests read the record through
+ * TestReportLog and make the library call the program back through TestReportCall. A call
+ * fails with the text of $LUMORA_TEST_REPORT_ERROR when that names the entry point. */
+#include <stdarg.h>
+#include <stdio.h>
+#include <sys/stat.h>
+
+static char* g_log = NULL;
+static size_t g_log_size = 0;
+static LumoraReportHost g_host;
+static int g_initialized = 0;
+static LumoraSelectTubeFn g_select_tube = NULL;
+static void* g_select_host = NULL;
+
+static void Record(const char* format, ...) {
+    char line[4096];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    size_t n = strlen(line);
+    char* grown = (char*)realloc(g_log, g_log_size + n + 2);
+    if (!grown) return;
+    g_log = grown;
+    memcpy(g_log + g_log_size, line, n);
+    g_log[g_log_size + n] = '\n';
+    g_log_size += n + 1;
+    g_log[g_log_size] = '\0';
+    const char* file = getenv("LUMORA_TEST_REPORT_LOG");
+    if (file && *file) {
+        FILE* f = fopen(file, "a");
+        if (f) {
+            fprintf(f, "%s\n", line);
+            fclose(f);
+        }
+    }
+}
+
+static const char* Text(const LumoraReportValue* v) {
+    return v && v->kind == LUMORA_VALUE_TEXT && v->text ? v->text : "";
+}
+
+/* The failure text for an entry point, or NULL. */
+static char* Failure(const char* entry) {
+    const char* spec = getenv("LUMORA_TEST_REPORT_ERROR");
+    if (!spec || strcmp(spec, entry) != 0) return NULL;
+    return Join3("The report library failed in ", entry, "");
+}
+
+EXPORT char* TestReportLog(void) { return Copy(g_log ? g_log : ""); }
+
+EXPORT void TestReportLogClear(void) {
+    free(g_log);
+    g_log = NULL;
+    g_log_size = 0;
+}
+
+/* Makes the library call the program back: "data" (a: data, b: hash), "field" (a: sample,
+ * b: field, c: value), "protocol", "progress" (a: "1" to show, b: percent, c: text),
+ * "settings" (a: text), "tube" (a: well name). Returns 0 when the callback is not there. */
+EXPORT int TestReportCall(const char* what, const char* a, const char* b, const char* c) {
+    LumoraReportValue va = {LUMORA_VALUE_TEXT, 0, a}, vb = {LUMORA_VALUE_TEXT, 0, b}, vc = {LUMORA_VALUE_TEXT, 0, c};
+    if (strcmp(what, "tube") == 0) {
+        if (!g_select_tube) return 0;
+        g_select_tube(g_select_host, a);
+        return 1;
+    }
+    if (!g_initialized) return 0;
+    if (strcmp(what, "data") == 0 && g_host.set_report_data_and_save) g_host.set_report_data_and_save(g_host.host, &va, &vb);
+    else if (strcmp(what, "field") == 0 && g_host.set_sample_info_field) g_host.set_sample_info_field(g_host.host, &va, &vb, &vc);
+    else if (strcmp(what, "protocol") == 0 && g_host.create_protocol_xml_file) g_host.create_protocol_xml_file(g_host.host);
+    else if (strcmp(what, "progress") == 0 && g_host.show_report_progress)
+        g_host.show_report_progress(g_host.host, (unsigned char)atoi(a), atoi(b), c);
+    else if (strcmp(what, "settings") == 0 && g_host.store_test_report_settings) g_host.store_test_report_settings(g_host.host, &va);
+    else return 0;
+    return 1;
+}
+
+EXPORT void Initialize(uint64_t application_window, const char* forms, const char* version, int32_t language,
+                       const LumoraReportHost* host, int32_t reserved) {
+    (void)application_window;
+    Record("Initialize %s %s %d %d", forms, version, (int)language, (int)reserved);
+    if (host) {
+        g_host = *host;
+        g_initialized = 1;
+    }
+}
+
+static int FileHolds(const char* file, const char* text) {
+    FILE* f = fopen(file, "rb");
+    if (!f) return 0;
+    static char buf[1 << 20];
+    size_t n = fread(buf, 1, sizeof buf - 1, f);
+    fclose(f);
+    buf[n] = '\0';
+    return strstr(buf, text) != NULL;
+}
+
+EXPORT void ShowResults(uint64_t parent_window, const char* xml_file, const char* analysis_name, const char* test_number,
+                        LumoraSelectTubeFn select_tube, void* host, unsigned char* shown, char** error_message) {
+    (void)parent_window;
+    Record("ShowResults %s [%s] [%s]", strrchr(xml_file, '.') ? strrchr(xml_file, '.') : xml_file, analysis_name, test_number);
+    g_select_tube = select_tube;
+    g_select_host = host;
+    *error_message = Failure("ShowResults");
+    *shown = *error_message == NULL && FileHolds(xml_file, "<protocol");
+}
+
+EXPORT void CloseResults(void) { Record("CloseResults"); }
+EXPORT void ResizeResultsForm(uint64_t parent_window) { (void)parent_window; Record("ResizeResultsForm"); }
+EXPORT void ChangePositionColInResults(int32_t by_protocol) { Record("ChangePositionColInResults %d", (int)by_protocol); }
+EXPORT void ChangeStatusTubes(const char* wells) { Record("ChangeStatusTubes [%s]", wells); }
+
+EXPORT void GetGroupChannelsColor(char** colors_xml) {
+    Record("GetGroupChannelsColor");
+    *colors_xml = Copy("<colors><channel id=\"0\"><tube well=\"A1\" color=\"0000FF\"/></channel></colors>");
+}
+
+EXPORT void PrepareReportsForXMLFile(const char* xml_file, const char* analysis_name, int32_t reserved,
+                                     LumoraProgressFn progress, void* progress_data, char** error_message) {
+    Record("PrepareReportsForXMLFile %d [%s] %s", (int)reserved, analysis_name,
+           FileHolds(xml_file, "<protocol") ? "protocol" : "no protocol");
+    if (progress) {
+        progress(1, 4, progress_data);
+        progress(4, 4, progress_data);
+    }
+    *error_message = Failure("PrepareReportsForXMLFile");
+}
+
+EXPORT void ShowPreview(uint64_t window, int32_t mode, char** error_message) {
+    Record("ShowPreview %s %d", window ? "window" : "no window", (int)mode);
+    *error_message = Failure("ShowPreview");
+}
+
+EXPORT void ClosePreview(void) { Record("ClosePreview"); }
+
+static void RecordParams(const char* entry, const LumoraExportParams* p) {
+    Record("%s kind=%d header=%d date=%d pdf=%d%d%d jpeg=%d/%d/%d", entry, (int)p->picture_kind, p->report_header,
+           p->date_signature, p->pdf_high_resolution, p->pdf_compression, p->pdf_embedded_fonts, (int)p->jpeg_quality,
+           (int)p->jpeg_resolution, p->jpeg_cut_page);
+}
+
+/* Two pages of one report for every sample of the protocol ("<IDGroup>" items). */
+EXPORT void ExportReport(const LumoraReportValue* xml_file, const LumoraExportParams* params, char** error_message) {
+    RecordParams("ExportReport", params);
+    *error_message = Failure("ExportReport");
+    if (*error_message) return;
+    const char* folder = Text(&params->folder);
+    mkdir(folder, 0700);
+    FILE* in = fopen(Text(xml_file), "rb");
+    if (!in) return;
+    static char buf[1 << 20];
+    size_t n = fread(buf, 1, sizeof buf - 1, in);
+    fclose(in);
+    buf[n] = '\0';
+    for (const char* at = strstr(buf, "<IDGroup>"); at; at = strstr(at + 1, "<IDGroup>")) {
+        const char* name = strstr(at, "<name>");
+        if (!name) break;
+        name += 6;
+        const char* end = strstr(name, "</name>");
+        if (!end || end - name > 200) break;
+        for (int page = 1; page <= 2; ++page) {
+            char path[4096];
+            snprintf(path, sizeof path, "%s/Image_%.*s_page%s.%s", folder, (int)(end - name), name, page == 1 ? "" : ".2",
+                     params->picture_kind == 2 ? "jpg" : "pdf");
+            FILE* out = fopen(path, "wb");
+            if (out) {
+                fprintf(out, "page %d of %.*s", page, (int)(end - name), name);
+                fclose(out);
+            }
+        }
+    }
+}
+
+EXPORT void ExportResults(const char* target_file, const LumoraExportParams* params, char** error_message) {
+    RecordParams("ExportResults", params);
+    *error_message = Failure("ExportResults");
+    FILE* out = fopen(target_file, "wb");
+    if (out) {
+        fprintf(out, "<results kind=\"%d\"/>", (int)params->picture_kind);
+        fclose(out);
+    }
+}
+
+EXPORT void SaveCalculatedResultsToLM(void) { Record("SaveCalculatedResultsToLM"); }

@@ -1,0 +1,24 @@
+// XSL transformations of the suite's documents through libxslt, with writing files, creating
+// folders and network access forbidden to the stylesheet.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "platform/xml.h"
+
+namespace lumora::platform {
+
+struct XslOutput {
+    std::string Bytes;     // the result text in Encoding
+    std::string Encoding;  // the stylesheet's output encoding, or the default given
+};
+
+// Applies the stylesheet file to the document. The result is written in the encoding the
+// stylesheet's xsl:output declares, with a declaration that says so; a stylesheet that
+// declares none gets `defaultEncoding`. Throws XmlError with the reason (a stylesheet that
+// cannot be read or compiled, a transformation that fails or is refused).
+XslOutput TransformXml(const XmlDocument& document, const std::filesystem::path& stylesheet,
+                       const std::string& defaultEncoding = "windows-1251");
+
+}  // namespace lumora::platform
