@@ -10,6 +10,7 @@
 #include "protocol/tube_preferences.h"
 #include "resultfile/after_sections.h"
 #include "resultfile/checksum.h"
+#include "shell/main_state.h"
 
 namespace lumora {
 
@@ -61,7 +62,8 @@ LoadedRunState& LoadedRun() {
 }
 
 LoadTargets ProgramLoadTargets(AnalysisFrameData& frame, ReportFormsList& reportForms) {
-    return {&Test_Table, &Count_Test, &reportForms, &LoadedRunBuffers(), &frame, &LoadedRun(), &AnalysisDefaultPreference};
+    return {&Test_Table,        &Count_Test, &reportForms, &LoadedRunBuffers(), &frame, &LoadedRun(), &AnalysisDefaultPreference,
+            &MainForm().MedicInfoList};
 }
 
 namespace {
@@ -230,6 +232,7 @@ LoadOutcome LoadResultFile(const LoadRequest& request, const LoadTargets& target
     // The open analysis' default block: tubes without a test are analysed with it.
     if (!request.TemplateMode && targets.DefaultPreference && loaded.Content.HasAnalysisPreferences)
         *targets.DefaultPreference = loaded.Content.AnalysisDefaultPreference;
+    if (targets.MedicInfo && !request.TemplateMode) *targets.MedicInfo = loaded.Content.SampleInfo;
     if (targets.Frame) {
         FillFrame(*targets.Frame, loaded, mode, path);
         if (!switched.empty())

@@ -101,9 +101,12 @@ struct LoadTargets {
     AnalysisFrameData* Frame = nullptr;
     LoadedRunState* State = nullptr;
     TestPreference* DefaultPreference = nullptr;  // AnalysisDefaultPreference
+    // The patient records: replaced by the file's (emptied when it has none), so that no
+    // record of the run loaded before is kept for this one. Left alone in template mode.
+    MedicInfoList* MedicInfo = nullptr;
 };
 // The program-wide ones: Test_Table, Count_Test, LoadedRunBuffers(), LoadedRun(),
-// AnalysisDefaultPreference and the frame.
+// AnalysisDefaultPreference, the main window's MedicInfoList and the frame.
 LoadTargets ProgramLoadTargets(AnalysisFrameData& frame, ReportFormsList& reportForms);
 
 struct LoadOutcome {

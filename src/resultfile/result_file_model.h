@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis/crosstalk.h"
+#include "shell/medic_info.h"
 #include "testdefs/test_info.h"
 
 namespace lumora {
@@ -102,6 +103,7 @@ struct ResultFileContent {
     bool HasAnalysisPreferences = false;
     ResultTubes Tubes;
     std::string SampleInfoText;  // the sample-information XML, lines joined by CR LF
+    MedicInfoList SampleInfo;    // its records, as the reader parsed them
     std::string ReportData;
     std::string ReportHash;
     ResultDevice Device;

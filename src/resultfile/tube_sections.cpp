@@ -1,4 +1,6 @@
 // Tube, sample, report-data and concentration sections.
+#include "platform/xml.h"
+#include "shell/sample_info_xml.h"
 #include <algorithm>
 #include "interpretation/name_lookup.h"
 #include "resultfile/family_lines.h"
@@ -158,8 +160,21 @@ std::size_t ReadTubes(ReadContext& ctx, std::size_t i) {
 }
 
 std::size_t ReadSamples(ReadContext& ctx, std::size_t i) {
-    return Collect(ctx, i, ctx.Content().SampleInfoText,
-                   [](std::string_view line) { return line.find('$') != std::string_view::npos; });
+    const std::size_t next = Collect(ctx, i, ctx.Content().SampleInfoText,
+                                     [](std::string_view line) { return line.find('$') != std::string_view::npos; });
+    // The records are taken apart here, so that a damaged section stops the load before the
+    // run loaded before is replaced.
+    const std::string& text = ctx.Content().SampleInfoText;
+    ctx.Content().SampleInfo.clear();
+    if (!text.empty()) {
+        const int tests = ctx.Template() ? ctx.options.ProgramTestCount : ctx.out.CountTest;
+        try {
+            ReadSampleInfoXml(text, ctx.Content().SampleInfo, tests);
+        } catch (const platform::XmlError& error) {
+            ctx.Fail(i, std::string("the sample information cannot be read: ") + error.what());
+        }
+    }
+    return next;
 }
 
 std::size_t ReadReportData(ReadContext& ctx, std::size_t i) {

@@ -88,6 +88,34 @@ TEST(ResultLoad, ASealedFileFillsTheTablesAndADamagedOneChangesNothing) {
     EXPECT_DOUBLE_EQ(refused.NewerVersion, 9.1);
 }
 
+TEST(ResultLoad, ThePatientRecordsAreTheFilesOwn) {
+    test::TempDir dir;
+    MedicInfoList records;
+    Program p;
+    LoadTargets targets = p.Targets();
+    targets.MedicInfo = &records;
+    const auto load = [&](const std::string& sampleInfo, const std::string& name) {
+        test::SampleRun sample = MakeSampleRun(0);
+        sample.Content.SampleInfoText = sampleInfo;
+        test::WriteFileBytes(dir / name, BuildResultFileBytes(SavingSource(sample)).bytes);
+        return LoadResultFile(RequestFor(dir / name), targets);
+    };
+    ASSERT_TRUE(load("<report><sample id_Test=\"1\" name=\"S1\" patient=\"Петров\" Results_Analysis=\"+\"/></report>", "a.r96").Ok());
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].patient, "Петров");
+    EXPECT_EQ(records[0].id_Test, 1);
+    // A file without sample information brings no records: none of the run before are kept.
+    ASSERT_TRUE(load("", "b.r96").Ok());
+    EXPECT_TRUE(records.empty());
+    // A damaged section stops the load; the records loaded before stay.
+    ASSERT_TRUE(load("<report><sample name=\"S2\"/></report>", "c.r96").Ok());
+    const LoadOutcome failed = load("<report><sample name=\"S3\"></report>", "d.r96");
+    EXPECT_EQ(failed.status, LoadOutcome::Status::Failed);
+    EXPECT_NE(failed.Problem.find("sample information"), std::string::npos) << failed.Problem;
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].name, "S2");
+}
+
 TEST(ResultSave, AFailedSaveKeepsTheOldFileAndTheUnsavedState) {
     test::TempDir dir;
     const test::SampleRun sample = MakeSampleRun(0);

@@ -13,6 +13,7 @@
 #include "resultfile/load_procedure.h"
 #include "resultfile/save_result.h"
 #include "shell/main_state.h"
+#include "shell/sample_info_xml.h"
 #include "shell/preferences.h"
 
 namespace lumora {
@@ -96,6 +97,7 @@ ResultFileSource TAnalysisPCR::SavingSource(ResultFileContent& content) const {
     content.Tubes = TubesOfFrame(Data, loaded.Content.Tubes);
     content.Header.NumProtocol = Data.ProtocolNumber;
     content.AnalysisDefaultPreference = AnalysisDefaultPreference;
+    content.SampleInfoText = WriteSampleInfoXml(MainForm().MedicInfoList);
     ResultFileSource source;
     source.Kind = ResultWriterKind::Saving;
     source.Content = &content;
