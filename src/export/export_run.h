@@ -17,6 +17,7 @@
 #include "testdefs/test_info.h"
 #include "workspace/analysis_frame_data.h"
 #include "workspace/analysis_view.h"
+#include "workspace/test_selection.h"
 
 namespace lumora {
 
@@ -32,6 +33,7 @@ struct ExportRun {
     PlateGeometry Plate;
     std::span<const std::int32_t> TubeColors;  // Ana_ColorPump
     int CurrentAnalysis = 2;                   // Current_Analysis
+    TestChannels Channels;                     // INFO_2CH_ANALYSIS: target and control channel
     // The tube order of the reports and exports (the view-mode menu) and the protocol rows.
     ViewModes Modes;
     ProtocolRowWellFunction ProtocolRowWell;
