@@ -17,6 +17,7 @@
 #include "testdefs/test_info.h"
 #include "workspace/analysis_frame_data.h"
 #include "workspace/analysis_view.h"
+#include "workspace/result_grid.h"
 #include "workspace/test_selection.h"
 
 namespace lumora {
@@ -30,6 +31,7 @@ struct ExportRun {
     const MedicInfoList* MedicInfo = nullptr;
     const SpectralTableList* SpectralTable = nullptr;
     const CrossTalkMatrixTable* CrossTalkMatrix = nullptr;
+    const ResultGrid* Grid = nullptr;  // Grid_Result as it shows
     PlateGeometry Plate;
     std::span<const std::int32_t> TubeColors;  // Ana_ColorPump
     int CurrentAnalysis = 2;                   // Current_Analysis
@@ -43,6 +45,7 @@ struct ExportRun {
     std::string DateCaption;            // DateCurrentResult
     std::string Barcode;                // PlateBarcode
     std::string DeviceSerial;           // DeviceSerialName
+    std::string ResultFileName;         // the loaded result file
     int FluorDeviceMask = 0;
     std::vector<std::string> ProgramLines;  // Program_List
     std::string ReportData;
