@@ -9,7 +9,7 @@ packages=(
   libmariadb-dev mariadb-server mariadb-client
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth fonts-dejavu-core fonts-liberation2 poppler-utils
+  xvfb xauth fonts-dejavu-core fonts-liberation2 poppler-utils locales
   libreoffice-writer-nogui
 )
 

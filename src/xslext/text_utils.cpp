@@ -1,9 +1,15 @@
 // Text helpers of the XSL extension functions.
 #include "xslext/text_utils.h"
 
+#include <algorithm>
 #include <clocale>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <cwchar>
 #include <cwctype>
 #include <locale.h>
+#include <numeric>
 #include <vector>
 
 #include "platform/utf8.h"
@@ -129,6 +135,71 @@ std::string ExtractBetween(std::string_view text, std::string_view startMarker, 
     }
     if (c < from) return {};
     return std::string(text.substr(t.offsets[from], t.offsets[c] - t.offsets[from]));
+}
+
+namespace {
+
+// The collation the user chose (LC_ALL, else LC_COLLATE, else LANG), loaded once for each
+// setting met; a broken setting gives the code-point order.
+locale_t UserCollation() {
+    static std::mutex mutex;
+    // Never destroyed: the locales stay in use until the process ends.
+    static auto* const loaded = new std::map<std::string, locale_t>;
+    std::string name;
+    for (const char* variable : {"LC_ALL", "LC_COLLATE", "LANG"})
+        if (const char* value = std::getenv(variable); value && *value) {
+            name = value;
+            break;
+        }
+    std::lock_guard lock(mutex);
+    const auto it = loaded->find(name);
+    if (it != loaded->end()) return it->second;
+    locale_t collate = newlocale(LC_COLLATE_MASK, name.c_str(), static_cast<locale_t>(nullptr));
+    if (collate == static_cast<locale_t>(nullptr))
+        collate = newlocale(LC_COLLATE_MASK, "C", static_cast<locale_t>(nullptr));
+    loaded->emplace(name, collate);
+    return collate;
+}
+
+}  // namespace
+
+void SortTextsUserLocaleNoCase(std::vector<std::string>& texts) {
+    const locale_t collate = UserCollation();
+    const locale_t fold = UnicodeCaseLocale();
+    std::vector<std::wstring> keys;
+    keys.reserve(texts.size());
+    for (const std::string& text : texts) {
+        std::wstring folded;
+        size_t pos = 0;
+        while (pos < text.size()) {
+            const platform::Utf8Char ch = platform::DecodeUtf8(text, pos);
+            const wint_t code = ch.valid ? static_cast<wint_t>(ch.code) : 0xFFFD;
+            pos += ch.valid ? ch.length : 1;
+            folded.push_back(static_cast<wchar_t>(fold != static_cast<locale_t>(nullptr) ? towlower_l(code, fold)
+                                                                                          : towlower(code)));
+        }
+        std::wstring key;
+        if (collate != static_cast<locale_t>(nullptr)) {
+            const size_t n = wcsxfrm_l(nullptr, folded.c_str(), 0, collate);
+            if (n != static_cast<size_t>(-1)) {
+                key.resize(n + 1);
+                wcsxfrm_l(key.data(), folded.c_str(), n + 1, collate);
+                key.resize(n);
+            } else {
+                key = folded;
+            }
+        } else {
+            key = folded;
+        }
+        keys.push_back(std::move(key));
+    }
+    std::vector<size_t> order(texts.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a] < keys[b]; });
+    std::vector<std::string> sorted;
+    sorted.reserve(texts.size());
+    for (size_t i : order) sorted.push_back(std::move(texts[i]));
+    texts = std::move(sorted);
 }
 
 std::string LowerCaseAscii(std::string_view text) {

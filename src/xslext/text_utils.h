@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lumora::pellarix {
 
@@ -26,6 +27,10 @@ size_t FindForward(std::string_view pattern, std::string_view text, size_t start
 // of Unicode); the part is copied from the text unchanged. An empty start marker starts at
 // the beginning, an empty end marker runs to the end; a missing marker gives the empty text.
 std::string ExtractBetween(std::string_view text, std::string_view startMarker, std::string_view endMarker);
+
+// Sorts the texts ascending as the user's locale (the environment's collation) orders them,
+// letter case ignored (all of Unicode); texts that compare equal keep their order.
+void SortTextsUserLocaleNoCase(std::vector<std::string>& texts);
 
 // Only the Latin letters change case; every other character stays as it is.
 std::string LowerCaseAscii(std::string_view text);

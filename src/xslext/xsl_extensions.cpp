@@ -19,7 +19,6 @@
 #include "xslext/number_text.h"
 #include "xslext/text_utils.h"
 #include "xslext/xml_utils.h"
-#include "platform/codepage.h"
 
 namespace lumora::pellarix {
 namespace {
@@ -160,14 +159,7 @@ Value ConcatSorted(Args& a) {
     if (!IsNodes(a[0])) return EmptyText();
     std::vector<std::string> texts;
     for (xmlNodePtr n : AsNodeList(a[0].get())) texts.push_back(NodeText(n));
-    // Sorted as the laboratory's lists are: case ignored, Cyrillic after Latin.
-    std::vector<std::pair<std::string, std::string>> keyed;
-    for (std::string& t : texts) keyed.emplace_back(platform::ToCp1251(t), std::move(t));
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) {
-        return platform::CompareNoCase1251(x.first, y.first) < 0;
-    });
-    texts.clear();
-    for (auto& k : keyed) texts.push_back(std::move(k.second));
+    SortTextsUserLocaleNoCase(texts);
     return Text(JoinTexts(texts, a[1]));
 }
 

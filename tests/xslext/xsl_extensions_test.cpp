@@ -2,6 +2,8 @@
 // text byte for byte.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "xslext/number_text.h"
 #include "xslext/xsl_extensions.h"
 #include "xslext/xsl_runner.h"
@@ -27,10 +29,30 @@ const char* kDoc =
     "<color rgb=\"FF0000\" cpp=\"true\"/>"
     "</d>";
 
+// Points the user's collation at `name`: "C", or a locale compiled once per test process
+// from the system's locale sources into a folder of the test root (no system change).
+void UseCollation(const std::string& name) {
+    unsetenv("LC_ALL");
+    if (name != "C") {
+        static const std::string folder = [] {
+            const std::string dir = std::string(std::getenv("LUMORA_ROOT")) + "/locales";
+            const std::string command = "mkdir -p '" + dir + "' && localedef -i ru_RU -f UTF-8 '" + dir +
+                                        "/ru_RU.UTF-8' >/dev/null 2>&1";
+            EXPECT_EQ(std::system(command.c_str()), 0) << "localedef (package locales) could not make ru_RU.UTF-8";
+            return dir;
+        }();
+        setenv("LOCPATH", folder.c_str(), 1);
+    }
+    setenv("LC_COLLATE", name.c_str(), 1);
+}
+
 class XslExtensions : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { ASSERT_TRUE(RegisterXslExtensions(kUri)); }
-    void SetUp() override { SetNumberLocale({".", "", ""}); }
+    void SetUp() override {
+        SetNumberLocale({".", "", ""});
+        UseCollation("C");
+    }
     void TearDown() override { SetNumberLocale({".", "", ""}); }
 
     static test::TransformOutcome Eval(const std::string& select, const std::string& xml = kDoc) {
@@ -109,6 +131,7 @@ TEST_F(XslExtensions, ConditionsAndConstants) {
 }
 
 TEST_F(XslExtensions, NodeListFunctions) {
+    UseCollation("ru_RU.UTF-8");  // a Russian laboratory's
     ExpectOutputs(
         {
             {"x:ConcatSorted(/d/s/i, ', ')", "A, b, c"},
@@ -246,6 +269,7 @@ TEST_F(XslExtensions, ResultTreeFragmentsReadAsTheirFirstText) {
 }
 
 TEST_F(XslExtensions, Cp1251DocumentsComeOutInTheirCodePage) {
+    UseCollation("ru_RU.UTF-8");
     const std::string xml = platform::ToCp1251(
         "<?xml version=\"1.0\" encoding=\"windows-1251\"?><d><n>ФИО: Иванов Иван; Возраст: 30</n>"
         "<t><i>щука</i><i>Ёрш</i><i>Акула</i></t></d>");
@@ -256,6 +280,20 @@ TEST_F(XslExtensions, Cp1251DocumentsComeOutInTheirCodePage) {
     const test::TransformOutcome r = test::RunTransform(style, xml);
     ASSERT_TRUE(r.ok) << r.errors;
     EXPECT_EQ(r.output, platform::ToCp1251("[ Иванов Иван|Акула, Ёрш, щука|30|ФИО: Пётров Пётр; Возраст: 30]"));
+}
+
+// ConcatSorted follows the user's collation with case ignored: an accented letter sorts with
+// its base letter, not by a code-page position; in the C locale by code point.
+TEST_F(XslExtensions, ConcatSortedFollowsTheUserCollation) {
+    UseCollation("ru_RU.UTF-8");
+    const std::string xml = "<d><i>b</i><i>\xC3\xA4</i><i>a</i><i>B</i><i>A</i></d>";
+    const test::TransformOutcome ru = Eval("x:ConcatSorted(/d/i, ',')", xml);
+    ASSERT_TRUE(ru.ok) << ru.errors;
+    EXPECT_EQ(ru.output, "[a,A,\xC3\xA4,b,B]") << "equal texts keep their order";
+    UseCollation("C");
+    const test::TransformOutcome c = Eval("x:ConcatSorted(/d/i, ',')", xml);
+    ASSERT_TRUE(c.ok) << c.errors;
+    EXPECT_EQ(c.output, "[a,A,b,B,\xC3\xA4]");
 }
 
 TEST_F(XslExtensions, EmptyInputDocumentGivesEmptyResults) {
