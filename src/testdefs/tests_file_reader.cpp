@@ -289,7 +289,9 @@ TestsFileReadResult ReadTestsFile(TestsFileContext& context, TestTable& table, i
         return result;
     }
 
-    const SignatureKey key = SignatureKey::Load(CertificateFile(context), true, &result.Warnings);
+    // The table read verifies with the key whatever the certificate's dates; only the per-file
+    // check of the test file manager applies them.
+    const SignatureKey key = SignatureKey::Load(CertificateFile(context), false, nullptr);
     ParsedTestsFile parsed;
     try {
         parsed = ParseTestsFile(*snap.Bytes, path.string(), context, key);

@@ -250,15 +250,19 @@ TEST(TestsFileReader, SignedSections) {
     EXPECT_EQ(f.table[3].Sign_State, SignInvalid);
 }
 
-TEST(TestsFileReader, CertificateDatesAreCheckedInTheTableRead) {
-    TestsFolder f;
-    test::WriteFileBytes(f.dir / "pubkey.cer", test::MakeCertificatePem(test::SharedRsaKey(), -30, -1));
-    f.WriteText("[B v1]\nName_Test=B\nhash=" + test::SignLines(test::SharedRsaKey(), {"Name_Test=B"}) + "\n");
-    const auto r = f.Read();
-    ASSERT_FALSE(r.Failed);
-    EXPECT_EQ(f.table[0].Sign_State, SignUnsigned);
-    ASSERT_EQ(r.Warnings.size(), 1u);
-    EXPECT_NE(r.Warnings[0].find("and is expired now."), std::string::npos);
+// The table read uses the key of an expired or not yet valid certificate as it stands, and says
+// nothing about its dates (the test file manager's per-file check does).
+TEST(TestsFileReader, TheTableReadVerifiesWhateverTheCertificateDates) {
+    for (const auto& [from, till] : {std::pair{-30L, -1L}, std::pair{5L, 365L}}) {
+        SCOPED_TRACE(from);
+        TestsFolder f;
+        test::WriteFileBytes(f.dir / "pubkey.cer", test::MakeCertificatePem(test::SharedRsaKey(), from, till));
+        f.WriteText("[B v1]\nName_Test=B\nhash=" + test::SignLines(test::SharedRsaKey(), {"Name_Test=B"}) + "\n");
+        const auto r = f.Read();
+        ASSERT_FALSE(r.Failed);
+        EXPECT_EQ(f.table[0].Sign_State, SignVerified);
+        EXPECT_TRUE(r.Warnings.empty());
+    }
 }
 
 std::string ManySections(int n) {
