@@ -20,6 +20,7 @@ const std::vector<AnalysisFrameMessage>& AnalysisFrameMessages() {
         {"UpdateVersion_str", "Файл записан более новой версией программы. Для его открытия обновите программу до версии"},
         {"LoadProtocol_str", "Протокол не загружен: не все тесты шаблона есть в списке тестов программы!"},
         {"TestAbsent_str", "Отсутствует тест:"},
+        {"TubeTestAbsent_str", "Тест этих пробирок отсутствует в файле, они показаны по первому тесту файла:"},
         {"InValid_Data_str", "Внимание! Часть строк оптических измерений файла повреждена, эти строки пропущены."},
         {"InValid_NegativeResult_0_str", "Внимание! В конце программы растёт флуоресценция пробирок:"},
         {"InValid_NegativeResult_1_str", "Отрицательные результаты этих пробирок недостоверны!"},
@@ -67,6 +68,9 @@ std::optional<LoadMessageBox> ReaderMessageBox(const ResultLoadMessage& message,
             return box;
         case ResultLoadMessage::Kind::TemplateTestAbsent:
             box.Text = text("TestAbsent_str") + " " + message.Names;
+            return box;
+        case ResultLoadMessage::Kind::TubeTestAbsent:
+            box.Text = text("TubeTestAbsent_str") + " " + message.Names;
             return box;
         case ResultLoadMessage::Kind::InvalidData:
             return std::nullopt;

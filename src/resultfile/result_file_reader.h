@@ -50,6 +50,7 @@ struct ResultLoadMessage {
         CalibrationOutOfRange,    // "Error in calibration coefficients!"; Line
         TemplateTestAbsent,       // TestAbsent_str and Names (the test's name)
         InvalidData,              // InValid_Data_str
+        TubeTestAbsent,           // TubeTestAbsent_str: Names (the tubes' wells)
     };
     Kind kind;
     std::string Names;

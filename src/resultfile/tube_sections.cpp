@@ -4,7 +4,9 @@
 #include <algorithm>
 #include "interpretation/name_lookup.h"
 #include "resultfile/family_lines.h"
+#include "shell/main_state.h"
 #include "shell/text_lines.h"
+#include "shell/well_names.h"
 #include "testdefs/test_kinds.h"
 
 namespace lumora::sections {
@@ -55,6 +57,7 @@ std::size_t ReadTubes(ReadContext& ctx, std::size_t i) {
     const bool templ = ctx.Template();
     const int testCount = templ ? static_cast<int>(ctx.Content().TemplateTests.size()) : ctx.out.CountTest;
     int generated = 0;
+    std::vector<int> absentTestTubes;
     std::size_t j = i;
     for (int tube = 0; tube < n; ++tube) {
         ++j;
@@ -95,10 +98,13 @@ std::size_t ReadTubes(ReadContext& ctx, std::size_t i) {
                 if (ScanDouble(probe, conc)) tubes.Concentration[t] = ToFloatClamped(conc);
             }
         }
-        if (kind != 0 && (test < -1 || test >= testCount)) {
-            // Pointing such a tube at another test would report it under that test's name.
-            ctx.Fail(j, "tube " + std::to_string(tube + 1) + " refers to test " + std::to_string(test) + ", but the file has " +
-                            std::to_string(testCount) + (testCount == 1 ? " test" : " tests"));
+        if (kind != 0 && test < -1)
+            ctx.Fail(j, "tube " + std::to_string(tube + 1) + " refers to test " + std::to_string(test));
+        if (kind != 0 && test >= testCount) {
+            // An archived run must still open: the tube is read under the file's first test (none
+            // when the file holds no test), and the user is told which tubes.
+            test = testCount > 0 ? 0 : -1;
+            absentTestTubes.push_back(tube);
         }
         if (old) rest = line;
         RemoveFields(rest, 8);
@@ -135,6 +141,15 @@ std::size_t ReadTubes(ReadContext& ctx, std::size_t i) {
     for (int tube = 0; tube < n; ++tube) any = any || tubes.Selected[static_cast<std::size_t>(tube)] != 0;
     if (!any)
         for (int tube = 0; tube < n; ++tube) tubes.Selected[static_cast<std::size_t>(tube)] = 1;
+
+    if (!absentTestTubes.empty()) {
+        TMainFormState plate;
+        SetPlateGeometry(plate, ctx.out.DeviceType);
+        const PlateGeometry geometry{plate.TubeCount, plate.PlateRows, plate.PlateColumns};
+        std::string wells;
+        for (const int tube : absentTestTubes) wells += (wells.empty() ? "" : ", ") + WellName(tube, geometry);
+        ctx.Message({ResultLoadMessage::Kind::TubeTestAbsent, wells, {}, static_cast<int>(i) + 1});
+    }
 
     if (templ && ctx.options.ProgramTests) {
         const auto& list = ctx.Content().TemplateTests;

@@ -69,22 +69,36 @@ TEST(ResultFileFaults, MoreTestsThanTheTableHoldsRefuseTheFile) {
     }
 }
 
-TEST(ResultFileFaults, TubeOfAnUnknownTestRefusesTheFile) {
+// A tube whose test is not in the file opens under the file's first test, and the user is told
+// which tubes; a negative index other than "none" still refuses the file.
+TEST(ResultFileFaults, TubeOfAnUnknownTestOpensUnderTheFirstTest) {
     const std::vector<std::string> head = {"$Version:$ 8.30 8.3.0.0", "$Information about TESTs:$ ",
                                            " 0\tOnly 0 0 0 21 Fam~Hex~Rox~Cy5~Cy5.5"};
-    for (const char* test : {"1", "-2"}) {
-        const std::string bytes = TubeLines32(head, std::string("\t0 \t2 21 1 110 ff ") + test + " S");
-        try {
-            ReadResultFileBytes(bytes, ReadOptionsFor(2, "plate.r32"));
-            FAIL() << "test " << test << " taken";
-        } catch (const ResultFileError& e) {
-            EXPECT_EQ(e.Line(), 5);
-            EXPECT_NE(std::string(e.what()).find("plate.r32, line 5"), std::string::npos);
-        }
+    const LoadedResultFile f =
+        ReadResultFileBytes(TubeLines32(head, "\t0 \t2 21 1 110 ff 1 S"), ReadOptionsFor(2, "plate.r32"));
+    EXPECT_EQ(f.Content.Tubes.Test[0], 0);
+    EXPECT_EQ(f.Content.Tubes.Used[0], 2);
+    ASSERT_EQ(f.Messages.size(), 1u);
+    EXPECT_EQ(f.Messages[0].kind, ResultLoadMessage::Kind::TubeTestAbsent);
+    EXPECT_EQ(f.Messages[0].Names, "A1");
+
+    // A file without tests has no first test to take.
+    const LoadedResultFile none =
+        ReadResultFileBytes(TubeLines32({"$Version:$ 8.30 8.3.0.0"}, "\t0 \t2 21 1 110 ff 3 S"), ReadOptionsFor(2));
+    EXPECT_EQ(none.Content.Tubes.Test[0], -1);
+    ASSERT_EQ(none.Messages.size(), 1u);
+
+    try {
+        ReadResultFileBytes(TubeLines32(head, "\t0 \t2 21 1 110 ff -2 S"), ReadOptionsFor(2, "plate.r32"));
+        FAIL() << "test -2 taken";
+    } catch (const ResultFileError& e) {
+        EXPECT_EQ(e.Line(), 5);
+        EXPECT_NE(std::string(e.what()).find("plate.r32, line 5"), std::string::npos);
     }
     // A tube without a kind is no tube: its test does not matter.
-    const LoadedResultFile f = ReadResultFileBytes(TubeLines32(head, "\t0 \t0 21 1 110 ff 7 S"), ReadOptionsFor(2));
-    EXPECT_EQ(f.Content.Tubes.Test[0], -1);
+    const LoadedResultFile unused = ReadResultFileBytes(TubeLines32(head, "\t0 \t0 21 1 110 ff 7 S"), ReadOptionsFor(2));
+    EXPECT_EQ(unused.Content.Tubes.Test[0], -1);
+    EXPECT_TRUE(unused.Messages.empty());
 }
 
 TEST(ResultFileFaults, HostileBytesGiveTheFileAndTheLine) {
