@@ -15,10 +15,12 @@
 #include "device/instrument_link.h"
 #include "device/ui/list_device_form.h"
 #include "device/ui/monitor_panel_dock.h"
+#include "optics/crosstalk_tables.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/winmsg.h"
 #include "programs/program_text.h"
+#include "resultfile/result_file_model.h"
 #include "programs/ui/program_page.h"
 #include "protocol/ui/create_protocol.h"
 #include "run/ui/on_line.h"
@@ -387,9 +389,13 @@ TEST_F(MainFormTest, FramesOnTheMainWindowShowTheTextsOfTheLanguageFile) {
     EXPECT_EQ(label->text().toStdString(), "Protocol number:");
 }
 
-TEST_F(MainFormTest, ReportFormsOfTheFormsFolderFollowTheAnalysisTypes) {
+TEST_F(MainFormTest, ConstructionListsTheReportFormsAndStartsNeutralCompensationTables) {
     for (const char* name : {"quality.qzr", "Default.qzr", "Blood.qzr"})
         test::WriteFileBytes(std::filesystem::path(Application_Dir) / "Forms" / name, "form");
+    // What an instrument connected to an earlier window of this process left behind.
+    CrossTalkData().CrossTalkMatrix[5][2] = 0.5;
+    CrossTalkData().SpectralTable.resize(2);
+    CrossTalkData().Problem = "instrument";
     auto form = Start({}, [](TAbout_Form& startup) {
         startup.show();
         startup.Button_Archiv->click();
@@ -401,6 +407,12 @@ TEST_F(MainFormTest, ReportFormsOfTheFormsFolderFollowTheAnalysisTypes) {
     for (int i = 0; i < types->count(); ++i) items << types->itemText(i);
     ASSERT_GE(items.size(), 5);
     EXPECT_EQ(items.mid(items.size() - 5), (QStringList{"----------", "   SNP_4", "----------", "   Blood", "   quality"}));
+
+    EXPECT_EQ(CrossTalkData().CrossTalkMatrix[5][2], 1.0);
+    EXPECT_EQ(CrossTalkData().SpectralTable.size(), DefaultSpectralTable().size());
+    EXPECT_EQ(CrossTalkData().SpectralTable[1].Name, DefaultSpectralTable()[1].Name);
+    EXPECT_EQ(CrossTalkData().SpectralTable[1].Coefficients, DefaultSpectralTable()[1].Coefficients);
+    EXPECT_TRUE(CrossTalkData().Problem.empty());
 }
 
 }  // namespace

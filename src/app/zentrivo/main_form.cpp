@@ -16,6 +16,7 @@
 #include "device/ui/list_device_form.h"
 #include "device/ui/monitor_panel_dock.h"
 #include "export/report_forms.h"
+#include "optics/crosstalk_tables.h"
 #include "platform/file_io.h"
 #include "platform/paths.h"
 #include "platform/temp_folder.h"
@@ -27,6 +28,7 @@
 #include "run/ui/on_line.h"
 #include "shell/file_version.h"
 #include "shell/language_file.h"
+#include "resultfile/device_sections.h"
 #include "resultfile/recent_results.h"
 #include "shell/last_results.h"
 #include "shell/main_state.h"
@@ -156,6 +158,7 @@ TMainForm::TMainForm(std::vector<std::string> args, QWidget* parent) : QMainWind
     ProgramPage1->LargeFontsStep = state.LargeFontsStep;
     ProgramPage1->FontName = QString::fromStdString(Font_Name);
     LoadLastResults();
+    ResetCompensationTables();
     if (ID_Lang != 0) AnalysisPCR1->Label_TestedVer->setText("Testing");
     state.MedicInfoList.clear();
     ListFormsFolder();
@@ -185,6 +188,17 @@ TMainForm::TMainForm(std::vector<std::string> args, QWidget* parent) : QMainWind
 }
 
 TMainForm::~TMainForm() { ReleaseAll(); }
+
+void TMainForm::ResetCompensationTables() {
+    // Until an instrument gives its own: every well's factor 1.0 and the default spectral table
+    // of the dye names. The per-tube matrices and the channel scale factors are made afresh,
+    // identity and 1.0, wherever a run or a loaded file builds its set.
+    CrossTalkTables& tables = CrossTalkData();
+    ResetCrossTalkMatrix(tables.CrossTalkMatrix);
+    ClearSpectralTable(tables.SpectralTable);
+    for (const std::string& line : SplitLines(SpectralTableToText())) AddSpectralLine(tables.SpectralTable, line);
+    tables.Problem.clear();
+}
 
 void TMainForm::ListFormsFolder() {
     auto& state = MainForm();

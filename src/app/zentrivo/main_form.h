@@ -357,6 +357,8 @@ private:
     // The report forms of the program folder's "Forms" into ReportForms, ReportFormNames and
     // the analysis-type choices.
     void ListFormsFolder();
+    // The compensation tables of the construction: neutral until an instrument connects.
+    void ResetCompensationTables();
     // The test editor on test `test` of the table; `create`: the create command's editor.
     void RunTestEditor(int test, bool create);
     bool ProtocolHoldsTubes() const;
