@@ -133,6 +133,9 @@ bool RunningResultFile::AppendFormattedLines(const std::filesystem::path& copyPa
     std::unique_lock lock(mutex_, std::defer_lock);
     // A writer that holds the file longer than the wait does not stop the lines from going in.
     (void)lock.try_lock_for(kMutexWait);
+    std::error_code ec;
+    const auto sizeBefore = std::filesystem::file_size(workingFile_, ec);
+    const bool knownSize = !ec;
     const unsigned failure = AppendBytes(workingFile_, bytes);
     if (failure == kAppendOpenFailed) {
         errors_ |= failure;
@@ -141,7 +144,15 @@ bool RunningResultFile::AppendFormattedLines(const std::filesystem::path& copyPa
     // A failed close leaves the bytes written (they were synced before it).
     if (failure != 0) errors_ |= failure;
     linesWritten_ += lines;
-    const bool copied = CopyOver(copyPath, kAppendCopyFailed);
+    // A chosen file in step with the working file (the same length before this append) takes
+    // the same bytes at its end, so a poll costs the same however long the run has grown;
+    // any other is replaced by a whole copy.
+    bool copied = false;
+    if (!copyPath.empty() && knownSize) {
+        const auto copySize = std::filesystem::file_size(copyPath, ec);
+        copied = !ec && copySize == sizeBefore && AppendBytes(copyPath, bytes) == 0;
+    }
+    if (!copied) copied = CopyOver(copyPath, kAppendCopyFailed);
     return failure == 0 && copied;
 }
 

@@ -45,6 +45,19 @@ TEST_F(ResultFileTest, LinesFollowTheHeaderInTheAppendersFormAndTheChosenFileKee
     EXPECT_EQ(file.Errors(), 0u);
 }
 
+TEST_F(ResultFileTest, AChosenFileOutOfStepIsReplacedByTheWholeWorkingFile) {
+    ASSERT_TRUE(file.WriteRunFileHeader("head\r\n", chosen));
+    ASSERT_TRUE(file.AppendMeasurementLines(chosen, arrays, 0, 1));
+    // Cut short behind the run's back: the next poll does not append to it but copies all.
+    test::WriteFileBytes(chosen, "head\r\n");
+    ASSERT_TRUE(file.AppendMeasurementLines(chosen, arrays, 1, 1));
+    EXPECT_EQ(test::ReadFileBytes(chosen), test::ReadFileBytes(file.WorkingFile()));
+    // In step again: the lines are appended to it.
+    ASSERT_TRUE(file.AppendMeasurementLines(chosen, arrays, 2, 2));
+    EXPECT_EQ(test::ReadFileBytes(chosen), test::ReadFileBytes(file.WorkingFile()));
+    EXPECT_EQ(file.Errors(), 0u);
+}
+
 TEST_F(ResultFileTest, MoreLinesThanTheRunHoldsWritesTheAllowedOnesAndFlags) {
     ASSERT_TRUE(file.WriteRunFileHeader("", {}));
     EXPECT_FALSE(file.AppendMeasurementLines({}, arrays, 3, 4));
