@@ -169,22 +169,6 @@ TestTypeList FillTestTypeList(const AnalysisFrameData& frame, bool templateMode,
 
 std::vector<std::string> DefaultAnalysisKindList() { return {"0x00", "0x01", "0x10", "0x10000", "0x40"}; }
 
-bool AnalysisKindListHas(const std::vector<std::string>& list, int kind, std::string_view method) {
-    for (const std::string& line : list) {
-        const std::string_view text = TrimView(line);
-        const std::size_t end = text.find_first_of(" \t");
-        const std::string number(text.substr(0, end));
-        char* stop = nullptr;
-        const long value = std::strtol(number.c_str(), &stop, 16);
-        if (number.empty() || stop == number.c_str() || value != kind) continue;
-        if (kind != TestKind::CpAll) return true;
-        // The whole rest of the line is the method, so a name with blanks is found again.
-        const std::string_view name = end == std::string_view::npos ? std::string_view{} : TrimView(text.substr(end));
-        if (name == TrimView(method)) return true;
-    }
-    return false;
-}
-
 void AddRunAnalysisKinds(std::vector<std::string>& list, const AnalysisFrameData& frame, const TestTable& tests,
                          int countTest) {
     const int tubes = std::clamp(frame.TubeCount, 0, kMaxTubes);

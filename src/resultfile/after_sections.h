@@ -19,6 +19,7 @@
 #include "shell/well_names.h"
 #include "testdefs/test_info.h"
 #include "workspace/analysis_frame_data.h"
+#include "workspace/analysis_kind_view.h"
 #include "workspace/test_selection.h"
 
 namespace lumora {
@@ -53,8 +54,6 @@ std::vector<std::string> DefaultAnalysisKindList();
 // kind 0x20000) that the list does not hold yet.
 void AddRunAnalysisKinds(std::vector<std::string>& list, const AnalysisFrameData& frame, const TestTable& tests,
                          int countTest);
-// True when a line of the list is the kind (and, for 0x20000, the method name).
-bool AnalysisKindListHas(const std::vector<std::string>& list, int kind, std::string_view method = {});
 
 // The result fields of the frame cleared for a new run (Ct, quantity and Cp -1, channels not
 // valid, the per-tube results empty).
