@@ -75,7 +75,7 @@ void WriteFileAtomically(const fs::path& file, const std::string& bytes) {
     const fs::path dir = file.has_parent_path() ? file.parent_path() : fs::path(".");
     std::string tmpl = (dir / ("." + file.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) throw FileError("Cannot write file " + file.string() + ": " + Errno());
+    if (fd < 0) throw FileCreateError("Cannot write file " + file.string() + ": " + Errno());
     struct stat st {};
     // Keep the permissions of the file being replaced; a new file gets the usual 0644.
     ::fchmod(fd, ::stat(file.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);

@@ -13,6 +13,11 @@ class FileError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+// The new file could not be made at all (no folder, no rights): nothing was written.
+class FileCreateError : public FileError {
+public:
+    using FileError::FileError;
+};
 
 // Reads the whole file as bytes. Throws FileError naming the file when it cannot.
 std::string ReadFileBytes(const std::filesystem::path& file);
@@ -22,7 +27,8 @@ std::optional<std::string> TryReadFileBytes(const std::filesystem::path& file);
 
 // Writes the bytes to a temporary file in the same folder, flushes it to disk and
 // renames it over the target, so the target holds either the old or the new bytes.
-// Throws FileError naming the file; the old file is left untouched on failure.
+// Throws FileError naming the file (FileCreateError when the temporary file cannot be made); the
+// old file is left untouched on failure.
 void WriteFileAtomically(const std::filesystem::path& file, const std::string& bytes);
 
 // Modification time of a file in nanoseconds with its size, for change detection;

@@ -40,6 +40,8 @@ SaveOutcome WriteResultFile(const std::filesystem::path& path, const ResultFileS
     try {
         platform::WriteFileAtomically(path, bytes.bytes);
         outcome.ok = true;
+    } catch (const platform::FileCreateError& e) {
+        outcome.message = std::string(kCreateProblemText) + "\n" + e.what();
     } catch (const std::exception& e) {
         outcome.message = std::string(kSaveProblemText) + "\n" + e.what();
     }

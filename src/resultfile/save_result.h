@@ -38,9 +38,12 @@ struct SaveOutcome {
     std::string message;      // what went wrong, naming the file
 };
 inline constexpr const char* kSaveProblemText = "There is a problem when saving the file!";
+inline constexpr const char* kCreateProblemText = "Not possible create file with result...";
 
 // TAnalysisPCR::WriteResultFile: the whole file through a temporary file in the same folder,
-// fsync and rename, so the file at the path is the old one or the new one, never a part.
+// fsync and rename, so the file at the path is the old one or the new one, never a part. A file
+// that cannot be made at all is reported with kCreateProblemText, a failed write or replacement
+// with kSaveProblemText, each followed by the reason.
 SaveOutcome WriteResultFile(const std::filesystem::path& path, const ResultFileSource& source);
 
 // The end of a save by the user: on success the path becomes LastResultFileName, the report

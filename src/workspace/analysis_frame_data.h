@@ -167,6 +167,9 @@ struct AnalysisFrameData {
     std::uint8_t ShowMelting = 0;      // the HLA page shows melting data
     std::uint8_t CpAllMode = 0;        // the Cp_All pages show melting data
     int SavedTopRow = 1;               // top row of Grid_Result kept across a channel change
+    int SavedMethodCpAll = 3;          // Cp_Ct_Method item kept while the Cp_All page shows melting data
+    int SavedMethodHla = 3;            // the same for the HLA page
+    int HlaMcGroup = 0;                // melting-group filter of Box_typeMC: -1 all, 0 named groups, 1-6 one
     std::vector<int> TubeColors;       // per channel and tube (channel x TubeCount + tube)
 
     // Index of channel c, tube t in a [5 x tubes] area of this run.

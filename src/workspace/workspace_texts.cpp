@@ -18,6 +18,14 @@ const std::vector<AnalysisViewMessage>& AnalysisViewMessages() {
         {"Polimorphisms_str", nullptr},
         {"TypeHpvAnalysis_str", nullptr},
         {"TBM_str", nullptr},
+        {"AnalysisMethod_str", nullptr},
+        {"MutationMsg_str", "В случае анализа мутаций рекомендуется использовать Геометрический метод(Cp)!"},
+        {"userChoice_str", "свой выбор"},
+        {"Hint_MultiTest_1", nullptr},
+        {"NameTemplate_str", "ПЦР_"},
+        {"FilterDialog_0_str", "Результаты оптических измерений"},
+        {"TitleDialog_0_str", "Укажите файл для сохранения оптических измерений"},
+        {"ServiceEngineer_str", "Данная опция предназначена только для сервис-инженера! Продолжить?"},
     };
     return messages;
 }

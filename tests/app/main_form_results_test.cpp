@@ -6,6 +6,9 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QImage>
+
+#include <cmath>
 
 #include <qcustomplot.h>
 
@@ -201,7 +204,7 @@ TEST_F(MainFormResults, LastResultsEntriesAndTheSaveQuestion) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "File is absent!");
 
-    // A changed protocol: Cancel keeps everything, Yes saves it into the open file first.
+    // A changed protocol: Cancel keeps everything, Yes saves it first.
     frame.Data.TubeName[0] = "Renamed";
     ASSERT_TRUE(frame.IsProtocolChanged());
     QMessageBox::StandardButton answer = QMessageBox::Cancel;
@@ -218,9 +221,27 @@ TEST_F(MainFormResults, LastResultsEntriesAndTheSaveQuestion) {
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(loads, 1);
     EXPECT_EQ(frame.Data.ResultFileName, file_);
+    // Yes opens the save dialog on the open file; cancelling it keeps everything too.
     answer = QMessageBox::Yes;
+    QString proposed;
+    frame.ChooseSaveFile = [&](const ui::FileDialogComponent&, const QString& name) {
+        proposed = name;
+        return QString();
+    };
     frame.PopupItem_Click(secondIndex);
     EXPECT_EQ(asked, 2);
+    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(proposed.toStdString(), file_);
+    int replaced = 0;
+    frame.ChooseSaveFile = [&](const ui::FileDialogComponent&, const QString& name) { return name; };
+    frame.ConfirmOverwrite = [&](const QString& path) {
+        ++replaced;
+        EXPECT_EQ(path.toStdString(), file_);
+        return true;
+    };
+    frame.PopupItem_Click(secondIndex);
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(replaced, 1);
     EXPECT_EQ(loads, 2);
     EXPECT_EQ(frame.Data.ResultFileName, second);
     EXPECT_NE(test::ReadFileBytes(file_).find("Renamed"), std::string::npos);
@@ -346,10 +367,24 @@ TEST_F(MainFormResults, TheAnalysedRunShowsItsCurvesInTheChartAndItsCyclesInTheG
     }
     // After the baseline the rising tubes reach far above the flat ones.
     EXPECT_GT(peak(0), 10.0 * std::max(peak(test::kAnalysableUsedTubes - 1), 1.0));
-    const QCPGraph* threshold = plot.graph(FluorChart::kThreshold);
-    ASSERT_TRUE(threshold->visible());
+    // The threshold line lies on the chart's overlay layer: black across the plot at its level.
+    const ChartSeries& threshold = frame.Chart.Series[FluorChart::kThreshold];
+    ASSERT_TRUE(threshold.Active);
     const double level = frame.Selection.CpMethod ? data.MaxFluorAtCp[0] : data.DefaultThreshold[0];
-    EXPECT_DOUBLE_EQ(threshold->data()->constBegin()->value, level);
+    EXPECT_DOUBLE_EQ(threshold.Y.front(), level);
+    {
+        const QImage image = plot.toPixmap(plot.width(), plot.height(), 1.0).toImage();
+        const QRect area = plot.axisRect()->rect();
+        const int y = static_cast<int>(std::lround(plot.yAxis->coordToPixel(level)));
+        int black = 0;
+        for (int x = area.left(); x < area.right(); ++x)
+            for (int dy = -1; dy <= 1; ++dy)
+                if (image.pixelColor(x, y + dy) == Qt::black) {
+                    ++black;
+                    break;
+                }
+        EXPECT_GT(black, area.width() / 2);
+    }
     EXPECT_LT(plot.yAxis->range().lower, 0.0);
     EXPECT_GT(plot.yAxis->range().upper, peak(0));
 

@@ -131,7 +131,7 @@ TEST(ResultSave, AFailedSaveKeepsTheOldFileAndTheUnsavedState) {
     ::chmod(dir.Path().c_str(), 0700);
     if (!writable) {
         EXPECT_FALSE(failed.ok);
-        EXPECT_NE(failed.message.find(kSaveProblemText), std::string::npos);
+        EXPECT_NE(failed.message.find(kCreateProblemText), std::string::npos);
         EXPECT_EQ(test::ReadFileBytes(path), "old bytes");
         EXPECT_TRUE(snapshot.Valid);
         EXPECT_EQ(last, "before");
@@ -145,6 +145,8 @@ TEST(ResultSave, AFailedSaveKeepsTheOldFileAndTheUnsavedState) {
     const SaveOutcome missingFolder =
         SaveResultByUser(path / "r.r96", SavingSource(sample), last, snapshot, [&] { ++told; });
     EXPECT_FALSE(missingFolder.ok);
+    EXPECT_EQ(missingFolder.message.rfind(kCreateProblemText, 0), 0u) << missingFolder.message;
+    EXPECT_NE(missingFolder.message.find("r.r96"), std::string::npos);
     EXPECT_EQ(test::ReadFileBytes(path), "old bytes");
     EXPECT_TRUE(snapshot.Valid);
     EXPECT_EQ(last, "before");

@@ -403,7 +403,7 @@ void TMainForm::LocalizeMessages() {
     Panel_Monitoring->Localize(state.LanguageFile);
     ListDevice_Form->Localize(state.LanguageFile);
     On_Line1->Label11->setText(On_Line1->Label11->text() + U(" №:"));
-    if (AnalysisPCR1->TypeANALYSIS->count() > 0) AnalysisPCR1->TypeANALYSIS->setCurrentIndex(0);
+    AnalysisPCR1->CompleteTypeAnalysisItems();
     RunningStringBox->setToolTip(Msg(state.Messages.Running_str));
 }
 

@@ -134,6 +134,7 @@ void TMainForm::FormShowMode() {
     SetMode(state.InstrumentMode);
     for (QGroupBox* box : {RunPanel, PumpPanel, ProgramPanel, Tools_Panel}) box->installEventFilter(this);
     AnalysisPCR1->Method_Analysis->setCurrentIndex(2);
+    AnalysisPCR1->Method_AnalysisChange();
     Create_Protocol1->FrameResize();
     RunJobs();
 }

@@ -1,6 +1,8 @@
 #include "workspace/ui/analysis_pcr.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -14,6 +16,7 @@
 #include "shell/main_state.h"
 #include "shell/preferences.h"
 #include "shell/ui/localize_form.h"
+#include "workspace/workspace_texts.h"
 
 namespace lumora {
 
@@ -26,13 +29,15 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 TAnalysisPCR::TAnalysisPCR(QWidget* parent) : QWidget(parent) {
     setObjectName("AnalysisPCR1");
     ui::MarkAsFrame(this);
+    setMinimumSize(785, 490);
     BuildControls();
-    // The frame's switches start from the preferences.
-    Selection.BaseLineOn = Sts_BL;
-    Selection.FitOn = Fitting_Data;
-    Selection.ANormOn = Sts_AmplNorm;
-    Selection.FilterOn = Sts_FFT;
+    // The switches before the preferences are read: baseline, no fit, normalisation, filter.
+    Selection.BaseLineOn = true;
+    Selection.FitOn = false;
+    Selection.ANormOn = true;
+    Selection.FilterOn = true;
     Selection.AnalysisKindList = DefaultAnalysisKindList();
+    ShowSwitches();
 
     ShowMessage = [this](QMessageBox::Icon icon, const QString& caption, const QString& text) {
         QMessageBox box(icon, caption, text, QMessageBox::Ok, this);
@@ -46,23 +51,30 @@ TAnalysisPCR::TAnalysisPCR(QWidget* parent) : QWidget(parent) {
     ChooseOpenFile = [this](const ui::FileDialogComponent& dialog) {
         return QFileDialog::getOpenFileName(this, dialog.Title(), dialog.InitialDir(), dialog.QtFilter());
     };
-
-    connect(Timer_OpenFile, &QTimer::timeout, this, [this] {
-        Timer_OpenFile->stop();
-        Open_ResultClick(Open_CurrentResult->objectName());
-    });
-    connect(Open_CurrentResult, &QPushButton::clicked, this, [this] { Open_ResultClick(Open_CurrentResult->objectName()); });
-    connect(Open_Result, &QPushButton::clicked, this, [this] { Open_ResultClick(Open_Result->objectName()); });
-    connect(Tool_Open, &QPushButton::clicked, this, [this] { Open_ResultClick(Tool_Open->objectName()); });
-    connect(Tool_Save, &QPushButton::clicked, this, [this] { SaveResult_ButtonClick(Tool_Save->objectName()); });
-    connect(Make_Analysis, &QPushButton::clicked, this, [this] { Make_AnalysisClick(); });
-    connect(PopupMenu_LastResult, &QMenu::triggered, this, [this](QAction* action) {
-        PopupItem_Click(static_cast<int>(PopupMenu_LastResult->actions().indexOf(action)));
-    });
+    ChooseSaveFile = [this](const ui::FileDialogComponent& dialog, const QString& proposed) {
+        const QString start = QFileInfo(proposed).isAbsolute() ? proposed : QDir(dialog.InitialDir()).filePath(proposed);
+        // The overwrite question comes after the device extension is fixed (ConfirmOverwrite).
+        return QFileDialog::getSaveFileName(this, dialog.Title(), start, dialog.QtFilter(), nullptr,
+                                            QFileDialog::DontConfirmOverwrite);
+    };
+    ConfirmOverwrite = [this](const QString& path) {
+        return QMessageBox::question(this, QString::fromStdString(Text("Attention_str")),
+                                     tr("%1 already exists.\nDo you want to replace it?").arg(path),
+                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+    };
+    ConfirmServicePanel = [this] {
+        return QMessageBox::warning(this, QString::fromStdString(Text("Attention_str")),
+                                    QString::fromStdString(ViewText("ServiceEngineer_str")),
+                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+    };
+    ConnectControls();
+    Tool_ShowPanelClick();
+    built_ = true;
 }
 
 void TAnalysisPCR::BuildControls() {
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 2, 4, 4);
     auto* top = new QHBoxLayout;
     auto label = [this](QLabel*& l, const char* name) {
         l = new QLabel(this);
@@ -75,27 +87,35 @@ void TAnalysisPCR::BuildControls() {
     label(OperatorCurrentResult, "OperatorCurrentResult");
     label(DateCurrentResult, "DateCurrentResult");
     label(Test_Label, "Test_Label");
-    label(Label_TestedVer, "Label_TestedVer");
-    Label_TestedVer->hide();
     label(FileNameResult_online, "FileNameResult_online");
     label(Image_Safety, "Image_Safety");
     Image_Safety->setPixmap(style()->standardIcon(QStyle::SP_DialogApplyButton).pixmap(16, 16));
     Image_Safety->hide();
     TypeANALYSIS = new QComboBox(this);
     TypeANALYSIS->setObjectName("TypeANALYSIS");
+    TypeANALYSIS->setFixedWidth(235);
     Test_Type = new QComboBox(this);
     Test_Type->setObjectName("Test_Type");
-    Test_Type->setMinimumWidth(160);
+    Test_Type->setFixedWidth(235);
     button(Open_CurrentResult, "Open_CurrentResult", tr("Current result"));
     Open_CurrentResult->setEnabled(false);
     button(Open_Result, "Open_Result", tr("Open"));
     button(Tool_Open, "Tool_Open", tr("Open..."));
     button(Tool_Save, "Tool_Save", tr("Save"));
+    Tool_Save->setToolTip(QString::fromUtf8("Сохранить файл с результатами"));
     button(Make_Analysis, "Make_Analysis", tr("Analysis"));
     Make_Analysis->setToolTip(QString::fromUtf8("Анализ оптических измерений"));
+    button(Preference_Button, "Preference_Button", QString::fromUtf8("Параметры"));
+    Preference_Button->setToolTip(QString::fromUtf8("Изменить параметры анализа"));
+    Tool_ShowPanel = new QToolButton(this);
+    Tool_ShowPanel->setObjectName("Tool_ShowPanel");
+    Tool_ShowPanel->setCheckable(true);
+    Tool_ShowPanel->setChecked(true);
+    Tool_ShowPanel->setText(QString::fromUtf8("Инструменты"));
+    Tool_ShowPanel->setToolTip(QString::fromUtf8("Показать панель инструментов"));
     for (QWidget* w : std::initializer_list<QWidget*>{Open_Result, Tool_Open, Open_CurrentResult, Tool_Save, Make_Analysis,
-                                                      Test_Type, OperatorCurrentResult, DateCurrentResult, Test_Label,
-                                                      Label_TestedVer, TypeANALYSIS, Image_Safety, FileNameResult_online})
+                                                      Preference_Button, Test_Type, Tool_ShowPanel, OperatorCurrentResult,
+                                                      DateCurrentResult, Test_Label, Image_Safety, FileNameResult_online})
         top->addWidget(w);
     BuildReportControls(top);
     top->addStretch();
@@ -117,15 +137,24 @@ void TAnalysisPCR::BuildControls() {
         page->setObjectName(name);
         Method_Analysis->addTab(page, QString::fromUtf8(caption ? caption : name));
     }
+    Method_Analysis->setCurrentIndex(2);
     Method_Analysis->hide();
     Timer_OpenFile = new QTimer(this);
     Timer_OpenFile->setObjectName("Timer_OpenFile");
     Timer_OpenFile->setSingleShot(true);
+    Timer_OpenFile->setInterval(100);
     Timer_Validity = new QTimer(this);
     Timer_Validity->setObjectName("Timer_Validity");
     Timer_Validity->setInterval(500);
     Timer_RunningString = new QTimer(this);
     Timer_RunningString->setObjectName("Timer_RunningString");
+    Timer_RunningString->setInterval(50);
+    Timer_CloseInstr = new QTimer(this);
+    Timer_CloseInstr->setObjectName("Timer_CloseInstr");
+    Timer_CloseInstr->setInterval(7000);
+    Timer_OffHint_Analysis = new QTimer(this);
+    Timer_OffHint_Analysis->setObjectName("Timer_OffHint_Analysis");
+    Timer_OffHint_Analysis->setInterval(2500);
     PopupMenu_LastResult = new QMenu(this);
     PopupMenu_LastResult->setObjectName("PopupMenu_LastResult");
     auto toggle = [this](QToolButton*& button, const char* name, const char* caption) {
@@ -135,6 +164,8 @@ void TAnalysisPCR::BuildControls() {
         button->setCheckable(true);
         button->hide();
     };
+    // The switch buttons of the method pages; the page control is hidden, so these stay hidden.
+    // The chart's strip shows BaseLine_Button, Tool_Fit and ANorm_Button.
     toggle(Filter_o, "Filter_o", "FFT");
     toggle(Filter_c, "Filter_c", "FFT");
     toggle(Filter_q, "Filter_q", "FFT");
@@ -153,29 +184,29 @@ void TAnalysisPCR::BuildControls() {
     toggle(ANorm_c, "ANorm_c", "А");
     toggle(ANorm_GMI, "ANorm_GMI", "А");
     toggle(ANorm_Button, "ANorm_Button", "А");
-    Type_relativeC = new ui::RadioGroup(this);
-    Type_relativeC->setObjectName("Type_relativeC");
-    Type_relativeC->setToolTip(QString::fromUtf8("Критерий выбора базовой пробирки"));
-    Type_relativeC->SetItems({"max Cp", "min Cp", QString::fromUtf8("свой выбор   ")});
-    Type_relativeC->SetItemIndex(0);
-    Type_relativeC->hide();
-    connect(Type_relativeC, &ui::RadioGroup::Clicked, this, [this] { Type_relativeCClick(); });
+    BaseLine_Button->setToolTip(QString::fromUtf8("Вычитание базовой линии"));
+    Tool_Fit->setToolTip(QString::fromUtf8("Фитирование данных"));
+    ANorm_Button->setToolTip(QString::fromUtf8("Нормировка по амплитуде"));
+    toggle(Cp_Ct_Button, "Cp_Ct_Button", "Ручной режим");
+    Cp_Ct_Button->setChecked(true);
 
     OpenDialog_result = new ui::FileDialogComponent(this);
     OpenDialog_result->setObjectName("OpenDialog_result");
+    SaveDialog_result = new ui::FileDialogComponent(this);
+    SaveDialog_result->setObjectName("SaveDialog_result");
     // The views connect to the timers and switches made above.
     auto* area = new QWidget(this);
     BuildViews(area);
     layout->addWidget(area, 1);
 }
 
+std::string TAnalysisPCR::ViewText(std::string_view key) const { return AnalysisViewText(key, MainForm().LanguageFile); }
+
 std::string TAnalysisPCR::Text(std::string_view key) const { return AnalysisFrameText(key, MainForm().LanguageFile); }
 
 void TAnalysisPCR::Message(QMessageBox::Icon icon, const std::string& caption, const std::string& text) {
     if (ShowMessage) ShowMessage(icon, Q(caption), Q(text));
 }
-
-void TAnalysisPCR::Type_relativeCClick() { Reference_ANALYSIS = Type_relativeC->ItemIndex(); }
 
 void TAnalysisPCR::ShowSwitches() {
     auto set = [](std::initializer_list<QToolButton*> buttons, bool down) {

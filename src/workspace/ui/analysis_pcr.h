@@ -1,13 +1,22 @@
 // The analysis frame: the current result's operator and date, the last-results menu, the load
 // of a result file in every mode (Open_ResultClick with the steps after the sections and the
 // closing steps), the analysis of the loaded run (Make_AnalysisClick, on a worker in the
-// progress window), and its views: the fluorescence chart Fluor_Chart with its channel selector
-// and data switch, the results grid Grid_Result and the secondary grids of the melting and
-// additional-standards pages. The plate map and the tool panels are not built yet.
+// progress window), the saves, its views (the fluorescence chart Fluor_Chart with its strips,
+// mouse handling and overlays, the results grid Grid_Result and the secondary grids of the
+// melting and additional-standards pages), the choice of analysis type and test, the processing
+// and method controls, the view-mode menu and the sliding tool panels. The plate map and the
+// satellite windows are not built yet.
 #pragma once
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QFrame>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSpinBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -16,6 +25,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWidget>
+
+#include <array>
 
 #include <filesystem>
 #include <functional>
@@ -36,7 +47,9 @@
 #include "shell/ui/file_dialog_component.h"
 #include "testdefs/test_info.h"
 #include "workspace/analysis_frame_data.h"
+#include "workspace/analysis_kind_view.h"
 #include "workspace/analysis_view.h"
+#include "workspace/chart_interaction.h"
 #include "workspace/fluor_chart.h"
 #include "workspace/result_grid.h"
 #include "workspace/result_grid_paint.h"
@@ -54,6 +67,8 @@ namespace ui {
 class FluorChartView;
 class ResultGridView;
 }  // namespace ui
+
+class TScale_Form;
 
 class TAnalysisPCR : public QWidget {
     Q_OBJECT
@@ -89,9 +104,16 @@ public:
     // another analysis runs.
     void Make_AnalysisClick();
     // The save of the loaded run with the protocol as the frame holds it. With a sender (the
-    // save buttons) the user's result file is written; without one only the temporary copy
-    // (SaveTemporaryResult), so that a re-analysis never changes the user's file.
+    // save buttons) the user chooses the file in the save dialog (the open file proposed); the
+    // device extension is fixed before the overwrite question. Without one only the temporary
+    // copy is written (SaveTemporaryResult), so that a re-analysis never changes the user's
+    // file. False when nothing was written.
     bool SaveResult_ButtonClick(const QString& senderName = QString());
+    // The save dialog (SaveDialog_result) and the question before a file is replaced; tests
+    // answer them.
+    ui::FileDialogComponent* SaveDialog_result;
+    std::function<QString(const ui::FileDialogComponent& dialog, const QString& proposedName)> ChooseSaveFile;
+    std::function<bool(const QString& path)> ConfirmOverwrite;
     // The loaded run with the frame's protocol to the temporary copy (TempFileBase +
     // "_TMP_result" + the device's extension), which is listed once among the files deleted at
     // the close; a re-analysis reads it back. False when nothing is loaded or the write failed
@@ -114,17 +136,88 @@ public:
     QToolButton *BaseLine_o, *BaseLine_c, *BaseLine_q, *BaseLine_GMI, *BaseLine_Button;
     QToolButton *Fit_o, *Fit_c, *Fit_q, *Fit_GMI, *Fit_Button, *Tool_Fit;
     QToolButton *ANorm_o, *ANorm_c, *ANorm_GMI, *ANorm_Button;
-    // The reference-tube criterion of the relative concentration: max, min, own choice.
+    // The relative-concentration panel over the chart: the reference-tube criterion (max, min,
+    // own choice), the own reference tube per channel and the PCR efficiency.
+    QGroupBox* Panel_AdditionAnalysis;
     ui::RadioGroup* Type_relativeC;
-    // Reference_ANALYSIS follows the chosen item.
+    QComboBox* Relative_Pump;
+    QComboBox* Fluor_o;
+    QLineEdit* Edit_Eff;
+    QScrollBar* UpDown_Eff;
+    QToolButton *close_Button, *max_Button, *min_Button;
+    // Reference_ANALYSIS follows the chosen item; the results again.
     void Type_relativeCClick();
+    void Relative_PumpCloseUp();
+    void Fluor_oCloseUp();
+    void Edit_EffChange();
+    void Edit_EffExit();
     // The switch buttons show the frame's switches (Selection), and the switches take the
     // buttons' states (after the main window set them from the preferences).
     void ShowSwitches();
     void TakeSwitchesFromButtons();
 
-    // The chart side: Chart_Box with the tool strips Panel4 (channel selector Fluor_Type and the
-    // data switch Source_Data) and Panel3 (Auto_Button), the chart and its melting labels.
+    // The processing switches' handlers: the filter acts in the next analysis, the others
+    // select the stage and recompute; fit and normalisation need the baseline.
+    void Filter_Click(QToolButton* button);
+    void BaseLine_Click();
+    void Fit_Click();
+    void ANorm_Click();
+    void Filter_MCClick();
+    void sts_dF_dTClick();
+    void NegativePCR_ToolButtonClick();
+    // The result method: raw data, threshold Ct, geometric Cp (or dF/dT on melting data).
+    QComboBox* Cp_Ct_Method;
+    QToolButton* Cp_Ct_Button;
+    void Cp_Ct_MethodCloseUp();
+    void Cp_Ct_MethodChange();
+    void Cp_Ct_ButtonClick();
+    // The hidden page list of the analysis types and the kind list (on its tool panel).
+    QComboBox* Analysis_Pages;
+    void Analysis_PagesSelect();
+    void Method_AnalysisChange();
+    void SetAnalysisByTestKind(int kind);
+    void TypeANALYSISChange();
+    void TypeANALYSISCloseUp();
+    void Test_TypeChange();
+    void Test_TypeCloseUp();
+    void SetTestChannels();
+    void GetSelectedTest();
+    void ApplySelectedTest();
+    void RecomputeChannelResults();
+    // The caption of the results page as localised.
+    std::string ResultsCaption = "Результаты";
+    // After the main window completed the kind list: the fixed items, "----------", "   SNP_4"
+    // and the report forms.
+    void CompleteTypeAnalysisItems();
+    // The report forms of the outside report library: the text the main window keeps (first line
+    // "----------") and the "$name$:display" lines; none without the library.
+    std::string ReportFormsText = "----------";
+    std::vector<std::string> ReportFormNames;
+    // The per-kind selectors: the view of the normalising-reaction kind, the melting groups of
+    // HLA DQ tests, the PCR/MC switches of the HLA and Cp_All pages.
+    QComboBox* Box_AllChannel;
+    QComboBox* Box_typeMC;
+    QGroupBox* HlaDQ_Group;
+    QRadioButton *PCR_Button, *MC_Button;
+    QGroupBox* CpALL_Group;
+    QRadioButton *pcr_cpall, *mc_cpall;
+    void Box_AllChannelCloseUp();
+    void Box_typeMCCloseUp();
+    void HlaDQ_GroupClick();
+    void CpALL_GroupClick(QObject* sender);
+    // The analysis-parameters dialog; the run is analysed again after OK. The dialog belongs to
+    // the test analysis settings: without it (RunParametersDialog unset) the buttons are off.
+    QPushButton* Preference_Button;
+    std::function<int(int tag)> RunParametersDialog;
+    void Preference_ButtonClick();
+    // The program-information window of the run control; without it the Info buttons are off.
+    std::function<void()> ShowProgramInformation;
+    void Info_ButtonClick();
+
+    // The chart side: Chart_Box with the tool strips Panel4 (method, channel selector Fluor_Type,
+    // data switch Source_Data, processing buttons) and Panel3 (scale buttons, spinners, the
+    // logarithmic axis, the cursor's coordinates), the chart with its labels and overlays, and
+    // the vertical tool bar Panel_Instr.
     QFrame* Chart_Box;
     QWidget* Panel3;
     QWidget* Panel4;
@@ -132,6 +225,13 @@ public:
     QComboBox* Fluor_Type;
     QToolButton* Source_Data;
     QToolButton* Auto_Button;
+    QToolButton *ZoomIn_Button, *ZoomOut_Button, *Scale_Analysis;
+    QSpinBox *UpDown_Marker, *UpDown_Line;
+    QCheckBox* Log_Y;
+    QLabel* Label_Coordinate;
+    QLabel* Nearest_Pump;
+    QCheckBox *sts_dF_dT, *sts_FirstPointMC;
+    QToolButton* Filter_MC;
     QLabel *Mutation_text0, *Mutation_text1, *Mutation_text2, *Mutation_X;
     // The grid side: Grid_Box with the result pages; the page Ct_result holds the results grid.
     QFrame* Grid_Box;
@@ -143,6 +243,107 @@ public:
     QWidget *Add_Standart, *Mutation_Temperature, *IC_melting, *PR_melting;
     ui::ResultGridView *Grid_Additional, *Grid_MC, *Grid_BK, *Grid_PR;
     QTimer* Timer_BiocenoseCheck;
+    QToolButton* RejimeData_Button;
+    QToolButton* View_Program;
+    // The main window's page change to the protocol (View_ProgramClick).
+    std::function<void()> ShowProtocolPage;
+
+    // The vertical tool bar and the sliding tool panels it opens; the close panel of each is its
+    // second child. Timer_CloseInstr closes unpinned panels away from the mouse.
+    QFrame* Panel_Instr;
+    std::array<QToolButton*, 10> Tool_Instr{};
+    std::array<QFrame*, 11> Panel_Instr_{};   // Panel_Instr_0 .. Panel_Instr_10
+    QToolButton* Tool_ShowPanel;
+    QTimer* Timer_CloseInstr;
+    QTimer* Timer_OffHint_Analysis;
+    void Tool_ShowPanelClick();
+    void Button_Instr_0MouseEnter(int tag);
+    void Timer_CloseInstrTimer();
+    // The question before the service engineer's panel opens; tests answer it.
+    std::function<bool()> ConfirmServicePanel;
+    // The tools on the panels (the disabled ones belong to parts still to come).
+    QToolButton *Open_ToolButton, *Save_ToolButton, *SaveAs_ToolButton, *ExportAs_ToolButton, *ExportQuorvexLIS_Button,
+        *Email_ToolButton;
+    QToolButton *StatePump_ToolButton, *Info_ToolButton, *StCurve_ToolButton, *Fit_ToolButton, *ResultPlate_ToolButton,
+        *AnalysisPCR_ToolButton, *Select_ToolButton;
+    std::array<QToolButton*, 6> Channel_ToolButton{};  // Fam_ToolButton .. Cy55_ToolButton, All_ToolButton
+    QToolButton *NegativePCR_ToolButton, *Filter_ToolButton, *ToolButton24, *xml_protocol;
+    QToolButton *OnlySinglePump_ToolButton, *ScaleCoef_ToolButton, *Ct_ToolButton;
+    QToolButton *MC_color_ToolButton, *StatusAB_ToolButton, *StatusAA_ToolButton, *StatusBB_ToolButton,
+        *StatusProblem_ToolButton, *ViewX_ToolButton, *ViewPick_ToolButton, *standartMC_ToolButton;
+    QToolButton *OnlySelect_ToolButton, *ColorIndicate_ToolButton, *LocationNum_ToolButton, *ProtocolNum_ToolButton;
+    QToolButton *Tool_ShowResultPlate;
+    void FluorChannel_ToolButtonClick(int tag);
+    void Filter_ToolButtonClick();
+    void sts_FirstPointMCClick();
+    void MC_color_ToolButtonClick();
+    void StatusAB_ToolButtonClick(QToolButton* button);
+    void AnalysisPCR_ToolButtonClick();
+    void Tool_FitClick();
+    // The curve-fit viewer; tests look at it while it is shown.
+    std::function<void(QDialog& viewer)> RunCurveFitViewer;
+
+    // The channel buttons and the display scale of the all-channels view.
+    QWidget* Panel_allFluor;
+    std::array<QToolButton*, 5> Channel_Button{};   // Button_fam .. Button_cy55
+    QGroupBox* Scale_Box;
+    std::array<QRadioButton*, 5> Channel_Scale{};   // Fam_Scale .. Cy55_Scale
+    QLineEdit* Edit_Scale;
+    QScrollBar* CoefScale;
+    void Fluor_MASK_ANALYSIS_Change(int channel);
+    void Fam_ScaleClick(int channel);
+    void CoefScaleClick();
+    void Edit_ScaleExit();
+    void ScaleCoefClick(const QString& senderName);
+
+    // The chart's mouse and its commands.
+    void Fluor_ChartMouseDown(QMouseEvent* event);
+    void Fluor_ChartMouseMove(QMouseEvent* event);
+    void Fluor_ChartMouseUp(QMouseEvent* event);
+    // A click on a tube's curve: widened and its well named for a moment; a second click on it
+    // returns it to a thin line.
+    void FluorSeriesClick(int series);
+    void ZoomIn_ButtonClick();
+    void ZoomOut_ButtonClick();
+    void UpDown_MarkerChanging(int value);
+    void UpDown_LineChanging(int value);
+    void Log_YClick();
+    void ScaleAnalysis_ButtonClick();
+    void Timer_OffHint_AnalysisTimer();
+    // The axis-scale dialog; tests drive it while it is shown.
+    std::function<int(TScale_Form& dialog)> RunScaleDialog;
+    // The drag states of the chart.
+    bool ThresholdDrag = false;
+    bool WindowDrag = false;
+    bool CursorDrag = false;
+    bool RubberBand = false;
+    QPoint DragOrigin;
+    // The hover state: the line under the mouse (crVSplit, crHSplit, crSizeWE or none).
+    enum class HotLine { None, Threshold, Window, Cursor };
+    HotLine ChartCursor = HotLine::None;
+    int HotWindow = -1;
+    // How the hover read-out names a tube (ShowTitlePump): 0 position, 1 protocol number,
+    // 2 identifier, -1 nothing.
+    int TubeLabelMode = 0;
+
+    // The view-mode menu and the chart's menu.
+    QMenu* PopupMenu_Rejime;
+    QMenu* PopupMenu_FluorChart;
+    QAction *OnlySelectPump, *Color_Indicate, *Location_Num, *Protocol_Num, *LocateColumn, *LocateRow, *LocateProtocol,
+        *OnlySinglePump, *Show_ControlChannel, *E_Format, *ScaleCoef, *Ct_FamHex;
+    QAction *num_Plate_item, *num_Protocol_item, *Identificator_item, *Nothing_item, *on_service;
+    void LocateColumnClick(int tag);
+    void OnlySinglePumpClick();
+    void Color_IndicateClick();
+    void Show_InfoTUBES(int tag);
+    void RejimeData_ButtonClick();
+    void PopupMenu_RejimePopup();
+    void on_serviceClick();
+    void View_ProgramClick();
+    void Ct_FamHexClick();
+
+    // The moving caption of test builds.
+    bool LabelTestedShown = true;
 
     // What the chart shows and the texts of the results grid; the view state the handlers share.
     FluorChart Chart = MakeFluorChart();
@@ -277,12 +478,40 @@ signals:
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void BuildControls();
     void BuildReportControls(QBoxLayout* bar);
     void BuildViews(QWidget* area);
     void BuildResultPages();
     void SizeSecondaryGrids();
+    void BuildChartStrips();
+    void BuildChartOverlays();
+    void BuildToolPanels();
+    void BuildMenus();
+    void ConnectControls();
+    QToolButton* PanelTool(QWidget* bar, const char* name, const char* hint, bool checkable = false);
+    void ClosingPass();
+    void SlidePanel(QFrame* panel, int fullWidth);
+    void PlaceOverlays();
+    bool SaveByUser();
+    void ReanalyseAfterSwitch();
+    void RefreshViews();
+    void ShowMethodList(bool meltingList);
+    void RecomputeAfterThreshold(const ThresholdDragChange& change);
+    void RecomputeAfterWindow();
+    void UpdateHover(QMouseEvent* event);
+    bool InAnalysisPage() const;
+    void FocusChart();
+    AxisRange LeftRange() const;
+    AxisRange BottomRange() const;
+    int CurrentTypeItemKind() const;
+    void SetTypeAnalysisItemHeights();
+    // The request of the last analysis brought up to the controls as they stand.
+    AnalysisRequest& CurrentRequest();
+    void ApplyViewState(AnalysisRequest& request);
     PlateGeometry Plate() const;
     void Message(QMessageBox::Icon icon, const std::string& caption, const std::string& text);
     // The path of the mode; nothing when the load ends before reading (problem set when that is
@@ -291,13 +520,22 @@ private:
     void EndWithoutLoad(const std::string& problem);
     void LoadPath(const std::string& path, const QString& senderName);
     void ShowTestTypeList();
-    void RecomputeResults();
     ResultFileSource SavingSource(ResultFileContent& content) const;
     std::string Text(std::string_view key) const;
+    std::string ViewText(std::string_view key) const;
 
     ui::FluorChartView* chartView_ = nullptr;
     std::unique_ptr<CellTextMeter> gridMeter_;
     bool loading_ = false;
+    bool built_ = false;
+    int lastTypeItem_ = 0;
+    int closedOnTypeItem_ = -1;
+    int rememberedMethodItem_ = 3;
+    bool labelDragging_ = false;
+    QPoint labelDragOrigin_;
+    QFrame* draggedPanel_ = nullptr;
+    QPoint panelDragOffset_;
+    int slideWidth_ = 0;
     bool analysed_ = false;
     bool lastLoadOk_ = false;
     AnalysisRequest lastRequest_;

@@ -1,4 +1,4 @@
-// Make_AnalysisClick and the saving of the loaded run from the frame.
+// Make_AnalysisClick: the analysis of the loaded run on a worker in the progress window.
 #include "workspace/ui/analysis_pcr.h"
 
 #include <QApplication>
@@ -28,8 +28,8 @@ void TAnalysisPCR::Make_AnalysisClick() {
     if (ui::AnalysisFormOpen.load()) return;
     RunBuffers& run = LoadedRunBuffers();
     if (!run.Allocated || run.RunFluor.empty()) return;
-    const AnalysisRequest request =
-        LoadedRunAnalysisRequest(Selection, Test_Table, Count_Test, LoadedRun().Crosstalk, TargetNameList);
+    AnalysisRequest request = LoadedRunAnalysisRequest(Selection, Test_Table, Count_Test, LoadedRun().Crosstalk, TargetNameList);
+    ApplyViewState(request);
 
     ui::TAnalysisResult_Form form(window(), MainForm().LanguageFile, Q(Font_Name));
     form.Prepare(Sts_Sort, Selection.FilterOn, Data.McPointsCount > 0);
@@ -74,77 +74,6 @@ void TAnalysisPCR::Make_AnalysisClick() {
     for (const AnalysisMessageBox& box : AnalysisMessageBoxes(report, MainForm().LanguageFile))
         Message(box.Error ? QMessageBox::Critical : QMessageBox::Warning, box.Caption, box.Text);
     emit AnalysisFinished();
-}
-
-void TAnalysisPCR::RecomputeResults() {
-    if (!analysed_ || ui::AnalysisFormOpen.load()) return;
-    RunBuffers& run = LoadedRunBuffers();
-    if (!run.Allocated) return;
-    AnalysisRequest request = lastRequest_;
-    request.Settings.BaseLine_On = Selection.BaseLineOn;
-    request.Settings.Cp_Method = Selection.CpMethod;
-    request.View.FluorType = Selection.FluorType;
-    request.View.CpCtMethodItem = Selection.CpCtMethodItem;
-    SelectProcessingStage(Data, run, &AddRunBuffers(), request.AddRunLoaded, request.Settings);
-    AnalysisReport report;
-    lumora::RecomputeResults(Data, run, &AddRunBuffers(), request, report);
-    lastRequest_ = request;
-}
-
-ResultFileSource TAnalysisPCR::SavingSource(ResultFileContent& content) const {
-    const LoadedRunState& loaded = LoadedRun();
-    content = loaded.Content;
-    content.Tubes = TubesOfFrame(Data, loaded.Content.Tubes);
-    content.Header.NumProtocol = Data.ProtocolNumber;
-    content.AnalysisDefaultPreference = AnalysisDefaultPreference;
-    content.SampleInfoText = WriteSampleInfoXml(MainForm().MedicInfoList);
-    ResultFileSource source;
-    source.Kind = ResultWriterKind::Saving;
-    source.Content = &content;
-    source.Tests = &Test_Table[0];
-    source.CountTest = Count_Test;
-    source.DeviceType = loaded.DeviceType;
-    source.Run = &LoadedRunBuffers();
-    source.Counts = &loaded.Counts;
-    source.ProgramVersion = BuildProgramVersion();
-    source.VersionText = platform::kVersionText;
-    source.Variant_1_str = Text("Variant_1_str");
-    source.Variant_2_str = Text("Variant_2_str");
-    return source;
-}
-
-bool TAnalysisPCR::SaveTemporaryResult() {
-    auto& state = MainForm();
-    // Without a temporary folder (reported at start) there is no copy to write.
-    if (ui::AnalysisFormOpen.load() || !LoadedRun().Loaded || state.TempFileBase.empty()) return false;
-    const std::string path = TempResultPath(state.TempFileBase, state.DeviceType);
-    std::vector<std::string>& files = state.TempResultFiles;
-    if (std::find(files.begin(), files.end(), path) == files.end()) files.push_back(path);
-    return WriteResultFile(path);
-}
-
-bool TAnalysisPCR::WriteResultFile(const std::string& path) {
-    if (ui::AnalysisFormOpen.load() || !LoadedRun().Loaded) return false;
-    ResultFileContent content;
-    const SaveOutcome outcome = lumora::WriteResultFile(path, SavingSource(content));
-    if (!outcome.ok) Message(QMessageBox::Critical, MainForm().Messages.Error_str, outcome.message);
-    return outcome.ok;
-}
-
-bool TAnalysisPCR::SaveResult_ButtonClick(const QString& senderName) {
-    if (senderName.isEmpty()) return SaveTemporaryResult();
-    if (ui::AnalysisFormOpen.load() || !LoadedRun().Loaded || Data.ResultFileName.empty()) return false;
-    ResultFileContent content;
-    LoadedRunState& loaded = LoadedRun();
-    const SaveOutcome outcome =
-        SaveResultByUser(Data.ResultFileName, SavingSource(content), loaded.LastResultFileName, loaded.Snapshot, {});
-    if (!outcome.ok) {
-        Message(QMessageBox::Critical, MainForm().Messages.Error_str, outcome.message);
-        return false;
-    }
-    // The file now holds the frame's protocol: the snapshot is taken again from it.
-    loaded.Content.Tubes = content.Tubes;
-    return true;
 }
 
 }  // namespace lumora

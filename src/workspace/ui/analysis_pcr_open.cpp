@@ -15,6 +15,7 @@
 #include "shell/main_state.h"
 #include "shell/other_preferences_model.h"
 #include "shell/preferences.h"
+#include "shell/analysis_items.h"
 
 namespace lumora {
 
@@ -163,7 +164,7 @@ void TAnalysisPCR::LoadPath(const std::string& path, const QString& senderName) 
     request.TemplateMode = TemplateLoadMode;
     request.DeviceType = state.DeviceType;
     request.ProgramVersion = BuildProgramVersion();
-    request.Settings.NegativePcr = false;
+    request.Settings.NegativePcr = NegativePCR_ToolButton->isChecked();
     request.Settings.ViewCalibrationData = View_CalibrationData_Analysis;
     request.Settings.UseDtNorm = Use_DT_Norm_Analysis;
     // The display switches of a new protocol turn the calibration file off.
@@ -181,6 +182,11 @@ void TAnalysisPCR::LoadPath(const std::string& path, const QString& senderName) 
     request.Texts.Variant_2_str = Text("Variant_2_str");
     request.Texts.TargetNameList = TargetNameList;
 
+    // Every load starts on the amplification data of the Cp_All page.
+    pcr_cpall->setProperty("tag", 666);
+    pcr_cpall->setChecked(true);
+    pcr_cpall->setProperty("tag", 0);
+    Data.CpAllMode = 0;
     const LoadOutcome outcome = LoadResultFile(request, ProgramLoadTargets(Data, ReportForms));
     switch (outcome.status) {
         case LoadOutcome::Status::FileAbsent:
@@ -243,7 +249,7 @@ void TAnalysisPCR::LoadPath(const std::string& path, const QString& senderName) 
     hooks.ClearProtocol = Hooks.ClearProtocol;
     hooks.DisableApply = Hooks.DisableApply;
     hooks.MakeAnalysis = [this] { Make_AnalysisClick(); };
-    hooks.MethodCloseUp = [this] { RecomputeResults(); };
+    hooks.MethodCloseUp = [this] { RecomputeChannelResults(); };
     hooks.Warning = [this](const std::string& key, const std::string& detail) {
         std::string text = Text(key) + detail;
         if (key == "InValid_NegativeResult_0_str") text += "\r\n" + Text("InValid_NegativeResult_1_str");
@@ -256,11 +262,34 @@ void TAnalysisPCR::LoadPath(const std::string& path, const QString& senderName) 
                      hooks);
     ShowTestTypeList();
     ShowSwitches();
-    if (mode.ProtocolReset) {
-        Data.ChannelScale.fill(1.0);
-        Data.ChannelShowMask = Selection.UsedChannelMask;
+    if (Selection.CpAllMelting) {
+        mc_cpall->setProperty("tag", 666);
+        mc_cpall->setChecked(true);
+        mc_cpall->setProperty("tag", 0);
     }
-    ShowResultPages(Data.TestKind);
+    if (mode.ProtocolReset) {
+        ScaleCoefClick(objectName());
+        Data.ChannelShowMask = Selection.UsedChannelMask;
+        for (int c = 0; c < kChannelCount; ++c) {
+            const bool used = (Data.ChannelShowMask >> c) & 1;
+            Channel_Button[static_cast<std::size_t>(c)]->setChecked(used);
+            Channel_Scale[static_cast<std::size_t>(c)]->setEnabled(used);
+        }
+        Auto_Button->setChecked(true);
+        Auto_ButtonClick(Auto_Button->objectName());
+    }
+    lastTypeItem_ = std::max(AnalysisItemOfKind(Data.TestKind), 0);
+    {
+        const QSignalBlocker block(TypeANALYSIS);
+        if (TypeANALYSIS->count() > lastTypeItem_) TypeANALYSIS->setCurrentIndex(lastTypeItem_);
+    }
+    SetTypeAnalysisItemHeights();
+    rememberedMethodItem_ = Selection.CpCtMethodItem;
+    {
+        const QSignalBlocker block(Cp_Ct_Method);
+        Cp_Ct_Method->setCurrentIndex(std::clamp(Selection.CpCtMethodItem, 0, Cp_Ct_Method->count() - 1));
+    }
+    SetAnalysisByTestKind(Data.TestKind);
     ShowLoadedRun();
     lastLoadOk_ = true;
     // Closing steps: the sample checks, then the command-line jobs. (The Cp_ALL analysis of the

@@ -14,6 +14,7 @@
 #include "protocol/run_arrays.h"
 #include "resultfile/run_buffers.h"
 #include "shell/analysis_items.h"
+#include "workspace/analysis_kind_view.h"
 #include "shell/result_text.h"
 #include "testdefs/test_kinds.h"
 #include "workspace/ui/fluor_chart_view.h"
@@ -25,133 +26,7 @@ namespace {
 
 constexpr int kAllChannelsItem = 5;
 
-QColor ToColor(ColorRef c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
-
-// Fluor_TypeDrawItem: the item text after four blanks, centred (the all-channels item to the
-// right), on the selection colour or the tool-tip colour, with the channel marks on the left.
-class FluorTypeDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        const bool selected = option.state & QStyle::State_Selected;
-        p->save();
-        p->fillRect(option.rect, selected ? QColor(128, 128, 192) : ToColor(kColorInfoBk));
-        const auto mark = [&](int channel, int x) {
-            const QRect box(option.rect.left() + x, option.rect.center().y() - 4, 9, 9);
-            p->fillRect(box, ToColor(ChannelColor[static_cast<std::size_t>(channel)]));
-            p->setPen(Qt::black);
-            p->drawRect(box);
-        };
-        const int item = index.row();
-        if (item < kAllChannelsItem) mark(item, 6);
-        else
-            for (int c = 0; c < kChannelCount; ++c) mark(c, 11 * c);
-        p->setPen(selected ? Qt::white : Qt::black);
-        const Qt::Alignment align = (item == kAllChannelsItem ? Qt::AlignRight : Qt::AlignHCenter) | Qt::AlignVCenter;
-        p->drawText(option.rect.adjusted(0, 0, -2, 0), align | Qt::TextSingleLine, "    " + index.data().toString());
-        p->restore();
-    }
-};
-
 }  // namespace
-
-void TAnalysisPCR::BuildViews(QWidget* area) {
-    auto* row = new QHBoxLayout(area);
-    row->setContentsMargins(0, 0, 0, 0);
-    auto* splitter = new QSplitter(Qt::Horizontal, area);
-    row->addWidget(splitter);
-
-    Chart_Box = new QFrame(splitter);
-    Chart_Box->setObjectName("Chart_Box");
-    Chart_Box->setFrameShape(QFrame::StyledPanel);
-    auto* chartSide = new QVBoxLayout(Chart_Box);
-    chartSide->setContentsMargins(2, 2, 2, 2);
-    Panel4 = new QWidget(Chart_Box);
-    Panel4->setObjectName("Panel4");
-    auto* strip = new QHBoxLayout(Panel4);
-    strip->setContentsMargins(0, 0, 0, 0);
-    Fluor_Type = new QComboBox(Panel4);
-    Fluor_Type->setObjectName("Fluor_Type");
-    Fluor_Type->addItems({"   Fam", "   Hex", "   Rox", "   Cy5", "   Cy5.5", "...  "});
-    Fluor_Type->setItemDelegate(new FluorTypeDelegate(Fluor_Type));
-    Fluor_Type->setMinimumWidth(110);
-    Source_Data = new QToolButton(Panel4);
-    Source_Data->setObjectName("Source_Data");
-    Source_Data->setCheckable(true);
-    Source_Data->setText(QString::fromUtf8("Обработка"));
-    Source_Data->setToolTip(QString::fromUtf8("Обработанные данные (нажата) или исходные данные измерений"));
-    strip->addWidget(Fluor_Type);
-    strip->addWidget(Source_Data);
-    strip->addStretch();
-    chartSide->addWidget(Panel4);
-    Fluor_Chart = new QCustomPlot(Chart_Box);
-    Fluor_Chart->setObjectName("Fluor_Chart");
-    Fluor_Chart->setMinimumSize(300, 220);
-    chartSide->addWidget(Fluor_Chart, 1);
-    Panel3 = new QWidget(Chart_Box);
-    Panel3->setObjectName("Panel3");
-    auto* scaleStrip = new QHBoxLayout(Panel3);
-    scaleStrip->setContentsMargins(0, 0, 0, 0);
-    Auto_Button = new QToolButton(Panel3);
-    Auto_Button->setObjectName("Auto_Button");
-    Auto_Button->setCheckable(true);
-    Auto_Button->setChecked(true);
-    Auto_Button->setText("On");
-    Auto_Button->setToolTip(QString::fromUtf8("Автоматический масштаб"));
-    scaleStrip->addWidget(Auto_Button);
-    scaleStrip->addStretch();
-    chartSide->addWidget(Panel3);
-    const auto label = [this](QLabel*& l, const char* name) {
-        l = new QLabel(Fluor_Chart);
-        l->setObjectName(name);
-        l->setAttribute(Qt::WA_TransparentForMouseEvents);
-        l->hide();
-    };
-    label(Mutation_text0, "Mutation_text0");
-    label(Mutation_text1, "Mutation_text1");
-    label(Mutation_text2, "Mutation_text2");
-    label(Mutation_X, "Mutation_X");
-
-    Grid_Box = new QFrame(splitter);
-    Grid_Box->setObjectName("Grid_Box");
-    Grid_Box->setFrameShape(QFrame::StyledPanel);
-    auto* gridSide = new QVBoxLayout(Grid_Box);
-    gridSide->setContentsMargins(2, 2, 2, 2);
-    Page_Result = new QTabWidget(Grid_Box);
-    Page_Result->setObjectName("Page_Result");
-    Ct_result = new QWidget(Page_Result);
-    Ct_result->setObjectName("Ct_result");
-    auto* page = new QVBoxLayout(Ct_result);
-    page->setContentsMargins(0, 0, 0, 0);
-    Grid_Result = new ui::ResultGridView(&ResultTable, Ct_result);
-    page->addWidget(Grid_Result);
-    Page_Result->addTab(Ct_result, QString::fromUtf8("Результаты"));
-    gridSide->addWidget(Page_Result);
-    splitter->addWidget(Chart_Box);
-    splitter->addWidget(Grid_Box);
-    splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 2);
-
-    chartView_ = new ui::FluorChartView(Fluor_Chart, &Chart);
-    chartView_->SetAfterDraw([this] { Fluor_ChartAfterDraw(); });
-    gridMeter_ = std::make_unique<ui::QtCellTextMeter>(Grid_Result->font());
-    Grid_Result->SetCellPainter([this](int col, int row, const CellRect& rect, bool selected) {
-        // While the analysis runs its worker owns the frame's results: only the stored texts show.
-        if (ui::AnalysisFormOpen.load()) return std::vector<CellPaintStep>{};
-        return Grid_ResultDrawCell(GridPaintContext(), col, row, rect, selected);
-    });
-    BuildResultPages();
-    SizeResultGrid();
-
-    connect(Fluor_Type, QOverload<int>::of(&QComboBox::activated), this, [this] {
-        Fluor_TypeCloseUp();
-        Fluor_TypeSelect();
-    });
-    connect(Source_Data, &QToolButton::clicked, this, [this] { Source_DataClick(); });
-    connect(Auto_Button, &QToolButton::clicked, this, [this] { Auto_ButtonClick(Auto_Button->objectName()); });
-    connect(Grid_Result, &ui::ResultGridView::CurrentRowChanged, this, [this](int r) { Grid_ResultSelectCell(r); });
-    connect(Timer_Validity, &QTimer::timeout, this, [this] { Timer_ValidityTimer(); });
-}
 
 PlateGeometry TAnalysisPCR::Plate() const {
     PlateGeometry plate = CurrentPlateGeometry();
@@ -183,6 +58,12 @@ FluorChartInput TAnalysisPCR::ChartInput() {
     in.Tests = &Test_Table;
     in.CountTest = Count_Test;
     in.LeftAxisText = ViewTexts.LeftAxis0;
+    in.NegativeDerivative = sts_dF_dT->isChecked();
+    in.BoxAllChannel = Box_AllChannel->currentIndex();
+    in.ViewPickDown = ViewPick_ToolButton->isChecked();
+    in.ViewXDown = ViewX_ToolButton->isChecked();
+    in.StandardMcDown = standartMC_ToolButton->isChecked();
+    in.BoxTypeMc = Box_typeMC->currentIndex();
     return in;
 }
 
@@ -194,10 +75,7 @@ ResultGridPaintContext TAnalysisPCR::GridPaintContext() const {
     ctx.CpMethod = Selection.CpMethod;
     ctx.BaseLineOn = Selection.BaseLineOn;
     ctx.CpCtMethodItem = Selection.CpCtMethodItem;
-    const int item = TypeANALYSIS->currentIndex();
-    ctx.TypeAnalysisKind = item >= 0 && item < std::min(AnalysisItemCount, kFixedAnalysisItems)
-                               ? AnalysisItemCodes[static_cast<std::size_t>(item)]
-                               : 0x20000;
+    ctx.TypeAnalysisKind = CurrentTypeItemKind();
     ctx.Modes = Modes;
     ctx.Plate = Plate();
     ctx.ProtocolRowWell = [](int r) { return ProtocolRowWell(r); };
@@ -222,6 +100,7 @@ void TAnalysisPCR::DrawFluorCurves() {
                                                                                                  : ViewTexts.BottomAxis0;
     lumora::DrawFluorCurves(Chart, in);
     chartView_->SetThresholdLabel(ThresholdLabelValue(Chart, in));
+    chartView_->SetMarkerSize(UpDown_Marker->value());
     chartView_->Schedule();
 }
 
@@ -236,15 +115,19 @@ void TAnalysisPCR::FlushChart() { chartView_->Flush(); }
 int TAnalysisPCR::VisibleChartGraphs() const { return chartView_->VisibleGraphCount(); }
 
 void TAnalysisPCR::Source_DataClick() {
-    if (Selection.CurrentAnalysis != 13) Data.ShowMelting = 0;
+    if (Selection.CurrentAnalysis != 13) {
+        Data.ShowMelting = 0;
+        PCR_Button->setChecked(true);
+    }
     const bool melting = IsMeltingView(Selection.CurrentAnalysis, Data.ShowMelting, Data.CpAllMode);
-    ChartData = ChooseChartData(Source_Data->isChecked(), melting, false);
+    ChartData = ChooseChartData(Source_Data->isChecked(), melting, Filter_MC->isChecked());
     DrawFluorCurves();
     const bool processed = Source_Data->isChecked();
-    for (QToolButton* b : {BaseLine_o, Fit_o, ANorm_o, BaseLine_c, Fit_c, ANorm_c, BaseLine_q, Fit_q, BaseLine_GMI, Fit_GMI,
-                           ANorm_GMI, BaseLine_Button})
+    for (QToolButton* b : {BaseLine_o, Fit_o, ANorm_o, BaseLine_c, Fit_c, ANorm_c, BaseLine_q, Fit_q, Filter_MC, BaseLine_GMI,
+                           Fit_GMI, ANorm_GMI, BaseLine_Button})
         b->setEnabled(processed);
     Fit_Button->setEnabled(processed && BaseLine_Button->isChecked());
+    Tool_Fit->setEnabled(Fit_Button->isEnabled());
     ANorm_Button->setEnabled(processed && BaseLine_Button->isChecked());
 }
 
@@ -258,10 +141,10 @@ void TAnalysisPCR::Fluor_TypeCloseUp() {
     const int item = Fluor_Type->currentIndex();
     Data.SavedTopRow = Grid_Result->TopRow();
     SetTubeSeriesCount(Chart, Data.TubeCount, item);
-    if (Fluor_Chart->isVisible()) Fluor_Chart->setFocus();
+    FocusChart();
     Selection.FluorType = item;
-    RecomputeResults();
     if (item >= 0 && item < kAllChannelsItem) LastSingleChannel = item;
+    Cp_Ct_MethodCloseUp();
 }
 
 void TAnalysisPCR::Fluor_TypeSelect() {
@@ -277,6 +160,9 @@ void TAnalysisPCR::Fluor_TypeSelect() {
     if (Count_Test != 0) FillResultTable(LastSingleChannel);
     else ClearResultGrid();
     if (Data.SavedTopRow >= 1 && Data.SavedTopRow <= ResultTable.RowCount() - 1) Grid_Result->SetTopRow(Data.SavedTopRow);
+    const QString wall = QColor(RedOf(BackWallColor(item)), GreenOf(BackWallColor(item)), BlueOf(BackWallColor(item))).name();
+    for (QWidget* w : std::initializer_list<QWidget*>{Panel_AdditionAnalysis, Scale_Box})
+        w->setStyleSheet(QString("QGroupBox#%1 { background: %2; }").arg(w->objectName(), wall));
 }
 
 void TAnalysisPCR::ShowLoadedRun() {
@@ -294,11 +180,23 @@ void TAnalysisPCR::ShowLoadedRun() {
 }
 
 void TAnalysisPCR::Fluor_ChartAfterDraw() {
-    const QString c = Selection.CpMethod ? "Cp" : "Ct";
+    const int c = Fluor_Type->currentIndex();
+    const bool melting = IsMeltingView(Selection.CurrentAnalysis, Data.ShowMelting, Data.CpAllMode);
+    const bool derivative = melting && Cp_Ct_Method->currentIndex() > 0;
+    sts_dF_dT->setVisible(derivative);
+    sts_FirstPointMC->setVisible(derivative);
+    Filter_MC->setVisible(melting);
+    const QString m = Selection.CpMethod ? "Cp" : "Ct";
     const QStringList items = Type_relativeC->Items();
-    if (items.size() >= 3 && items[0] != "max " + c) Type_relativeC->SetItems({"max " + c, "min " + c, items[2]});
+    const QString own = items.size() >= 3 ? items[2] : QString::fromStdString(ViewText("userChoice_str"));
+    if (items.size() < 3 || items[0] != "max " + m) Type_relativeC->SetItems({"max " + m, "min " + m, own});
     Test_Type->setEnabled(Test_Type->count() > 0);
+    PlaceOverlays();
     const QRect plot = Fluor_Chart->axisRect()->rect();
+    if (LabelTestedShown && Label_TestedVer->isVisible()) {
+        Label_TestedVer->adjustSize();
+        Label_TestedVer->move(plot.center() - QPoint(Label_TestedVer->width() / 2, Label_TestedVer->height() / 2));
+    }
     const auto place = [&](QLabel* l, const ChartLabel& state, int top) {
         l->setVisible(state.Visible);
         if (!state.Visible) return;
@@ -312,6 +210,46 @@ void TAnalysisPCR::Fluor_ChartAfterDraw() {
     place(Mutation_text2, Chart.WindowLabels[2], plot.top() + plot.height() - 2 * Mutation_text2->height() - 10);
     const bool cursor = Chart.CursorLabel.Visible && !Chart.Series[FluorChart::kMc].X.empty();
     place(Mutation_X, cursor ? Chart.CursorLabel : ChartLabel{}, plot.top() + 25);
+    (void)c;
+}
+
+void TAnalysisPCR::PlaceOverlays() {
+    const QRect plot = Fluor_Chart->axisRect()->rect();
+    const int c = Fluor_Type->currentIndex();
+    HlaDQ_Group->setVisible(Selection.CurrentAnalysis == 13);
+    CpALL_Group->setVisible((Selection.CurrentAnalysis == 19 || Selection.CurrentAnalysis == 20) && Data.McPointsCount != 0);
+    for (QWidget* w : std::initializer_list<QWidget*>{HlaDQ_Group, CpALL_Group}) {
+        w->adjustSize();
+        w->move(plot.left() + 5, 10);
+        if (w->isVisible()) w->raise();
+    }
+    if (Panel_AdditionAnalysis->isVisible()) {
+        Panel_AdditionAnalysis->adjustSize();
+        Panel_AdditionAnalysis->move(plot.left() + 5, plot.top() + 5);
+        Panel_AdditionAnalysis->raise();
+    }
+    Panel_allFluor->setVisible(c == kAllChannelsItem);
+    if (c == kAllChannelsItem) {
+        Panel_allFluor->adjustSize();
+        Panel_allFluor->move(plot.right() - 5 - Panel_allFluor->width(), plot.top() + 5);
+        Panel_allFluor->raise();
+    }
+    const bool scale = c == kAllChannelsItem && ScaleCoef->isChecked();
+    Scale_Box->setVisible(scale);
+    if (scale) {
+        Scale_Box->adjustSize();
+        const int top = Panel_AdditionAnalysis->isVisible() ? Panel_AdditionAnalysis->geometry().bottom() + 5 : plot.top() + 5;
+        Scale_Box->move(plot.left() + 5, top);
+        Scale_Box->raise();
+    }
+    const int right = plot.right() - 5;
+    int top = plot.bottom() - 22;
+    for (QWidget* w : std::initializer_list<QWidget*>{sts_FirstPointMC, sts_dF_dT, Filter_MC}) {
+        if (!w->isVisible()) continue;
+        w->adjustSize();
+        w->move(right - w->width(), top);
+        top -= w->height() + 2;
+    }
 }
 
 void TAnalysisPCR::SetResultGridSizes() {
@@ -330,6 +268,7 @@ void TAnalysisPCR::SizeResultGrid() {
 }
 
 void TAnalysisPCR::OnlySelectPumpClick() {
+    Modes.OnlySelectPump = OnlySelectPump->isChecked();
     ShowSelectedTubeRows(ResultTable, Data, Modes, Plate(), [](int r) { return ProtocolRowWell(r); });
     FillResultTable(LastSingleChannel);
 }
@@ -343,6 +282,7 @@ void TAnalysisPCR::Grid_ResultSelectCell(int row) {
 }
 
 void TAnalysisPCR::SetTubeLineWidth(int tube) {
+    LineWidth = UpDown_Line->value();
     lumora::SetTubeLineWidth(Chart, tube, Fluor_Type->currentIndex(), Data.TubeCount, LineWidth);
     chartView_->Schedule();
 }
@@ -368,6 +308,7 @@ void TAnalysisPCR::LocalizeMessages(const std::filesystem::path& languageFile) {
     ViewTexts = LocalizeAnalysisViewTexts(languageFile);
     ResultPageTexts = LocalizeInterpretationTexts(languageFile);
     TargetNameList = ResultPageTexts.MultiLangValue;
+    ResultsCaption = Page_Result->tabText(Page_Result->indexOf(Ct_result)).toStdString();
     SetInvalidResultWord(ViewTexts.Grid.Invalid);
     Chart.LeftAxisTitle = ViewTexts.LeftAxis0;
     Chart.BottomAxisTitle = ViewTexts.BottomAxis0;

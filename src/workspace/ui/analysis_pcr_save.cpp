@@ -1,0 +1,116 @@
+// The saves of the loaded run: by the user through the save dialog, and without a sender to the
+// temporary copy that a re-analysis reads back; the file's format version after a save.
+#include "workspace/ui/analysis_pcr.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+
+#include "analysis/ui/analysis_result_form.h"
+#include "platform/version_constants.h"
+#include "protocol/run_arrays.h"
+#include "protocol/tube_preferences.h"
+#include "resultfile/load_procedure.h"
+#include "resultfile/save_result.h"
+#include "shell/main_state.h"
+#include "shell/other_preferences_model.h"
+#include "shell/preferences.h"
+#include "shell/sample_info_xml.h"
+
+namespace lumora {
+
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+}  // namespace
+
+ResultFileSource TAnalysisPCR::SavingSource(ResultFileContent& content) const {
+    const LoadedRunState& loaded = LoadedRun();
+    content = loaded.Content;
+    content.Tubes = TubesOfFrame(Data, loaded.Content.Tubes);
+    content.Header.NumProtocol = Data.ProtocolNumber;
+    content.AnalysisDefaultPreference = AnalysisDefaultPreference;
+    content.SampleInfoText = WriteSampleInfoXml(MainForm().MedicInfoList);
+    ResultFileSource source;
+    source.Kind = ResultWriterKind::Saving;
+    source.Content = &content;
+    source.Tests = &Test_Table[0];
+    source.CountTest = Count_Test;
+    source.DeviceType = loaded.DeviceType;
+    source.Run = &LoadedRunBuffers();
+    source.Counts = &loaded.Counts;
+    source.ProgramVersion = BuildProgramVersion();
+    source.VersionText = platform::kVersionText;
+    source.Variant_1_str = Text("Variant_1_str");
+    source.Variant_2_str = Text("Variant_2_str");
+    return source;
+}
+
+bool TAnalysisPCR::SaveTemporaryResult() {
+    auto& state = MainForm();
+    // Without a temporary folder (reported at start) there is no copy to write.
+    if (ui::AnalysisFormOpen.load() || !LoadedRun().Loaded || state.TempFileBase.empty()) return false;
+    const std::string path = TempResultPath(state.TempFileBase, state.DeviceType);
+    std::vector<std::string>& files = state.TempResultFiles;
+    if (std::find(files.begin(), files.end(), path) == files.end()) files.push_back(path);
+    return WriteResultFile(path);
+}
+
+bool TAnalysisPCR::WriteResultFile(const std::string& path) {
+    if (ui::AnalysisFormOpen.load() || !LoadedRun().Loaded) return false;
+    ResultFileContent content;
+    const SaveOutcome outcome = lumora::WriteResultFile(path, SavingSource(content));
+    if (!outcome.ok) {
+        Message(QMessageBox::Critical, MainForm().Messages.Error_str, outcome.message);
+        return false;
+    }
+    Data.FileVersion = BuildProgramVersion();
+    return true;
+}
+
+bool TAnalysisPCR::SaveResult_ButtonClick(const QString& senderName) {
+    if (senderName.isEmpty()) return SaveTemporaryResult();
+    return SaveByUser();
+}
+
+bool TAnalysisPCR::SaveByUser() {
+    if (ui::AnalysisFormOpen.load() || !LoadedRun().Loaded) return false;
+    LoadedRunState& loaded = LoadedRun();
+    const int deviceType = loaded.DeviceType;
+    const std::string ext(ResultExtension(deviceType));
+    const OtherStoredSettings& other = OtherPreferences().Members;
+    ResultNaming naming;
+    naming.Template = other.TemplateOn;
+    naming.NumberTemplate = other.TemplateNumber;
+    naming.Caption = other.TemplateCaption;
+    naming.DateFormat = other.TemplateFormatted;
+    naming.NameTemplate_str = ViewText("NameTemplate_str");
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const std::string proposed = ProposedResultName(naming, Data.ResultFileName, Run_NumProtocol, local);
+    SaveDialog_result->SetFilter(Q(ViewText("FilterDialog_0_str") + ": *" + ext + "; | *" + ext + ";"));
+    SaveDialog_result->SetTitle(Q(ViewText("TitleDialog_0_str")));
+    SaveDialog_result->SetInitialDir(Q(MainForm().ResultDir));
+    const QString chosen = ChooseSaveFile ? ChooseSaveFile(*SaveDialog_result, Q(proposed)) : QString();
+    if (chosen.isEmpty()) return false;
+    // The device extension comes first, so that the question names the file that is replaced.
+    const std::string path = WithDeviceExtension(chosen.toStdString(), deviceType);
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec) && (!ConfirmOverwrite || !ConfirmOverwrite(Q(path)))) return false;
+    ResultFileContent content;
+    const SaveOutcome outcome = SaveResultByUser(path, SavingSource(content), loaded.LastResultFileName, loaded.Snapshot, {});
+    if (!outcome.ok) {
+        Message(QMessageBox::Critical, MainForm().Messages.Error_str, outcome.message);
+        return false;
+    }
+    Data.FileVersion = BuildProgramVersion();
+    // The file now holds the frame's protocol: the snapshot is taken again from it.
+    loaded.Content.Tubes = content.Tubes;
+    return true;
+}
+
+}  // namespace lumora
