@@ -16,7 +16,8 @@ std::string AnalysableResultFileBytes(const AnalysableRun& spec) {
     run.Tests = TestTable{};
     for (int i = 0; i < spec.TestCount; ++i) {
         TEST_INFO test;
-        StartResultTestEntry(test, spec.TestKind, ResultFileTexts{});
+        const int kind = static_cast<std::size_t>(i) < spec.TestKinds.size() ? spec.TestKinds[static_cast<std::size_t>(i)] : spec.TestKind;
+        StartResultTestEntry(test, kind, ResultFileTexts{});
         test.Name_Test = kAnalysableTestName + (i == 0 ? std::string() : " " + std::to_string(i));
         test.Type_Fluor = spec.TypeFluor;
         test.Method_Analysis = 0;

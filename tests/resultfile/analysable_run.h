@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace lumora::test {
 
@@ -19,7 +20,8 @@ struct AnalysableRun {
     int UsedTubes = kAnalysableUsedTubes;
     int PositiveTubes = kAnalysablePositiveTubes;
     int TestCount = 1;
-    int TestKind = 0;      // qualitative
+    int TestKind = 0;      // qualitative; TestKinds gives each test its own when not empty
+    std::vector<int> TestKinds;
     int TypeFluor = 0x1;   // channel roles of the tests and tubes: Fam target
     int Cycles = 40;
 };

@@ -72,6 +72,11 @@ TAnalysisPCR::TAnalysisPCR(QWidget* parent) : QWidget(parent) {
     built_ = true;
 }
 
+TAnalysisPCR::~TAnalysisPCR() {
+    built_ = false;
+    qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+}
+
 void TAnalysisPCR::BuildControls() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 2, 4, 4);

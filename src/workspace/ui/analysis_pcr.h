@@ -74,6 +74,8 @@ class TAnalysisPCR : public QWidget {
     Q_OBJECT
 public:
     explicit TAnalysisPCR(QWidget* parent = nullptr);
+    // The views go before the tables they show.
+    ~TAnalysisPCR() override;
 
     QLabel* Label_TestedVer;
     QLabel* Test_Label;
@@ -371,8 +373,10 @@ public:
     void DrawFluorCurves();
     void AutoScaleAxes(int flags);
     void FlushChart();
-    // Graphs the chart shows (after the last flush).
+    // Graphs the chart shows (after the last flush); full replots and overlay-only repaints.
     int VisibleChartGraphs() const;
+    int ChartReplots() const;
+    int ChartOverlays() const;
     // The data switch: processed or source curves.
     void Source_DataClick();
     // The automatic-scale button; only the button itself fits the axes.

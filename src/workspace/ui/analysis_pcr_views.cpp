@@ -15,6 +15,7 @@
 #include "resultfile/run_buffers.h"
 #include "shell/analysis_items.h"
 #include "workspace/analysis_kind_view.h"
+#include "workspace/axis_scale.h"
 #include "shell/result_text.h"
 #include "testdefs/test_kinds.h"
 #include "workspace/ui/fluor_chart_view.h"
@@ -94,11 +95,17 @@ ResultGridPaintContext TAnalysisPCR::GridPaintContext() const {
 
 void TAnalysisPCR::DrawFluorCurves() {
     if (ui::AnalysisFormOpen.load()) return;
-    const FluorChartInput in = ChartInput();
+    FluorChartInput in = ChartInput();
     Chart.LogY = AnalysisScale.LogY;
-    Chart.BottomAxisTitle = IsMeltingView(in.CurrentAnalysis, Data.ShowMelting, Data.CpAllMode) ? ViewTexts.BottomAxis1
-                                                                                                 : ViewTexts.BottomAxis0;
+    // The axis titles of the page: temperature and fluorescence or its derivative on melting data.
+    const PageAxisTitles titles =
+        PageAxisTitlesOf(in.CurrentAnalysis, Data.ShowMelting != 0, Data.CpAllMode != 0, Cp_Ct_Method->currentIndex(),
+                         sts_dF_dT->isChecked(), {ViewTexts.BottomAxis0, ViewTexts.BottomAxis1, ViewTexts.LeftAxis0});
+    Chart.BottomAxisTitle = titles.Bottom;
+    in.LeftAxisText = titles.Left;
     lumora::DrawFluorCurves(Chart, in);
+    // The automatic scale fits only the ends that the axis settings leave automatic.
+    if (in.AutoButtonDown && ScaleAutoFlags(AnalysisScale) != 15) ApplyFixedBounds(AnalysisScale, Chart);
     chartView_->SetThresholdLabel(ThresholdLabelValue(Chart, in));
     chartView_->SetMarkerSize(UpDown_Marker->value());
     chartView_->Schedule();
@@ -113,6 +120,10 @@ void TAnalysisPCR::AutoScaleAxes(int flags) {
 void TAnalysisPCR::FlushChart() { chartView_->Flush(); }
 
 int TAnalysisPCR::VisibleChartGraphs() const { return chartView_->VisibleGraphCount(); }
+
+int TAnalysisPCR::ChartReplots() const { return chartView_->ReplotCount(); }
+
+int TAnalysisPCR::ChartOverlays() const { return chartView_->OverlayCount(); }
 
 void TAnalysisPCR::Source_DataClick() {
     if (Selection.CurrentAnalysis != 13) {
@@ -166,6 +177,14 @@ void TAnalysisPCR::Fluor_TypeSelect() {
 }
 
 void TAnalysisPCR::ShowLoadedRun() {
+    // The own reference tube is one of the loaded run's wells.
+    {
+        const QSignalBlocker block(Relative_Pump);
+        Relative_Pump->clear();
+        for (int t = 0; t < Data.TubeCount; ++t) Relative_Pump->addItem(QString::fromStdString(WellName(t, Plate())));
+        const int c = std::clamp(Fluor_o->currentIndex(), 0, kChannelCount - 1);
+        Relative_Pump->setCurrentIndex(std::clamp(Data.RelativeRefTube[static_cast<std::size_t>(c)], 0, Data.TubeCount - 1));
+    }
     const int item = std::clamp(Selection.FluorType, 0, kAllChannelsItem - 1);
     {
         const QSignalBlocker block(Fluor_Type);

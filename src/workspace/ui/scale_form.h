@@ -42,6 +42,8 @@ public:
     int Tag() const;
     // 1 when the values were stored, 2 otherwise (also when it closed at once).
     int exec() override;
+    // The values were stored (the confirm button).
+    bool Applied() const { return applied_; }
     void UpdateScaleControls();
     void Ok_ButtonClick();
 

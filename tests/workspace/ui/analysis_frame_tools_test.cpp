@@ -1,0 +1,184 @@
+// The sliding tool panels, the curve-fit viewer, the saves by the user and the re-analysis
+// switches, which go through the temporary copy and leave the user's file as it is.
+#include "analysis_frame_fixture.h"
+
+#include "analysis/ui/curve_fit_form.h"
+#include "resultfile/load_procedure.h"
+#include "resultfile/save_result.h"
+#include "shell/other_preferences_model.h"
+#include "workspace/ui/result_grid_view.h"
+
+namespace lumora {
+namespace {
+
+using test::AnalysisFrameTest;
+
+TEST_F(AnalysisFrameTest, AToolPanelSlidesOpenBesideTheToolBarAndClosesUnlessPinned) {
+    Load();
+    TAnalysisPCR& f = *frame_;
+    QFrame* panel = f.Panel_Instr_[1];
+    ASSERT_FALSE(panel->isVisible());
+    f.Tool_Instr[1]->click();
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_LT(panel->width(), 200);
+    ASSERT_TRUE(test::WaitUntil([&] { return panel->width() == 200; }));
+    // Its right edge is 2 pixels left of the tool bar, at the row of its button.
+    EXPECT_EQ(panel->geometry().right() + 1, f.Panel_Instr->mapTo(&f, QPoint(0, 0)).x() - 2);
+    EXPECT_EQ(panel->y(), f.Tool_Instr[1]->mapTo(&f, QPoint(0, 0)).y() + 1);
+    EXPECT_TRUE(f.Timer_CloseInstr->isActive());
+    // Away from the mouse the closing pass hides it.
+    QCursor::setPos(f.mapToGlobal(QPoint(5, 5)));
+    f.Timer_CloseInstrTimer();
+    EXPECT_FALSE(panel->isVisible());
+    // A press on its tool bar pins it: the close panel shows and the closing pass leaves it.
+    f.Tool_Instr[1]->click();
+    QWidget* bar = panel->findChild<QWidget*>("ToolBar_Instr_1");
+    ASSERT_NE(bar, nullptr);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(bar->width() - 2, 2), bar->mapToGlobal(QPointF(bar->width() - 2, 2)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(bar, &press);
+    QWidget* close = panel->findChild<QFrame*>("Panel5");
+    ASSERT_NE(close, nullptr);
+    EXPECT_TRUE(close->isVisible());
+    f.Timer_CloseInstrTimer();
+    EXPECT_TRUE(panel->isVisible());
+    // The stop picture closes and unpins it.
+    QWidget* stop = close->findChild<QWidget*>("Image1");
+    QMouseEvent stopPress(QEvent::MouseButtonPress, QPointF(1, 1), stop->mapToGlobal(QPointF(1, 1)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(stop, &stopPress);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_FALSE(close->isVisible());
+    // The service panel opens only after the service item and a Yes.
+    EXPECT_FALSE(f.Tool_Instr[8]->isVisibleTo(f.Panel_Instr));
+    f.on_service->trigger();
+    EXPECT_TRUE(f.Tool_Instr[8]->isVisibleTo(f.Panel_Instr));
+    int asked = 0;
+    f.ConfirmServicePanel = [&] { return ++asked > 1; };
+    f.Button_Instr_0MouseEnter(8);
+    EXPECT_FALSE(f.Panel_Instr_[8]->isVisible());
+    f.Button_Instr_0MouseEnter(8);
+    EXPECT_TRUE(f.Panel_Instr_[8]->isVisible());
+    // Commands of parts still to come are there, disabled and marked.
+    for (QToolButton* b : {f.StatePump_ToolButton, f.StCurve_ToolButton, f.ResultPlate_ToolButton, f.Select_ToolButton}) {
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+        EXPECT_TRUE(b->property("lumora_unavailable").toBool());
+    }
+}
+
+TEST_F(AnalysisFrameTest, TheKindListOnItsPanelAndTheChannelToolsApplyTheirChoice) {
+    Load();
+    TAnalysisPCR& f = *frame_;
+    EXPECT_EQ(f.TypeANALYSIS->parentWidget()->parentWidget(), f.Panel_Instr_[10]);
+    f.Tool_Instr[9]->click();
+    EXPECT_TRUE(f.Panel_Instr_[10]->isVisible());
+    f.Channel_ToolButton[1]->click();
+    EXPECT_EQ(f.Fluor_Type->currentIndex(), 1);
+    EXPECT_EQ(f.LastSingleChannel, 1);
+    f.Channel_ToolButton[5]->click();
+    EXPECT_EQ(f.Fluor_Type->currentIndex(), 5);
+    EXPECT_EQ(f.LastSingleChannel, 1);
+}
+
+TEST_F(AnalysisFrameTest, TheCurveFitViewerShowsTheCandidatesOfTheChosenTube) {
+    Load();
+    TAnalysisPCR& f = *frame_;
+    int shown = 0;
+    f.RunCurveFitViewer = [&](QDialog& dialog) {
+        auto& viewer = static_cast<ui::TForm_AnalysisPCRcurve&>(dialog);
+        viewer.show();
+        ++shown;
+        EXPECT_EQ(viewer.LineCount(), f.Data.PointsCount);
+        // Tube 0 rises: candidates, the analysis's choice marked red.
+        ASSERT_FALSE(viewer.Fit().Candidates.empty());
+        ASSERT_GE(viewer.Fit().Best, 0);
+        EXPECT_EQ(viewer.Grid->rowCount(), static_cast<int>(viewer.Fit().Candidates.size()));
+        EXPECT_EQ(viewer.Grid->item(viewer.Fit().Best, 0)->background().color(), QColor(Qt::red));
+        EXPECT_EQ(viewer.Label_Tube->text(), "A1");
+        EXPECT_EQ(viewer.UpDown2->value(), 10);
+        EXPECT_EQ(viewer.UpDown3->value(), 6);
+        // A flat tube has none: the grid is hidden.
+        viewer.UpDown1->setValue(test::kAnalysableUsedTubes - 1);
+        EXPECT_TRUE(viewer.Fit().Candidates.empty());
+        EXPECT_FALSE(viewer.Grid->isVisibleTo(&viewer));
+    };
+    f.AnalysisPCR_ToolButton->click();
+    EXPECT_EQ(shown, 1);
+    // Not on melting data.
+    f.Data.TestKind = 784;
+    f.AnalysisPCR_ToolButton->click();
+    EXPECT_EQ(shown, 1);
+}
+
+TEST_F(AnalysisFrameTest, TheSaveDialogFixesTheExtensionBeforeItAsksToReplaceAFile) {
+    const std::string file = Load();
+    TAnalysisPCR& f = *frame_;
+    const std::string bytes = test::ReadFileBytes(file);
+    const std::string chosen = (dir_.Path() / "x.txt").string();
+    const std::string target = chosen + ".r96";
+    test::WriteFileBytes(target, "another run");
+    QString proposed;
+    QString dialogFilter;
+    f.ChooseSaveFile = [&](const ui::FileDialogComponent& dialog, const QString& name) {
+        proposed = name;
+        dialogFilter = dialog.Filter();
+        return QString::fromStdString(chosen);
+    };
+    std::vector<std::string> asked;
+    bool replace = false;
+    f.ConfirmOverwrite = [&](const QString& path) {
+        asked.push_back(path.toStdString());
+        return replace;
+    };
+    f.Data.FileVersion = 1.0;
+    EXPECT_FALSE(f.SaveResult_ButtonClick("Tool_Save"));
+    // The question named the file that would be replaced; No left it alone.
+    EXPECT_EQ(asked, std::vector<std::string>{target});
+    EXPECT_EQ(test::ReadFileBytes(target), "another run");
+    EXPECT_EQ(proposed.toStdString(), file);
+    EXPECT_TRUE(dialogFilter.contains("*.r96"));
+    replace = true;
+    EXPECT_TRUE(f.SaveResult_ButtonClick("Tool_Save"));
+    EXPECT_NE(test::ReadFileBytes(target).find("$Information about tubes:$"), std::string::npos);
+    EXPECT_EQ(LoadedRun().LastResultFileName, target);
+    EXPECT_DOUBLE_EQ(f.Data.FileVersion, BuildProgramVersion());
+    // The open file is not touched by a save under another name.
+    EXPECT_EQ(test::ReadFileBytes(file), bytes);
+    // A file that cannot be made: the reason in the box, nothing else changes.
+    f.ChooseSaveFile = [&](const ui::FileDialogComponent&, const QString&) {
+        return QString::fromStdString((dir_.Path() / "missing" / "r.r96").string());
+    };
+    boxes_.clear();
+    EXPECT_FALSE(f.SaveResult_ButtonClick("Tool_Save"));
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].rfind(kCreateProblemText, 0), 0u) << boxes_[0];
+    EXPECT_NE(boxes_[0].find("missing"), std::string::npos);
+    // A cancelled dialog saves nothing.
+    f.ChooseSaveFile = [](const ui::FileDialogComponent&, const QString&) { return QString(); };
+    EXPECT_FALSE(f.SaveResult_ButtonClick("Tool_Save"));
+}
+
+TEST_F(AnalysisFrameTest, TheReanalysisSwitchesReadTheTemporaryCopyAndLeaveTheUsersFile) {
+    const std::string file = Load();
+    TAnalysisPCR& f = *frame_;
+    const std::string bytes = test::ReadFileBytes(file);
+    int loads = 0;
+    QObject::connect(&f, &TAnalysisPCR::LoadFinished, [&](bool ok) { loads += ok ? 1 : 0; });
+    const std::string copy = TempResultPath(MainForm().TempFileBase, MainForm().DeviceType);
+    // The protocol the user changed survives the reading of the copy.
+    f.Data.TubeName[0] = "Changed";
+    f.NegativePCR_ToolButton->click();
+    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(LoadedRun().LastResultFileName, copy);
+    EXPECT_EQ(f.Data.ResultFileName, file);
+    EXPECT_EQ(f.Data.TubeName[0], "Changed");
+    EXPECT_TRUE(f.Analysed());
+    f.Filter_ToolButton->click();
+    EXPECT_EQ(loads, 2);
+    EXPECT_FALSE(OtherPreferences().Members.FilterRawData);
+    EXPECT_EQ(test::ReadFileBytes(file), bytes);
+    EXPECT_NE(test::ReadFileBytes(copy).find("Changed"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace lumora
