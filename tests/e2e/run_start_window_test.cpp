@@ -108,7 +108,8 @@ TEST_F(RunStartWindow, TheRunButtonStartsTheRunWritesItsFilesAndHandsItToThePoll
     EXPECT_TRUE(form->StatusGauge->isVisible());
     EXPECT_GT(form->StatusGauge->maximum(), 1000) << "the program's duration in device seconds";
     ASSERT_TRUE(test::WaitUntil([&] { return form->RunResultFile().LinesWritten() >= 10; }, 30000));
-    EXPECT_EQ(test::ReadFileBytes(chosen), test::ReadFileBytes(form->RunResultFile().WorkingFile()));
+    EXPECT_TRUE(test::WaitUntil(
+        [&] { return test::ReadFileBytes(chosen) == test::ReadFileBytes(form->RunResultFile().WorkingFile()); }, 30000));
 
     // The commands of the start in the order they went to the instrument.
     const std::vector<std::string> logged = test::LoggedCommands(LatestDeviceLog());
@@ -119,6 +120,77 @@ TEST_F(RunStartWindow, TheRunButtonStartsTheRunWritesItsFilesAndHandsItToThePoll
     for (const auto& command : logged)
         if (at < expected.size() && command == expected[at]) ++at;
     EXPECT_EQ(at, expected.size()) << "missing or out of order: " << (at < expected.size() ? expected[at] : "");
+}
+
+
+// Each refused start shows its box and leaves the instrument as it was: no protocol copy on
+// the card, no program stored, no run.
+TEST_F(RunStartWindow, RefusedStartsLeaveTheInstrumentAsItWas) {
+    InstrumentLink& link = *form->Link();
+    auto untouched = [&] {
+        DeviceBlock header{};
+        const bool read = BlockTransfers(link).ReadBlock("PRDS 0", header);
+        std::string program;
+        link.SendDeviceCommand("XGP", program, kTargetThermal);
+        return read && header == DeviceBlock{} && program.find('?') != std::string::npos &&
+               !std::filesystem::exists(chosen);
+    };
+    auto refusedWith = [&](const std::string& expected) {
+        boxes.clear();
+        const RunStartOutcome outcome = PressRun();
+        EXPECT_EQ(outcome, RunStartOutcome::Refused);
+        EXPECT_NE(std::find(boxes.begin(), boxes.end(), expected), boxes.end())
+            << expected << " not among " << boxes.size() << " boxes" << (boxes.empty() ? "" : ": " + boxes.back());
+        EXPECT_TRUE(untouched());
+    };
+    const MainFormMessages& m = MainForm().Messages;
+    ASSERT_TRUE(untouched());
+
+    // No protocol: the question, answered No.
+    form->AskRunQuestion = [this](RunIcon, const QString&, const QString& text, bool) {
+        boxes.push_back("? " + text.toStdString());
+        return RunAnswer::No;
+    };
+    refusedWith("? " + m.FluorAbsent_str + m.ContinueStart_str);
+    EXPECT_EQ(form->PageControl1->currentIndex(), 0);
+
+    // The plate is not the protocol's.
+    ASSERT_TRUE(BuildProtocol(2));
+    ASSERT_EQ(instrument::SendControlCommand(ControlSocket(), std::string("scenario ") + kSerial + " " +
+                                                                  LUMORA_FIXTURE("barcode_plate.txt").string()),
+              "ok\n");
+    RunStart().ProtocolBarcode = "PLATE-0001";
+    refusedWith("? " + m.Attention_BarCode_str_2 + " (PLATE-0001) " + m.Attention_BarCode_str_3 + " (PLATE-0002) " +
+                m.Attention_BarCode_str_4);
+    RunStart().ProtocolBarcode.clear();
+
+    // The tube block is out: it cannot be pressed.
+    std::string answer;
+    ASSERT_TRUE(link.SendDeviceCommand("MFORW", answer, kTargetMotor));
+    ASSERT_TRUE(test::WaitUntil([&] {
+        link.SendDeviceCommand("HSTS", answer, kTargetMotor);
+        return answer.rfind("0", 0) == 0;
+    }, 30000));
+    refusedWith(m.WarningBlock_1);
+    ASSERT_TRUE(link.SendDeviceCommand("MBACK", answer, kTargetMotor));
+    ASSERT_TRUE(test::WaitUntil([&] {
+        link.SendDeviceCommand("HSTS", answer, kTargetMotor);
+        return answer.rfind("0", 0) == 0;
+    }, 30000));
+
+    // The instrument runs a program of its own: answered No, it is stopped.
+    for (const char* line : {"XPRG 0 35 0", "XLEV 9400 600 0 0 0 0", "XCYC 1", "XSAV OWN"})
+        ASSERT_TRUE(link.SendDeviceCommand(line, answer, kTargetThermal));
+    ASSERT_TRUE(link.SendDeviceCommand("RN", answer, kTargetThermal));
+    ASSERT_EQ(answer.substr(0, 1), "0");
+    ASSERT_TRUE(test::WaitUntil([&] { return Instrument().DeviceState != 0; }, 30000));
+    boxes.clear();
+    EXPECT_EQ(PressRun(), RunStartOutcome::Refused);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.front(), "? " + m.AttentionRun1_str);
+    link.SendDeviceCommand("XGS", answer, kTargetThermal);
+    EXPECT_EQ(answer.substr(0, 1), "0") << "the instrument's program was stopped";
+    EXPECT_FALSE(std::filesystem::exists(chosen));
 }
 
 }  // namespace

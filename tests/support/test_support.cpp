@@ -57,6 +57,15 @@ void EndDeviceServers() {
 }
 
 std::filesystem::path MakeFreshRoot() {
+    // A test process started by another test to share its settings root (a main window
+    // killed in the middle of a run, for instance) uses that root and leaves it to its owner.
+    if (const char* shared = std::getenv(kSharedRootVariable); shared && *shared) {
+        setenv("LUMORA_ROOT", shared, 1);
+        setenv("LUMORA_BIN_DIR", LUMORA_BIN_DIR, 0);
+        setenv("LUMORA_LIB_DIR", LUMORA_LIB_DIR, 0);
+        setenv("LUMORA_DATA_DIR", LUMORA_DATA_DIR, 0);
+        return shared;
+    }
     g_root = MakeTempFolder("lumora-t-");
     setenv("LUMORA_ROOT", g_root.c_str(), 1);
     // The suite's folders in the build tree, unless the caller chose others.

@@ -7,7 +7,9 @@
 namespace lumora::test {
 
 // Makes a fresh folder under the system temp folder and points LUMORA_ROOT at it.
-// Called by the test mains before any test runs; returns the folder.
+// Called by the test mains before any test runs; returns the folder. With the variable below
+// set, the process takes that folder instead and never removes it.
+inline constexpr const char* kSharedRootVariable = "LUMORA_TEST_SHARED_ROOT";
 std::filesystem::path MakeFreshRoot();
 
 // Ends the device servers that the main programs of this test process started in its root

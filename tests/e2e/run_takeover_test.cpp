@@ -1,0 +1,122 @@
+// A main window killed in the middle of a run, and the one started after it: the second finds
+// the run executing on the simulated instrument, asks, takes it over from the instrument's
+// memory card and stored measurements, and its result file keeps every measurement line the
+// killed window had written, then goes on growing. The killed window is a second process of
+// this test program sharing the settings root.
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+#include "e2e/run_start_window.h"
+#include "platform/process.h"
+#include "protocol/run_arrays.h"
+#include "resultfile/result_file_text.h"
+#include "run/run_start.h"
+#include "support/simulated_instrument.h"
+
+namespace lumora {
+namespace {
+
+constexpr const char* kSerial = "L5000043";
+constexpr const char* kChildVariable = "LUMORA_TAKEOVER_CHILD";
+
+std::filesystem::path Root() { return std::getenv("LUMORA_ROOT"); }
+std::filesystem::path ReadyMarker() { return Root() / "first-window-ready"; }
+
+// The measurement lines of a result file, in order.
+std::vector<std::string> MeasurementLines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    bool inside = false;
+    for (const auto line : SplitResultLines(bytes)) {
+        if (inside && !line.empty()) lines.emplace_back(line);
+        if (line.find("$Results of optical measurements:$") != std::string_view::npos) inside = true;
+    }
+    return lines;
+}
+
+// The first window: started by the test below in a process of its own; it starts the run,
+// waits for two measurements in its file, says where the file is, and waits to be killed.
+TEST(RunTakeOver, FirstWindowStartsARunAndWaitsToBeKilled) {
+    if (!std::getenv(kChildVariable)) GTEST_SKIP() << "started by AKilledWindowsRunIsTakenOver only";
+    test::RunWindow first;
+    ASSERT_TRUE(first.StartAndConnect(kSerial));
+    ASSERT_TRUE(first.BuildProtocol(4));
+    MainForm().ResultDir = (Root() / "results").string();
+    first.chosen = Root() / "results" / "killed.r96";
+    first.form->Comments->setPlainText("killed run");
+    ASSERT_EQ(first.PressRun(), RunStartOutcome::Started);
+    // Two measurements in the chosen file (it is copied from the working file after each append).
+    ASSERT_TRUE(test::WaitUntil([&] { return MeasurementLines(test::ReadFileBytes(first.chosen)).size() >= 20; }, 180000));
+    {
+        std::ofstream marker(ReadyMarker());
+        marker << first.chosen.string() << "\n" << Run_InfoPump[0][0] << "\n" << Run_TypePump[3];
+    }
+    test::WaitUntil([] { return false; }, 600000);
+}
+
+TEST(RunTakeOver, AKilledWindowsRunIsTakenOverWithEveryLine) {
+    if (std::getenv(kChildVariable)) GTEST_SKIP();
+    test::SimulatedInstrument sim({"--clock", std::to_string(test::kRunClock), "--scenario",
+                                   LUMORA_FIXTURE("run_plate.txt").string(), "--instrument",
+                                   std::string("96:") + kSerial});
+    ASSERT_TRUE(sim.Start().Ok()) << sim.Start().error;
+    ASSERT_TRUE(test::WaitForInterface(platform::kCyDevInterfaceClass));
+
+    setenv(test::kSharedRootVariable, Root().c_str(), 1);
+    setenv(kChildVariable, "1", 1);
+    const platform::ProcessStart child = platform::StartProgram(
+        std::filesystem::read_symlink("/proc/self/exe"), {"--gtest_filter=RunTakeOver.FirstWindowStartsARunAndWaitsToBeKilled"});
+    unsetenv(test::kSharedRootVariable);
+    unsetenv(kChildVariable);
+    ASSERT_TRUE(child.Ok()) << child.error;
+    const bool ready = test::WaitUntil([] { return std::filesystem::exists(ReadyMarker()); }, 240000);
+    if (!ready) {
+        ::kill(child.pid, SIGKILL);
+        platform::WaitForProgram(child.pid, std::chrono::seconds(20));
+        FAIL() << "the first window did not get its run going";
+    }
+    ASSERT_EQ(::kill(child.pid, SIGKILL), 0);
+    ASSERT_TRUE(platform::WaitForProgram(child.pid, std::chrono::seconds(20)).has_value());
+    std::ifstream marker(ReadyMarker());
+    std::string chosenText, firstName;
+    int fourthType = -1;
+    std::getline(marker, chosenText);
+    std::getline(marker, firstName);
+    marker >> fourthType;
+    const std::filesystem::path chosen = chosenText;
+    const std::vector<std::string> before = MeasurementLines(test::ReadFileBytes(chosen));
+    ASSERT_GE(before.size(), 20u);
+
+    // The second window: the instrument still runs the program.
+    test::RunWindow second;
+    ASSERT_TRUE(second.StartAndConnect(kSerial));
+    ASSERT_TRUE(test::WaitUntil([&] { return second.form->LastRunStartOutcome == RunStartOutcome::Started; }, 120000))
+        << (second.boxes.empty() ? std::string() : second.boxes.back());
+    ASSERT_FALSE(second.boxes.empty());
+    EXPECT_EQ(second.boxes.front(), "? " + MainForm().Messages.AttentionRun1_str) << "asked before the take-over";
+    EXPECT_EQ(RunResultPath, chosen) << "the run's own file, named on the memory card";
+    EXPECT_EQ(second.form->Comments->toPlainText(), "killed run");
+    EXPECT_EQ(Run_InfoPump[0][0], firstName) << "the protocol came back from the memory card";
+    EXPECT_EQ(Run_TypePump[3], fourthType);
+    EXPECT_EQ(Run_TypeTest[0], 0);
+    EXPECT_EQ(second.form->PageControl1->currentIndex(), 2);
+
+    // Every line written before the kill is in the file as it was, and the file grows on.
+    const std::vector<std::string> after = MeasurementLines(test::ReadFileBytes(chosen));
+    ASSERT_GE(after.size(), before.size());
+    for (std::size_t i = 0; i < before.size(); ++i) ASSERT_EQ(after[i], before[i]) << "line " << i;
+    const int taken = second.form->RunResultFile().LinesWritten();
+    ASSERT_TRUE(test::WaitUntil([&] { return second.form->RunResultFile().LinesWritten() > taken; }, 120000));
+    // The chosen file follows the working file (each append copies it over).
+    EXPECT_TRUE(test::WaitUntil(
+        [&] { return test::ReadFileBytes(chosen) == test::ReadFileBytes(second.form->RunResultFile().WorkingFile()); },
+        30000));
+    second.StopAndClose();
+    test::EndDeviceServers();
+}
+
+}  // namespace
+}  // namespace lumora
