@@ -15,7 +15,7 @@
 #include "device/instrument_link.h"
 #include "optics/frame_image.h"
 #include "run/running_arrays.h"
-#include "run/suspendable_thread.h"
+#include "shell/suspendable_thread.h"
 
 namespace lumora {
 

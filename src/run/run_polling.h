@@ -21,7 +21,7 @@
 #include "run/measurement_readout.h"
 #include "run/running_arrays.h"
 #include "run/running_result_file.h"
-#include "run/suspendable_thread.h"
+#include "shell/suspendable_thread.h"
 
 namespace lumora {
 

@@ -106,8 +106,8 @@ RunStartOutcome Starter::SetUpAndHandOver() {
         int finished = 0;
         const bool counted = Send("FN", answer, Plate() ? kTargetOptics : kTargetBulk) && ReadAnswerInt(answer, finished);
         if (counted && finished > 0) {
-            const std::string text = GetMessageText(std::string_view("TForm_ProgressBar"), "Name", form.LanguageFile);
-            if (h.BeginProgress) h.BeginProgress(finished, text.empty() ? SelectedProgramInfo.Name : text);
+            // The read-optical-data progress, named by the program.
+            if (h.BeginProgress) h.BeginProgress(finished, SelectedProgramInfo.Name);
             int lines = 0;
             {
                 std::lock_guard lock(c.Run.RunArraysLock);

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <string_view>
+#include <vector>
 
 #include "platform/process.h"
 #include "platform/winmsg.h"
@@ -22,17 +24,17 @@ struct StartedCopy {
     pid_t pid = 0;
 };
 
-const std::shared_ptr<StartedCopy>& Started() {
-    static const auto started = std::make_shared<StartedCopy>();
-    return started;
+// One started copy per window class (the wait window, the load splash).
+const std::shared_ptr<StartedCopy>& Started(const char* windowClass) {
+    static const auto wait = std::make_shared<StartedCopy>();
+    static const auto splash = std::make_shared<StartedCopy>();
+    return std::string_view(windowClass) == kLoadSplashClass ? splash : wait;
 }
 
-}  // namespace
-
-bool ShowWaitWindow() {
+bool ShowWaitProgram(const char* windowClass, const std::vector<std::string>& arguments) {
     try {
-        if (platform::FindWindow(kWaitWindowClass, "") != 0) return false;
-        const auto& started = Started();
+        if (platform::FindWindow(windowClass, "") != 0) return false;
+        const auto& started = Started(windowClass);
         platform::StartOptions options;
         options.reapWhenDone = true;
         // The exit is reported before the process id can be reused, so the id is never stale here.
@@ -44,7 +46,7 @@ bool ShowWaitWindow() {
         };
         std::lock_guard lock(started->mutex);
         if (started->pid > 0) return false;
-        const auto result = platform::StartProgram(platform::SuiteProgramPath(kWaitWindowProgram), {}, options);
+        const auto result = platform::StartProgram(platform::SuiteProgramPath(kWaitWindowProgram), arguments, options);
         if (!result.Ok()) return false;
         started->pid = result.pid;
         return true;
@@ -53,15 +55,15 @@ bool ShowWaitWindow() {
     }
 }
 
-void CloseWaitWindow() {
+void CloseWaitProgram(const char* windowClass, const char* closeControl) {
     try {
-        const auto& started = Started();
+        const auto& started = Started(windowClass);
         platform::WindowHandle window = 0;
         {
             std::lock_guard lock(started->mutex);
-            // With a copy of our own, close that one: another program's wait window is not ours
+            // With a copy of our own, close that one: another program's window is not ours
             // to close, and closing it instead would leave ours open for good.
-            for (const auto& info : platform::EnumWindows(kWaitWindowClass)) {
+            for (const auto& info : platform::EnumWindows(windowClass)) {
                 if (started->pid > 0 ? info.pid == started->pid : true) {
                     window = info.handle;
                     break;
@@ -75,15 +77,27 @@ void CloseWaitWindow() {
             started->pid = 0;
         }
         if (window == 0) return;
-        const platform::WindowHandle control = platform::FindChildWindow(window, "", kWaitWindowCloseCaption);
+        const platform::WindowHandle control = closeControl ? platform::FindChildWindow(window, "", closeControl) : 0;
         if (control != 0) {
             platform::SendMessage(control, platform::BM_CLICK, 0, 0, kCloseTimeout);
         } else {
             platform::SendMessage(window, platform::WM_CLOSE, 0, 0, kCloseTimeout);
         }
     } catch (const std::exception&) {
-        // The wait window is a courtesy; nothing depends on closing it.
+        // The wait windows are a courtesy; nothing depends on closing them.
     }
 }
+
+}  // namespace
+
+bool ShowWaitWindow() { return ShowWaitProgram(kWaitWindowClass, {}); }
+
+void CloseWaitWindow() { CloseWaitProgram(kWaitWindowClass, kWaitWindowCloseCaption); }
+
+bool ShowLoadSplash(const std::string& text, const std::filesystem::path& picture) {
+    return ShowWaitProgram(kLoadSplashClass, {"--load-program", "--text", text, "--picture", picture.string()});
+}
+
+void CloseLoadSplash() { CloseWaitProgram(kLoadSplashClass, nullptr); }
 
 }  // namespace lumora

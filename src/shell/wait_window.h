@@ -1,6 +1,9 @@
-// The outside wait window shown around long operations: started when none is open, closed by
+// The outside wait windows shown around long operations: started when none is open, closed by
 // pressing its "close" control. Failures are ignored; the wait window is only a courtesy.
 #pragma once
+
+#include <filesystem>
+#include <string>
 
 namespace lumora {
 
@@ -14,5 +17,12 @@ bool ShowWaitWindow();
 
 // Presses the wait window's "close" control, or asks the window to close when it has none.
 void CloseWaitWindow();
+
+// The load splash (TForm_LoadProgram) of the same program: a strip with its text and the
+// animation of `picture` (nine frames side by side), shown while the window's own thread is
+// busy with the instrument, closed by WM_CLOSE to its class.
+inline constexpr const char* kLoadSplashClass = "TForm_LoadProgram";
+bool ShowLoadSplash(const std::string& text, const std::filesystem::path& picture);
+void CloseLoadSplash();
 
 }  // namespace lumora

@@ -10,6 +10,7 @@
 
 #include "device/block_transfer.h"
 #include "device/instrument_link.h"
+#include "device/motor_thread.h"
 #include "instrument/transport/control_socket.h"
 #include "optics/crosstalk_tables.h"
 #include "platform/paths.h"
@@ -191,6 +192,43 @@ TEST_F(RunStartWindow, RefusedStartsLeaveTheInstrumentAsItWas) {
     link.SendDeviceCommand("XGS", answer, kTargetThermal);
     EXPECT_EQ(answer.substr(0, 1), "0") << "the instrument's program was stopped";
     EXPECT_FALSE(std::filesystem::exists(chosen));
+}
+
+
+// The tube-block buttons move the instrument's drive through the drive thread, with the busy
+// progress in the status bar while the drive moves.
+TEST_F(RunStartWindow, TheTubeBlockButtonsMoveTheDrive) {
+    auto position = [&] {
+        std::string answer;
+        form->Link()->SendDeviceCommand("MPLC", answer, kTargetMotor);
+        return answer.substr(0, 1);
+    };
+    ASSERT_EQ(position(), "2") << "the block starts in and pressed";
+    auto press = [&](QPushButton* button) {
+        ASSERT_TRUE(test::WaitUntil([&] { return button->isEnabled(); }, 10000));
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_FALSE(form->Motor()->Idle());
+        EXPECT_TRUE(test::WaitUntil([&] { return form->StatusProgressBar->isVisible(); }, 20000));
+        EXPECT_TRUE(test::WaitUntil([&] { return form->Motor()->Idle() && !form->StatusProgressBar->isVisible(); }, 60000));
+    };
+    press(form->OUT_Button);
+    EXPECT_EQ(position(), "0");
+    press(form->Close_Block);
+    EXPECT_EQ(position(), "1") << "in, not pressed";
+
+    // Opening the block while a program runs asks first; No leaves the drive alone.
+    std::vector<std::string> asked;
+    form->AskRunQuestion = [&](RunIcon, const QString&, const QString& text, bool) {
+        asked.push_back(text.toStdString());
+        return RunAnswer::No;
+    };
+    Instrument().DeviceState = 1;
+    QTest::mouseClick(form->Open_Block, Qt::LeftButton);
+    Instrument().DeviceState = 0;
+    EXPECT_EQ(asked, std::vector<std::string>{MainForm().Messages.WarningOpenBlock_str});
+    EXPECT_TRUE(form->Motor()->Idle());
+    EXPECT_EQ(position(), "1");
+    EXPECT_TRUE(boxes.empty());
 }
 
 }  // namespace

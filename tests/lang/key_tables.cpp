@@ -10,6 +10,7 @@
 #include "reports/general_report_texts.h"
 #include "resultfile/load_messages.h"
 #include "run/online_messages.h"
+#include "run/run_start_texts.h"
 #include "shell/main_messages.h"
 #include "shell/main_state.h"
 #include "shell/options_dialog_model.h"
@@ -139,9 +140,16 @@ KeyTable GeneralReportKeys() {
     return table;
 }
 
+KeyTable RunStartKeys() {
+    KeyTable table{"RunStartTextKeys (run/run_start_texts.h)", {}};
+    for (const auto& key : RunStartTextKeys())
+        table.Keys.push_back({key.Form ? std::optional<std::string>(key.Form) : std::nullopt, key.Key, std::nullopt});
+    return table;
+}
+
 std::vector<KeyTable> DeclaredKeyTables() {
     return {MainWindowKeys(), ProgramsKeys(), ProgramEditorKeys(), ProgramDialogKeys(), OnLineKeys(), FirstShowKeys(), AnalysisFrameKeys(), ProtocolFrameKeys(),
-            AnalysisViewKeys(), PreferenceDialogsKeys(), InterpretationKeys(), TestEditorKeys(), GeneralReportKeys()};
+            AnalysisViewKeys(), PreferenceDialogsKeys(), InterpretationKeys(), TestEditorKeys(), GeneralReportKeys(), RunStartKeys()};
 }
 
 std::string Describe(const LanguageKey& key) {

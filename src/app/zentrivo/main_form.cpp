@@ -12,6 +12,7 @@
 #include <QWindow>
 
 #include "device/instrument_link.h"
+#include "device/motor_thread.h"
 #include "device/status_poll.h"
 #include "device/ui/list_device_form.h"
 #include "device/ui/monitor_panel_dock.h"
@@ -127,7 +128,7 @@ TMainForm::TMainForm(std::vector<std::string> args, QWidget* parent) : QMainWind
     BuildRunThreads();
     BuildOnLine();
     BuildRunStart();
-    Motor_InOut = std::make_unique<WorkerThread>("TMotor_InOut");
+    BuildMotorThread();
     UpdateMeasureCommandPrefix();
 
     ProgramPage1->RunVolume = [this] { return Edit_Volume->value(); };

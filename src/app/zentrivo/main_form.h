@@ -44,6 +44,7 @@ namespace lumora {
 
 class InstrumentLink;
 class UsbStatusPoll;
+class TMotor_InOut;
 class TCreate_Protocol;
 class TOn_Line;
 class THistogramma_Form;
@@ -267,6 +268,16 @@ public:
     RunStartOutcome LastRunStartOutcome = RunStartOutcome::Refused;
     // TOn_Line::StopOnLine.
     void StopOnLine();
+    // The tube-block buttons and the drive thread (TMotor_InOut); the drive's error boxes and
+    // the open-block question during a run, which tests answer.
+    void IN_ButtonClick();
+    void OUT_ButtonClick();
+    void UP_ButtonClick();
+    void DOWN_ButtonClick();
+    void Open_BlockClick();
+    void Close_BlockClick();
+    TMotor_InOut* Motor() const { return MotorThread.get(); }
+    std::function<void(const QString& caption, const QString& text)> ShowMotorError;
     // The status timer's pause, phase and block/cycle display of a followed run.
     void FollowPause(int deviceState);
     void ShowRunState(const RunStateShow& show);
@@ -323,7 +334,10 @@ private:
     void BuildOnLine();
     void EndRunThreads();
     void BuildRunStart();
+    void BuildMotorThread();
     RunStartHooks RunStartWindowHooks();
+    // The load splash (TForm_LoadProgram) around the instrument's set-up, in its self-check form.
+    void LoadSplash(bool shown, bool selfCheck);
     RunAnswer AskRun(RunIcon icon, const std::string& caption, const std::string& text, bool withCancel, bool defaultNo);
     void RunMessage(RunIcon icon, const std::string& caption, const std::string& text);
     std::string CommentsText() const;
@@ -376,7 +390,7 @@ private:
     std::unique_ptr<InstanceRegistration> registration_;
     std::unique_ptr<InstrumentLink> link_;
     std::unique_ptr<UsbStatusPoll> statusPoll_;
-    std::unique_ptr<WorkerThread> Motor_InOut;
+    std::unique_ptr<TMotor_InOut> MotorThread;
     std::unique_ptr<RunningRun> run_;
     std::unique_ptr<RunningResultFile> runResultFile_;
     std::unique_ptr<ManualMeasure> manualMeasureThread_;

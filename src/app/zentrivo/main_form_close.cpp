@@ -7,6 +7,7 @@
 #include "run/run_polling.h"
 #include "device/device_list.h"
 #include "device/instrument_link.h"
+#include "device/motor_thread.h"
 #include "device/status_poll.h"
 #include "device/instrument_state.h"
 #include "device/ui/list_device_form.h"
@@ -166,10 +167,10 @@ void TMainForm::ReleaseAll() {
     if (Other_Form()) Other_Form()->close();
     MySQL_Form->close();
     EndRunThreads();
-    if (Motor_InOut && !Motor_InOut->Stop(kThreadStopTimeout))
-        qWarning("%s did not stop within %lld ms; it is left to end on its own", Motor_InOut->Name().c_str(),
+    if (MotorThread && !MotorThread->Terminate(kThreadStopTimeout))
+        qWarning("the drive thread did not stop within %lld ms; the close waits for its exchange to finish",
                  static_cast<long long>(kThreadStopTimeout.count()));
-    Motor_InOut.reset();
+    MotorThread.reset();
     MainRegistry.reset();
     DeleteTemporaryFiles(state.XmlProtocolFileName, state.TempResultFiles);
     state.MedicInfoList.clear();

@@ -192,11 +192,8 @@ bool TMainForm::SelfCheckDevice() {
     SelfCheckHooks hooks;
     hooks.Message = OpticsBoxes(*this);
     hooks.CameraSound = [this] { platform::PostMessage(Handle(), platform::MSG_CAMERA_SOUND, 0, 0); };
-    // The check processes no messages; the wait cursor says that it runs.
-    hooks.Splash = [](bool shown) {
-        if (shown) QApplication::setOverrideCursor(Qt::WaitCursor);
-        else QApplication::restoreOverrideCursor();
-    };
+    // The check processes no messages; the splash of its own process shows that it runs.
+    hooks.Splash = [this](bool shown) { LoadSplash(shown, true); };
     return lumora::SelfCheckDevice(*link_, Optics(), hooks);
 }
 

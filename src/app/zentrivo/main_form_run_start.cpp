@@ -28,6 +28,7 @@
 #include "run/run_state.h"
 #include "run/ui/on_line.h"
 #include "shell/language_file.h"
+#include "shell/wait_window.h"
 #include "shell/main_state.h"
 #include "shell/other_preferences_model.h"
 #include "shell/preferences.h"
@@ -98,6 +99,31 @@ void TMainForm::BuildRunStart() {
         if (!Create_Protocol1->Import_ProtocolClick(MainForm().Params.ImportFile, error))
             RunMessage(RunIcon::Error, MainForm().Messages.Error_str, error);
     };
+}
+
+void TMainForm::LoadSplash(bool shown, bool selfCheck) {
+    if (shown == splashShown_) return;
+    splashShown_ = shown;
+    if (!shown) {
+        CloseLoadSplash();
+        QApplication::restoreOverrideCursor();
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const std::filesystem::path picture = std::filesystem::path(Application_Dir) / "Timer.bmp";
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(picture, ec)) {
+        RunMessage(RunIcon::Error, MainForm().Messages.Error_str, "Cannot open file \"" + picture.string() + "\"");
+        return;
+    }
+    std::string text = "...";
+    if (selfCheck) {
+        text = ID_Lang == 0 ? "Диагностика прибора..." : "Self-diagnostics is in progress...";
+    } else {
+        for (const FormTextEntry& entry : ReadFormTexts("TForm_LoadProgram", MainForm().LanguageFile))
+            if (entry.component == "Label1") text = entry.text;
+    }
+    ShowLoadSplash(text, picture);
 }
 
 void TMainForm::Timer_RunProgramTimer() {
@@ -193,12 +219,7 @@ RunStartHooks TMainForm::RunStartWindowHooks() {
         return QFileDialog::getSaveFileName(this, Q(title), Q((folder / name).string()), pattern).toStdString();
     };
     h.SelfCheck = [this] { return SelfCheckDevice(); };
-    h.Splash = [this](bool shown) {
-        if (shown == splashShown_) return;
-        splashShown_ = shown;
-        if (shown) QApplication::setOverrideCursor(Qt::WaitCursor);
-        else QApplication::restoreOverrideCursor();
-    };
+    h.Splash = [this](bool shown) { LoadSplash(shown, false); };
     h.BeginProgress = [this](int maximum, const std::string& text) { BeginProgress(maximum, Q(text)); };
     h.StepProgress = [this] {
         StatusProgressBar->setValue(StatusProgressBar->value() + 1);
@@ -276,7 +297,7 @@ void TMainForm::RunProgram_ButtonClick(bool autoRun) {
     context.AutoRunActive = autoRun;
     const RunStartHooks hooks = RunStartWindowHooks();
     LastRunStartOutcome = lumora::RunProgram_ButtonClick(context, hooks);
-    if (splashShown_) hooks.Splash(false);
+    if (splashShown_) LoadSplash(false, false);
     runStartBusy_ = false;
 }
 

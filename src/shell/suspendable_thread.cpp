@@ -1,4 +1,4 @@
-#include "run/suspendable_thread.h"
+#include "shell/suspendable_thread.h"
 
 namespace lumora {
 

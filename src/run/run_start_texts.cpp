@@ -1,0 +1,14 @@
+#include "run/run_start_texts.h"
+
+namespace lumora {
+
+const std::vector<RunStartTextKey>& RunStartTextKeys() {
+    static const std::vector<RunStartTextKey> keys = {
+        {"MainForm", "ProtocolName_str"},     {"MainForm", "SaveDialog_flt_0"},     {"MainForm", "SaveDialog_ttl_0"},
+        {"MainForm", "Write_DevProtocol_str"}, {"MainForm", "Read_DevProtocol_str"}, {nullptr, "CloseBlock_str"},
+        {nullptr, "OpenBlock_str"},           {nullptr, "RaiseBlock_str"},          {nullptr, "LowerBlock_str"},
+        {nullptr, "ErrorInit_str"}};
+    return keys;
+}
+
+}  // namespace lumora
