@@ -19,6 +19,7 @@
 #include "resultfile/protocol_card.h"
 #include "resultfile/result_file_reader.h"
 #include "run/run_start.h"
+#include "shell/other_preferences_model.h"
 #include "support/simulated_instrument.h"
 
 namespace lumora {
@@ -229,6 +230,22 @@ TEST_F(RunStartWindow, TheTubeBlockButtonsMoveTheDrive) {
     EXPECT_TRUE(form->Motor()->Idle());
     EXPECT_EQ(position(), "1");
     EXPECT_TRUE(boxes.empty());
+}
+
+
+// The start button at the instrument: the status timer sees the request and looks for the
+// plate's file; without one the run is not started and the window says why.
+TEST_F(RunStartWindow, AStartRequestAtTheInstrumentWithoutItsPlateFileIsRefused) {
+    ASSERT_EQ(instrument::SendControlCommand(ControlSocket(), std::string("scenario ") + kSerial + " " +
+                                                                  LUMORA_FIXTURE("barcode_plate.txt").string()),
+              "ok\n");
+    OtherPreferences().Members.ImportDirPath = results.Path().string();
+    boxes.clear();
+    ASSERT_EQ(instrument::SendControlCommand(ControlSocket(), std::string("start-button ") + kSerial), "ok\n");
+    ASSERT_TRUE(test::WaitUntil([&] { return !boxes.empty(); }, 30000));
+    EXPECT_EQ(boxes.back(), "It is impossible to run the Protocol on the bar code of the Plate!");
+    EXPECT_FALSE(Instrument().RunActive);
+    EXPECT_EQ(form->LastRunStartOutcome, RunStartOutcome::Refused);
 }
 
 }  // namespace

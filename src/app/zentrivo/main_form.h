@@ -284,6 +284,10 @@ public:
     bool FinishRunResultFile(bool ask);
     void LisNotify(int kind, const std::string& error);
     void StartCheckFailed();
+    // The plate-barcode autorun: the import folder's plate file of the plate's barcode imported
+    // as the protocol, and the run started without a dialog.
+    bool LoadProtocolByBarcode();
+    void BarcodeStart();
     // The run start's boxes and save dialog; tests answer them. The hooks of the run start as
     // the window gives them, changed by tests before the start.
     std::function<RunAnswer(RunIcon, const QString& caption, const QString& text, bool withCancel)> AskRunQuestion;

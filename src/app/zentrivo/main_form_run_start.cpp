@@ -19,6 +19,7 @@
 #include "protocol/ui/create_protocol.h"
 #include "resultfile/checksum.h"
 #include "resultfile/load_procedure.h"
+#include "run/barcode_autorun.h"
 #include "run/finish_run_file.h"
 #include "run/lis_notify.h"
 #include "run/run_polling.h"
@@ -82,6 +83,7 @@ void TMainForm::BuildRunStart() {
     };
     hooks.OnLinePageActive = [this] { return PageControl1->currentIndex() == 2; };
     hooks.FollowPause = [this](int deviceState) { FollowPause(deviceState); };
+    hooks.BarcodeStart = [this] { BarcodeStart(); };
     hooks.ShowRunState = [this](const RunStateShow& show) { ShowRunState(show); };
 
     // The stop's steps that belong to the run's result file and the LIS.
@@ -358,6 +360,39 @@ void TMainForm::ShowRunState(const RunStateShow& show) {
             f->ShowRegime(Q(f->WarmingUp_str), QColor(0xE6, 0xE6, 0));
         }
     }
+}
+
+bool TMainForm::LoadProtocolByBarcode() {
+    if (!link_ || !link_->State().DeviceConnected) return false;
+    const std::string barcode = ReadPlateBarcode(*link_);
+    if (barcode.empty()) return false;
+    const auto file = FindPlateFileByBarcode(OtherPreferences().Members.ImportDirPath, barcode,
+                                             PlateSizeOfDevice(MainForm().DeviceType));
+    if (!file) return false;
+    PageControl1->setCurrentIndex(0);
+    PARAM_STR& params = MainForm().Params;
+    params.Import = true;
+    params.ImportFile = file->string();
+    std::string error;
+    const bool imported = Create_Protocol1->Import_ProtocolClick(params.ImportFile, error);
+    params.Import = false;
+    if (!imported) return false;
+    RunStart().ProtocolBarcode = barcode;
+    Create_Protocol1->Apply_ButtonClick(false);
+    params.SaveAs = true;
+    return true;
+}
+
+void TMainForm::BarcodeStart() {
+    if (runStartBusy_) return;
+    if (!LoadProtocolByBarcode()) {
+        RunMessage(RunIcon::Error, MainForm().Messages.Error_str,
+                   ID_Lang == 0 ? "Невозможно запустить протокол по штрих-коду микропланшета!"
+                                : "It is impossible to run the Protocol on the bar code of the Plate!");
+        return;
+    }
+    PageControl1->setCurrentIndex(1);
+    RunProgram_ButtonClick(true);
 }
 
 void TMainForm::StartCheckFailed() {
