@@ -64,6 +64,10 @@ struct TMainFormState {
     // name, "$:", caption and version), CR LF between lines.
     std::string ReportForms;
     std::string ReportFormNames;
+    // The crosstalk-matrix (.crs) and spectral (.cor) files of the colour compensation, set by
+    // Apply of the further preferences; the loads of result files read them when chosen there.
+    std::string CrossTalkMatrixFileName;
+    std::string SpectralFileName;
 };
 
 // The program-wide instance.

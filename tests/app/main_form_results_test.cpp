@@ -25,6 +25,7 @@
 #include "shell/main_state.h"
 #include "shell/preferences.h"
 #include "shell/preferences_registry.h"
+#include "shell/ui/other_form.h"
 #include "support/test_support.h"
 #include "protocol/run_arrays.h"
 #include "workspace/ui/analysis_pcr.h"
@@ -120,6 +121,38 @@ TEST_F(MainFormResults, WithoutAutomaticStartTheRunWaitsForTheAnalysisCommand) {
     frame.Make_Analysis->click();
     EXPECT_TRUE(frame.Analysed());
     EXPECT_GT(frame.Data.CtValue[0], 0.0);
+    form->close();
+}
+
+// A crosstalk-matrix file chosen and applied in the further preferences reaches the main window
+// and is read by the next load while its box is ticked.
+TEST_F(MainFormResults, TheCompensationFileOfTheFurtherPreferencesIsReadByTheLoad) {
+    const std::filesystem::path crs = dir_ / "plate.crs";
+    test::WriteFileBytes(crs, "0.5 0.6 0.7 0.8 0.9\r\n");
+    auto form = Start({"archive"});
+    TOther_Form& other = *Other_Form();
+    form->Item("Other_submenu")->trigger();
+    ASSERT_TRUE(other.Use_CrossTalk->isChecked());
+    other.PickFile = [&](const QString&) { return crs.string(); };
+    other.FromCrossTalkFile->click();
+    other.nameFile_Button->click();
+    other.Button_Ok->click();
+    EXPECT_EQ(MainForm().CrossTalkMatrixFileName, crs.string());
+
+    TAnalysisPCR& frame = *form->AnalysisPCR1;
+    frame.ChooseOpenFile = [&](const ui::FileDialogComponent&) { return QString::fromStdString(file_); };
+    form->Item("LoadArchiv_submenu")->trigger();
+    ASSERT_TRUE(frame.LastLoadOk());
+    EXPECT_DOUBLE_EQ(LoadedRun().Content.Device.CrossTalkMatrix[0][0], 0.5);
+    EXPECT_DOUBLE_EQ(LoadedRun().Content.Device.CrossTalkMatrix[0][4], 0.9);
+
+    // With the box cleared the file's own matrix stands again.
+    form->Item("Other_submenu")->trigger();
+    other.FromCrossTalkFile->click();
+    other.Button_Ok->click();
+    form->Item("LoadArchiv_submenu")->trigger();
+    ASSERT_TRUE(frame.LastLoadOk());
+    EXPECT_NE(LoadedRun().Content.Device.CrossTalkMatrix[0][0], 0.5);
     form->close();
 }
 

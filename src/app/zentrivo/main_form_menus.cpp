@@ -293,6 +293,13 @@ void TMainForm::BuildOtherForm() {
         std::string answer;
         link_->SendDeviceCommand(command, answer, target);
     };
+    hooks.SetCrossTalkFiles = [](const std::string& optic, const std::string& spectral) {
+        MainForm().CrossTalkMatrixFileName = optic;
+        MainForm().SpectralFileName = spectral;
+    };
+    hooks.RedrawOnLineCharts = [this] {
+        if (PageControl1->currentIndex() == 2) On_Line1->Box_FluorSelect();
+    };
     Other_Form() = new TOther_Form(this, hooks);
     if (!Other_Form()->ReadProblems().empty()) {
         QString text;

@@ -10,10 +10,12 @@
 #include "app/zentrivo/main_form.h"
 #include "protocol/run_arrays.h"
 #include "protocol/ui/create_protocol.h"
+#include "optics/crosstalk_tables.h"
 #include "resultfile/command_line_followups.h"
 #include "resultfile/load_procedure.h"
 #include "resultfile/recent_results.h"
 #include "shell/main_state.h"
+#include "shell/other_preferences_model.h"
 #include "workspace/ui/analysis_pcr.h"
 
 namespace lumora {
@@ -56,6 +58,21 @@ void TMainForm::ConnectAnalysisFrame() {
     hooks.HandOff = [this](const std::string& path) { HandOffOpenedResult(path, Handle(), [this] { SaveLastResults(); }); };
     hooks.AnalysisStarting = [this] { Timer_CloseError->start(); };
     hooks.LoadEnded = [this](bool loadOk, const std::string& problem) { AnalysisLoadEnded(loadOk, problem); };
+    // A compensation file is read when its box is ticked (as it stands) and the file applied
+    // there exists; the load uses it only with the compensation itself on.
+    hooks.ChooseCompensationFiles = [](LoadSettings& settings) {
+        const OtherPreferenceState& other = OtherPreferences();
+        if (!other.Loaded) return;
+        std::error_code ec;
+        const std::filesystem::path matrix = std::filesystem::u8path(MainForm().CrossTalkMatrixFileName);
+        if (other.FromCrossTalkFile && !matrix.empty() && std::filesystem::is_regular_file(matrix, ec))
+            settings.ReadCrossTalkMatrixFile = [matrix](CrossTalkMatrixTable& table) {
+                return ReadCrossTalkMatrixFile(matrix, kResultMaxTubes, 5, table);
+            };
+        const std::filesystem::path spectral = std::filesystem::u8path(MainForm().SpectralFileName);
+        if (other.FromCrossTalk_spectr_File && !spectral.empty() && std::filesystem::is_regular_file(spectral, ec))
+            settings.ReadSpectralFile = [spectral](SpectralTableList& table) { return ReadSpectralFile(spectral, table); };
+    };
     AnalysisPCR1->ShowMessage = [this](QMessageBox::Icon icon, const QString& caption, const QString& text) {
         // An unattended start shows no box: the text goes to the error output.
         if (MainForm().Params.NoMessages) {

@@ -454,6 +454,8 @@ public:
         // The closing steps' command-line jobs, after every load, and after a load that ended
         // before reading because the file was missing, refused or damaged.
         std::function<void(bool loadOk, const std::string& problem)> LoadEnded;
+        // The instrument's compensation files the further preferences chose, as readers.
+        std::function<void(LoadSettings&)> ChooseCompensationFiles;
     };
     LoadHooks Hooks;
     // The message boxes and the open dialog; tests answer them.

@@ -178,6 +178,7 @@ void TAnalysisPCR::LoadPath(const std::string& path, const QString& senderName) 
         request.Settings.UnequalChannel = other.UnequalChannel;
         request.Settings.DependOnExpo = other.DependOnExpo;
     }
+    if (Hooks.ChooseCompensationFiles) Hooks.ChooseCompensationFiles(request.Settings);
     request.Texts.Variant_1_str = Text("Variant_1_str");
     request.Texts.Variant_2_str = Text("Variant_2_str");
     request.Texts.TargetNameList = TargetNameList;
