@@ -61,7 +61,7 @@ protected:
         form->RunStartupForm = std::move(startup);
         bool done = false;
         QObject::connect(form.get(), &TMainForm::FirstShowDone, [&] { done = true; });
-        form->show();
+        form->FirstShow();
         EXPECT_TRUE(test::WaitUntil([&] { return done; }));
         return form;
     }

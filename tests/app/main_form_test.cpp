@@ -39,11 +39,16 @@ bool Shows(const QIcon& icon, const QPixmap& picture) {
 }
 
 TEST_F(MainFormTest, ArchiveButtonOfTheStartupFormOpensTheArchiveWindow) {
-    auto form = Start({}, [](TAbout_Form& startup) {
+    bool shownDuringStartup = true;
+    auto form = Start({}, [&](TAbout_Form& startup) {
+        auto* main = qobject_cast<TMainForm*>(startup.parentWidget());
+        shownDuringStartup = main == nullptr || main->isVisible();
         startup.show();
         startup.Button_Archiv->click();
         return StartupFormResult(startup);
     });
+    EXPECT_FALSE(shownDuringStartup);
+    EXPECT_TRUE(form->isVisible());
     const auto& state = MainForm();
     EXPECT_FALSE(state.InstrumentMode);
     EXPECT_EQ(state.WorkStep, 3);
@@ -165,13 +170,20 @@ TEST_F(MainFormTest, AMissingDeviceServerIsShownNotFatal) {
     form->close();
 }
 
+// The main window stays off the screen while the start-up form is open; Cancel ends the
+// program without it ever having been shown.
 TEST_F(MainFormTest, StartupFormCancelledEndsTheProgram) {
-    auto form = Start({}, [](TAbout_Form& startup) {
+    bool shownDuringStartup = true;
+    auto form = Start({}, [&](TAbout_Form& startup) {
+        auto* main = qobject_cast<TMainForm*>(startup.parentWidget());
+        shownDuringStartup = main == nullptr || main->isVisible();
         startup.show();
         startup.Cancel_Button->click();
         return StartupFormResult(startup);
     });
-    EXPECT_TRUE(test::WaitUntil([&] { return !form->isVisible(); }));
+    EXPECT_FALSE(shownDuringStartup);
+    EXPECT_TRUE(test::WaitUntil([&] { return form->Released(); }));
+    EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(form->ExitCode(), 0);
     EXPECT_EQ(FindOpenInstances().Instrument, 0);
 }

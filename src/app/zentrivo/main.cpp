@@ -2,6 +2,7 @@
 // shows the wait window, makes the main window and runs the message loop.
 #include <QApplication>
 #include <QMessageBox>
+#include <QTimer>
 
 #include <string>
 #include <vector>
@@ -34,7 +35,7 @@ int main(int argc, char** argv) {
             CloseWaitWindow();
             return 1;
         }
-        form.show();
+        QTimer::singleShot(0, &form, [&form] { form.FirstShow(); });
         const int loop = app.exec();
         exitCode = loop != 0 ? loop : form.ExitCode();
         CloseWaitWindow();

@@ -90,6 +90,12 @@ public:
 
     // False when the constructor could not read the preferences (the program ends with 1).
     bool Constructed() const { return constructed_; }
+    // True once the close handler has released what the window made.
+    bool Released() const { return released_; }
+    // The first show: command line, start-up operator form and mode, with this window still
+    // off the screen; it shows itself once the mode is settled, and never when the start-up
+    // form is cancelled or another instance takes over. Showing the window first runs it too.
+    void FirstShow();
     // The exit code the program ends with once the window closed.
     int ExitCode() const { return exitCode_; }
 

@@ -41,8 +41,13 @@ void TMainForm::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (shown_) return;
     shown_ = true;
-    // After the window is on screen, as the first show of the original ran.
     QTimer::singleShot(0, this, [this] { FormShow(); });
+}
+
+void TMainForm::FirstShow() {
+    if (shown_) return;
+    shown_ = true;
+    FormShow();
 }
 
 void TMainForm::FormShow() {
@@ -125,6 +130,7 @@ void TMainForm::FormShowMode() {
     resize(950, 700);
     const InstanceMode instanceMode = state.InstrumentMode ? InstanceMode::Instrument : InstanceMode::Archive;
     if (!DecideInstanceAndRegister(instanceMode)) return;
+    if (!isVisible()) show();
     PageControl1Change();
 
     if (state.InstrumentMode) StartInstrumentMode();
@@ -173,14 +179,14 @@ void TMainForm::StartInstrumentMode() {
             ListDevice_Form->Timer_ListDevice->stop();
             auto* wait = new QTimer(this);
             wait->setInterval(50);
-            auto* elapsed = new QElapsedTimer;
+            // Owned by the connection, so a window closed within the wait frees it too.
+            auto elapsed = std::make_shared<QElapsedTimer>();
             elapsed->start();
             connect(wait, &QTimer::timeout, this, [this, wait, elapsed] {
                 const bool up = platform::FindWindow(kServerWindowClass, kServerWindowCaption) != 0;
                 if (!up && elapsed->elapsed() < kServerStartWaitMs) return;
                 wait->stop();
                 wait->deleteLater();
-                delete elapsed;
                 if (!ListDevice_Form->isVisible()) return;
                 if (up) ListDevice_Form->QueryServer();
                 ListDevice_Form->Timer_ListDevice->start();
