@@ -7,6 +7,7 @@
 
 #include "analysis/number_scan.h"
 #include "analysis/standard_curve.h"
+#include "interpretation/family_rows.h"
 #include "interpretation/name_lookup.h"
 #include "interpretation/print_format.h"
 #include "interpretation/result_cases.h"
@@ -18,8 +19,6 @@ namespace lumora {
 
 namespace {
 
-constexpr int kTargetLineHeight = 17;
-constexpr int kHeadingExtraHeight = 30;
 constexpr std::size_t kMaxAlleleLabel = 10;
 
 // The first `count` characters of a UTF-8 text.
@@ -33,8 +32,6 @@ std::string FirstCharacters(const std::string& text, std::size_t count) {
 }
 
 int LineCount(const std::string& text) { return static_cast<int>(SplitLines(text).size()); }
-
-bool NoTarget(const std::string& name) { return name.empty() || name == "-"; }
 
 std::string LinesToTabs(const std::string& text) {
     std::string out;
@@ -64,75 +61,16 @@ std::vector<std::string> TubeTargetNames(ResultFill& f, const TEST_INFO& test, c
     return items;
 }
 
-// What a sample walk hands each tube of a sample whose test is of the page's kind.
-struct TubeOfSample {
-    int Tube;
-    int Row;
-    int Position;
-    const TEST_INFO* Test;
-    bool& HeadingShown;
-    const std::string& Heading;
-};
-
-// The walk both pages share: every row hidden and emptied, then the samples in order, each
-// tube's record reset, the tubes of a sample of the page's kind handed on.
-template <class PerTube>
-void WalkSamples(ResultFill& f, int kind, bool blanksAsTildes, PerTube&& perTube) {
-    if (f.Grids.Result) {
-        for (int r = 1; r <= f.TubeCount; ++r) {
-            f.SetRowHeight(r, kHiddenRowHeight);
-            for (int c = 1; c < f.Grids.Result->ColCount(); ++c) f.Result(c, r, {});
-        }
-    }
-    int row = 0;
-    for (int s = 0; s < f.SampleCount(); ++s) {
-        BIOCENOSE_INFO& info = f.SampleInfo(s);
-        info.Values[1] = 0.0;
-        info.Values[3] = 0.0;
-        bool headingShown = false;
-        if (kind == TestKind::CpAllMy) f.Records.Snp4List.emplace_back();
-        const TEST_INFO* test = nullptr;
-        std::string heading;
-        const std::vector<int> tubes = f.SampleTubes(s);
-        for (std::size_t k = 0; k < tubes.size(); ++k) {
-            if (++row > f.TubeCount) continue;
-            const int t = tubes[k];
-            if (t < 0) continue;
-            ResetTubeResult(f.Records.TubeResults[static_cast<std::size_t>(t)], static_cast<int>(k));
-            if (k == 0) {
-                test = f.TestOf(t);
-                std::string testName = test ? test->Name_Test : std::string();
-                if (blanksAsTildes) std::replace(testName.begin(), testName.end(), ' ', '~');
-                heading = f.Frame.TubeName[static_cast<std::size_t>(t)] + " " + testName;
-            }
-            if (!test || test->Type_Analysis != kind) continue;
-            perTube(TubeOfSample{t, row, static_cast<int>(k), test, headingShown, heading});
-        }
-    }
-}
-
-// Height of a tube's row: its target lines, at least one line; hidden for a tube not selected;
-// the first selected tube of a sample is taller and carries the sample heading in `column`.
-void SizeSampleRow(ResultFill& f, const TubeOfSample& tube, int height, int column) {
-    height = std::max(height, kResultRowHeight);
-    if (!f.Selected(tube.Tube)) {
-        height = kHiddenRowHeight;
-    } else if (!tube.HeadingShown) {
-        height += kHeadingExtraHeight;
-        f.Result(column, tube.Row, tube.Heading);
-        tube.HeadingShown = true;
-    }
-    f.SetRowHeight(tube.Row, height);
-}
-
 std::string TestNameOf(const TEST_INFO* test) { return test ? test->Name_Test : std::string("..."); }
 
 }  // namespace
 
 void FillCpAllPage(ResultFill& f) {
-    WalkSamples(f, TestKind::CpAll, false, [&](const TubeOfSample& tube) {
+    const auto none = [](WalkedSample&) {};
+    WalkPackageSamples(f, TestKind::CpAll, HeadingForm::Plain, true, none, [&](WalkedSample& sample, const WalkedTube& tube) {
         const int t = tube.Tube;
-        const std::vector<std::string> items = TubeTargetNames(f, *tube.Test, tube.Test->CpAll.Tube_Names, tube.Position);
+        const TEST_INFO& test = *sample.Test;
+        const std::vector<std::string> items = TubeTargetNames(f, test, test.CpAll.Tube_Names, tube.Position);
         std::string names;
         std::string values;
         int height = 0;
@@ -154,24 +92,28 @@ void FillCpAllPage(ResultFill& f) {
         f.Result(1, tube.Row, names);
         f.Result(2, tube.Row, values);
         f.Result(4, tube.Row, {});
-        SizeSampleRow(f, tube, height, 4);
+        SizeSampleRow(f, sample, tube, height, 4);
 
         const auto& frameName = f.Frame.TubeName[static_cast<std::size_t>(t)];
         f.MC(1, tube.Row, frameName);
-        f.MC(2, tube.Row, tube.Test->Name_Test);
+        f.MC(2, tube.Row, test.Name_Test);
         const int item = f.In.FluorType;
         if (item >= 0 && item < kChannelCount) f.MC(3, tube.Row, f.PeakText(t, item));
-    });
+    }, none);
 }
 
 void FillCpAllMyPage(ResultFill& f) {
     ClearSnp4List(f.Records);
     const std::string& table = f.In.Texts.MultiLangValue;
-    WalkSamples(f, TestKind::CpAllMy, true, [&](const TubeOfSample& tube) {
+    const auto begin = [&](WalkedSample&) { f.Records.Snp4List.emplace_back(); };
+    const auto none = [](WalkedSample&) {};
+    WalkPackageSamples(f, TestKind::CpAllMy, HeadingForm::TestBlanksAsTildes, true, begin, [&](WalkedSample& sample,
+                                                                                              const WalkedTube& tube) {
         const int t = tube.Tube;
-        const CPALL_My_Package& own = tube.Test->CpAllMy;
-        if (own.use_ic != 0 && !(own.value_ic > 0.0)) f.Problem(*tube.Test, "value_ic");
-        const std::vector<std::string> items = TubeTargetNames(f, *tube.Test, own.Tube_Names, tube.Position);
+        const TEST_INFO& test = *sample.Test;
+        const CPALL_My_Package& own = test.CpAllMy;
+        if (own.use_ic != 0 && !(own.value_ic > 0.0)) f.Problem(test, "value_ic");
+        const std::vector<std::string> items = TubeTargetNames(f, test, own.Tube_Names, tube.Position);
         std::string names;
         std::string labels;
         std::string previous;
@@ -239,13 +181,13 @@ void FillCpAllMyPage(ResultFill& f) {
         f.Result(2, tube.Row, genotype);
         f.Result(4, tube.Row, {});
         f.Result(5, tube.Row, {});
-        Snp4Params& sample = f.Records.Snp4List.back();
-        if (!sample.TestNames.empty()) sample.TestNames += '\t';
-        sample.TestNames += names;
-        sample.Alleles += labels;
-        sample.GenotypeCodes += genotype;
-        SizeSampleRow(f, tube, height, 5);
-    });
+        Snp4Params& snp = f.Records.Snp4List.back();
+        if (!snp.TestNames.empty()) snp.TestNames += '\t';
+        snp.TestNames += names;
+        snp.Alleles += labels;
+        snp.GenotypeCodes += genotype;
+        SizeSampleRow(f, sample, tube, height, 5);
+    }, none);
 
     const int item = f.In.FluorType;
     for (int i = 0; i < f.TubeCount; ++i) {

@@ -11,6 +11,16 @@ const std::vector<InterpretationMessage>& InterpretationMessages() {
         {"DuplicateIdentificator_1_str", nullptr, false},
         {"InvalidTestSettings_str",
          "Настройки этих тестов отсутствуют или выходят за допустимые пределы, их результаты показаны не полностью:", false},
+        {"Unknown_str", nullptr, false},
+        {"PositiveResult_str", nullptr, false},
+        {"BK_str", nullptr, false},
+        {"KBM_str", nullptr, false},
+        {"Marker_str", nullptr, false},
+        {"AZF_SRY_str", nullptr, false},
+        // The flora groups of the biocenosis kits, read from the kit's own language file.
+        {"MIKOPLAZMA_str", nullptr, true},
+        {"F_ANAEROB_str", nullptr, true},
+        {"O_ANAEROB_str", nullptr, true},
     };
     return messages;
 }
@@ -34,6 +44,12 @@ InterpretationTexts LocalizeInterpretationTexts(const std::filesystem::path& fil
     t.MarkerLocateWarning = InterpretationText("MarkerLocateWarning_str", file);
     t.DuplicateIdentificator1 = InterpretationText("DuplicateIdentificator_1_str", file);
     t.InvalidTestSettings = InterpretationText("InvalidTestSettings_str", file);
+    t.Unknown = InterpretationText("Unknown_str", file);
+    t.PositiveResult = InterpretationText("PositiveResult_str", file);
+    t.Bk = InterpretationText("BK_str", file);
+    t.Kbm = InterpretationText("KBM_str", file);
+    t.Marker = InterpretationText("Marker_str", file);
+    t.AzfSry = InterpretationText("AZF_SRY_str", file);
     return t;
 }
 

@@ -30,6 +30,13 @@ struct InterpretationTexts {
     std::string MarkerLocateWarning;      // "MarkerLocateWarning_str"
     std::string DuplicateIdentificator1;  // "DuplicateIdentificator_1_str"
     std::string InvalidTestSettings;      // "InvalidTestSettings_str": heading of the settings problems
+    // The words of the assay families (ResultTexts).
+    std::string Unknown;                  // "Unknown_str"
+    std::string PositiveResult;           // "PositiveResult_str"
+    std::string Bk;                       // "BK_str"
+    std::string Kbm;                      // "KBM_str"
+    std::string Marker;                   // "Marker_str"
+    std::string AzfSry;                   // "AZF_SRY_str"
 };
 InterpretationTexts LocalizeInterpretationTexts(const std::filesystem::path& languageFile);
 

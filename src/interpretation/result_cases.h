@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "interpretation/result_table.h"
@@ -64,6 +65,12 @@ private:
     }
 };
 
+// The tube's test when its index names one of the table's tests, else nullptr.
+const TEST_INFO* TestOfTube(const ResultTableInput& input, int tube);
+// The tubes of a comma-separated well list in list order; a well that names no tube of the
+// first `tubeCount` wells gives -1.
+std::vector<int> WellListTubes(const ResultTableInput& input, std::string_view wells, int tubeCount);
+
 using ResultCase = void (*)(ResultFill& fill);
 
 // Analysis types 0 to 3: sample name, target and control cycles, quantity or verdict.
@@ -76,6 +83,24 @@ void FillMutationPage(ResultFill& fill);
 void FillAllChannelsPage(ResultFill& fill);
 // Types 7, 9 and 17: melting-curve genotypes with the melting grids.
 void FillMeltingGenotypePage(ResultFill& fill);
+// Type 8: HLA-DRB1 typing (the HLA-DQ page silently when asked for).
+void FillHlaDrb1Page(ResultFill& fill);
+// Type 10: biocenosis, the microbial balance.
+void FillBiocenosisPage(ResultFill& fill);
+// Type 11: qualitative package.
+void FillQualitativePackagePage(ResultFill& fill);
+// Type 12: HPV package with the viral loads.
+void FillHpvPage(ResultFill& fill);
+// Type 13: HLA-DQ typing (the HLA-DRB1 page silently when asked for).
+void FillHlaDqPage(ResultFill& fill);
+// Type 14: AZF package.
+void FillAzfPage(ResultFill& fill);
+// Type 15: fetal RhD.
+void FillRhdPage(ResultFill& fill);
+// Type 16: fetal sex.
+void FillGenderPage(ResultFill& fill);
+// Type 18: immunity package.
+void FillImmunityPage(ResultFill& fill);
 // Type 19: Cp_All, one value per named target.
 void FillCpAllPage(ResultFill& fill);
 // Type 20: Cp_All_My, the own genotyping package.

@@ -64,6 +64,9 @@ struct ResultRecords {
     std::vector<BIOCENOSE_INFO> SampleInfo;
     std::vector<ImmunityParams> ImmunityList;  // in sample order
     std::vector<Snp4Params> Snp4List;          // in sample order
+    // TAnalysisPCR::BiocenoseGroupNames: the three flora groups of the biocenosis kit
+    // (mycoplasmas, facultative anaerobes, obligate anaerobes) as its language file names them.
+    std::array<std::string, 3> BiocenoseGroupNames;
     // The qualitative-package and own-SNP pages show percentages in their result column.
     bool PercentShown = false;
 };

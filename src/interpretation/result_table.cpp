@@ -12,9 +12,7 @@ namespace lumora {
 
 namespace {
 
-// The page of each analysis type. The family pages of kinds 1024 (type 8), 8192 (10), 0x3000
-// (11), 0x4000 (12), 1040 (13), 0x5000 (14), 1536 (15), 1792 (16) and 0x6000 (18) are further
-// entries of this table; until they are filled their rows keep their texts.
+// The page of each analysis type.
 constexpr std::array<ResultCase, 21> kResultCases{
     FillQuantityPage,        // 0 relative quantity
     FillQuantityPage,        // 1 absolute quantity
@@ -24,17 +22,17 @@ constexpr std::array<ResultCase, 21> kResultCases{
     FillMutationPage,        // 5 two-dye mutation
     FillAllChannelsPage,     // 6 Ct for all channels
     FillMeltingGenotypePage, // 7 mutation by melting curve
-    nullptr,                 // 8 HLA-DRB1 typing
+    FillHlaDrb1Page,         // 8 HLA-DRB1 typing
     FillMeltingGenotypePage, // 9 mutation by melting curve, older variant
-    nullptr,                 // 10 biocenosis
-    nullptr,                 // 11 qualitative package
-    nullptr,                 // 12 HPV package
-    nullptr,                 // 13 HLA-DQ typing
-    nullptr,                 // 14 AZF
-    nullptr,                 // 15 fetal RhD
-    nullptr,                 // 16 fetal sex
+    FillBiocenosisPage,      // 10 biocenosis
+    FillQualitativePackagePage, // 11 qualitative package
+    FillHpvPage,             // 12 HPV package
+    FillHlaDqPage,           // 13 HLA-DQ typing
+    FillAzfPage,             // 14 AZF
+    FillRhdPage,             // 15 fetal RhD
+    FillGenderPage,          // 16 fetal sex
     FillMeltingGenotypePage, // 17 mutation by melting curve with melting standards
-    nullptr,                 // 18 immunity
+    FillImmunityPage,        // 18 immunity
     FillCpAllPage,           // 19 Cp_All
     FillCpAllMyPage,         // 20 Cp_All_My
 };
@@ -76,11 +74,23 @@ int ResultFill::TubeAt(int position) const {
     return t >= 0 && t < TubeCount ? t : -1;
 }
 
-const TEST_INFO* ResultFill::TestOf(int tube) const {
-    if (!In.Tests || tube < 0 || tube >= kMaxTubes) return nullptr;
-    const int test = Frame.TubeTest[static_cast<std::size_t>(tube)];
-    if (test < 0 || test >= In.CountTest || test >= TestTable::Size()) return nullptr;
-    return &(*In.Tests)[test];
+const TEST_INFO* TestOfTube(const ResultTableInput& in, int tube) {
+    if (!in.Tests || !in.Frame || tube < 0 || tube >= kMaxTubes) return nullptr;
+    const int test = in.Frame->TubeTest[static_cast<std::size_t>(tube)];
+    if (test < 0 || test >= in.CountTest || test >= TestTable::Size()) return nullptr;
+    return &(*in.Tests)[test];
+}
+
+const TEST_INFO* ResultFill::TestOf(int tube) const { return TestOfTube(In, tube); }
+
+std::vector<int> WellListTubes(const ResultTableInput& in, std::string_view wells, int tubeCount) {
+    std::vector<int> tubes;
+    for (const std::string& well : SplitListItems(wells, ",")) {
+        // An empty name would read as well 0: it names no tube.
+        const int t = TrimText(well).empty() ? -1 : WellIndex(well, in.Plate);
+        tubes.push_back(t >= 0 && t < tubeCount ? t : -1);
+    }
+    return tubes;
 }
 
 std::string ResultFill::Fixed1(double value) const { return FixedText(value, 4, 1, In.Separators); }
@@ -99,13 +109,7 @@ int ResultFill::SampleCount() const {
 }
 
 std::vector<int> ResultFill::SampleTubes(int sample) const {
-    std::vector<int> tubes;
-    for (const std::string& well : SplitListItems(Frame.Replicates.ReplicateGroupWells[static_cast<std::size_t>(sample)], ",")) {
-        // An empty name would read as well 0: it names no tube.
-        const int t = TrimText(well).empty() ? -1 : WellIndex(well, In.Plate);
-        tubes.push_back(t >= 0 && t < TubeCount ? t : -1);
-    }
-    return tubes;
+    return WellListTubes(In, Frame.Replicates.ReplicateGroupWells[static_cast<std::size_t>(sample)], TubeCount);
 }
 
 void ResultFill::Problem(const TEST_INFO& test, std::string setting) {

@@ -5,10 +5,15 @@
 // exports read; they never compute Ct, Cp or quantities themselves.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "interpretation/result_records.h"
+#include "resultfile/run_buffers.h"
 #include "shell/number_format.h"
 #include "testdefs/test_info.h"
 #include "workspace/analysis_frame_data.h"
@@ -18,10 +23,28 @@
 
 namespace lumora {
 
+// The main window's immunity messages (common section of the language file, read when the
+// window is first shown; empty when a key is missing).
+struct ImmunityMessages {
+    std::string Valid;                             // "Imm_valid_str"
+    std::string Low;                               // "Imm_low_str"
+    std::array<std::string, 3> State;              // "Imm_0_str" .. "Imm_2_str"
+    std::string Status;                            // "Imm_3_str"
+    std::array<std::string, 3> ConclusionText;     // "Imm_Conclusion_0_str" .. "_2_str"
+    std::array<std::string, 3> Result;             // "Imm_Result_0_str" .. "_2_str"
+};
+
 // The analysis frame's texts the pages write.
 struct ResultTexts {
     std::string Invalid;         // "Invalid_str": the invalid-result word
     std::string MultiLangValue;  // "MultiLangValue_str": the synonym table (name_lookup.h)
+    std::string Unknown;         // "Unknown_str": the undetermined word
+    std::string PositiveResult;  // "PositiveResult_str"
+    std::string Bk;              // "BK_str": the internal-control word
+    std::string Kbm;             // "KBM_str": the sample-collection (material) control word
+    std::string Marker;          // "Marker_str": the position-marker word
+    std::string AzfSry;          // "AZF_SRY_str": the SRY locus in the interface language
+    ImmunityMessages Immunity;
 };
 
 struct ResultTableInput {
@@ -39,6 +62,16 @@ struct ResultTableInput {
     int BoxAllChannel = 0;        // item of Box_AllChannel (per-channel page)
     int CpCtMethodItem = 3;       // item of Cp_Ct_Method, 0 raw data
     bool AddRunLoaded = false;    // an additional-standards file is loaded
+    bool ShowControlChannel = true;  // Show_ControlChannel: control targets shown and counted
+    int IdLang = 0;               // ID_Lang: 0 Russian, else English (the families' own words)
+    // The interface language file; the biocenosis kits' flora-group names are read from the file
+    // named like it with the kit's extension.
+    std::filesystem::path LanguageFile;
+    std::span<const std::int32_t> TubeColors;  // Ana_ColorPump: display colour of each tube
+    const RunBuffers* Run = nullptr;          // the loaded run's fluorescence (the marker rule)
+    // TAnalysisPCR::HlaPassMode: 1 the HLA-DRB1 page runs the HLA-DQ page silently, 2 the
+    // reverse; the HLA page that runs sets it back to 0. Nothing for a null pointer.
+    int* HlaPassMode = nullptr;
     ResultTexts Texts;
     NumberSeparators Separators;  // the user's number format
 };

@@ -11,19 +11,6 @@ namespace lumora {
 
 namespace {
 
-std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {
-    std::string out;
-    if (from.empty()) return std::string(text);
-    std::size_t start = 0;
-    for (std::size_t pos = text.find(from); pos != std::string_view::npos; pos = text.find(from, start)) {
-        out.append(text.substr(start, pos - start));
-        out.append(to);
-        start = pos + from.size();
-    }
-    out.append(text.substr(start));
-    return out;
-}
-
 // Up to three numbers read one after another as "%lf %lf %lf" does; the rest keep their value.
 void ReadThree(std::string_view item, double& a, double& b, double& c) {
     double* targets[3] = {&a, &b, &c};
@@ -40,6 +27,21 @@ std::string Three(double a, double b, double c) {
     return PrintFixed(a, 4, 1) + " " + PrintFixed(b, 4, 1) + " " + PrintFixed(c, 4, 1);
 }
 
+}  // namespace
+
+std::string ReplaceAllText(std::string_view text, std::string_view from, std::string_view to) {
+    std::string out;
+    if (from.empty()) return std::string(text);
+    std::size_t start = 0;
+    for (std::size_t pos = text.find(from); pos != std::string_view::npos; pos = text.find(from, start)) {
+        out.append(text.substr(start, pos - start));
+        out.append(to);
+        start = pos + from.size();
+    }
+    out.append(text.substr(start));
+    return out;
+}
+
 // The sort of the string lists: letter case ignored, by the order of code page 1251.
 bool LessNoCase(const std::string& a, const std::string& b) {
     return platform::CompareNoCase1251(platform::ToCp1251(a), platform::ToCp1251(b)) < 0;
@@ -47,7 +49,7 @@ bool LessNoCase(const std::string& a, const std::string& b) {
 
 void SortNoCase(std::vector<std::string>& items) { std::stable_sort(items.begin(), items.end(), LessNoCase); }
 
-std::string Join(const std::vector<std::string>& items, std::string_view separator) {
+std::string JoinItems(const std::vector<std::string>& items, std::string_view separator) {
     std::string out;
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (i) out += separator;
@@ -56,10 +58,14 @@ std::string Join(const std::vector<std::string>& items, std::string_view separat
     return out;
 }
 
-}  // namespace
+int FindNoCase(const std::vector<std::string>& items, std::string_view entry) {
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (platform::EqualNoCaseUtf8(items[i], entry)) return static_cast<int>(i);
+    return -1;
+}
 
 std::vector<std::string> SplitListItems(std::string_view text, std::string_view separator) {
-    return SplitLines(ReplaceAll(text, separator, "\r\n"));
+    return SplitLines(ReplaceAllText(text, separator, "\r\n"));
 }
 
 double ValueFromList(std::string_view list, std::string_view separator, int index) {
@@ -71,7 +77,7 @@ double ValueFromList(std::string_view list, std::string_view separator, int inde
 }
 
 void ReadMcTempValues(std::string_view text, McWindowSet& w, int group) {
-    const std::string line = GetLine(ReplaceAll(text, "~~", "\r\n"), group);
+    const std::string line = GetLine(ReplaceAllText(text, "~~", "\r\n"), group);
     const std::vector<std::string> items = SplitListItems(line, ";");
     if (items.size() != 4) return;
     w.fill(0.0);
@@ -80,7 +86,7 @@ void ReadMcTempValues(std::string_view text, McWindowSet& w, int group) {
 }
 
 void ReadMcNames(std::string_view text, std::array<std::string, 3>& names, int group) {
-    const std::string line = GetLine(ReplaceAll(text, "~~", "\r\n"), group);
+    const std::string line = GetLine(ReplaceAllText(text, "~~", "\r\n"), group);
     const std::vector<std::string> items = SplitListItems(line, ";");
     if (items.size() != 3) return;
     for (std::size_t i = 0; i < 3; ++i) names[i] = items[i];
@@ -121,21 +127,21 @@ void GroupListText(std::string& text) {
     std::vector<std::string> groups;
     for (std::size_t k = 0; k < keys.size(); ++k) {
         // The items pass once more through a comma list: an item holding a comma splits.
-        std::vector<std::string> list = SplitListItems(Join(items[k], ","), ",");
+        std::vector<std::string> list = SplitListItems(JoinItems(items[k], ","), ",");
         SortNoCase(list);
-        std::string joined = Join(list, ",");
+        std::string joined = JoinItems(list, ",");
         if (!joined.empty() && joined.back() == ',') joined.pop_back();
         groups.push_back(keys[k] + "(" + joined + ")");
     }
     SortNoCase(groups);
-    text = Join(groups, ", ");
+    text = JoinItems(groups, ", ");
 }
 
 void SortListText(std::string& text, std::string_view separator) {
     if (text.empty()) return;
     std::vector<std::string> entries = SplitListItems(text, separator);
     SortNoCase(entries);
-    text = Join(entries, ", ");
+    text = JoinItems(entries, ", ");
 }
 
 }  // namespace lumora

@@ -15,6 +15,20 @@ namespace lumora {
 // at the end adds no empty item).
 std::vector<std::string> SplitListItems(std::string_view text, std::string_view separator);
 
+// Every occurrence of `from` replaced by `to` (nothing for an empty `from`).
+std::string ReplaceAllText(std::string_view text, std::string_view from, std::string_view to);
+
+// The items joined with the separator between them.
+std::string JoinItems(const std::vector<std::string>& items, std::string_view separator);
+
+// The order of the sorted string lists: letter case ignored (ASCII and Cyrillic), by code page
+// 1251; equal entries keep their order.
+bool LessNoCase(const std::string& a, const std::string& b);
+void SortNoCase(std::vector<std::string>& items);
+
+// Position of the first item equal to `entry` without regard to letter case, -1 when none is.
+int FindNoCase(const std::vector<std::string>& items, std::string_view entry);
+
 // ValueFromList: the number ("%lf") at `index` of the separated list; 0 when the index is
 // outside the list or the item does not start with a number.
 double ValueFromList(std::string_view list, std::string_view separator, int index);

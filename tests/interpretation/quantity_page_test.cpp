@@ -84,23 +84,14 @@ TEST_F(QuantityPage, TheChosenTubeOrderDecidesTheRows) {
     EXPECT_EQ(result.Cell(1, 1), "");
 }
 
-TEST_F(QuantityPage, TypesWithoutAPageKeepTheirTextsAndOnlySomeTypesKeepTallRows) {
+TEST_F(QuantityPage, ATypeWithoutAPageKeepsItsTextsButNotItsTallRows) {
+    for (int type = 0; type <= 20; ++type) EXPECT_TRUE(ResultTableFills(type)) << type;
     result.SetCell(2, 1, "old");
     result.SetRowHeight(1, 60);
     EXPECT_FALSE(ResultTableFills(21));
     Fill(21);
     EXPECT_EQ(result.Cell(2, 1), "old");
     EXPECT_EQ(result.RowHeight(1), kResultRowHeight);  // rows taller than one line return to 20
-    for (int type : {8, 10, 11, 12, 13, 15, 16, 18}) {
-        EXPECT_FALSE(ResultTableFills(type)) << type;
-        result.SetRowHeight(1, 60);
-        Fill(type);
-        EXPECT_EQ(result.RowHeight(1), 60) << type;  // these pages size their rows themselves
-        EXPECT_EQ(result.Cell(2, 1), "old") << type;
-    }
-    result.SetRowHeight(1, 60);
-    Fill(14);  // the AZF page sizes nothing of its own
-    EXPECT_EQ(result.RowHeight(1), kResultRowHeight);
 }
 
 TEST_F(QuantityPage, TheAdditionalStandardsGridListsOnlyTheStandardsOfALoadedRun) {

@@ -356,6 +356,9 @@ public:
     ResultRecords Results;
     // Item of the per-channel page's view selector Box_AllChannel.
     int BoxAllChannelItem = 0;
+    // The HLA report and the XML protocol ask the next fill for the other HLA locus' records
+    // (1 the HLA-DQ body on the DRB1 page, 2 the reverse); the HLA page that runs clears it.
+    int HlaPassMode = 0;
     ChartScale AnalysisScale;
     ViewModes Modes;
     ChartDataSource ChartData = ChartDataSource::RunFluor;

@@ -8,6 +8,7 @@
 
 #include "analysis/ui/analysis_result_form.h"
 #include "interpretation/sample_checks.h"
+#include "protocol/run_arrays.h"
 #include "resultfile/run_buffers.h"
 #include "shell/main_state.h"
 #include "shell/preferences.h"
@@ -90,6 +91,24 @@ ResultTableInput TAnalysisPCR::ResultInput() {
     in.AddRunLoaded = lastRequest_.AddRunLoaded;
     in.Texts.Invalid = ViewTexts.Grid.Invalid;
     in.Texts.MultiLangValue = ResultPageTexts.MultiLangValue;
+    in.Texts.Unknown = ResultPageTexts.Unknown;
+    in.Texts.PositiveResult = ResultPageTexts.PositiveResult;
+    in.Texts.Bk = ResultPageTexts.Bk;
+    in.Texts.Kbm = ResultPageTexts.Kbm;
+    in.Texts.Marker = ResultPageTexts.Marker;
+    in.Texts.AzfSry = ResultPageTexts.AzfSry;
+    const TMainFormState& main = MainForm();
+    in.Texts.Immunity = {main.Imm_valid_str,
+                         main.Imm_low_str,
+                         {main.Imm_0_str, main.Imm_1_str, main.Imm_2_str},
+                         main.Imm_3_str,
+                         {main.Imm_Conclusion_0_str, main.Imm_Conclusion_1_str, main.Imm_Conclusion_2_str},
+                         {main.Imm_Result_0_str, main.Imm_Result_1_str, main.Imm_Result_2_str}};
+    in.IdLang = ID_Lang;
+    in.LanguageFile = main.LanguageFile;
+    in.TubeColors = Ana_ColorPump;
+    in.Run = &LoadedRunBuffers();
+    in.HlaPassMode = &HlaPassMode;
     in.Separators = CurrentNumberSeparators();
     return in;
 }
