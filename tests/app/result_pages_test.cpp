@@ -4,20 +4,11 @@
 
 #include <QTabWidget>
 
+#include "app/result_pages_fixture.h"
 #include "app/ui_helpers.h"
-#include "app/zentrivo/main_form.h"
 #include "interpretation/melting_genotype.h"
-#include "platform/registry.h"
-#include "shell/language_file.h"
 #include "shell/main_state.h"
-#include "shell/preferences.h"
-#include "shell/preferences_registry.h"
-#include "shell/ui/localize_form.h"
 #include "shell/value_text.h"
-#include "support/family_runs.h"
-#include "support/test_support.h"
-#include "workspace/ui/analysis_pcr.h"
-#include "workspace/ui/result_grid_view.h"
 
 namespace lumora {
 namespace {
@@ -44,64 +35,9 @@ const Language kEnglish{1, "invalid", "Qualitative\n\ranalysis", "Absolute\n\rCo
                         "Melting curve", "The settings of these tests are missing", "Attention! Samples with the same identifier",
                         "Attention! The marker fluorescence"};
 
-class ResultPages : public ::testing::TestWithParam<Language> {
+class ResultPages : public test::ResultPagesFixture, public ::testing::WithParamInterface<Language> {
 protected:
-    void SetUp() override {
-        MainForm() = TMainFormState{};
-        test::PrepareProgramFolder();
-        platform::Registry registry;
-        ASSERT_TRUE(registry.OpenKey(platform::RegKey(kPreferenceKey), true));
-        registry.WriteString("AutoStart_Analysis", "yes");
-    }
-    void TearDown() override {
-        if (form_) form_->close();
-    }
-
-    // The main window in archive mode with the run opened through the frame's open dialog and
-    // analysed; the frame's boxes are kept.
-    TAnalysisPCR& Open(const test::FamilyRun& run) {
-        file_ = (dir_ / "family.r96").string();
-        test::WriteFileBytes(file_, test::FamilyResultFileBytes(run));
-        form_ = std::make_unique<TMainForm>(std::vector<std::string>{"archive"});
-        EXPECT_TRUE(form_->Constructed());
-        bool shown = false;
-        QObject::connect(form_.get(), &TMainForm::FirstShowDone, [&] { shown = true; });
-        form_->show();
-        EXPECT_TRUE(test::WaitUntil([&] { return shown; }));
-        TAnalysisPCR& frame = *form_->AnalysisPCR1;
-        frame.ShowMessage = [this](QMessageBox::Icon, const QString&, const QString& text) {
-            boxes_.push_back(text.toStdString());
-        };
-        frame.ChooseOpenFile = [this](const ui::FileDialogComponent&) { return QString::fromStdString(file_); };
-        // The run an earlier window left loaded is not saved.
-        frame.AskSaveChanges = [](const QString&, const QString&) { return QMessageBox::No; };
-        // The frame's texts in the language of the test (the main window starts in English).
-        ID_Lang = GetParam().Id;
-        SetLanguage(ID_Lang);
-        MainForm().Messages = LocalizeMainMessages(MainForm().LanguageFile);
-        ui::LocalizeForm(&frame, MainForm().LanguageFile);
-        frame.LocalizeMessages(MainForm().LanguageFile);
-        frame.Open_Result->click();
-        EXPECT_TRUE(frame.LastLoadOk());
-        EXPECT_TRUE(frame.Analysed());
-        return frame;
-    }
-
-    // What the grid's painter writes into a cell.
-    static std::string Painted(const ui::ResultGridView& view, int col, int row) {
-        std::string text;
-        for (const CellPaintStep& step : view.CellSteps(col, row, QRect(0, 0, 300, 35), false))
-            if (step.kind == CellPaintStep::Kind::Text) text += step.Text;
-        return text;
-    }
-    static bool PageShown(const TAnalysisPCR& frame, const QWidget* page) {
-        return frame.Page_Result->isTabVisible(frame.Page_Result->indexOf(page));
-    }
-
-    test::TempDir dir_;
-    std::string file_;
-    std::unique_ptr<TMainForm> form_;
-    std::vector<std::string> boxes_;
+    TAnalysisPCR& Open(const test::FamilyRun& run) { return ResultPagesFixture::Open(run, GetParam().Id); }
 };
 
 TEST_P(ResultPages, QualitativeTubesArePositiveNegativeOrInvalidByTheirControl) {

@@ -136,6 +136,19 @@ TEST_F(ImmunityPage, SamplesThatCannotBeEvaluated) {
     EXPECT_DOUBLE_EQ(Params().Result, -1.0);
 }
 
+TEST_F(ImmunityPage, AMissingQuantityLineReadsAsNoQuantity) {
+    // The reference tube's Fam channel not shown: its quantity line is missing.
+    const std::string cts = "25.0\r\n27.0\r\n26.0\r\n28.0\r\n24.0\r\n27.0\r\n25.0\r\n22.0";
+    const std::string quantities = "5.0\r\n4.3\r\n4.7\r\n4.0\r\n5.3\r\n4.3\r\n5.0\r\n";
+    ImmunityParams params;
+    input.Texts.Immunity.Low = "low";
+    input.Texts.Immunity.ConclusionText[0] = "C0";
+    EvaluateImmunity(input, &Test(), cts, quantities, params);
+    EXPECT_EQ(GetLine(params.Marks, 7), "low");
+    EXPECT_EQ(params.Conclusion, "C0");
+    EXPECT_DOUBLE_EQ(params.Result, -1.0);
+}
+
 TEST(ImmunityTexts, QuantitiesAndBorderPositions) {
     TEST_INFO test;
     test.Immunity.ImmunityPackage_Ni_Param = "40;40;0";

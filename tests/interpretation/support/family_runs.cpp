@@ -269,4 +269,162 @@ FamilyRun CpAllRun() {
     return run;
 }
 
+
+namespace {
+
+// A tube of a package sample: its line in the test's tube list, its roles and its rises.
+FamilyTube PackageTube(const char* name, int test, int code, bool same, std::array<double, 5> midpoints, int mask) {
+    FamilyTube t;
+    t.Name = name;
+    t.Test = test;
+    t.Code = code;
+    t.SameSampleAsPrevious = same;
+    t.ChannelMask = mask;
+    t.Midpoint = midpoints;
+    return t;
+}
+
+int ProbeCode(int ch0, int ch1, int ch2 = 0, int ch3 = 0) { return ch0 | (ch1 << 8) | (ch2 << 16) | (ch3 << 24); }
+
+}  // namespace
+
+FamilyRun BiocenosisRun() {
+    FamilyRun run;
+    TEST_INFO kit = FamilyTest("Флора тест", TestKind::Biocenose, 0x1111);
+    kit.Num_Biocenose = 2;
+    kit.Names_Biocenose = "КВМ\r\nОБМ\r\nВК\r\nНет\r\nLactobacillus_spp.\r\nGardnerella_vaginalis\r\nMycoplasma_hominis\r\n";
+    kit.Names_Comments = "Микоплазмы\r\nОблигатно-анаэробные\r\n";
+    kit.Index_Biocenose[0] = ProbeCode(1, 2, 5, 3);
+    kit.Index_Biocenose[1] = ProbeCode(6, 7);
+    kit.Index_Comments[1] = ProbeCode(2, 1);
+    BIOCENOSE_PREFERENCE& bio = kit.Biocenose;
+    bio.Max_Scale_Bio = 9.0;
+    bio.Min_Scale_Bio = 3.0;
+    bio.Biocenose_Delta_Param = 15;
+    bio.coef_validity = 2.4;
+    bio.lang_Comments = "rus";
+    bio.Biocenose_Ni_Param.fill(45.0);
+    bio.Biocenose_Ei_Param.fill(3.4);
+    bio.Borders[0][0] = 1.0;
+    bio.Borders[0][5] = 4.0;
+    run.Tests.push_back(kit);
+    run.Tubes = {PackageTube("Пациент 1", 0, ProbeCode(1, 2, 5, 3), false, {18, 17, 21, 24, -1}, 0x1111),
+                 PackageTube("Пациент 1", 0, ProbeCode(6, 7), true, {27, -1, -1, -1, -1}, 0x11),
+                 PackageTube("Пациент 2", 0, ProbeCode(1, 2, 5, 3), false, {-1, -1, -1, -1, -1}, 0x1111)};
+    return run;
+}
+
+FamilyRun QualitativePackageRun() {
+    FamilyRun run;
+    TEST_INFO pack = FamilyTest("ИППП пакет", TestKind::QualityPackage, 0x211);
+    pack.Quality.Count_tubes = 2;
+    pack.Quality.Tube_Names = "Chlamydia;Mycoplasma;ВК;-;-\r\nUreaplasma;Trichomonas;ВК;-;-\r\n";
+    run.Tests.push_back(pack);
+    run.Tubes = {PackageTube("Пациент 1", 0, 1, false, {24, -1, 26, -1, -1}, 0x211),
+                 PackageTube("Пациент 1", 0, 2, true, {-1, 30, 26, -1, -1}, 0x211),
+                 PackageTube("Пациент 2", 0, 1, false, {-1, -1, -1, -1, -1}, 0x211)};
+    return run;
+}
+
+FamilyRun AzfRun() {
+    FamilyRun run;
+    TEST_INFO azf = FamilyTest("AZF тест", TestKind::Azf, 0x111);
+    azf.Azf.Count_tubes = 2;
+    azf.Azf.Tube_Names = "ВК;sY84;sY86;-;-\r\nКВМ;sY127;sY254;-;-\r\n";
+    azf.Azf.Level_Result = 37;
+    azf.Azf.Level_SRY = 37;
+    azf.Azf.Level_KBM = 32;
+    run.Tests.push_back(azf);
+    run.Tubes = {PackageTube("Мужчина", 0, 1, false, {25, 27, 28, -1, -1}, 0x111),
+                 PackageTube("Мужчина", 0, 2, true, {24, 28, -1, -1, -1}, 0x111)};
+    return run;
+}
+
+FamilyRun HlaDqRun() {
+    FamilyRun run;
+    TEST_INFO dq = FamilyTest("HLA DQA1", TestKind::HlaDq, 0x211);
+    dq.Hla.Count_tubes = 2;
+    dq.Hla.Tube_Names = "0101;0102;ВК;-;-\r\n0201;0301;ВК;-;-\r\n";
+    dq.Hla.HLA_MC = "0 0 0;0 0 0~~0 0 0;0 0 0~~";
+    dq.Hla.HLA_MC_Names = "-;-;-~~-;-;-~~";
+    dq.Use_Abs = true;
+    dq.MCurve_dt = 1.5;
+    dq.Diff_dt = 1.5;
+    run.Tests.push_back(dq);
+    run.Tubes = {PackageTube("Донор", 0, 1, false, {24, -1, 22, -1, -1}, 0x211),
+                 PackageTube("Донор", 0, 2, true, {-1, 25, 22, -1, -1}, 0x211)};
+    return run;
+}
+
+FamilyRun HlaDrb1Run() {
+    FamilyRun run;
+    TEST_INFO drb1 = FamilyTest("HLA DRB1", TestKind::Hla, 0x11);
+    drb1.Hla.Count_tubes = 2;
+    drb1.Hla.Tube_Names = "01;15;-;-;-\r\n04;КВМ;-;-;-\r\n";
+    run.Tests.push_back(drb1);
+    run.Tubes = {PackageTube("Донор", 0, 1, false, {24, 25, -1, -1, -1}, 0x11),
+                 PackageTube("Донор", 0, 2, true, {-1, 25, -1, -1, -1}, 0x11)};
+    return run;
+}
+
+FamilyRun HpvRun() {
+    FamilyRun run;
+    TEST_INFO hpv = FamilyTest("ВПЧ тест", TestKind::Hpv, 0x2111);
+    hpv.Hpv.Count_tubes = 1;
+    hpv.Hpv.Tube_Names = "HPV16;HPV18;КВМ;ВК\r\n";
+    hpv.Hpv.HPV_Ni_Param = "40;40;40;40";
+    hpv.Hpv.HPV_Ei_Param = "3.3;3.3;3.3;3.3";
+    hpv.Hpv.HPV_type_analysis = "7;7;2;2";
+    hpv.Hpv.Coef_Norm = 5;
+    run.Tests.push_back(hpv);
+    run.Tubes = {PackageTube("Пациентка 1", 0, 1, false, {24, -1, 20, 25, -1}, 0x2111),
+                 PackageTube("Пациентка 2", 0, 1, false, {-1, -1, -1, -1, -1}, 0x2111)};
+    return run;
+}
+
+FamilyRun RhdRun() {
+    FamilyRun run;
+    TEST_INFO rhd = FamilyTest("RHD тест", TestKind::Rhd, 0x121);
+    rhd.Rhd.Count_tubes = 2;
+    rhd.Rhd.Tube_Names = "Fam;Hex;Rox;-;-\r\nFam;Hex;Rox;-;-\r\n";
+    rhd.Rhd.RHD_Borders = {41.0, 35.0, 41.0, 2.0, 1.0};
+    run.Tests.push_back(rhd);
+    run.Tubes = {PackageTube("Беременная 1", 0, 1, false, {30, 26, 30, -1, -1}, 0x121),
+                 PackageTube("Беременная 1", 0, 2, true, {30, 26, 30, -1, -1}, 0x121),
+                 PackageTube("Беременная 2", 0, 1, false, {-1, 26, -1, -1, -1}, 0x121),
+                 PackageTube("Беременная 2", 0, 2, true, {-1, 26, -1, -1, -1}, 0x121),
+                 PackageTube("K+", 0, 1, false, {30, 26, 30, -1, -1}, 0x121)};
+    return run;
+}
+
+FamilyRun GenderRun() {
+    FamilyRun run;
+    TEST_INFO sex = FamilyTest("Пол плода", TestKind::Gender, 0x21);
+    sex.Gender.Count_tubes = 1;
+    sex.Gender.Tube_Names = "Fam;Hex;-;-;-\r\n";
+    sex.Gender.Gender_Borders = {35.0, 37.0};
+    run.Tests.push_back(sex);
+    run.Tubes = {PackageTube("Беременная 1", 0, 1, false, {30, 26, -1, -1, -1}, 0x21),
+                 PackageTube("Беременная 2", 0, 1, false, {-1, 26, -1, -1, -1}, 0x21)};
+    return run;
+}
+
+FamilyRun ImmunityRun() {
+    FamilyRun run;
+    TEST_INFO imm = FamilyTest("Иммунитет", TestKind::Immunity, 0x1);
+    imm.Immunity.Count_tubes = 8;
+    imm.Immunity.Tube_Names = "IFNG;-\r\nIL10;-\r\nIL2;-\r\nTNF;-\r\nTLR4;-\r\nIL4;-\r\nIL6;-\r\nB2M;-\r\n";
+    for (int p = 0; p < 8; ++p) {
+        imm.Immunity.ImmunityPackage_Ni_Param += "40;0;0;0;";
+        imm.Immunity.ImmunityPackage_Ei_Param += "3;0;0;0;";
+        imm.Immunity.ImmunityPackage_Min_Param += "0;0;0;0;";
+    }
+    imm.Immunity.ImmunityPackage_border = "5;30;70;0.5;1;2;0.5;1;2;100;500;1000;1;2;4";
+    imm.Immunity.ImmunityPackage_borderColor = "255;65280;65280;65535;255";
+    run.Tests.push_back(imm);
+    const double cycles[8] = {25, 27, 26, 28, 24, 27, 25, 22};
+    for (int p = 0; p < 8; ++p) run.Tubes.push_back(PackageTube("Пациент", 0, p + 1, p > 0, {cycles[p], -1, -1, -1, -1}, 0x1));
+    return run;
+}
+
 }  // namespace lumora::test

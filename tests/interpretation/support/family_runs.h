@@ -47,5 +47,16 @@ FamilyRun MutationRun();         // kind 512: two dyes
 FamilyRun MeltingGenotypeRun();  // kind 1280: peaks in Fam and Hex against the test's windows
 FamilyRun MeltingStandardsRun(); // kind 784: Fam curves against the test's melting standards
 FamilyRun CpAllRun();            // kind 0x20000: two samples of two tubes, and a test without names
+// The package families, each with a sample that rises, one that does not and, where the family
+// has them, its controls.
+FamilyRun BiocenosisRun();         // kind 8192: a two-tube kit sample and one whose control failed
+FamilyRun QualitativePackageRun(); // kind 0x3000: two tubes with an internal control each
+FamilyRun AzfRun();                // kind 0x5000: the loci of two tubes, one deleted
+FamilyRun HlaDqRun();              // kind 1040: a DQA1 sample of two tubes
+FamilyRun HlaDrb1Run();            // kind 1024: a DRB1 sample of two tubes
+FamilyRun HpvRun();                // kind 0x4000: one tube with types, reference and control
+FamilyRun RhdRun();                // kind 1536: a positive and a negative sample, a positive control
+FamilyRun GenderRun();             // kind 1792: a male and a female sample
+FamilyRun ImmunityRun();           // kind 0x6000: one sample of eight markers
 
 }  // namespace lumora::test

@@ -1,0 +1,185 @@
+// Result files of the package families opened in archive mode: the analysis runs by itself and
+// the family's page shows its rows, verdicts, conclusions and records, in Russian and English.
+#include <gtest/gtest.h>
+
+#include "analysis/standard_curve.h"
+#include "app/result_pages_fixture.h"
+#include "interpretation/print_format.h"
+#include "interpretation/text_lists.h"
+#include "shell/text_lines.h"
+
+namespace lumora {
+namespace {
+
+struct Language {
+    int Id;
+    const char* Invalid;
+    const char* RhdPositive;    // the conclusions as the grid holds them ("@" for blanks)
+    const char* RhdNegative;
+    const char* Male;
+    const char* Female;
+    const char* ImmunityStatus;  // the evaluation's heading, blanks as "_"
+    const char* ImmunityOutside;
+};
+
+void PrintTo(const Language& language, std::ostream* out) { *out << (language.Id == 0 ? "Russian" : "English"); }
+
+const Language kRussian{0, "недостоверно", "RHD@плода@+", "RHD@плода@-", "Пол@плода@-@мужской", "Пол@плода@-@женский",
+                        "Иммунный_статус_=_", "Иммунный статус отклоняется от нормы."};
+const Language kEnglish{1, "invalid", "Fetal@RHD@+", "Fetal@RHD@-", "Fetal@gender@-@male", "Fetal@gender@-@female",
+                        "Immune_status_=_", "The immune status is outside the norm."};
+
+class FamilyPages : public test::ResultPagesFixture, public ::testing::WithParamInterface<Language> {
+protected:
+    TAnalysisPCR& Open(const test::FamilyRun& run) { return ResultPagesFixture::Open(run, GetParam().Id); }
+    static double Conc(const TAnalysisPCR& frame, int channel, int tube) {
+        return frame.Data.ConcValue[static_cast<std::size_t>(frame.Data.Cell(channel, tube))];
+    }
+};
+
+TEST_P(FamilyPages, BiocenosisProbesBarsAndTheInvalidSample) {
+    const Language& lang = GetParam();
+    TAnalysisPCR& frame = Open(test::BiocenosisRun());
+    ASSERT_EQ(frame.Selection.CurrentAnalysis, 10);
+    EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+    const ResultGrid& g = frame.ResultTable;
+    EXPECT_EQ(g.Cell(1, 1), "КВМ\r\nОБМ\r\nLactobacillus_spp.\r\nВК");
+    const double control = Conc(frame, 0, 0);
+    EXPECT_GT(control, 5.0);  // (45 - Ct) / 3.4 of an early rise
+    const std::vector<std::string> values = SplitListItems(g.Cell(2, 1), "\t");
+    ASSERT_EQ(values.size(), 4u);
+    EXPECT_EQ(values[0], FixedText(control, 5, 1, CurrentNumberSeparators()));
+    EXPECT_NE(g.Cell(3, 1).find('\t'), std::string::npos);  // bars
+    EXPECT_EQ(g.Cell(4, 1).rfind("Пациент~1 Флора~тест ", 0), 0u) << g.Cell(4, 1);
+    EXPECT_EQ(g.Cell(1, 2), "Gardnerella_vaginalis\r\nMycoplasma_hominis");
+    EXPECT_EQ(g.Cell(2, 2).substr(g.Cell(2, 2).find('\t')), "\t-");
+    EXPECT_EQ(g.Cell(3, 3), lang.Invalid);  // nothing rose, the internal control neither
+    // The kit's flora groups come from its own language file, whatever the interface language.
+    EXPECT_EQ(frame.Results.BiocenoseGroupNames[0], "Микоплазмы");
+    EXPECT_DOUBLE_EQ(frame.Results.SampleInfo[0].Values[3], RoundToTenth(control));
+    EXPECT_EQ(frame.Results.TubeResults[0].Text6, "pp");
+    EXPECT_EQ(frame.Results.TubeResults[1].Position, 1);
+}
+
+TEST_P(FamilyPages, QualitativePackageVerdictsPerTarget) {
+    const Language& lang = GetParam();
+    TAnalysisPCR& frame = Open(test::QualitativePackageRun());
+    ASSERT_EQ(frame.Selection.CurrentAnalysis, 11);
+    const ResultGrid& g = frame.ResultTable;
+    EXPECT_EQ(g.Cell(1, 1), "Chlamydia\tMycoplasma\tВК");
+    EXPECT_EQ(g.Cell(4, 1), "+\t\u2013\t ");
+    EXPECT_EQ(g.Cell(5, 1), "Пациент 1 ИППП~пакет");
+    EXPECT_EQ(g.Cell(1, 2), "Ureaplasma\tTrichomonas\tВК");
+    EXPECT_EQ(g.Cell(4, 2), "\u2013\t+\t ");
+    EXPECT_EQ(g.Cell(4, 3), std::string(lang.Invalid) + "\t" + lang.Invalid + "\t ");
+    EXPECT_EQ(frame.Results.TubeResults[1].Text4, g.Cell(4, 2));
+}
+
+TEST_P(FamilyPages, AzfLociPresentAndDeleted) {
+    TAnalysisPCR& frame = Open(test::AzfRun());
+    ASSERT_EQ(frame.Selection.CurrentAnalysis, 14);
+    const ResultGrid& g = frame.ResultTable;
+    EXPECT_EQ(g.Cell(1, 1), "ВК\tsY84\tsY86");
+    EXPECT_EQ(g.Cell(3, 1), "N\tN\tN");
+    EXPECT_EQ(g.Cell(3, 2), "+\tN\tDEL");
+    EXPECT_EQ(g.Cell(6, 1), "Мужчина AZF тест");
+    EXPECT_EQ(frame.Results.TubeResults[1].Text1, "+\tN\tDEL");
+    // The material control's cycle.
+    EXPECT_DOUBLE_EQ(frame.Results.SampleInfo[0].Values[1],
+                     RoundToTenth(frame.Data.CtValue[static_cast<std::size_t>(frame.Data.Cell(0, 1))]));
+    EXPECT_GT(frame.Results.SampleInfo[0].Values[1], 0.0);
+}
+
+TEST_P(FamilyPages, HlaDqAllelesAndGenotype) {
+    TAnalysisPCR& frame = Open(test::HlaDqRun());
+    ASSERT_EQ(frame.Selection.CurrentAnalysis, 13);
+    const ResultGrid& g = frame.ResultTable;
+    EXPECT_EQ(g.Cell(1, 1), "0101\t0102\tВК");
+    EXPECT_EQ(g.Cell(3, 1), "0101");
+    EXPECT_EQ(g.Cell(3, 2), "0301");
+    EXPECT_EQ(g.Cell(4, 1), "Донор HLA DQA1 *0101,*0301");
+    EXPECT_EQ(frame.Results.SampleInfo[0].ResultText, "*0101,*0301");
+    EXPECT_EQ(frame.McTable.Cell(1, 1), "Донор");
+}
+
+TEST_P(FamilyPages, HlaDrb1MarksAndGenotype) {
+    TAnalysisPCR& frame = Open(test::HlaDrb1Run());
+    ASSERT_EQ(frame.Selection.CurrentAnalysis, 8);
+    const ResultGrid& g = frame.ResultTable;
+    EXPECT_EQ(g.Cell(1, 1), "01\t15");
+    EXPECT_EQ(g.Cell(4, 1), "+");
+    EXPECT_EQ(g.Cell(4, 2), "-");  // only the material control rose
+    EXPECT_EQ(g.Cell(5, 1), "Донор HLA DRB1 *01,*15");
+    EXPECT_EQ(frame.Results.SampleInfo[0].ResultText, "*01,*15");
+    EXPECT_EQ(frame.Results.TubeResults[0].Text5, "+");
+}
+
+TEST_P(FamilyPages, HpvLoadsNormalisedToTheCellCount) {
+    const Language& lang = GetParam();
+    TAnalysisPCR& frame = Open(test::HpvRun());
+    ASSERT_EQ(frame.Selection.CurrentAnalysis, 12);
+    const ResultGrid& g = frame.ResultTable;
+    EXPECT_EQ(g.Cell(3, 0), "5");
+    EXPECT_EQ(g.Cell(1, 1), "HPV16\tHPV18\tКВМ\tВК");
+    const double hpv16 = RoundToTenth(Conc(frame, 0, 0));
+    const double cells = RoundToTenth(Conc(frame, 2, 0));
+    EXPECT_GT(hpv16, 4.0);
+    EXPECT_EQ(g.Cell(3, 1), TrimText(PrintFixed(5 + RoundToTenth(hpv16 - cells), 4, 1)) + "\t-\t \t \t");
+    EXPECT_EQ(g.Cell(5, 1), "+\t-\t \t \t");
+    EXPECT_EQ(g.Cell(6, 1), "Пациентка 1 ВПЧ тест");
+    const std::string invalid = lang.Invalid;
+    EXPECT_EQ(g.Cell(3, 2), invalid + "\t" + invalid + "\t \t \t");
+    EXPECT_DOUBLE_EQ(frame.Results.SampleInfo[0].Values[1], cells);
+}
+
+TEST_P(FamilyPages, FetalRhdConclusionsAndTheControl) {
+    const Language& lang = GetParam();
+    TAnalysisPCR& frame = Open(test::RhdRun());
+    ASSERT_EQ(frame.Selection.CurrentAnalysis, 15);
+    const ResultGrid& g = frame.ResultTable;
+    EXPECT_EQ(g.Cell(1, 1), "Fam\tHex\tRox");
+    EXPECT_EQ(g.Cell(4, 1), "+\t+\t+");
+    EXPECT_EQ(g.Cell(5, 1), std::string("Беременная 1 RHD тест ") + lang.RhdPositive);
+    EXPECT_EQ(g.Cell(4, 3), "-\t+\t-");
+    EXPECT_EQ(g.Cell(5, 3), std::string("Беременная 2 RHD тест ") + lang.RhdNegative);
+    std::string stored = lang.RhdPositive;
+    std::replace(stored.begin(), stored.end(), '@', ' ');
+    EXPECT_EQ(frame.Results.SampleInfo[0].Conclusion, stored);
+    EXPECT_EQ(frame.Results.SampleInfo[2].ResultText, "+\t+\t+");
+    EXPECT_EQ(frame.Results.SampleInfo[2].Conclusion, "");
+}
+
+TEST_P(FamilyPages, FetalSexConclusions) {
+    const Language& lang = GetParam();
+    TAnalysisPCR& frame = Open(test::GenderRun());
+    ASSERT_EQ(frame.Selection.CurrentAnalysis, 16);
+    const ResultGrid& g = frame.ResultTable;
+    EXPECT_EQ(g.Cell(3, 1), "+\t+");
+    EXPECT_EQ(g.Cell(5, 1), std::string("Беременная 1 Пол плода ") + lang.Male);
+    EXPECT_EQ(g.Cell(3, 2), "-\t+");
+    EXPECT_EQ(g.Cell(5, 2), std::string("Беременная 2 Пол плода ") + lang.Female);
+    EXPECT_EQ(frame.Results.TubeResults[1].Text4, "-\t+");
+}
+
+TEST_P(FamilyPages, ImmunityStatusOfEightMarkers) {
+    const Language& lang = GetParam();
+    TAnalysisPCR& frame = Open(test::ImmunityRun());
+    ASSERT_EQ(frame.Selection.CurrentAnalysis, 18);
+    const ResultGrid& g = frame.ResultTable;
+    EXPECT_EQ(g.Cell(1, 1), "IFNG");
+    EXPECT_EQ(g.Cell(1, 8), "B2M");
+    ASSERT_EQ(frame.Results.ImmunityList.size(), 1u);
+    const ImmunityParams& params = frame.Results.ImmunityList[0];
+    EXPECT_GE(params.Result, 70.0);
+    EXPECT_EQ(params.Conclusion, lang.ImmunityOutside);
+    EXPECT_EQ(g.Cell(5, 1), "Пациент Иммунитет " + std::string(lang.ImmunityStatus) + PrintFixed(params.Result, 4, 1));
+    EXPECT_EQ(frame.Results.SampleInfo[0].Conclusion, PrintFixed(params.Result, 4, 1) + " " + lang.ImmunityOutside);
+    EXPECT_EQ(params.Values.size(), 24u);
+    EXPECT_EQ(params.Colors.back(), 255);  // the state's colour from the test's settings
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, FamilyPages, ::testing::Values(kRussian, kEnglish),
+                         [](const ::testing::TestParamInfo<Language>& info) { return info.param.Id == 0 ? "Russian" : "English"; });
+
+}  // namespace
+}  // namespace lumora
