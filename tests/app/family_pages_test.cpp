@@ -73,6 +73,14 @@ TEST_P(FamilyPages, QualitativePackageVerdictsPerTarget) {
     EXPECT_EQ(g.Cell(4, 2), "\u2013\t+\t ");
     EXPECT_EQ(g.Cell(4, 3), std::string(lang.Invalid) + "\t" + lang.Invalid + "\t ");
     EXPECT_EQ(frame.Results.TubeResults[1].Text4, g.Cell(4, 2));
+
+    // The view menu hides the control channels: the internal control takes no line but still
+    // decides the failed sample.
+    ASSERT_TRUE(frame.Show_ControlChannel->isChecked());
+    frame.Show_ControlChannel->trigger();
+    EXPECT_EQ(g.Cell(1, 1), "Chlamydia\tMycoplasma");
+    EXPECT_EQ(g.Cell(4, 1), "+\t\u2013");
+    EXPECT_EQ(g.Cell(4, 3), std::string(lang.Invalid) + "\t" + lang.Invalid);
 }
 
 TEST_P(FamilyPages, AzfLociPresentAndDeleted) {

@@ -104,6 +104,7 @@ ResultTableInput TAnalysisPCR::ResultInput() {
                          main.Imm_3_str,
                          {main.Imm_Conclusion_0_str, main.Imm_Conclusion_1_str, main.Imm_Conclusion_2_str},
                          {main.Imm_Result_0_str, main.Imm_Result_1_str, main.Imm_Result_2_str}};
+    in.ShowControlChannel = Show_ControlChannel->isChecked();
     in.IdLang = ID_Lang;
     in.LanguageFile = main.LanguageFile;
     in.TubeColors = Ana_ColorPump;
