@@ -9,42 +9,19 @@
 
 #include "device/instrument_link.h"
 #include "platform/process.h"
+#include "simulated_instrument.h"
 #include "platform/usb_socket.h"
 
 namespace {
 
 using namespace lumora;
 
-// A private settings root and one simulated 96-well instrument for the whole run.
-struct SimulatedInstrument {
-    SimulatedInstrument() {
-        char root[] = "/tmp/lumora-bench-XXXXXX";
-        if (::mkdtemp(root) == nullptr) return;
-        rootDir = root;
-        ::setenv("LUMORA_ROOT", root, 1);
-        const std::filesystem::path program = std::filesystem::path(LUMORA_BIN_DIR) / "lumora-instrument";
-        const auto start = platform::StartProgram(program, {"--control", "none", "--instrument", "96:A1000001"});
-        if (!start.Ok()) return;
-        pid = start.pid;
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (platform::DefaultUsbDriver().EnumerateInterfaces(platform::kCyDevInterfaceClass).empty() &&
-               std::chrono::steady_clock::now() < giveUp)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ~SimulatedInstrument() {
-        if (pid > 0) {
-            ::kill(pid, SIGTERM);
-            platform::WaitForProgram(pid, std::chrono::seconds(20));
-        }
-        std::error_code ec;
-        if (!rootDir.empty()) std::filesystem::remove_all(rootDir, ec);
-    }
-    pid_t pid = -1;
-    std::string rootDir;
-};
+using bench::SimulatedInstrument;
+
+// One simulated 96-well instrument in a private settings root for the whole run.
 
 SimulatedInstrument& Simulator() {
-    static SimulatedInstrument instance;
+    static SimulatedInstrument instance({"--control", "none", "--instrument", "96:A1000001"});
     return instance;
 }
 
