@@ -15,6 +15,7 @@
 #include "optics/crosstalk_tables.h"
 #include "platform/paths.h"
 #include "programs/ui/program_page.h"
+#include "run/ui/on_line.h"
 #include "protocol/run_arrays.h"
 #include "resultfile/protocol_card.h"
 #include "resultfile/result_file_reader.h"
@@ -108,6 +109,14 @@ TEST_F(RunStartWindow, TheRunButtonStartsTheRunWritesItsFilesAndHandsItToThePoll
     ASSERT_TRUE(test::WaitUntil([&] { return form->Run().MeasureLinesDone >= 10; }, 120000));
     ASSERT_TRUE(test::WaitUntil([&] { return form->StatusGauge->value() > 0; }, 30000));
     EXPECT_TRUE(form->StatusGauge->isVisible());
+    // The status timer follows the run on the frame: the cycle counted over the program, the
+    // cycles left, the time left.
+    ASSERT_TRUE(test::WaitUntil([&] { return form->On_Line1->NumCycle->text().toInt() >= 1; }, 30000));
+    EXPECT_EQ(form->On_Line1->NumCycle->text().toInt() + form->On_Line1->Remained_Cycles->text().toInt(), 30);
+    EXPECT_TRUE(test::WaitUntil([&] {
+        const QString left = form->On_Line1->TimeForEnd_1->text();
+        return !left.isEmpty() && left != "0:00:00";
+    }, 30000)) << form->On_Line1->TimeForEnd_1->text().toStdString();
     EXPECT_GT(form->StatusGauge->maximum(), 1000) << "the program's duration in device seconds";
     ASSERT_TRUE(test::WaitUntil([&] { return form->RunResultFile().LinesWritten() >= 10; }, 30000));
     EXPECT_TRUE(test::WaitUntil(

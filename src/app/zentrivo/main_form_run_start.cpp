@@ -22,6 +22,7 @@
 #include "run/barcode_autorun.h"
 #include "run/finish_run_file.h"
 #include "run/lis_notify.h"
+#include "run/run_controls.h"
 #include "run/run_polling.h"
 #include "run/run_stop.h"
 #include "run/run_start.h"
@@ -349,6 +350,16 @@ void TMainForm::ShowRunState(const RunStateShow& show) {
     f->NumCycle->setText(QString::number(show.CycleNumber));
     f->Remained_Cycles->setText(QString::number(show.RemainingCycles));
     if (show.RedrawLevel) DrawProgramText(1, show.LevelIndex + 1);
+    TimeLabelValues times;
+    times.Now = ClockTimeText(RunClock::now());
+    times.StartText = RunStartTimeText;
+    times.EndText = RunEndTimeText;
+    if (onLineThread_) {
+        times.TimeLeft = onLineThread_->RunTimeLeft();
+        times.TimeElapsed = onLineThread_->RunTimeElapsed();
+    }
+    f->TimeForEnd_0->setText(Q(TimeLabelText(f->TimeLabelModes[0], times)));
+    f->TimeForEnd_1->setText(Q(TimeLabelText(f->TimeLabelModes[1], times)));
     if (show.DeviceState >= 2 && show.DeviceState <= 4 && !f->Timer_Regime->isActive()) {
         PauseStartTime = RunClock::now();
         if (show.DeviceState == 2) {
