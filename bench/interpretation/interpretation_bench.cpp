@@ -15,7 +15,7 @@ namespace {
 constexpr int kTubes = 384;
 constexpr int kTubesPerSample = 4;
 
-// The test kind each page shows (its first kind); 0 where no page of that type is filled here.
+// The test kind each page shows (its first kind).
 int PageKind(int type) {
     switch (type) {
         case 0: return TestKind::Relative1;
@@ -26,8 +26,17 @@ int PageKind(int type) {
         case 5: return TestKind::SnpTwoDyes;
         case 6: return TestKind::RelativeNorm;
         case 7: return TestKind::SnpMelting;
+        case 8: return TestKind::Hla;
         case 9: return TestKind::SnpMeltingEarly;
+        case 10: return TestKind::Biocenose;
+        case 11: return TestKind::QualityPackage;
+        case 12: return TestKind::Hpv;
+        case 13: return TestKind::HlaDq;
+        case 14: return TestKind::Azf;
+        case 15: return TestKind::Rhd;
+        case 16: return TestKind::Gender;
         case 17: return TestKind::SnpMeltingStandards;
+        case 18: return TestKind::Immunity;
         case 19: return TestKind::CpAll;
         case 20: return TestKind::CpAllMy;
         default: return -1;
@@ -49,7 +58,6 @@ struct Workload {
                                   "Target G;-;IC;Target H;-\r\nTarget I;Target J;IC;Target K;Target L\r\n";
         int test = 0;
         for (int type = 0; type <= 20; ++type) {
-            if (PageKind(type) < 0) continue;
             TEST_INFO& t = (*Tests)[test++];
             t.Name_Test = "Test of page " + std::to_string(type);
             t.Type_Analysis = PageKind(type);
@@ -63,6 +71,28 @@ struct Workload {
             t.CpAllMy.Tube_Names = names;
             t.CpAllMy.use_ic = 1;
             t.CpAllMy.value_ic = 33.0;
+            t.Quality.Tube_Names = t.Azf.Tube_Names = t.Hla.Tube_Names = t.Hpv.Tube_Names = names;
+            t.Rhd.Tube_Names = t.Gender.Tube_Names = t.Immunity.Tube_Names = names;
+            t.Quality.QualityPackage_viewLog = true;
+            t.Quality.QualityPackage_Ni_Param = t.Immunity.ImmunityPackage_Ni_Param = "40;40;40;40;40;40;40;40;40;40;40;40;40;40;40;40";
+            t.Quality.QualityPackage_Ei_Param = t.Immunity.ImmunityPackage_Ei_Param = "3.3;3.3;3.3;3.3;3.3;3.3;3.3;3.3;3.3;3.3;3.3;3.3;3.3;3.3;3.3;3.3";
+            t.Quality.QualityPackage_Min_Param = t.Immunity.ImmunityPackage_Min_Param = "0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0";
+            t.Hla.HLA_MC = "80 78 76;70 72 74~~80 78 76;70 72 74~~80 78 76;70 72 74~~80 78 76;70 72 74~~";
+            t.Hla.HLA_MC_Names = "A;B;C~~A;B;C~~A;B;C~~A;B;C~~";
+            t.Hpv.HPV_type_analysis = "7;7;2;7;7;7;2;7;7;7;2;7;7;7;2;7";
+            t.Hpv.Coef_Norm = 5;
+            t.Rhd.RHD_Borders = {41, 35, 41, 2, 1};
+            t.Gender.Gender_Borders = {35, 37};
+            t.Names_Biocenose = "КВМ\r\nОБМ\r\nВК\r\nНет\r\nLactobacillus\r\nGardnerella\r\n";
+            t.Names_Comments = "Mycoplasmas\r\nObligate\r\n";
+            for (int r = 0; r < kTubesPerSample; ++r) {
+                t.Index_Biocenose[static_cast<std::size_t>(r)] = r == 0 ? 0x03050201 : 0x00000706;
+                t.Index_Comments[static_cast<std::size_t>(r)] = 0x00000102;
+            }
+            t.Biocenose.Max_Scale_Bio = 9.0;
+            t.Biocenose.Min_Scale_Bio = 3.0;
+            t.Biocenose.Biocenose_Delta_Param = 15;
+            t.Biocenose.coef_validity = 2.4;
         }
         Input.CountTest = test;
         for (int t = 0; t < kTubes; ++t) {
@@ -72,6 +102,8 @@ struct Workload {
             f.TubeUsed[i] = t < 4 ? 1 : 2;
             f.TubeConc[i] = t < 4 ? static_cast<float>(std::pow(10.0, t)) : 0.0f;
             f.Tube_Selected[i] = 1;
+            // A biocenosis tube's probes; for the packages the line of the tube in its test.
+            f.TubeCode[i] = t % kTubesPerSample == 0 ? 0x03050201 : 0x00000706;
             f.McGenotype[i] = t % 3 == 0 ? "+" : t % 3 == 1 ? "+-" : "0\r\n-777\r\n";
             f.McStdMatch[i] = {0.9, 0.6, 0.1, 0.8, 0.3, 0.2, 0.1, 0.2, 0.3, 0.1, 0.2, 0.3};
             for (int c = 0; c < kChannelCount; ++c) {
@@ -102,14 +134,15 @@ struct Workload {
         Input.Plate = plate;
         Input.Texts.Invalid = "invalid";
         Input.Texts.MultiLangValue = "IC\r\nSCC\r\nMarker\r\nTBM";
+        Input.Texts.Bk = "IC";
         Input.BoxAllChannel = 2;
     }
 
     // Every tube on the test of the page's kind, then the page.
     std::size_t FillPage(int type) {
         int test = 0;
-        for (int p = 0; p < type; ++p) test += PageKind(p) >= 0 ? 1 : 0;
-        Frame->TubeTest.fill(PageKind(type) >= 0 ? test : 0);
+        for (int p = 0; p < type; ++p) ++test;
+        Frame->TubeTest.fill(test);
         Input.CurrentAnalysis = type;
         return FillResultTable(ResultGrids{&Result, &Additional, &MC, &BK, &PR}, *Records, Input).size();
     }
@@ -134,7 +167,10 @@ void OnePage(benchmark::State& state) {
         benchmark::DoNotOptimize(w.Result.Cell(2, kTubes));
     }
 }
-BENCHMARK(OnePage)->Arg(2)->Arg(4)->Arg(6)->Arg(17)->Arg(19)->Arg(20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(OnePage)
+    ->Arg(2)->Arg(4)->Arg(6)->Arg(8)->Arg(10)->Arg(11)->Arg(12)->Arg(13)->Arg(14)->Arg(15)->Arg(16)->Arg(17)->Arg(18)
+    ->Arg(19)->Arg(20)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace lumora::bench
