@@ -1,0 +1,254 @@
+// Every form as the program builds it against both built language files: each component that
+// shows a text of its own (caption, title, tab, menu item, hint) has a key in its form's section
+// of both files, the English text holds no Cyrillic, and a Russian design text stays Russian.
+// The forms are built with no language file, so their components keep their design texts.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QTabWidget>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "analysis/ui/analysis_result_form.h"
+#include "app/ui_helpers.h"
+#include "app/zentrivo/main_form.h"
+#include "platform/paths.h"
+#include "programs/level_dialog_input.h"
+#include "programs/program_editor.h"
+#include "programs/ui/gradient_form.h"
+#include "programs/ui/incr_temperature.h"
+#include "programs/ui/mc_editor.h"
+#include "programs/ui/program_editor_form.h"
+#include "programs/ui/template_form.h"
+#include "protocol/ui/add_block_pump_form.h"
+#include "testdefs/ui/test_system_form.h"
+#include "shell/language_file.h"
+#include "shell/main_state.h"
+#include "shell/preferences.h"
+#include "shell/ui/about_form.h"
+#include "shell/ui/add_operator_form.h"
+#include "shell/ui/options_form.h"
+#include "support/test_support.h"
+#include "workspace/ui/scale_form.h"
+
+namespace lumora {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool HasLetter(const QString& text) {
+    for (const QChar c : text)
+        if (c.isLetter()) return true;
+    return false;
+}
+
+bool HasCyrillic(const QString& text) {
+    for (const QChar c : text)
+        if (c.script() == QChar::Script_Cyrillic) return true;
+    return false;
+}
+
+bool HasCyrillic(const std::string& text) { return HasCyrillic(QString::fromStdString(text)); }
+
+// A frame or a dialog is a form of its own, as the localisation takes it.
+bool IsSeparateForm(const QObject* object) {
+    return object->property("lumoraFrame").toBool() || qobject_cast<const QDialog*>(object) != nullptr;
+}
+
+struct ShownText {
+    std::string form;       // the form's section
+    std::string component;  // the component's name
+    QString text;           // what it shows without a language file
+    bool hint = false;      // a hint (the "<form>_HINT" section)
+    std::string kind;       // the component's class, named in the report
+};
+
+// Components whose text the program sets from data or from a message text, not from the form's
+// section: the font shown on the font button, the database window's progress line, the
+// scrolling notice of the status bar.
+bool TextIsData(const std::string& form, const std::string& component, bool hint) {
+    static const std::set<std::string> data = {"Options_Form.Font_Button", "MySQL_Form.Label1",
+                                               "MainForm_HINT.RunningStringBox"};
+    return data.count((hint ? form + "_HINT" : form) + "." + component) != 0;
+}
+
+QString CaptionOf(QObject* c) {
+    if (auto* w = qobject_cast<QWidget*>(c)) {
+        if (auto* stack = qobject_cast<QStackedWidget*>(w->parentWidget()))
+            if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget()); tabs && tabs->indexOf(w) >= 0)
+                // The pages of a page control that is never shown (the analysis methods') show nothing.
+                return tabs->isHidden() ? QString() : tabs->tabText(tabs->indexOf(w));
+    }
+    if (auto* label = qobject_cast<QLabel*>(c)) return label->text();
+    if (auto* button = qobject_cast<QAbstractButton*>(c)) return button->text();
+    if (auto* group = qobject_cast<QGroupBox*>(c)) return group->title();
+    if (auto* menu = qobject_cast<QMenu*>(c)) return menu->title();
+    if (auto* action = qobject_cast<QAction*>(c)) return action->isSeparator() ? QString() : action->text();
+    return {};
+}
+
+QString HintOf(QObject* c) {
+    if (qobject_cast<QMenu*>(c)) return {};
+    if (auto* widget = qobject_cast<QWidget*>(c)) return widget->toolTip();
+    return {};
+}
+
+// The texts of one form and the forms inside it.
+void CollectForm(QObject* form, std::vector<ShownText>& out);
+
+void CollectComponents(QObject* form, QObject* parent, std::vector<ShownText>& out) {
+    const std::string section = form->objectName().toStdString();
+    for (QObject* child : parent->children()) {
+        if (IsSeparateForm(child)) {
+            CollectForm(child, out);
+            continue;
+        }
+        const QString name = child->objectName();
+        if (!name.isEmpty() && !name.startsWith("qt_")) {
+            const QString caption = CaptionOf(child);
+            const std::string kind = child->metaObject()->className();
+            const std::string component = name.toStdString();
+            if (HasLetter(caption) && !TextIsData(section, component, false))
+                out.push_back({section, component, caption, false, kind});
+            const QString hint = HintOf(child);
+            if (HasLetter(hint) && !TextIsData(section, component, true))
+                out.push_back({section, component, hint, true, kind});
+        }
+        CollectComponents(form, child, out);
+    }
+}
+
+void CollectForm(QObject* form, std::vector<ShownText>& out) {
+    if (form->objectName().isEmpty()) return;
+    CollectComponents(form, form, out);
+}
+
+struct KeyText {
+    std::string text;
+    bool applies = true;  // the value starts with a kind code the localisation knows
+};
+using SectionKeys = std::map<std::string, KeyText>;  // folded key -> text
+
+std::string Fold(std::string text) {
+    return QString::fromStdString(text).toCaseFolded().toStdString();
+}
+
+SectionKeys KeysOf(const std::string& form, bool hints, const fs::path& file) {
+    SectionKeys keys;
+    if (hints) {
+        for (const auto& e : ReadFormHints(form, file)) keys.emplace(Fold(e.component), KeyText{e.text});
+    } else {
+        for (const auto& e : ReadFormTexts(form, file)) keys.emplace(Fold(e.component), KeyText{e.text, e.kind != nullptr});
+    }
+    return keys;
+}
+
+std::vector<std::string> Problems(const std::vector<ShownText>& texts) {
+    const fs::path ru = platform::InstalledDataDir() / "language_96_test.rus";
+    const fs::path en = platform::InstalledDataDir() / "language_96_test.eng";
+    EXPECT_TRUE(fs::exists(ru) && fs::exists(en));
+    std::map<std::pair<std::string, bool>, std::pair<SectionKeys, SectionKeys>> sections;
+    std::set<std::string> seen;
+    std::vector<std::string> problems;
+    for (const ShownText& t : texts) {
+        const std::string where = (t.hint ? t.form + "_HINT" : t.form) + "." + t.component + " (\"" +
+                                  t.text.toStdString() + "\", " + t.kind + ")";
+        if (!seen.insert(where).second) continue;
+        auto it = sections.find({t.form, t.hint});
+        if (it == sections.end())
+            it = sections.emplace(std::pair{t.form, t.hint}, std::pair{KeysOf(t.form, t.hint, ru), KeysOf(t.form, t.hint, en)})
+                     .first;
+        const SectionKeys& ruKeys = it->second.first;
+        const SectionKeys& enKeys = it->second.second;
+        const auto r = ruKeys.find(Fold(t.component));
+        const auto e = enKeys.find(Fold(t.component));
+        if (r == ruKeys.end()) problems.push_back("missing from the Russian file: " + where);
+        if (e == enKeys.end()) problems.push_back("missing from the English file: " + where);
+        for (const auto& [found, keys, language] : {std::tuple{r, &ruKeys, "Russian"}, std::tuple{e, &enKeys, "English"}})
+            if (found != keys->end() && !found->second.applies)
+                problems.push_back(std::string("no kind code in the ") + language + " file: " + where);
+        if (e != enKeys.end() && HasCyrillic(e->second.text))
+            problems.push_back("Russian text in the English file: " + where + " = " + e->second.text);
+        if (r != ruKeys.end() && HasCyrillic(t.text) && !HasCyrillic(r->second.text))
+            problems.push_back("English text in the Russian file: " + where + " = " + r->second.text);
+    }
+    return problems;
+}
+
+std::string Join(const std::vector<std::string>& items) {
+    std::string out;
+    for (const auto& item : items) out += "\n  " + item;
+    return out;
+}
+
+class FormTexts : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetMainForm();
+        test::PrepareProgramFolder();
+        // No language file in the program folder: every form keeps its design texts.
+        for (const char* name : {"language_96_test.rus", "language_96_test.eng"})
+            fs::remove(fs::path(Application_Dir) / name);
+        MainForm().LanguageFile.clear();
+    }
+    void TearDown() override { test::EndDeviceServers(); }
+};
+
+TEST_F(FormTexts, TheMainWindowAndItsFramesAndDialogs) {
+    TMainForm form({"archive"});
+    ASSERT_TRUE(form.Constructed());
+    std::vector<ShownText> texts;
+    CollectForm(&form, texts);
+    ASSERT_GT(texts.size(), 50u);
+    const auto problems = Problems(texts);
+    EXPECT_TRUE(problems.empty()) << problems.size() << " problems:" << Join(problems);
+}
+
+TEST_F(FormTexts, TheDialogsTheProgramOpens) {
+    ProgramEditor editor;
+    editor.FormShow();
+    EditorLevelGrid grid(editor);
+    double levelValue = 60.0;
+    int cycles = 40;
+    std::vector<std::string> blockCode;
+    std::vector<std::function<std::unique_ptr<QWidget>()>> makers = {
+        [] { return std::unique_ptr<QWidget>(new TAbout_Form(TAbout_Form::Use::Startup)); },
+        [] { return std::unique_ptr<QWidget>(new TAbout_Form(TAbout_Form::Use::About)); },
+        [] { return std::unique_ptr<QWidget>(new TAddOperator_Form()); },
+        [] { return std::unique_ptr<QWidget>(new TOptions_Form()); },
+        [] { return std::unique_ptr<QWidget>(new TAddBlockPump_Form(nullptr)); },
+        [] { return std::unique_ptr<QWidget>(new ui::TForm_Editor()); },
+        [&] { return std::unique_ptr<QWidget>(new ui::TTemplate_Form(blockCode)); },
+        [&] { return std::unique_ptr<QWidget>(new ui::TGradient_Form(grid, levelValue, 0)); },
+        [&] { return std::unique_ptr<QWidget>(new ui::TIncr_Temperature(grid, levelValue, cycles, 1)); },
+        [&] { return std::unique_ptr<QWidget>(new ui::TMC_Editor(grid, levelValue, cycles)); },
+        [] { return std::unique_ptr<QWidget>(new ui::TAnalysisResult_Form(nullptr, fs::path(), QString())); },
+        [] { return std::unique_ptr<QWidget>(new TScale_Form(nullptr, std::nullopt)); },
+        [] { return std::unique_ptr<QWidget>(new ui::TTestSystem_Form(nullptr, ui::TestSystemHooks{})); },
+    };
+    std::vector<ShownText> texts;
+    for (const auto& make : makers) {
+        const std::unique_ptr<QWidget> form = make();
+        CollectForm(form.get(), texts);
+    }
+    const auto problems = Problems(texts);
+    EXPECT_TRUE(problems.empty()) << problems.size() << " problems:" << Join(problems);
+}
+
+}  // namespace
+}  // namespace lumora
