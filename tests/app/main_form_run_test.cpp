@@ -48,5 +48,26 @@ TEST_F(MainFormRun, RunMessagesFromTheBusReachTheirHandlers) {
     Instrument().DeviceSerial.clear();
 }
 
+TEST_F(MainFormRun, TheRunPanelsVolumeIsCheckedWhenTheFieldIsLeftAndRunNeedsAnInstrument) {
+    auto form = StartArchive();
+    std::vector<QString> shown;
+    form->ShowRunMessage = [&](RunIcon, const QString&, const QString& text) { shown.push_back(text); };
+    form->Edit_Volume->setValue(9);
+    emit form->Edit_Volume->editingFinished();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].toStdString(), MainForm().Messages.VolumePump_str);
+    EXPECT_EQ(form->Edit_Volume->value(), 35);
+    form->Edit_Volume->setValue(10);
+    emit form->Edit_Volume->editingFinished();
+    EXPECT_EQ(shown.size(), 1u);
+
+    // Without an instrument the Run button only says so.
+    ASSERT_TRUE(form->RunProgram_Button->isEnabled());
+    form->RunProgram_Button->click();
+    EXPECT_EQ(form->LastRunStartOutcome, RunStartOutcome::Refused);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].toStdString(), MainForm().Messages.DeviceConnect_str);
+}
+
 }  // namespace
 }  // namespace lumora

@@ -21,6 +21,7 @@
 #include "resultfile/load_procedure.h"
 #include "run/barcode_autorun.h"
 #include "run/finish_run_file.h"
+#include "run/pre_run_checks.h"
 #include "run/lis_notify.h"
 #include "run/run_controls.h"
 #include "run/run_polling.h"
@@ -69,6 +70,12 @@ void TMainForm::BuildRunStart() {
     connect(RunProgram_Button, &QPushButton::clicked, this, [this] { RunProgram_ButtonClick(); });
     if (QAction* item = Item("RunProgram_submenu"))
         connect(item, &QAction::triggered, this, [this] { RunProgram_ButtonClick(); });
+    // Leaving the volume field checks it (TMainForm::Edit_VolumeExit); Enter goes on to the comments.
+    connect(Edit_Volume, &QSpinBox::editingFinished, this, [this] {
+        if (VolumeInRange(std::to_string(Edit_Volume->value()))) return;
+        RunMessage(RunIcon::Warning, MainForm().Messages.Attention_str, MainForm().Messages.VolumePump_str);
+        Edit_Volume->setValue(kDefaultVolume);
+    });
     Timer_RunProgram->setSingleShot(true);
     connect(Timer_RunProgram, &QTimer::timeout, this, &TMainForm::Timer_RunProgramTimer);
 
@@ -265,6 +272,7 @@ RunStartHooks TMainForm::RunStartWindowHooks() {
     h.PrepareRunControls = [this] {
         On_Line1->SetPauseToggle(true);
         On_Line1->Sts_EditCurrentBlock->setChecked(false);
+        On_Line1->SetFluorTimer(false);
     };
     h.MakeRunVideoDir = [this](const std::filesystem::path& base) {
         RunVideoDir = MakeRunVideoDir(base);
@@ -296,6 +304,9 @@ void TMainForm::RunProgram_ButtonClick(bool autoRun) {
     // A box of the start runs the event loop: a timer's start while one is under way waits.
     if (runStartBusy_ || !link_ || !MainRegistry) return;
     runStartBusy_ = true;
+    // The run panel loses its hover look while the start runs.
+    RunPanel->setFlat(false);
+    RunPanel->setStyleSheet("QGroupBox { color: black; }");
     RunStartContext context{*link_, *run_, *runResultFile_, onLineThread_.get(), *MainRegistry, Application_Dir};
     context.AutoRunActive = autoRun;
     const RunStartHooks hooks = RunStartWindowHooks();
