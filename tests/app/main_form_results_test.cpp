@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QTimer>
 
 #include <cmath>
 
@@ -30,6 +31,9 @@
 #include "protocol/run_arrays.h"
 #include "workspace/ui/analysis_pcr.h"
 #include "workspace/ui/result_grid_view.h"
+#include "workspace/ui/scale_form.h"
+#include "run/ui/information_form.h"
+#include "run/ui/on_line.h"
 
 namespace lumora {
 namespace {
@@ -469,6 +473,46 @@ TEST_F(MainFormResults, TheAnalysedRunShowsItsCurvesInTheChartAndItsCyclesInTheG
     frame.FlushChart();
     const QColor hexWall(0xD9, 0xEC, 0xD9);
     EXPECT_EQ(plot.axisRect()->backgroundBrush().color(), hexWall);
+    form->close();
+}
+
+// The frame's commands that the main window serves: the protocol page, the information window,
+// and the axis-scale dialog of the on-line charts.
+TEST_F(MainFormResults, TheFramesProtocolInformationAndOnLineScaleCommandsReachTheMainWindow) {
+    SetAutoStart(false);
+    auto form = Start({"archive"});
+    form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
+    TAnalysisPCR& frame = *form->AnalysisPCR1;
+    form->PageControl1->setCurrentWidget(form->Analysis);
+    frame.View_Program->click();
+    EXPECT_EQ(form->PageControl1->currentIndex(), 1);
+    EXPECT_EQ(MainForm().WorkStep, 1);
+    ASSERT_TRUE(frame.Info_ToolButton->isEnabled());
+    frame.Info_ToolButton->click();
+    EXPECT_TRUE(test::WaitUntil([&] { return form->Form_Information->isVisible(); }));
+    form->Form_Information->hide();
+
+    // On the on-line page the dialog edits the fluorescence chart's record; its Log_Y is off.
+    MainForm().WorkStep = 2;
+    form->PageControl1->setCurrentIndex(2);
+    ASSERT_EQ(form->PageControl1->currentIndex(), 2);
+    bool logEnabled = true;
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<TScale_Form*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        answer.stop();
+        logEnabled = dialog->Log_Y->isEnabled();
+        dialog->AutoScale_Ymax->click();
+        dialog->Edit_Ymax->setText("4321");
+        dialog->Ok_Button->click();
+    });
+    answer.start();
+    form->On_Line1->Scale_Button->click();
+    EXPECT_FALSE(logEnabled);
+    EXPECT_FALSE(form->On_Line1->FluorScale.AutoYMax);
+    EXPECT_EQ(form->On_Line1->FluorScale.YMax, 4321);
     form->close();
 }
 

@@ -15,8 +15,11 @@
 #include "resultfile/load_procedure.h"
 #include "resultfile/recent_results.h"
 #include "shell/main_state.h"
+#include "run/ui/information_form.h"
+#include "run/ui/on_line.h"
 #include "shell/other_preferences_model.h"
 #include "workspace/ui/analysis_pcr.h"
+#include "workspace/ui/scale_form.h"
 
 namespace lumora {
 
@@ -83,6 +86,24 @@ void TMainForm::ConnectAnalysisFrame() {
         box.exec();
     };
     connect(Item("LoadArchiv_submenu"), &QAction::triggered, this, [this] { AnalysisPCR1->Open_ResultClick("Open_Result"); });
+    AnalysisPCR1->ShowProtocolPage = [this] {
+        MainForm().WorkStep = 1;
+        PageControl1->setCurrentIndex(1);
+        PageControl1Change();
+    };
+    AnalysisPCR1->SetProgramInformation([this] {
+        if (Form_Information && !Form_Information->isVisible()) Form_Information->show();
+    });
+    // The axis-scale dialog for the on-line charts: on the on-line page it edits the chart of the
+    // button's tag (its logarithmic axis stays as it is); the chart is drawn again afterwards.
+    On_Line1->Hosting.ScaleDialog = [this](int tag, ChartScale& scale, OnLineAxis bottom, OnLineAxis left) {
+        std::optional<ScaleFormTarget> target;
+        if (PageControl1->currentIndex() == 2) target = ScaleFormTarget{&scale, {bottom.Min, bottom.Max}, {left.Min, left.Max}};
+        TScale_Form dialog(this, target, tag);
+        dialog.Log_Y->setEnabled(false);
+        dialog.exec();
+        return true;
+    };
 }
 
 void TMainForm::AnalysisLoadEnded(bool loadOk, const std::string& problem) {

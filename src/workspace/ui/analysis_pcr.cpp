@@ -68,6 +68,9 @@ TAnalysisPCR::TAnalysisPCR(QWidget* parent) : QWidget(parent) {
                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
     };
     ConnectControls();
+    // The analysis-parameters dialog and the information window come from their owners.
+    SetParametersDialog({});
+    SetProgramInformation({});
     Tool_ShowPanelClick();
     built_ = true;
 }

@@ -210,10 +210,10 @@ public:
     // The analysis-parameters dialog; the run is analysed again after OK. The dialog belongs to
     // the test analysis settings: without it (RunParametersDialog unset) the buttons are off.
     QPushButton* Preference_Button;
-    std::function<int(int tag)> RunParametersDialog;
+    void SetParametersDialog(std::function<int(int tag)> run);
     void Preference_ButtonClick();
     // The program-information window of the run control; without it the Info buttons are off.
-    std::function<void()> ShowProgramInformation;
+    void SetProgramInformation(std::function<void()> show);
     void Info_ButtonClick();
 
     // The chart side: Chart_Box with the tool strips Panel4 (method, channel selector Fluor_Type,
@@ -537,6 +537,8 @@ private:
     std::unique_ptr<CellTextMeter> gridMeter_;
     bool loading_ = false;
     bool built_ = false;
+    std::function<void()> showProgramInformation_;
+    std::function<int(int tag)> runParametersDialog_;
     int lastTypeItem_ = 0;
     int closedOnTypeItem_ = -1;
     int rememberedMethodItem_ = 3;

@@ -329,19 +329,31 @@ void TAnalysisPCR::CpALL_GroupClick(QObject* sender) {
     Cp_Ct_MethodCloseUp();
 }
 
+void TAnalysisPCR::SetParametersDialog(std::function<int(int)> run) {
+    runParametersDialog_ = std::move(run);
+    Preference_Button->setEnabled(static_cast<bool>(runParametersDialog_));
+    Preference_Button->setProperty("lumora_unavailable", !runParametersDialog_);
+}
+
 void TAnalysisPCR::Preference_ButtonClick() {
-    if (!RunParametersDialog) return;
+    if (!runParametersDialog_) return;
     const int tag = ParametersDialogTag(Test_Type->currentText().isEmpty() ? std::string()
                                                                           : std::to_string(Test_Type->currentData().toInt()),
                                         Count_Test);
-    const int result = RunParametersDialog(tag);
+    const int result = runParametersDialog_(tag);
     if (result == 1 && Data.PointsCount != 0) {
         if (SaveResult_ButtonClick()) Open_ResultClick(kToolPreference);
     }
 }
 
+void TAnalysisPCR::SetProgramInformation(std::function<void()> show) {
+    showProgramInformation_ = std::move(show);
+    Info_ToolButton->setEnabled(static_cast<bool>(showProgramInformation_));
+    Info_ToolButton->setProperty("lumora_unavailable", !showProgramInformation_);
+}
+
 void TAnalysisPCR::Info_ButtonClick() {
-    if (ShowProgramInformation) ShowProgramInformation();
+    if (showProgramInformation_) showProgramInformation_();
 }
 
 }  // namespace lumora
