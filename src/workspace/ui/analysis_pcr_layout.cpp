@@ -12,6 +12,8 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
+#include <map>
+
 #include <qcustomplot.h>
 
 #include "analysis/ui/analysis_result_form.h"
@@ -437,8 +439,36 @@ void TAnalysisPCR::BuildChartOverlays() {
     Filter_MC->hide();
 }
 
+namespace {
+
+// The short captions of the panels' tools; their hints say what they do.
+QString ToolCaption(const char* name, const char* hint) {
+    static const std::map<std::string, const char*> captions{
+        {"Open_ToolButton", "Открыть"}, {"Save_ToolButton", "Сохр."}, {"SaveAs_ToolButton", "Экспорт"},
+        {"ExportAs_ToolButton", "Данные"}, {"ExportQuorvexLIS_Button", "ЛИС"}, {"Email_ToolButton", "Почта"},
+        {"StatePump_ToolButton", "Пробирки"}, {"Info_ToolButton", "Инфо"}, {"StCurve_ToolButton", "Ст. кр."},
+        {"Fit_ToolButton", "Произв."}, {"ResultPlate_ToolButton", "Планшет"}, {"AnalysisPCR_ToolButton", "PCR"},
+        {"Select_ToolButton", "Выбор"}, {"All_ToolButton", "Все"}, {"NegativePCR_ToolButton", "-PCR"},
+        {"Filter_ToolButton", "Фильтр"}, {"ToolButton24", "..."}, {"xml_protocol", "XML"},
+        {"OnlySinglePump_ToolButton", "1 пр."}, {"ScaleCoef_ToolButton", "Масштаб"}, {"Ct_ToolButton", "Ct"},
+        {"MC_color_ToolButton", "Цвет"}, {"ViewX_ToolButton", "t°"}, {"ViewPick_ToolButton", "Окна"},
+        {"standartMC_ToolButton", "Станд."}, {"Report_ToolButton", "Общий"}, {"BioReport_ToolButton", "Биоц."},
+        {"SnpReport_ToolButton", "SNP"}, {"HpvReport_ToolButton", "ВПЧ"}, {"Qp_ToolButton", "Qp"},
+        {"HLA_ToolButton", "HLA"}, {"AZF_ToolButton", "AZF"}, {"OncoGen_ToolButton", "Онко"}, {"RHD_ToolButton", "RhD"},
+        {"Gender_ToolButton", "Пол"}, {"ImmunityReport_ToolButton", "Имм."}, {"WrMySQL_ToolButton", "Запись"},
+        {"RdMySQL_ToolButton", "Чтение"}, {"WrTest_ToolButton", "Тест"}, {"WrAllMySQL_ToolButton", "Все"},
+        {"OpticCalibration_ToolButton", "Опт."}, {"SpectrCalibration_ToolButton", "Спектр"},
+        {"UnequalCalibration_ToolButton", "Неравн."}, {"Info_MC", "MC"}, {"OnlySelect_ToolButton", "Выбр."},
+        {"ColorIndicate_ToolButton", "Цвет"}, {"LocationNum_ToolButton", "№ пол."}, {"ProtocolNum_ToolButton", "№ прот."},
+    };
+    const auto it = captions.find(name);
+    return QString::fromUtf8(it != captions.end() ? it->second : hint);
+}
+
+}  // namespace
+
 QToolButton* TAnalysisPCR::PanelTool(QWidget* bar, const char* name, const char* hint, bool checkable) {
-    auto* b = StripButton(bar, name, QString::fromUtf8(hint).section(' ', 0, 0), QString::fromUtf8(hint), checkable);
+    auto* b = StripButton(bar, name, ToolCaption(name, hint), QString::fromUtf8(hint), checkable);
     b->setAutoRaise(true);
     b->setFixedHeight(22);
     bar->layout()->addWidget(b);
@@ -600,6 +630,10 @@ void TAnalysisPCR::BuildToolPanels() {
     TypeANALYSIS->setParent(bars[10]);
     bars[10]->layout()->addWidget(TypeANALYSIS);
     TypeANALYSIS->show();
+
+    // A panel is as wide as the design has it, or as its tools' captions need.
+    for (QFrame* panel : Panel_Instr_)
+        panel->setProperty("fullWidth", std::max(panel->property("fullWidth").toInt(), panel->sizeHint().width()));
 
     // The results plate over the chart belongs to the plate map, which is still to come.
     Tool_ShowResultPlate = StripButton(Panel3, "Tool_ShowResultPlate", QString::fromUtf8("Планшет"),

@@ -20,8 +20,10 @@ TEST_F(AnalysisFrameTest, AToolPanelSlidesOpenBesideTheToolBarAndClosesUnlessPin
     ASSERT_FALSE(panel->isVisible());
     f.Tool_Instr[1]->click();
     EXPECT_TRUE(panel->isVisible());
-    EXPECT_LT(panel->width(), 200);
-    ASSERT_TRUE(test::WaitUntil([&] { return panel->width() == 200; }));
+    const int full = panel->property("fullWidth").toInt();
+    EXPECT_GE(full, 200);
+    EXPECT_LT(panel->width(), full);
+    ASSERT_TRUE(test::WaitUntil([&] { return panel->width() == full; }));
     // Its right edge is 2 pixels left of the tool bar, at the row of its button.
     EXPECT_EQ(panel->geometry().right() + 1, f.Panel_Instr->mapTo(&f, QPoint(0, 0)).x() - 2);
     EXPECT_EQ(panel->y(), f.Tool_Instr[1]->mapTo(&f, QPoint(0, 0)).y() + 1);
