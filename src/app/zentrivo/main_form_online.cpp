@@ -66,6 +66,8 @@ void TMainForm::BuildOnLine() {
     h.Run = run_.get();
     h.ResultFileErrors = [this] { return runResultFile_->Errors(); };
     h.OpenAnalysis = [this] {
+        // The run just finished is the current run the analysis frame loads.
+        MainForm().CurrentRunFile = RunResultPath.string();
         MainForm().WorkStep = 3;
         PageControl1->setCurrentIndex(3);
         PageControl1Change();

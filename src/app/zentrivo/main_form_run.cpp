@@ -110,7 +110,16 @@ void TMainForm::BuildRunThreads() {
         });
     };
     hooks.ManualMeasureState = [this] { return manualMeasureThread_->State(); };
-    hooks.ResumeManualMeasure = [this] { manualMeasureThread_->Resume(); };
+    hooks.ResumeManualMeasure = [this] {
+        // The round takes the frames of the run as the run start laid it out.
+        ManualMeasureSetup setup;
+        setup.DeviceType = MainForm().DeviceType;
+        setup.OpticsV4 = Instrument().OpticsV4;
+        setup.ChannelMask = run_->Arrays.ChannelMask;
+        setup.Repeats = run_->Arrays.Repeats;
+        manualMeasureThread_->Setup(setup);
+        manualMeasureThread_->Resume();
+    };
     // What the on-line page shows of each pass (main_form_online.cpp).
     AddOnLineHooks(hooks);
     onLineThread_ = std::make_unique<RunPolling>(*link_, *run_, *runResultFile_, std::move(hooks));

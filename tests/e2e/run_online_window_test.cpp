@@ -1,0 +1,355 @@
+// Whole runs from the main window's Run button against a simulated 96-well instrument at an
+// accelerated clock, followed on the On-line page: curves in every channel of the test, the
+// temperature chart following the block, pause, added cycles, skip, the end of the program
+// stopping the run, the file finished and sealed and opened for analysis with the Ct values of
+// the plate; a stop that comes while a fetch is under way; the instrument unplugged and plugged
+// in again in the middle of a run.
+#include "e2e/run_start_window.h"
+
+#include <QMessageBox>
+#include <QSpinBox>
+
+#include <algorithm>
+#include <sstream>
+
+#include "device/instrument_link.h"
+#include "instrument/transport/control_socket.h"
+#include "platform/registry.h"
+#include "protocol/run_arrays.h"
+#include "resultfile/checksum.h"
+#include "resultfile/result_file_reader.h"
+#include "run/run_polling.h"
+#include "run/run_state.h"
+#include "run/running_arrays.h"
+#include "run/ui/histogram_form.h"
+#include "optics/ui/video_online_form.h"
+#include "run/ui/information_form.h"
+#include "run/ui/on_line.h"
+#include "shell/preferences_registry.h"
+#include "support/simulated_instrument.h"
+#include "workspace/ui/analysis_pcr.h"
+
+namespace lumora {
+namespace {
+
+constexpr const char* kSerial = "L5000043";
+// Device seconds per real second: the first measurement of the example program comes about
+// four real seconds after the start, the whole program in about a minute.
+constexpr int kClock = 30;
+constexpr int kSamples = 8;
+
+// The tubes of the run as the plate has them (online_plate.txt): the Fam and Hex threshold
+// cycles the analysis must find near, 0 for no product.
+struct PlateTube {
+    int Tube;
+    double FamCt, HexCt;
+};
+constexpr PlateTube kPlate[] = {
+    {0, 17, 24},  {12, 17, 24}, {24, 23, 24}, {36, 23, 24}, {48, 0, 24}, {60, 0, 24},
+    {72, 0, 24},  {84, 0, 24},  {1, 20, 24},  {13, 20, 24}, {25, 0, 0},  {37, 0, 0},
+};
+constexpr int kRunTubes = static_cast<int>(std::size(kPlate));
+
+std::filesystem::path ControlSocket() { return std::filesystem::path(std::getenv("LUMORA_ROOT")) / "instrument-control.sock"; }
+
+// What the control socket's status line says of the instrument.
+struct SimStatus {
+    std::string State;
+    int Block = 0, Cycle = 0, Measurements = 0;
+    double Temperature = 0;
+};
+
+SimStatus ParseStatus(const std::string& reply) {
+    SimStatus s;
+    std::istringstream in(reply);
+    in >> s.State;
+    std::string field;
+    while (in >> field) {
+        const auto eq = field.find('=');
+        if (eq == std::string::npos) continue;
+        const std::string key = field.substr(0, eq);
+        const std::string value = field.substr(eq + 1);
+        if (key == "block") s.Block = std::stoi(value);
+        else if (key == "cycle") s.Cycle = std::stoi(value);
+        else if (key == "measurements") s.Measurements = std::stoi(value);
+        else if (key == "temperature") s.Temperature = std::stod(value);
+    }
+    return s;
+}
+
+// The finished file against the instrument: every measurement it made, each whole and in its
+// place, the checksum line at the end.
+void ExpectFileHoldsEveryMeasurement(const std::filesystem::path& path, int measurements) {
+    const std::string bytes = test::ReadFileBytes(path);
+    EXPECT_TRUE(HasValidHashLine(bytes));
+    ResultReadOptions options;
+    options.DeviceType = 0;
+    const LoadedResultFile file = ReadResultFileBytes(bytes, options);
+    EXPECT_EQ(file.Counts.PointsCount, measurements);
+    EXPECT_EQ(file.Counts.LinesCount, measurements * 5 * file.Counts.RepeatsPerDye);
+}
+
+struct OnLineRun : ::testing::Test, test::RunWindow {
+    test::SimulatedInstrument sim{{"--control", ControlSocket().string(), "--clock", std::to_string(kClock), "--scenario",
+                                   LUMORA_FIXTURE("online_plate.txt").string(), "--instrument",
+                                   std::string("96:") + kSerial}};
+    test::TempDir results;
+    std::vector<std::string> frameBoxes;     // boxes and questions of the on-line frame
+    std::vector<std::string> analysisBoxes;  // and of the analysis frame
+    std::vector<std::string> modals;         // message boxes nobody answered
+    QTimer modalWatch;
+
+    void SetUp() override {
+        // A message box without a test's answer would wait for ever: it is noted and closed.
+        modalWatch.setInterval(50);
+        QObject::connect(&modalWatch, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            modals.push_back(box->text().toStdString());
+            box->reject();
+        });
+        modalWatch.start();
+        ASSERT_TRUE(sim.Start().Ok()) << sim.Start().error;
+        ASSERT_TRUE(test::WaitForInterface(platform::kCyDevInterfaceClass));
+        // The finished run is analysed as soon as it is opened.
+        test::PrepareProgramFolder();
+        platform::Registry registry;
+        ASSERT_TRUE(registry.OpenKey(platform::RegKey(kPreferenceKey), true));
+        registry.WriteString("AutoStart_Analysis", "yes");
+        ASSERT_TRUE(StartAndConnect(kSerial));
+        MainForm().ResultDir = results.Path().string();
+        chosen = results.Path() / "online.r96";
+        form->AnalysisPCR1->ShowMessage = [this](QMessageBox::Icon, const QString&, const QString& text) {
+            analysisBoxes.push_back(text.toStdString());
+        };
+        TOn_Line::Host& h = form->On_Line1->Hosting;
+        h.ShowBox = [this](StopBoxIcon, const QString&, const QString& text) { frameBoxes.push_back(text.toStdString()); };
+        h.AskYesNo = [this](const QString&, const QString& text) {
+            frameBoxes.push_back("? " + text.toStdString());
+            return true;
+        };
+        h.AskYesNoCancel = [this](const QString&, const QString& text) {
+            frameBoxes.push_back("? " + text.toStdString());
+            return StopAnswer::Yes;
+        };
+    }
+    void TearDown() override {
+        for (const auto& m : modals) ADD_FAILURE() << "unanswered " << m;
+        StopAndClose();
+        test::EndDeviceServers();
+    }
+
+    std::string Control(const std::string& line) { return instrument::SendControlCommand(ControlSocket(), line); }
+    SimStatus Status() { return ParseStatus(Control(std::string("status ") + kSerial)); }
+    std::string Command(int channel, const std::string& line) {
+        std::string reply = Control("command " + std::string(kSerial) + " " + std::to_string(channel) + " " + line);
+        return reply.substr(0, reply.find('\n'));
+    }
+
+    TOn_Line& Frame() { return *form->On_Line1; }
+    RunningRun& Run() { return form->Run(); }
+    int LinesPerMeasurement() { return 5 * Run().Arrays.Repeats; }
+    int Measurements() { return Run().MeasureLinesDone / LinesPerMeasurement(); }
+
+    void Start() {
+        ASSERT_TRUE(BuildProtocol(kSamples));
+        boxes.clear();
+        ASSERT_EQ(PressRun(), RunStartOutcome::Started) << (boxes.empty() ? std::string() : boxes.back());
+        for (const auto& box : boxes) ADD_FAILURE() << box;
+    }
+
+    // Points of the tube's curve in the channel shown.
+    int CurvePoints(int tube) { return static_cast<int>(Frame().FluorChart.Series[static_cast<std::size_t>(tube)].Points.size()); }
+    double CurveRise(int tube) {
+        const auto& p = Frame().FluorChart.Series[static_cast<std::size_t>(tube)].Points;
+        return p.empty() ? 0.0 : p.back().Y - p.front().Y;
+    }
+    void ShowChannel(int channel) {
+        Frame().Box_Fluor->setCurrentIndex(channel);
+        Frame().Box_FluorSelect();
+    }
+
+    // The end of the run: the analysis of the finished file.
+    void WaitForAnalysis() {
+        ASSERT_TRUE(test::WaitUntil([&] { return form->AnalysisPCR1->Analysed(); }, 120000))
+            << "device state " << Instrument().DeviceState << ", boxes: " << frameBoxes.size();
+    }
+};
+
+TEST_F(OnLineRun, AWholeRunIsFollowedPausedExtendedSkippedAndOpenedForAnalysis) {
+    Start();
+    ASSERT_TRUE(Instrument().RunActive);
+    EXPECT_EQ(form->PageControl1->currentIndex(), 2) << "the run is followed on the On-line page";
+    const int usedTubes = static_cast<int>(std::count(Run_PumpEnable.begin(), Run_PumpEnable.begin() + 96, 1));
+    ASSERT_EQ(usedTubes, kRunTubes) << "the samples with the test's controls";
+    for (const PlateTube& p : kPlate) ASSERT_EQ(Run_PumpEnable[static_cast<std::size_t>(p.Tube)], 1) << p.Tube;
+
+    // Pause as soon as the instrument runs its program: the instrument pauses and the frame
+    // shows the phase; Continue takes it on.
+    ASSERT_TRUE(test::WaitUntil([&] { return Instrument().DeviceState == 1; }, 60000));
+    Frame().PausaContinue_Button->click();
+    EXPECT_TRUE(RunPaused);
+    ASSERT_TRUE(test::WaitUntil([&] { return Status().State == "paused"; }, 20000));
+    ASSERT_TRUE(test::WaitUntil([&] { return Instrument().DeviceState == 2; }, 20000));
+    EXPECT_TRUE(Frame().Timer_Regime->isActive());
+    EXPECT_NE(Frame().RegimeCaption.toStdString().find(Frame().Pause_str), std::string::npos);
+    Frame().PausaContinue_Button->click();
+    EXPECT_FALSE(RunPaused);
+    ASSERT_TRUE(test::WaitUntil([&] { return Status().State == "running"; }, 20000));
+
+    // Cycles added to the measuring block once the status timer saw it begin.
+    ASSERT_TRUE(test::WaitUntil(
+        [&] { return Instrument().CurrentBlock == 2 && Instrument().BlockChanged && Instrument().DeviceState == 1; },
+        60000));
+    Frame().Sts_EditCurrentBlock->click();
+    ASSERT_TRUE(Frame().Add_Button->isEnabled());
+    Frame().Edit1->setValue(4);
+    Frame().Add_Button->click();
+    EXPECT_NE(std::find(RunProgramLines.begin(), RunProgramLines.end(), "XCYC 34"), RunProgramLines.end());
+    EXPECT_EQ(Command(3, "XGB 1").substr(0, 2), "34") << "the instrument runs the longer block";
+    EXPECT_GE(Run().Arrays.Capacity, 34);
+    EXPECT_FALSE(Frame().Sts_EditCurrentBlock->isChecked());
+
+    // Curves grow in every channel of the test while the temperature follows the block.
+    ASSERT_TRUE(test::WaitUntil([&] { return Measurements() >= 4; }, 60000));
+    ASSERT_TRUE(test::WaitUntil([&] { return CurvePoints(0) >= 4; }, 20000));
+    ASSERT_TRUE(Frame().Timer_Fluor->isActive() || Measurements() >= 4);
+    ShowChannel(1);
+    EXPECT_GE(CurvePoints(0), 4) << "Hex";
+    ShowChannel(0);
+    for (const PlateTube& p : kPlate) EXPECT_GE(CurvePoints(p.Tube), 4) << "every tube of the run has its curve";
+    EXPECT_FALSE(Frame().FluorChart.Series[2].Active) << "a tube outside the run has no curve";
+    const auto& temperatures = Frame().TempChart.Points;
+    ASSERT_FALSE(temperatures.empty());
+    const auto [low, high] = std::minmax_element(temperatures.begin(), temperatures.end(),
+                                                 [](const auto& a, const auto& b) { return a.Y < b.Y; });
+    EXPECT_GT(high->Y, 88.0) << "the denaturation of every cycle";
+    EXPECT_LT(low->Y, 66.0) << "the annealing of every cycle";
+    EXPECT_FALSE(Frame().NumCycle->text().isEmpty());
+
+    // The histogram and the instrument's display show the run too.
+    Frame().Histogramma_Button->click();
+    EXPECT_TRUE(form->Histogramma_Form->isVisible());
+    const std::string screen = Control(std::string("display ") + kSerial);
+    EXPECT_NE(screen.find("EXAMPLE_1"), std::string::npos) << screen;
+    Frame().Additional_Info_Button->click();
+    ASSERT_TRUE(form->Form_Information->isVisible());
+    EXPECT_EQ(form->Form_Information->Label_Device->text().toStdString(), kSerial);
+    EXPECT_EQ(form->Form_Information->Label_FileName->toolTip().toStdString(), chosen.string());
+
+    // The frame view: with its box ticked the camera frames of the next measurement come.
+    Frame().Video_Button->click();
+    TVideoOnline_Form& video = *form->VideoOnline_Form;
+    ASSERT_TRUE(video.isVisible());
+    video.Manual_createImage->click();
+    ASSERT_TRUE(video.FramesWanted());
+    ASSERT_TRUE(test::WaitUntil([&] { return video.Frame(TVideoOnline_Form::FrameSlot(1, 1)).has_value(); }, 60000))
+        << "the Hex frame of the second exposure";
+    ASSERT_TRUE(test::WaitUntil([&] { return !video.Shown().isNull(); }, 20000));
+    // The frames of the measurement are kept in the run's video folder.
+    auto frameFiles = [&] {
+        int n = 0;
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(form->RunVideoDir, ec))
+            if (entry.path().extension() == ".dat" && entry.path().filename().string().rfind("video_", 0) == 0 &&
+                entry.file_size() == 752u * 292u * 2u)
+                ++n;
+        return n;
+    };
+    ASSERT_TRUE(test::WaitUntil([&] { return frameFiles() >= 4; }, 20000)) << form->RunVideoDir;
+    video.Manual_createImage->click();
+    EXPECT_FALSE(video.FramesWanted());
+
+    // Skip the rest of the longer block near its end.
+    ASSERT_TRUE(test::WaitUntil([&] { return Instrument().CurrentBlock == 2 && Instrument().CurrentCycle >= 30; }, 120000));
+    Frame().Sts_EditCurrentBlock->click();
+    ASSERT_TRUE(Frame().Skip_Button->isEnabled());
+    frameBoxes.clear();
+    Frame().Skip_Button->click();
+    ASSERT_EQ(frameBoxes.size(), 2u);
+    EXPECT_EQ(frameBoxes[1], Frame().OkRemain_str);
+    const int skippedAt = Instrument().CurrentCycle;
+
+    // The hold block stops the run by itself once the block has cooled; the file is finished
+    // and sealed and opened on the Analysis page.
+    WaitForAnalysis();
+    EXPECT_FALSE(Instrument().RunActive);
+    EXPECT_NE(std::find(frameBoxes.begin(), frameBoxes.end(), Frame().StopMsg_2_str), frameBoxes.end());
+    EXPECT_EQ(form->PageControl1->currentIndex(), 3);
+    const int measured = Status().Measurements;
+    EXPECT_GE(measured, skippedAt + 1);
+    EXPECT_LE(measured, skippedAt + 3) << "skipped after cycle " << skippedAt;
+    ExpectFileHoldsEveryMeasurement(chosen, measured);
+
+    const AnalysisFrameData& data = form->AnalysisPCR1->Data;
+    ASSERT_EQ(data.PointsCount, measured);
+    auto ct = [&](int channel, int tube) { return data.CtValue[static_cast<std::size_t>(data.Cell(channel, tube))]; };
+    // The threshold cycle lies a little before the plate's cycle of a tenth of the amplitude.
+    for (const PlateTube& p : kPlate) {
+        SCOPED_TRACE("tube " + std::to_string(p.Tube));
+        for (int channel : {0, 1}) {
+            const double expected = channel == 0 ? p.FamCt : p.HexCt;
+            if (expected == 0) {
+                EXPECT_EQ(ct(channel, p.Tube), -1.0) << "no product in channel " << channel;
+            } else {
+                EXPECT_GT(ct(channel, p.Tube), expected - 4) << "channel " << channel;
+                EXPECT_LT(ct(channel, p.Tube), expected + 1.5) << "channel " << channel;
+            }
+        }
+    }
+    EXPECT_LT(ct(0, 0), ct(0, 1)) << "the sample's earlier product crosses before the control's";
+    EXPECT_LT(ct(0, 1), ct(0, 24));
+}
+
+// The run buttons wait while a fetch is under way; the stop that comes then is the status
+// timer's, when the instrument ends its program. A fault stops the program while a slow
+// measurement is being fetched: the stop waits for the pass, and the measurement is in the file.
+TEST_F(OnLineRun, AProgramEndingWhileAMeasurementIsFetchedKeepsEveryMeasurement) {
+    Start();
+    ASSERT_TRUE(test::WaitUntil([&] { return Measurements() >= 3; }, 60000));
+    // The next blocks the instrument sends come late: the fetch of the next measurement takes
+    // a few seconds, the status timer's exchanges coming between its blocks.
+    ASSERT_EQ(Control(std::string("fault ") + kSerial + " late-bulk:ms=1500,count=4"), "ok\n");
+    const std::filesystem::path log = form->Link()->DeviceLogFile.FileName();
+    ASSERT_TRUE(test::WaitUntil([&] {
+        const std::vector<std::string> commands = test::LoggedCommands(test::ReadFileBytes(log));
+        return !commands.empty() && commands.back().rfind("FDB ", 0) == 0;
+    }, 60000));
+    const int before = Measurements();
+    ASSERT_EQ(Control(std::string("fault ") + kSerial + " run-fault:status=0xC000,code=0x21"), "ok\n");
+
+    WaitForAnalysis();
+    EXPECT_FALSE(Instrument().RunActive.load());
+    ASSERT_GE(frameBoxes.size(), 2u);
+    EXPECT_EQ(frameBoxes[0], Frame().EmergencyMsg_Error_str + " (0xc000):0x21");
+    EXPECT_EQ(frameBoxes[1], Frame().StopMsg_Error_str);
+    const int measured = Status().Measurements;
+    EXPECT_GT(measured, before);
+    EXPECT_EQ(Measurements(), measured);
+    ExpectFileHoldsEveryMeasurement(chosen, measured);
+    EXPECT_EQ(form->AnalysisPCR1->Data.PointsCount, measured);
+}
+
+TEST_F(OnLineRun, AnInstrumentUnpluggedAndPluggedInAgainMidRunLosesNoMeasurement) {
+    Start();
+    ASSERT_TRUE(test::WaitUntil([&] { return Measurements() >= 3; }, 60000));
+    ASSERT_EQ(Control(std::string("remove ") + kSerial), "ok\n");
+    ASSERT_TRUE(test::WaitUntil([&] { return !Instrument().DeviceConnected; }, 30000));
+    const int lost = Measurements();
+    // The instrument goes on measuring while the program cannot reach it.
+    ASSERT_TRUE(test::WaitUntil([&] { return Status().Measurements >= lost + 2; }, 60000));
+    ASSERT_EQ(Control(std::string("arrive ") + kSerial), "ok\n");
+    ASSERT_TRUE(test::WaitUntil([&] { return Instrument().DeviceConnected.load(); }, 60000));
+    EXPECT_TRUE(Instrument().RunActive.load()) << "the run is still followed";
+    ASSERT_TRUE(test::WaitUntil([&] { return Measurements() >= lost + 3; }, 60000))
+        << "the measurements made meanwhile are fetched";
+
+    Frame().Stop_Button->click();
+    WaitForAnalysis();
+    const int measured = Status().Measurements;
+    EXPECT_EQ(Measurements(), measured);
+    ExpectFileHoldsEveryMeasurement(chosen, measured);
+}
+
+}  // namespace
+}  // namespace lumora
