@@ -225,14 +225,21 @@ void TOptions_Form::BuildInterfacePage() {
     Button_1024_768 = Named(new QPushButton("1024*768", Preference_Sheet), "Button_1024_768");
     Button_1024_768->setToolTip(U("Размер главного окна приложения :  1024*768"));
     Label24 = Label(Preference_Sheet, "Label24", "(Изменения вступят в силу после перезапуска приложения)");
+    // The main window sets the English interface at every start; the box chooses only the
+    // file the program entry takes the window captions from.
+    Label_LangNote = Label(Preference_Sheet, "Label_LangNote",
+                           "Главное окно всегда на английском языке; выбранный язык даёт названия окон программы "
+                           "при следующем запуске");
+    Label_LangNote->setWordWrap(true);
     grid->addWidget(Label16, 0, 0);
     grid->addWidget(Font_Button, 0, 1);
     grid->addWidget(Label28, 1, 0);
     grid->addWidget(Box_Lang, 1, 1);
-    grid->addWidget(Style_Application, 2, 0, 1, 2);
-    grid->addWidget(Button_1024_768, 3, 1);
-    grid->addWidget(Label24, 4, 0, 1, 2);
-    grid->setRowStretch(5, 1);
+    grid->addWidget(Label_LangNote, 2, 0, 1, 2);
+    grid->addWidget(Style_Application, 3, 0, 1, 2);
+    grid->addWidget(Button_1024_768, 4, 1);
+    grid->addWidget(Label24, 5, 0, 1, 2);
+    grid->setRowStretch(6, 1);
     connect(Font_Button, &QPushButton::clicked, this, &TOptions_Form::Font_ButtonClick);
     connect(Button_1024_768, &QPushButton::clicked, this, &TOptions_Form::Button_1024_768Click);
     connect(Box_Lang, qOverload<int>(&QComboBox::activated), this, [this] { Preference_Sheet->setFocus(); });

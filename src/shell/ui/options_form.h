@@ -66,6 +66,8 @@ public:
     // Interface page.
     QPushButton* Font_Button;
     QLabel *Label16, *Label28, *Label24;
+    // Under the language box: what the choice does, since the main window is always English.
+    QLabel* Label_LangNote;
     QComboBox* Box_Lang;
     ui::RadioGroup* Style_Application;
     QPushButton* Button_1024_768;

@@ -155,6 +155,9 @@ TEST_F(OptionsFormTest, ArchiveModeShowsOnlyTheInterfacePageAndOkStillStoresEver
     for (int i = 0; i < form.PageControl1->count(); ++i) {
         EXPECT_EQ(form.PageControl1->isTabVisible(i), form.PageControl1->widget(i) == form.Preference_Sheet) << i;
     }
+    // The main window is English whatever the box holds; the box says what it does instead.
+    EXPECT_TRUE(form.Label_LangNote->isVisible());
+    EXPECT_TRUE(form.Label_LangNote->text().contains(QString::fromUtf8("английском")));
     form.Box_Lang->setCurrentIndex(0);
     form.Ok_Button->click();
     EXPECT_EQ(ID_Lang, 0);
