@@ -38,7 +38,12 @@ ProgramChartView::ProgramChartView(QWidget* parent) : QCustomPlot(parent) {
     new chart::PaintHook(this, [this](QCPPainter* p) { Chart_ProgramAfterDraw(p); });
 }
 
-void ProgramChartView::SetTitle(const QString& title) { title_->setText(title); }
+void ProgramChartView::SetTitle(const QString& title) {
+    if (title_->text() == title) return;
+    title_->setText(title);
+    // The program is drawn before its title is known: the chart is painted again with it.
+    replot();
+}
 QString ProgramChartView::Title() const { return title_->text(); }
 
 void ProgramChartView::DrawProgram(InfoProgram& info, int holdPauseChartWidth) {

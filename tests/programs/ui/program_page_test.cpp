@@ -111,10 +111,14 @@ TEST_F(ProgramPageTest, WholeProgramChartExpandsTheCycles) {
 }
 
 TEST_F(ProgramPageTest, RunPanelVolumeGoesIntoTheHeaderLine) {
+    // What the chart last painted as its title.
+    QString painted;
+    QObject::connect(page.Chart_Program, &QCustomPlot::afterReplot, [&] { painted = page.Chart_Program->Title(); });
     volume = 50;
     page.List_ProgramClick();
     EXPECT_EQ(page.CurrentProgram().front(), "XPRG 0 50 0");
     EXPECT_EQ(page.Chart_Program->Title(), QString::fromUtf8("   EXAMPLE_1  (50  мкл)"));
+    EXPECT_EQ(painted, page.Chart_Program->Title()) << "the chart is painted with the program's own title";
 }
 
 TEST_F(ProgramPageTest, BadFileNamesItsLineAndReplacesNothing) {
