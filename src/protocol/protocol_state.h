@@ -99,6 +99,10 @@ struct ProtocolFrameTexts {
         TestAbsent_str, ReplaceTests_str, Continue_str, OpenImport_str, AbsentResearch_str,
         Warning_OperatorProfile_str, AbsentTest_str, Warning_ProtocolFormat_str_0, Warning_ProtocolFormat_str_1,
         Warning_NotEqualProgram_str;
+    // Told when the add button finds no test to offer.
+    std::string NoTests_str =
+        "Список тестов пуст. Тесты задаются в редакторе тестов (меню \"Тест\") или в файле Test_INFO.ini "
+        "папки программы.";
 };
 
 // One tube of a sample of the samples lists.

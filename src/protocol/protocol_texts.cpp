@@ -37,6 +37,7 @@ const std::vector<std::pair<const char*, TextMember>>& TextKeys() {
         {"Warning_ProtocolFormat_str_0", &ProtocolFrameTexts::Warning_ProtocolFormat_str_0},
         {"Warning_ProtocolFormat_str_1", &ProtocolFrameTexts::Warning_ProtocolFormat_str_1},
         {"Warning_NotEqualProgram_str", &ProtocolFrameTexts::Warning_NotEqualProgram_str},
+        {"NoTests_str", &ProtocolFrameTexts::NoTests_str},
     };
     return keys;
 }

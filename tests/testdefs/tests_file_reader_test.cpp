@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "platform/paths.h"
 #include "platform/registry.h"
 #include "signing_support.h"
 #include "tests_file_support.h"
@@ -262,6 +265,35 @@ TEST(TestsFileReader, TheTableReadVerifiesWhateverTheCertificateDates) {
         ASSERT_FALSE(r.Failed);
         EXPECT_EQ(f.table[0].Sign_State, SignVerified);
         EXPECT_TRUE(r.Warnings.empty());
+    }
+}
+
+// The installed program folder brings example tests of the main kinds, unsigned, so that a new
+// user can build a protocol at once.
+TEST(TestsFileReader, TheInstalledExampleTestsReadAsUnsignedTestsOfTheMainKinds) {
+    TestsFolder f;
+    test::WriteFileBytes(f.File(), test::ReadFileBytes(platform::InstalledDataDir() / "Test_INFO.ini"));
+    const auto r = f.Read();
+    ASSERT_FALSE(r.Failed) << r.Error;
+    EXPECT_TRUE(r.Warnings.empty());
+    ASSERT_EQ(f.count, 4);
+    std::vector<int32_t> kinds;
+    for (int i = 0; i < f.count; ++i) {
+        SCOPED_TRACE(f.table[i].Name_Test);
+        kinds.push_back(f.table[i].Type_Analysis);
+        EXPECT_EQ(f.table[i].Sign_State, SignUnsigned);
+        EXPECT_FALSE(f.table[i].Manual_Test.empty());
+        EXPECT_EQ(f.table[i].Text_Program.rfind("XPRG ", 0), 0u);
+    }
+    std::sort(kinds.begin(), kinds.end());
+    EXPECT_EQ(kinds, (std::vector<int32_t>{TestKind::Qualitative, TestKind::Quantitative, TestKind::Melting,
+                                            TestKind::SnpTwoDyes}));
+    for (int i = 0; i < f.count; ++i) {
+        const TEST_INFO& quant = f.table[i];
+        if (quant.Type_Analysis != TestKind::Quantitative) continue;
+        EXPECT_EQ(TypePumpStandardCount(quant.Type_Pump), 5);
+        EXPECT_DOUBLE_EQ(quant.Conc_Standart[0][0], 1e7);
+        EXPECT_DOUBLE_EQ(quant.Conc_Standart[0][4], 1e3);
     }
 }
 

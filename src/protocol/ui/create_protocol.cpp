@@ -617,7 +617,10 @@ bool TCreate_Protocol::ConcEditable(int row) const {
 }
 
 void TCreate_Protocol::Add_ButtonClick() {
-    if (Count_Test <= 0) return;
+    if (Count_Test <= 0) {
+        ShowWarning(Text(MainForm().Messages.Attention_str), Text(State.Texts.NoTests_str));
+        return;
+    }
     TAddBlockPump_Form dialog(this, this);
     if (dialog.exec() == QDialog::Accepted) AfterTestsAdded();
 }

@@ -208,6 +208,14 @@ TEST_F(FrameTest, BiocenoseProtocolAcceptsQualityPackageButNotHla) {
     });
 }
 
+TEST_F(FrameTest, AddWithoutAnyTestSaysSo) {
+    Count_Test = 0;
+    QTest::mouseClick(frame->Add_Button, Qt::LeftButton);
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].startsWith(QString::fromUtf8("Список тестов пуст."))) << warnings[0].toStdString();
+    EXPECT_EQ(frame->State.ProtocolRowCount, 0);
+}
+
 TEST_F(FrameTest, FilterWithoutTestsWarnsAndDisablesOk) {
     WithDialog([&](TAddBlockPump_Form& d) {
         emit d.Type_ShowTest->activated(3);
