@@ -6,42 +6,22 @@
 #include "platform/codepage.h"
 #include "platform/file_io.h"
 #include "run/result_naming.h"
+#include "shell/xml_text.h"
 
 namespace lumora {
-
-namespace {
-
-std::string Attribute(const std::string& value) {
-    std::string out;
-    for (const char c : value) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\r': out += "&#13;"; break;
-            case '\n': out += "&#10;"; break;
-            case '\t': out += "&#9;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
-
-}  // namespace
 
 std::string LisNotificationXml(const std::string& numProtocol, const std::string& serial, LisNotification kind,
                                const std::string& error, const std::tm& now) {
     char time[64];
     std::snprintf(time, sizeof time, "%04d-%02d-%02d %02d:%02d", now.tm_year + 1900, now.tm_mon + 1, now.tm_mday,
                   now.tm_hour, now.tm_min);
-    std::string execution = "<execution device_id=\"" + Attribute(serial) + "\"";
+    std::string execution = "<execution device_id=\"" + XmlAttributeText(serial) + "\"";
     if (kind == LisNotification::Started) execution += " started=\"" + std::string(time) + "\"";
     else execution += " finished=\"" + std::string(time) + "\"";
-    if (kind == LisNotification::FinishedWithError) execution += " error=\"" + Attribute(error) + "\"";
+    if (kind == LisNotification::FinishedWithError) execution += " error=\"" + XmlAttributeText(error) + "\"";
     execution += "/>";
     const std::string text = "<?xml version=\"1.0\" encoding=\"windows-1251\" standalone=\"yes\"?>\r\n<package><plate id=\"" +
-                             Attribute(numProtocol) + "\"/>" + execution + "</package>\r\n";
+                             XmlAttributeText(numProtocol) + "\"/>" + execution + "</package>\r\n";
     return platform::ToCp1251(text);
 }
 

@@ -1,6 +1,7 @@
 #include "testdefs/test_editor_load.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "shell/number_format.h"
 #include "shell/text_lines.h"
@@ -41,7 +42,8 @@ namespace {
 // Items separated by ";" or line breaks.
 std::vector<std::string> ListItems(const std::string& text) { return SplitLines(SemicolonsToLines(text)); }
 
-// Items of a tube line: each name ends with ";" (a last one may lack it).
+}  // namespace
+
 std::vector<std::string> TubeItems(const std::string& line) {
     std::vector<std::string> items;
     size_t start = 0;
@@ -53,8 +55,6 @@ std::vector<std::string> TubeItems(const std::string& line) {
     }
     return items;
 }
-
-}  // namespace
 
 std::string MergeBiocenoseNames(const std::string& names, const std::string& languageNames) {
     if (TrimText(names).empty()) return SemicolonsToLines(languageNames);
@@ -172,6 +172,39 @@ std::string FitParameterList(const std::string& list, int items) {
     std::string out;
     for (const auto& p : parts) out += p + ";";
     return out;
+}
+
+std::string TubeColorList(const std::vector<std::string>& colorCells, int tubes, int rowsPerTube) {
+    std::string out;
+    for (int t = 0; t < tubes; ++t) {
+        const size_t row = static_cast<size_t>(t * rowsPerTube);
+        const std::string cell = row < colorCells.size() ? TrimText(colorCells[row]) : std::string();
+        out += (cell.empty() ? std::string("0xff") : cell) + " ";
+    }
+    return out;
+}
+
+std::string ColorCellText(uint32_t bgr) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%x", bgr);
+    return text;
+}
+
+std::optional<uint32_t> ColorOfCell(const std::string& text) {
+    const std::string trimmed = TrimText(text);
+    std::string_view t = trimmed;
+    if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) t.remove_prefix(2);
+    if (t.empty() || t.size() > 8) return std::nullopt;
+    uint32_t value = 0;
+    for (char c : t) {
+        int d = -1;
+        if (c >= '0' && c <= '9') d = c - '0';
+        else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+        if (d < 0) return std::nullopt;
+        value = value * 16 + static_cast<uint32_t>(d);
+    }
+    return value;
 }
 
 }  // namespace lumora

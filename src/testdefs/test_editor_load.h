@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,9 +51,22 @@ std::string* PackageTubeNamesOf(TEST_INFO& test);
 std::string* PackageColorsOf(TEST_INFO& test);
 int32_t* PackageCountOf(TEST_INFO& test);
 
+// Items of a ";"-separated text (a tube line, a name list): each item ends with ";", a last one
+// may lack it.
+std::vector<std::string> TubeItems(const std::string& line);
+
 // The tube-package page's names text from the name cells of n tubes (rowsPerTube cells a
 // tube): each cell followed by ";" ("-" for a blank cell), each tube by CR-LF.
 std::string TubeNamesFromCells(const std::vector<std::string>& cells, int tubes, int rowsPerTube);
+// The colour list of a package from the colour cell of the first row of every tube: each
+// trimmed cell ("0xff" for an empty one) followed by a blank.
+std::string TubeColorList(const std::vector<std::string>& colorCells, int tubes, int rowsPerTube);
+// A colour as the colour cells hold it: lower-case hexadecimal of the Windows colour value.
+std::string ColorCellText(uint32_t bgr);
+// The Windows colour value (0x00BBGGRR) of a colour cell's text; nothing when it is not
+// hexadecimal.
+std::optional<uint32_t> ColorOfCell(const std::string& text);
+
 // The three per-channel parameter lists of a package kind (0x3000, 0x4000, 0x6000) padded
 // with "0" or cut to 4 items a tube.
 std::string FitParameterList(const std::string& list, int items);

@@ -17,37 +17,6 @@ namespace {
 
 constexpr std::string_view ReportFormsSection = "#ReportForms";
 
-// A text file never holds a zero byte (a file cut short by a crash often ends in zeros), and
-// a heading that opens with "[" closes with "]" (a cut heading would otherwise glue the next
-// lines to the section before it).
-void CheckStructure(std::string_view bytes, const std::string& fileName) {
-    std::string section;
-    int lineNumber = 0;
-    size_t pos = 0;
-    while (pos < bytes.size()) {
-        size_t end = bytes.find_first_of("\r\n", pos);
-        if (end == std::string_view::npos) end = bytes.size();
-        const std::string_view line = bytes.substr(pos, end - pos);
-        ++lineNumber;
-        const std::string where = fileName + ", line " + std::to_string(lineNumber) +
-                                  (section.empty() ? std::string() : " (section [" + section + "])");
-        if (line.find('\0') != std::string_view::npos)
-            throw TestsFileError(where + ": the file holds binary data (it may have been cut short)");
-        const std::string trimmed = TrimText(line);
-        if (!trimmed.empty() && trimmed.front() == '[') {
-            if (trimmed.back() != ']') throw TestsFileError(where + ": the section heading is not closed with \"]\"");
-            section = platform::Cp1251ToUtf8(std::string_view(trimmed).substr(1, trimmed.size() - 2));
-        }
-        pos = end;
-        if (pos < bytes.size() && bytes[pos] == '\r') {
-            ++pos;
-            if (pos < bytes.size() && bytes[pos] == '\n') ++pos;
-        } else if (pos < bytes.size()) {
-            ++pos;
-        }
-    }
-}
-
 void ReadTestSection(const std::string& sectionName, const std::vector<std::string>& rawLines,
                      const TestsFileContext& context, const SignatureKey& key, TEST_INFO& t) {
     const IniSectionView s(rawLines);
@@ -168,12 +137,60 @@ struct SectionName {
 
 }  // namespace
 
+bool ReadTestSectionInto(const std::string& sectionName, const std::vector<std::string>& rawLines,
+                         const std::string& fileName, const TestsFileContext& context, const SignatureKey& key,
+                         TEST_INFO& entry) {
+    try {
+        ReadTestSection(sectionName, rawLines, context, key, entry);
+        return true;
+    } catch (const TestsFileError& e) {
+        // One section that cannot be taken in does not cost the other tests: it keeps its
+        // place, marked, and goes back into the file as it stands.
+        entry.Damage = fileName + ": " + e.what();
+        entry.DamagedSection = sectionName;
+        entry.DamagedLines.clear();
+        for (const auto& line : rawLines) entry.DamagedLines.push_back(platform::Cp1251ToUtf8(line));
+        return false;
+    }
+}
+
+// A text file never holds a zero byte (a file cut short by a crash often ends in zeros), and
+// a heading that opens with "[" closes with "]" (a cut heading would otherwise glue the next
+// lines to the section before it).
+void CheckTestsFileStructure(std::string_view bytes, const std::string& fileName) {
+    std::string section;
+    int lineNumber = 0;
+    size_t pos = 0;
+    while (pos < bytes.size()) {
+        size_t end = bytes.find_first_of("\r\n", pos);
+        if (end == std::string_view::npos) end = bytes.size();
+        const std::string_view line = bytes.substr(pos, end - pos);
+        ++lineNumber;
+        const std::string where = fileName + ", line " + std::to_string(lineNumber) +
+                                  (section.empty() ? std::string() : " (section [" + section + "])");
+        if (line.find('\0') != std::string_view::npos)
+            throw TestsFileError(where + ": the file holds binary data (it may have been cut short)");
+        const std::string trimmed = TrimText(line);
+        if (!trimmed.empty() && trimmed.front() == '[') {
+            if (trimmed.back() != ']') throw TestsFileError(where + ": the section heading is not closed with \"]\"");
+            section = platform::Cp1251ToUtf8(std::string_view(trimmed).substr(1, trimmed.size() - 2));
+        }
+        pos = end;
+        if (pos < bytes.size() && bytes[pos] == '\r') {
+            ++pos;
+            if (pos < bytes.size() && bytes[pos] == '\n') ++pos;
+        } else if (pos < bytes.size()) {
+            ++pos;
+        }
+    }
+}
+
 ParsedTestsFile ParseTestsFile(std::string_view bytes, const std::string& fileName, const TestsFileContext& context,
                                const SignatureKey& key) {
     if (bytes.size() > MaxTestsFileBytes)
         throw TestsFileError(fileName + ": the file is larger than " + std::to_string(MaxTestsFileBytes >> 20) +
                              " MB and is not a test definitions file");
-    CheckStructure(bytes, fileName);
+    CheckTestsFileStructure(bytes, fileName);
 
     platform::MemIniFile ini(platform::IniEncoding::Cp1251);
     ini.Parse(bytes);
@@ -216,17 +233,8 @@ ParsedTestsFile ParseTestsFile(std::string_view bytes, const std::string& fileNa
             continue;
         }
         TEST_INFO& entry = result.Table[result.Count];
-        try {
-            ReadTestSection(name.Utf8, lines, context, key, entry);
-        } catch (const TestsFileError& e) {
-            // One section that cannot be taken in does not cost the other tests: it keeps
-            // its place, marked, and goes back into the file as it stands.
-            entry.Damage = fileName + ": " + e.what();
-            entry.DamagedSection = name.Utf8;
-            entry.DamagedLines.clear();
-            for (const auto& line : lines) entry.DamagedLines.push_back(platform::Cp1251ToUtf8(line));
+        if (!ReadTestSectionInto(name.Utf8, lines, fileName, context, key, entry))
             result.Warnings.push_back(FormatMessage(context.Messages.DamagedTest_str, entry.Damage));
-        }
         ++result.Count;
     }
     if (result.IgnoredTestSections > 0)

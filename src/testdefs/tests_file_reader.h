@@ -47,6 +47,18 @@ struct ParsedTestsFile {
 ParsedTestsFile ParseTestsFile(std::string_view bytes, const std::string& fileName, const TestsFileContext& context,
                                const SignatureKey& key);
 
+// One test section (its lines "key=value" as the file holds them, trimmed) read into the entry,
+// which is not cleared first. A value the record cannot hold marks the entry (Damage names
+// the file, the section and the key) and gives false.
+bool ReadTestSectionInto(const std::string& sectionName, const std::vector<std::string>& rawLines,
+                         const std::string& fileName, const TestsFileContext& context, const SignatureKey& key,
+                         TEST_INFO& entry);
+
+// The file as a whole: no zero byte anywhere (a file cut short by a crash often ends in
+// zeros) and every heading that opens with "[" closed with "]". Throws TestsFileError naming
+// the file, the line and the section.
+void CheckTestsFileStructure(std::string_view bytes, const std::string& fileName);
+
 // Largest file the reader accepts; a full table of 384 tests is a few megabytes.
 inline constexpr size_t MaxTestsFileBytes = 64u << 20;
 // Largest tube count of a package (one plate).

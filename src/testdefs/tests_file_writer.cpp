@@ -112,11 +112,7 @@ std::string BuildTestsFileBytes(const TestTable& table, int count, const ReportF
     return image.Encode(lossy);
 }
 
-namespace {
-
-// A file we may replace: it can be opened for writing and does not carry the read-only
-// mark (no write permission bit, which also stops the owner when the program runs as root).
-bool Writable(const std::filesystem::path& file) {
+bool IsWritableTestsFile(const std::filesystem::path& file) {
     struct stat st {};
     if (::stat(file.c_str(), &st) != 0) return false;
     if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
@@ -126,11 +122,9 @@ bool Writable(const std::filesystem::path& file) {
     return true;
 }
 
-std::filesystem::path LockFileOf(const std::filesystem::path& target) {
+std::filesystem::path TestsFileLockPath(const std::filesystem::path& target) {
     return target.parent_path() / ("." + target.filename().string() + ".lock");
 }
-
-}  // namespace
 
 TestsFileWriteResult WriteTestsFile(TestsFileContext& context, TestTable& table, int32_t& count,
                                     const TestsFileWriteOptions& options) {
@@ -144,7 +138,7 @@ TestsFileWriteResult WriteTestsFile(TestsFileContext& context, TestTable& table,
     };
     const std::string readOnly = target.string() + " - " + context.Messages.OnlyRead_str;
 
-    platform::FileLock lock(LockFileOf(target));
+    platform::FileLock lock(TestsFileLockPath(target));
     try {
         if (!lock.TryLockFor(std::chrono::seconds(5))) return refuse(FormatMessage(context.Messages.Busy_str, target.string()));
     } catch (const platform::FileError&) {
@@ -165,7 +159,7 @@ TestsFileWriteResult WriteTestsFile(TestsFileContext& context, TestTable& table,
     if (stamp && context.IgnoredTestSections > 0)
         return refuse(FormatMessage(context.Messages.TooManyTests_str, target.string(),
                                     std::to_string(context.IgnoredTestSections)));
-    if (stamp && !Writable(target)) return refuse(readOnly);
+    if (stamp && !IsWritableTestsFile(target)) return refuse(readOnly);
 
     // A file that does not exist yet is created without tests, unless the user chose to
     // replace a file that went away with the tests in hand.

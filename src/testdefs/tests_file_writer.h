@@ -52,6 +52,12 @@ TestsFileWriteResult WriteTestsFile(TestsFileContext& context);
 std::string BuildTestsFileBytes(const TestTable& table, int count, const ReportFormsList& reportForms,
                                 const TestsFileContext& context, bool& lossy);
 
+// A file we may replace: it can be opened for writing and does not carry the read-only mark
+// (no write permission bit, which also stops the owner when the program runs as root).
+bool IsWritableTestsFile(const std::filesystem::path& file);
+// The advisory lock every writer of a test definitions file holds: ".<file>.lock" beside it.
+std::filesystem::path TestsFileLockPath(const std::filesystem::path& target);
+
 // Section name of a test: Name_Test, one blank, Version_Test; a damaged test keeps the name
 // it had in the file.
 std::string TestSectionName(const TEST_INFO& test);

@@ -63,7 +63,6 @@ EXPORT void ShowSetupDialog(const char* form_id, const char* program_name, const
                             const char* description_xml, int32_t mode, const char* settings_in, char** settings_out,
                             unsigned char* changed, char** error_message) {
     (void)program_name;
-    (void)description_xml;
     if (strcmp(form_id, "hla2") != 0 && strcmp(form_id, "quality") != 0) {
         *error_message = Join3("Unknown report form \"", form_id, "\"");
         return;
@@ -73,6 +72,16 @@ EXPORT void ShowSetupDialog(const char* form_id, const char* program_name, const
         return;
     }
     if (strcmp(settings_in, "keep") == 0) return; /* the user cancelled */
+    if (strcmp(settings_in, "describe") == 0) { /* hands back the description it was given */
+        *settings_out = Copy(description_xml);
+        *changed = 1;
+        return;
+    }
+    if (strcmp(settings_in, "clear") == 0) { /* accepted, with no settings left */
+        *settings_out = Copy("");
+        *changed = 1;
+        return;
+    }
     *settings_out = Join3(settings_in, ";edited for ", test_name);
     *changed = 1;
 }

@@ -1,0 +1,292 @@
+#include "testdefs/test_sections_copy.h"
+
+#include <chrono>
+#include <optional>
+
+#include "platform/codepage.h"
+#include "platform/file_io.h"
+#include "platform/file_lock.h"
+#include "platform/ini_text.h"
+#include "shell/text_lines.h"
+#include "testdefs/tests_file_keys.h"
+#include "testdefs/tests_file_reader.h"
+#include "testdefs/tests_file_values.h"
+#include "testdefs/tests_file_writer.h"
+
+namespace lumora {
+
+RawSections SplitRawSections(std::string_view bytes) {
+    RawSections file;
+    int lineNumber = 0;
+    platform::ForEachIniLine(bytes, [&](std::string_view line) {
+        ++lineNumber;
+        const std::string_view trimmed = platform::TrimIniBlanks(line);
+        if (trimmed.size() >= 2 && trimmed.front() == '[' && trimmed.back() == ']') {
+            RawSection section;
+            section.Name = TrimText(platform::Cp1251ToUtf8(trimmed.substr(1, trimmed.size() - 2)));
+            section.HeadingLine = lineNumber;
+            file.Sections.push_back(std::move(section));
+        }
+        (file.Sections.empty() ? file.Preamble : file.Sections.back().Lines).emplace_back(line);
+    });
+    return file;
+}
+
+std::string JoinRawSections(const RawSections& file) {
+    std::string out;
+    for (const auto& line : file.Preamble) out += line + "\r\n";
+    for (const auto& section : file.Sections)
+        for (const auto& line : section.Lines) out += line + "\r\n";
+    return out;
+}
+
+namespace {
+
+std::string Where(const std::string& fileName, int line, const std::string& section) {
+    return fileName + ", line " + std::to_string(line) + " (section [" + section + "])";
+}
+
+// The lines of a section as the reader holds them: "key=value" trimmed around both, blank and
+// comment lines left out, other lines whole.
+std::vector<std::string> ValueLines(const RawSection& section) {
+    std::vector<std::string> lines;
+    for (size_t i = 1; i < section.Lines.size(); ++i) {
+        const std::string_view trimmed = platform::TrimIniBlanks(section.Lines[i]);
+        if (trimmed.empty() || trimmed.front() == ';') continue;
+        const size_t eq = trimmed.find('=');
+        if (eq == std::string_view::npos) {
+            lines.emplace_back(trimmed);
+            continue;
+        }
+        lines.push_back(std::string(platform::TrimIniBlanks(trimmed.substr(0, eq))) + "=" +
+                        std::string(platform::TrimIniBlanks(trimmed.substr(eq + 1))));
+    }
+    return lines;
+}
+
+// The test a section reads as, by the reader itself (without a key: the state is not wanted).
+TEST_INFO ReadSectionAlone(const RawSection& section, const std::string& fileName, const TestsFileContext& context) {
+    static const SignatureKey noKey;
+    TEST_INFO test;
+    ReadTestSectionInto(section.Name, ValueLines(section), fileName, context, noKey, test);
+    return test;
+}
+
+}  // namespace
+
+std::vector<CheckedSection> CheckSectionsForCopy(std::string_view bytes, const std::string& fileName,
+                                                 const TestsFileContext& context, const std::vector<bool>& chosen) {
+    if (bytes.size() > MaxTestsFileBytes)
+        throw TestsFileError(fileName + ": the file is larger than " + std::to_string(MaxTestsFileBytes >> 20) +
+                             " MB and is not a test definitions file");
+    CheckTestsFileStructure(bytes, fileName);
+    const RawSections file = SplitRawSections(bytes);
+
+    std::vector<CheckedSection> checked;
+    for (size_t index = 0; index < file.Sections.size(); ++index) {
+        if (!chosen.empty() && (index >= chosen.size() || !chosen[index])) continue;
+        const RawSection& raw = file.Sections[index];
+        const std::string& name = raw.Name;
+        if (name.empty()) throw TestsFileError(Where(fileName, raw.HeadingLine, name) + ": the section has no name");
+        if (platform::ToCp1251(name).size() > MaxSectionNameBytes)
+            throw TestsFileError(Where(fileName, raw.HeadingLine, name) + ": the section name is longer than " +
+                                 std::to_string(MaxSectionNameBytes) + " characters");
+        CheckedSection section;
+        section.Raw = raw;
+        section.ReportForms = name == kReportFormsSection;
+
+        // Where each key stands.
+        const std::vector<std::string> lines = ValueLines(raw);
+        std::vector<std::pair<std::string, int>> keys;
+        for (size_t i = 1; i < raw.Lines.size(); ++i) {
+            const int lineNumber = raw.HeadingLine + static_cast<int>(i);
+            const std::string& line = raw.Lines[i];
+            if (line.size() > MaxImportedLineBytes)
+                throw TestsFileError(Where(fileName, lineNumber, name) + ": the line is longer than " +
+                                     std::to_string(MaxImportedLineBytes) + " bytes");
+            const std::string_view trimmed = platform::TrimIniBlanks(line);
+            if (trimmed.empty() || trimmed.front() == ';') continue;
+            const size_t eq = trimmed.find('=');
+            if (eq == std::string_view::npos)
+                throw TestsFileError(Where(fileName, lineNumber, name) + ": the line is not of the form key=value");
+            const std::string key(platform::TrimIniBlanks(trimmed.substr(0, eq)));
+            if (key.empty()) throw TestsFileError(Where(fileName, lineNumber, name) + ": a value without a key");
+            keys.emplace_back(key, lineNumber);
+        }
+        if (!section.ReportForms) {
+            const IniSectionView view(lines);
+            const bool multi = view.Bool("Multi_Test", false);
+            const int32_t kind = view.Integer("Type_Analysis", 0);
+            for (const auto& [key, lineNumber] : keys) {
+                const std::string utf8 = platform::Cp1251ToUtf8(key);
+                if (!IsTestSectionKey(utf8, multi, kind))
+                    throw TestsFileError(Where(fileName, lineNumber, name) + ": the key \"" + utf8 +
+                                         "\" does not belong to " +
+                                         (multi ? std::string("a multi-test") : "a test of kind " + std::to_string(kind)));
+            }
+            const TEST_INFO test = ReadSectionAlone(raw, fileName, context);
+            if (!test.Damage.empty()) {
+                std::string what = test.Damage;
+                if (what.starts_with(fileName + ": ")) what.erase(0, fileName.size() + 2);
+                throw TestsFileError(fileName + ", line " + std::to_string(raw.HeadingLine) + ": " + what);
+            }
+            section.TestName = test.Name_Test;
+            section.Version = test.Version_Test;
+            section.Identity = TestSectionName(test);
+        }
+        checked.push_back(std::move(section));
+    }
+    return checked;
+}
+
+namespace {
+
+struct TargetSection {
+    bool ReportForms = false;
+    std::string Identity;
+    bool Removed = false;
+};
+
+bool SameTest(const CheckedSection& a, const std::string& bName, bool bReportForms, const std::string& bIdentity) {
+    if (SameSectionName(a.Raw.Name, bName)) return true;
+    return !a.ReportForms && !bReportForms && SameSectionName(a.Identity, bIdentity);
+}
+
+}  // namespace
+
+SectionCopyResult CopyTestSections(const SectionCopyRequest& request, const TestsFileContext& context,
+                                   const SectionCopyTexts& texts) {
+    SectionCopyResult result;
+    const std::filesystem::path& target = request.Target;
+    const std::string targetName = target.string();
+    auto refuse = [&](std::string message) {
+        result.Refused = true;
+        result.Message = std::move(message);
+        if (!texts.NothingCopied_str.empty()) result.Message += "\r\n" + texts.NothingCopied_str;
+        return result;
+    };
+
+    platform::FileLock lock(TestsFileLockPath(target));
+    try {
+        if (!lock.TryLockFor(std::chrono::seconds(5))) return refuse(FormatMessage(context.Messages.Busy_str, targetName));
+    } catch (const platform::FileError& e) {
+        return refuse(e.what());
+    }
+
+    std::optional<platform::FileSnapshot> snapshot;
+    try {
+        if (const auto stamp = platform::StatFile(target);
+            stamp && static_cast<unsigned long long>(stamp->size) > MaxTestsFileBytes)
+            return refuse(targetName + ": the file is larger than " + std::to_string(MaxTestsFileBytes >> 20) +
+                          " MB and is not a test definitions file");
+        snapshot = platform::ReadFileSnapshot(target);
+    } catch (const platform::FileError& e) {
+        return refuse(e.what());
+    }
+    RawSections file;
+    std::vector<TargetSection> sections;
+    if (!snapshot) {
+        if (request.TargetMustExist) return refuse(targetName + ": the file does not exist");
+    } else {
+        try {
+            CheckTestsFileStructure(snapshot->bytes, targetName);
+        } catch (const TestsFileError& e) {
+            return refuse(e.what());
+        }
+        if (!IsWritableTestsFile(target)) return refuse(targetName + " - " + texts.OnlyRead_str);
+        file = SplitRawSections(snapshot->bytes);
+        for (const RawSection& raw : file.Sections) {
+            TargetSection s;
+            s.ReportForms = raw.Name == kReportFormsSection;
+            if (!s.ReportForms) s.Identity = TestSectionName(ReadSectionAlone(raw, targetName, context));
+            sections.push_back(std::move(s));
+        }
+    }
+
+    // The plan: which sections of the target go and which sections come.
+    std::vector<const CheckedSection*> appended;
+    for (const CheckedSection& s : request.Sections) {
+        for (const CheckedSection* a : appended)
+            if (SameTest(s, a->Raw.Name, a->ReportForms, a->Identity))
+                return refuse(FormatMessage(texts.SameTestTwice_str, a->Raw.Name, s.Raw.Name));
+        std::vector<size_t> taken;
+        for (size_t i = 0; i < sections.size(); ++i)
+            if (!sections[i].Removed && SameTest(s, file.Sections[i].Name, sections[i].ReportForms, sections[i].Identity))
+                taken.push_back(i);
+        if (!taken.empty()) {
+            const ExistingSectionAnswer answer = request.AskExisting ? request.AskExisting(s) : ExistingSectionAnswer::Skip;
+            if (answer == ExistingSectionAnswer::Stop) {
+                result.Stopped = true;
+                break;
+            }
+            if (answer == ExistingSectionAnswer::Skip) {
+                ++result.Skipped;
+                continue;
+            }
+            for (size_t i : taken) sections[i].Removed = true;
+            result.Replaced += static_cast<int>(taken.size());
+        }
+        appended.push_back(&s);
+    }
+
+    int tests = 0;
+    for (const auto& s : sections)
+        if (!s.Removed && !s.ReportForms) ++tests;
+    for (const CheckedSection* a : appended) {
+        if (a->ReportForms) continue;
+        if (++tests > MaxTests)
+            return refuse(texts.Test_Limit_str + " " + std::to_string(MaxTests) + "\r\n[" + a->Raw.Name + "]");
+    }
+    if (appended.empty() && result.Replaced == 0) return result;
+
+    RawSections out;
+    out.Preamble = file.Preamble;
+    for (size_t i = 0; i < sections.size(); ++i)
+        if (!sections[i].Removed) out.Sections.push_back(file.Sections[i]);
+    for (const CheckedSection* a : appended) {
+        // One empty line between the sections, as the writer leaves them.
+        std::vector<std::string>& last = out.Sections.empty() ? out.Preamble : out.Sections.back().Lines;
+        if (!last.empty() && !platform::TrimIniBlanks(last.back()).empty()) last.emplace_back();
+        RawSection section = a->Raw;
+        while (section.Lines.size() > 1 && platform::TrimIniBlanks(section.Lines.back()).empty()) section.Lines.pop_back();
+        section.Lines.emplace_back();
+        out.Sections.push_back(std::move(section));
+    }
+    try {
+        platform::WriteFileAtomically(target, JoinRawSections(out));
+    } catch (const platform::FileError& e) {
+        result.Failed = true;
+        result.Message = e.what();
+        return result;
+    }
+    result.Written = true;
+    result.Appended = static_cast<int>(appended.size());
+    return result;
+}
+
+SectionCopyResult CopyTestFileSections(const std::filesystem::path& source, const std::vector<bool>& chosen,
+                                       SectionCopyRequest request, const TestsFileContext& context,
+                                       const SectionCopyTexts& texts) {
+    SectionCopyResult result;
+    auto refuse = [&](std::string message) {
+        result.Refused = true;
+        result.Message = std::move(message);
+        if (!texts.NothingCopied_str.empty()) result.Message += "\r\n" + texts.NothingCopied_str;
+        return result;
+    };
+    try {
+        // A file far too large is not read at all.
+        if (const auto stamp = platform::StatFile(source);
+            stamp && static_cast<unsigned long long>(stamp->size) > MaxTestsFileBytes)
+            return refuse(source.string() + ": the file is larger than " + std::to_string(MaxTestsFileBytes >> 20) +
+                          " MB and is not a test definitions file");
+        const std::optional<platform::FileSnapshot> snapshot = platform::ReadFileSnapshot(source);
+        if (!snapshot) return refuse(source.string() + ": the file does not exist");
+        request.Sections = CheckSectionsForCopy(snapshot->bytes, source.string(), context, chosen);
+    } catch (const std::runtime_error& e) {  // FileError or TestsFileError
+        return refuse(e.what());
+    }
+    return CopyTestSections(request, context, texts);
+}
+
+}  // namespace lumora

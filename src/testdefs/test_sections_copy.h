@@ -1,0 +1,109 @@
+// Copying test sections from one test definitions file into another, as the test file manager
+// and the group import do: every section brought in is first checked as a whole (the file
+// sound, its keys those of its kind, its values ones the record can hold), then the whole copy
+// is planned (sections replaced, the name and version of every test unique, at most 384 tests)
+// and only a sound plan is written, atomically. Sections travel line for line as the source
+// holds them, so a signed section stays exactly what was signed.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "testdefs/signature.h"
+#include "testdefs/tests_file_context.h"
+
+namespace lumora {
+
+// A file cut into its sections, every line as the file holds it (code page bytes, without
+// its line end).
+struct RawSection {
+    std::string Name;       // between "[" and "]", trimmed, UTF-8
+    int HeadingLine = 0;    // 1-based line of the heading
+    std::vector<std::string> Lines;  // the heading and every line up to the next heading
+};
+struct RawSections {
+    std::vector<std::string> Preamble;  // lines before the first heading
+    std::vector<RawSection> Sections;
+};
+RawSections SplitRawSections(std::string_view bytes);
+// Every line followed by CR-LF.
+std::string JoinRawSections(const RawSections& file);
+
+inline constexpr const char* kReportFormsSection = "#ReportForms";
+// Longest line a section brought in may hold, and longest section name.
+inline constexpr size_t MaxImportedLineBytes = 32768;
+inline constexpr size_t MaxSectionNameBytes = 255;
+
+// A section of a source file, checked.
+struct CheckedSection {
+    RawSection Raw;
+    bool ReportForms = false;
+    // The test the section reads as: its name, its version and the section name the writer
+    // gives it ("name version"); empty for "#ReportForms".
+    std::string TestName;
+    std::string Version;
+    std::string Identity;
+};
+
+// The sections of a file that is to be copied from. Throws TestsFileError naming the file,
+// the line and the section when the file is larger than a test definitions file may be,
+// holds binary data or an unclosed heading, a section without a name, a line that is not
+// "key=value", a key its kind does not have, a line longer than MaxImportedLineBytes, or a
+// value the test record cannot hold. chosen (by section, in file order; empty: every section)
+// picks the sections checked and given back; the file as a whole is always checked.
+std::vector<CheckedSection> CheckSectionsForCopy(std::string_view bytes, const std::string& fileName,
+                                                 const TestsFileContext& context,
+                                                 const std::vector<bool>& chosen = {});
+
+// The answer about a section whose test the target already holds (by the section's name, or by
+// the test's name and version).
+enum class ExistingSectionAnswer {
+    Replace,  // the target's section goes, the new one is appended
+    Skip,     // the section is not copied
+    Stop,     // the section is not copied and the copy takes no further section
+};
+
+// Texts of the refusals (language texts; %1 a section name, %2 a second one).
+struct SectionCopyTexts {
+    std::string Test_Limit_str;    // followed by " 384"
+    std::string OnlyRead_str;      // after the path and " - "
+    std::string SameTestTwice_str; // %1 and %2 would be two tests of one name and version
+    std::string NothingCopied_str; // closes every refusal
+};
+
+struct SectionCopyRequest {
+    std::vector<CheckedSection> Sections;  // in the order they are to be appended
+    std::filesystem::path Target;
+    bool TargetMustExist = false;          // a missing target refuses the copy
+    std::function<ExistingSectionAnswer(const CheckedSection& section)> AskExisting;
+};
+
+struct SectionCopyResult {
+    bool Written = false;   // the target was replaced with the copy
+    bool Refused = false;   // nothing was written; Message says why
+    bool Failed = false;    // the save failed; the target is unchanged
+    bool Stopped = false;   // an answer stopped the copy (what was planned before it is written)
+    int Appended = 0;
+    int Replaced = 0;       // sections of the target that made room for new ones
+    int Skipped = 0;
+    std::string Message;
+};
+
+// Plans the copy into the target (read under the writers' lock, so no save of another program
+// slips in between) and writes it through a temporary file. A copy that would leave two
+// sections of one name or two tests of one name and version, or more than 384 tests, is
+// refused with a message naming the section, and nothing is written; so is a target that is
+// damaged or cannot be written.
+SectionCopyResult CopyTestSections(const SectionCopyRequest& request, const TestsFileContext& context,
+                                   const SectionCopyTexts& texts);
+
+// The chosen sections of a source file (as CheckSectionsForCopy picks them) copied into the
+// target: a source that cannot be read or fails the checks refuses the copy.
+SectionCopyResult CopyTestFileSections(const std::filesystem::path& source, const std::vector<bool>& chosen,
+                                       SectionCopyRequest request, const TestsFileContext& context,
+                                       const SectionCopyTexts& texts);
+
+}  // namespace lumora
