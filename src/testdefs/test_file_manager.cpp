@@ -8,6 +8,7 @@
 #include "testdefs/signature.h"
 #include "testdefs/test_sections_copy.h"
 #include "testdefs/tests_file_reader.h"
+#include "testdefs/tests_file_context.h"
 #include "testdefs/tests_file_values.h"
 
 namespace lumora {
@@ -70,6 +71,33 @@ FileSectionList ListFileSections(const std::filesystem::path& file, const std::f
         list.Items.push_back(std::move(item));
     }
     return list;
+}
+
+std::vector<UserFileCopy> CopyIntoEveryUserFile(const std::filesystem::path& source, const std::vector<bool>& chosen,
+                                                const std::filesystem::path& applicationDir,
+                                                const std::vector<std::string>& operatorNames, int sourceEntry,
+                                                const TestsFileContext& context, const SectionCopyTexts& texts,
+                                                const std::string& unsafeOperatorText,
+                                                const std::function<ExistingSectionAnswer(const CheckedSection&)>& ask) {
+    std::vector<UserFileCopy> copies;
+    for (int entry = 0; entry <= static_cast<int>(operatorNames.size()); ++entry) {
+        if (entry == sourceEntry) continue;
+        UserFileCopy copy;
+        copy.Entry = entry;
+        const std::string text = entry == 0 ? std::string() : operatorNames[static_cast<size_t>(entry - 1)];
+        copy.Target = ManagerEntryFile(applicationDir, entry, text);
+        if (copy.Target.empty()) {
+            copy.Result.Refused = true;
+            copy.Result.Message = FormatMessage(unsafeOperatorText, text);
+        } else {
+            SectionCopyRequest request;
+            request.Target = copy.Target;
+            request.AskExisting = ask;
+            copy.Result = CopyTestFileSections(source, chosen, request, context, texts);
+        }
+        copies.push_back(std::move(copy));
+    }
+    return copies;
 }
 
 }  // namespace lumora

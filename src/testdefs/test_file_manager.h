@@ -4,8 +4,11 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "testdefs/test_sections_copy.h"
 
 namespace lumora {
 
@@ -36,5 +39,22 @@ struct FileSectionList {
     std::string Error;                    // the file could not be read
 };
 FileSectionList ListFileSections(const std::filesystem::path& file, const std::filesystem::path& certificateFile);
+
+// The copy into every user's file: the guest's (entry 0) and each operator's (entries 1..n), but
+// the file of entry `sourceEntry` (the source itself; -1 for a file chosen elsewhere). An
+// operator whose name makes no file in the program folder gets a refusal naming it
+// (unsafeOperatorText, %1 the name). Each file is copied into on its own, so one refusal
+// leaves the other files to their own copies.
+struct UserFileCopy {
+    int Entry = 0;
+    std::filesystem::path Target;
+    SectionCopyResult Result;
+};
+std::vector<UserFileCopy> CopyIntoEveryUserFile(const std::filesystem::path& source, const std::vector<bool>& chosen,
+                                                const std::filesystem::path& applicationDir,
+                                                const std::vector<std::string>& operatorNames, int sourceEntry,
+                                                const TestsFileContext& context, const SectionCopyTexts& texts,
+                                                const std::string& unsafeOperatorText,
+                                                const std::function<ExistingSectionAnswer(const CheckedSection&)>& ask);
 
 }  // namespace lumora

@@ -42,7 +42,7 @@ void RemoveTestEntry(TestTable& working, int count, int index) {
 
 bool TestNameTaken(const TestTable& working, int count, const std::string& name) {
     for (int i = 0; i < count; ++i)
-        if (working[i].Name_Test == name) return true;
+        if (SameSectionName(working[i].Name_Test, name)) return true;
     return false;
 }
 
@@ -66,7 +66,7 @@ std::string NextTestVersion(const TestTable& working, int count, const std::stri
     long long highest = 10;
     bool used = false;
     for (int i = 0; i < count; ++i) {
-        if (working[i].Name_Test != name) continue;
+        if (!SameSectionName(working[i].Name_Test, name)) continue;
         used = true;
         highest = std::max(highest, std::llrint(VersionNumber(working[i].Version_Test) * 10.0));
     }
@@ -77,9 +77,10 @@ std::string NextTestVersion(const TestTable& working, int count, const std::stri
 }
 
 int PlaceOfNewTest(const TestTable& working, int count, const std::string& name, const std::string& version) {
-    const std::string section = platform::ToCp1251(name + " " + version);
+    // Headings are read trimmed.
+    const std::string section = platform::ToCp1251(TrimText(name + " " + version));
     for (int i = 0; i < count; ++i)
-        if (platform::CompareNoCase1251(platform::ToCp1251(TestSectionName(working[i])), section) > 0) return i;
+        if (platform::CompareNoCase1251(platform::ToCp1251(TrimText(TestSectionName(working[i]))), section) > 0) return i;
     return count;
 }
 

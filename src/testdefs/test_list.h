@@ -25,10 +25,11 @@ std::string MemberListWithout(const std::string& multiText, const std::string& n
 // held).
 void RemoveTestEntry(TestTable& working, int count, int index);
 
-// A name taken by an entry among the first count (exact comparison).
+// A name taken by an entry among the first count. Names compare as the file's section names
+// do (letter case and surrounding blanks ignored): "a v1.0" and "A v1.0" would be one section.
 bool TestNameTaken(const TestTable& working, int count, const std::string& name);
 // Version text of a new test of that name: "v1.0" for a name not yet used, else one tenth
-// above the highest version of the name (at least 1.1; a version that holds no number after
+// above the highest version of the name (names compared as TestNameTaken does) (at least 1.1; a version that holds no number after
 // its first character counts as 10.0), written "v%3.1lf".
 std::string NextTestVersion(const TestTable& working, int count, const std::string& name);
 // Where the list places a new test: before the first entry whose section name ("name

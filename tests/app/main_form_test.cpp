@@ -108,12 +108,13 @@ TEST_F(MainFormTest, OperatorAndInstrumentModeStartTheDeviceListAndTheStatusTime
 
     EXPECT_EQ(FindOpenInstances().Instrument, form->Handle());
     // Commands of subsystems still to come are there and disabled; the others work.
-    for (const char* name : {"ManagerTest_submenu", "Service_submenu", "RunProgram_submenu", "VideoArchive_submenu"}) {
+    for (const char* name : {"Expo_submenu", "Service_submenu", "RunProgram_submenu", "VideoArchive_submenu"}) {
         ASSERT_TRUE(form->Item(name)) << name;
         EXPECT_FALSE(form->Item(name)->isEnabled()) << name;
     }
     for (const char* name : {"ListDevice_submenu", "About_submenu", "Exit_submenu", "DefaultPreference_submenu", "Options_submenu",
-                             "AddBlock_submenu", "ClearProtocol_submenu", "EditTest_submenu"})
+                             "AddBlock_submenu", "ClearProtocol_submenu", "EditTest_submenu", "ManagerTest_submenu",
+                             "AddGrouptest_submenu"})
         EXPECT_TRUE(form->Item(name)->isEnabled()) << name;
 }
 

@@ -11,7 +11,10 @@
 #include "shell/preferences.h"
 #include "support/test_support.h"
 #include "testdefs/test_editor.h"
+#include "testdefs/ui/edit_test_form.h"
+#include "testdefs/ui/manager_tests_form.h"
 #include "testdefs/ui/test_system_form.h"
+#include "shell/ui/file_dialog_component.h"
 
 namespace lumora {
 namespace {
@@ -28,11 +31,31 @@ class MainFormTests : public MainFormTest {
 protected:
     std::unique_ptr<TMainForm> StartWithTests() {
         auto form = Start({"archive"});
-        test::WriteFileBytes(std::filesystem::path(Application_Dir) / "Test_INFO.ini", kTests);
+        test::WriteFileBytes(TestsFile(), kTests);
         form->Create_Protocol1->ReadTestsFile();
         EXPECT_EQ(Count_Test, 2);
+        // The test list answers with the test it is on: the editor opens on it.
+        form->RunEditTestDialog = [this](ui::TEditTest_Form& list) {
+            list.show();
+            list.List_Test->setCurrentRow(listChoice);
+            list.Edit_Button->click();
+            return list.result();
+        };
+        form->AskTestMenu = [this](const QString& text, QMessageBox::Icon, QMessageBox::StandardButtons) {
+            menuAsked.push_back(text);
+            return QMessageBox::Yes;
+        };
         return form;
     }
+    static std::filesystem::path TestsFile() { return std::filesystem::path(Application_Dir) / "Test_INFO.ini"; }
+    static std::vector<std::string> TestChoice(const TMainForm& form) {
+        std::vector<std::string> names;
+        for (int i = 0; i < form.Create_Protocol1->Test_Type->count(); ++i)
+            names.push_back(form.Create_Protocol1->Test_Type->itemText(i).toStdString());
+        return names;
+    }
+    int listChoice = 0;
+    std::vector<QString> menuAsked;
 };
 
 TEST_F(MainFormTests, TestMenuOpensTheEditorAndOkSavesItsTests) {
@@ -42,11 +65,15 @@ TEST_F(MainFormTests, TestMenuOpensTheEditorAndOkSavesItsTests) {
     for (const char* name : {"EditTest_submenu", "TestSystem_submenu", "CreateTest_submenu"})
         EXPECT_FALSE(form->Item(name)->property("lumora_unavailable").toBool()) << name;
     int opened = 0;
+    listChoice = 1;
     form->RunTestEditorDialog = [&](ui::TTestSystem_Form& editor) {
         ++opened;
         editor.show();
         EXPECT_EQ(ui::TestSystem_Form, &editor);
         EXPECT_EQ(editor.Box_TestName->count(), 2);
+        EXPECT_EQ(editor.Edited(), 1) << "the editor opens on the test the list chose";
+        editor.SetEditedTest(0);
+        editor.Box_TestNameCloseUp();
         editor.UpDown_NumKminus->setValue(4);
         editor.Ok_ButtonClick();
         return editor.result();
@@ -104,6 +131,100 @@ TEST_F(MainFormTests, ProgramSavedInTheProgramEditorBecomesTheTestsProgram) {
     EXPECT_TRUE(std::filesystem::exists(dir.Path() / "Handed.lma"));
     EXPECT_EQ(form->List_Program->currentText(), "Handed");
     EXPECT_EQ(Test_Table[0].Name_Program, "EXAMPLE_1");  // cancelled: the table keeps its program
+}
+
+TEST_F(MainFormTests, AGroupOfTestsJoinsTheTestFileAndTheProtocolsTestChoice) {
+    auto form = StartWithTests();
+    EXPECT_TRUE(form->Item("AddGrouptest_submenu")->isEnabled());
+    EXPECT_TRUE(form->Item("AddGrouptest_submenu")->isVisible());
+    test::TempDir dir;
+    const auto group = dir / "group.ini";
+    form->ChooseTestGroupFile = [&](const ui::FileDialogComponent& dialog) {
+        EXPECT_EQ(dialog.Filter(), "Test_template (*.ini)|*.ini");
+        return QString::fromStdString(group.string());
+    };
+    std::vector<QString> asked;
+    form->AskTestMenu = [&](const QString& text, QMessageBox::Icon, QMessageBox::StandardButtons) {
+        asked.push_back(text);
+        return QMessageBox::Yes;
+    };
+
+    // A hostile file is refused with its line and section, and nothing is written.
+    const std::string before = test::ReadFileBytes(TestsFile());
+    test::WriteFileBytes(group, "[Kit v1.0]\r\nName_Test=Kit\r\nShell_Command=rm -rf /\r\n");
+    form->Item("AddGrouptest_submenu")->trigger();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(asked[0].contains("line 3 (section [Kit v1.0])")) << asked[0].toStdString();
+    EXPECT_EQ(test::ReadFileBytes(TestsFile()), before);
+
+    // A sound group: a new test, and Alpha again (Yes replaces it).
+    asked.clear();
+    test::WriteFileBytes(group, "[Kit v1.0]\r\nName_Test=Kit\r\nType_Analysis=0\r\n\r\n"
+                                "[Alpha v1.0]\r\nName_Test=Alpha\r\nType_Analysis=16\r\n");
+    form->Item("AddGrouptest_submenu")->trigger();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(asked[0].contains("Alpha v1.0"));
+    EXPECT_EQ(Count_Test, 3);
+    EXPECT_EQ(TestChoice(*form), (std::vector<std::string>{"Alpha", "Beta", "Kit"}));
+    EXPECT_EQ(Test_Table[0].Type_Analysis, 16);
+
+    // Refused while the protocol holds tubes.
+    std::vector<QString> warnings;
+    form->ShowTestMenuWarning = [&](const QString& text) { warnings.push_back(text); };
+    form->Create_Protocol1->State.Grid.Cell(GridCol::TubeType, 1) = "Sample";
+    form->Item("AddGrouptest_submenu")->trigger();
+    form->Item("ManagerTest_submenu")->trigger();
+    EXPECT_EQ(warnings.size(), 2u);
+}
+
+TEST_F(MainFormTests, TheManagerCopiesIntoAnotherFileAndTheProgramReadsItsOwnAgain) {
+    auto form = StartWithTests();
+    EXPECT_TRUE(form->Item("ManagerTest_submenu")->isEnabled());
+    EXPECT_FALSE(form->Item("ManagerTest_submenu")->property("lumora_unavailable").toBool());
+    const auto other = std::filesystem::path(Application_Dir) / "TestINFO_Petrov.ini";
+    test::WriteFileBytes(other, "[Gamma v1.0]\r\nName_Test=Gamma\r\n");
+    Operators = "Petrov\r\n";
+    int ran = 0;
+    form->RunManagerTestsDialog = [&](ui::TForm_ManagerTests& manager) {
+        ++ran;
+        manager.show();
+        EXPECT_FALSE(manager.ImportMode);
+        manager.Source_List->setCurrentIndex(1);
+        manager.Source_ListCloseUp();
+        manager.Target_List->setCurrentIndex(0);
+        manager.Target_ListCloseUp();
+        manager.Checked_ALLClick();
+        manager.Copy_TestClick();
+        return 0;
+    };
+    form->Item("ManagerTest_submenu")->trigger();
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(Count_Test, 3);
+    EXPECT_EQ(TestChoice(*form), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
+    EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(MainFormTests, ImportTestsOpensTheManagerOnTheFileAndEndsTheProgram) {
+    test::TempDir dir;
+    const auto group = dir / "group.ini";
+    test::WriteFileBytes(group, "[Kit v1.0]\r\nName_Test=Kit\r\n");
+    auto form = std::make_unique<TMainForm>(std::vector<std::string>{"/ImportTests", group.string()});
+    ASSERT_TRUE(form->Constructed());
+    bool ran = false;
+    form->AskTestMenu = [](const QString&, QMessageBox::Icon, QMessageBox::StandardButtons) { return QMessageBox::Ok; };
+    form->RunManagerTestsDialog = [&](ui::TForm_ManagerTests& manager) {
+        ran = true;
+        manager.show();
+        EXPECT_TRUE(manager.ImportMode);
+        EXPECT_EQ(manager.SourceFile, group.string());
+        manager.Timer2Timer();
+        manager.Copy_ALLTestClick();
+        return 0;
+    };
+    form->show();
+    ASSERT_TRUE(test::WaitUntil([&] { return ran && !form->isVisible(); }, 60000));
+    EXPECT_EQ(form->ExitCode(), 0);
+    EXPECT_NE(test::ReadFileBytes(TestsFile()).find("[Kit v1.0]"), std::string::npos);
 }
 
 }  // namespace

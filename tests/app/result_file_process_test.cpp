@@ -19,18 +19,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::optional<int> RunZentrivo(const std::vector<std::string>& args) {
-    const auto start = platform::StartProgram(platform::SuiteProgramPath("Zentrivo"), args);
-    EXPECT_TRUE(start.Ok()) << start.error;
-    if (!start.Ok()) return std::nullopt;
-    const auto code = platform::WaitForProgram(start.pid, 90s);
-    if (!code) {
-        kill(start.pid, SIGKILL);
-        platform::WaitForProgram(start.pid, 10s);
-    }
-    return code;
-}
-
 TEST(ResultFileProcess, ADamagedFileWithoutMessagesEndsTheProgramWithAFailure) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     test::UseBuildTree();
@@ -41,14 +29,14 @@ TEST(ResultFileProcess, ADamagedFileWithoutMessagesEndsTheProgramWithAFailure) {
     const std::string bytes = test::AnalysableResultFileBytes();
     const std::string damaged = (dir / "damaged.r96").string();
     test::WriteFileBytes(damaged, test::DamagedResultFileBytes(bytes));
-    const auto code = RunZentrivo({damaged, "/NoMessages"});
+    const auto code = test::RunZentrivo({damaged, "/NoMessages"});
     ASSERT_TRUE(code) << "the program did not end";
     EXPECT_NE(*code, 0);
 
     // The sound file with "/Exit" ends with success once it is loaded and analysed.
     const std::string sound = (dir / "sound.r96").string();
     test::WriteFileBytes(sound, bytes);
-    const auto ok = RunZentrivo({sound, "/Exit", "/NoMessages"});
+    const auto ok = test::RunZentrivo({sound, "/Exit", "/NoMessages"});
     ASSERT_TRUE(ok) << "the program did not end";
     EXPECT_EQ(*ok, 0);
 }

@@ -5,9 +5,14 @@
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTimer>
+
+#include <signal.h>
+
+#include <chrono>
 #include <cstdlib>
 
 #include "platform/paths.h"
+#include "platform/process.h"
 #include "platform/registry.h"
 #include "shell/language_file.h"
 #include "shell/preferences.h"
@@ -37,6 +42,17 @@ void AnswerNextModal(std::string* text) {
         poll->deleteLater();
     });
     poll->start();
+}
+
+std::optional<int> RunZentrivo(const std::vector<std::string>& args) {
+    const auto start = platform::StartProgram(platform::SuiteProgramPath("Zentrivo"), args);
+    if (!start.Ok()) return std::nullopt;
+    const auto code = platform::WaitForProgram(start.pid, std::chrono::seconds(90));
+    if (!code) {
+        kill(start.pid, SIGKILL);
+        platform::WaitForProgram(start.pid, std::chrono::seconds(10));
+    }
+    return code;
 }
 
 void UseBuildTree() {

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace lumora::test {
 
@@ -15,6 +17,10 @@ void AnswerNextModal(std::string* text = nullptr);
 
 // Points the suite's program and data folders at the build tree unless the environment does.
 void UseBuildTree();
+
+// Starts Zentrivo with the arguments and waits up to 90 s for it to end: its exit code, or
+// nothing when it did not end (it is then killed).
+std::optional<int> RunZentrivo(const std::vector<std::string>& args);
 
 // Seeds the program folder, reads the preferences (first start) and sets the English file.
 void PrepareProgramFolder();

@@ -15,6 +15,7 @@
 #include "shell/main_state.h"
 #include "shell/options_dialog_model.h"
 #include "testdefs/test_editor_texts.h"
+#include "testdefs/test_management_texts.h"
 #include "workspace/workspace_texts.h"
 
 namespace lumora::test {
@@ -109,6 +110,14 @@ KeyTable TestEditorKeys() {
     return table;
 }
 
+KeyTable TestManagementKeys() {
+    KeyTable table{"TestManagementTextKeys (testdefs/test_management_texts.h)", {}};
+    for (const auto& key : TestManagementTextKeys())
+        table.Keys.push_back({key.Form ? std::optional<std::string>(key.Form) : std::nullopt, key.Key,
+                              FileCanHold(key.BuiltIn)});
+    return table;
+}
+
 }  // namespace
 
 // A module's table joins the checks by one line here (and its library in CMakeLists.txt).
@@ -149,7 +158,7 @@ KeyTable RunStartKeys() {
 
 std::vector<KeyTable> DeclaredKeyTables() {
     return {MainWindowKeys(), ProgramsKeys(), ProgramEditorKeys(), ProgramDialogKeys(), OnLineKeys(), FirstShowKeys(), AnalysisFrameKeys(), ProtocolFrameKeys(),
-            AnalysisViewKeys(), PreferenceDialogsKeys(), InterpretationKeys(), TestEditorKeys(), GeneralReportKeys(), RunStartKeys()};
+            AnalysisViewKeys(), PreferenceDialogsKeys(), InterpretationKeys(), TestEditorKeys(), TestManagementKeys(), GeneralReportKeys(), RunStartKeys()};
 }
 
 std::string Describe(const LanguageKey& key) {

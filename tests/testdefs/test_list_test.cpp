@@ -28,7 +28,7 @@ TEST(TestList, VersionOfANewTest) {
         {{{"A", "v0.5"}}, "v1.1"},                                  // never below 1.1
         {{{"A", "vX"}}, "v10.1"},                                   // no number counts as 10.0
         {{{"A", "v1.25"}}, "v1.3"},                                 // 12.5 rounds to the even 12
-        {{{"a", "v3.0"}}, "v1.0"},                                  // names compare exactly
+        {{{"a ", "v3.0"}}, "v3.1"},  // names compare as section names: case and blanks aside
     };
     for (const auto& c : cases) {
         const TestTable table = Tests(c.tests);

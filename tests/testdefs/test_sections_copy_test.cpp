@@ -14,18 +14,9 @@ namespace {
 
 using test::TestsFolder;
 
-std::string Crlf(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return platform::ToCp1251(out);
-}
-
+std::string Crlf(const std::string& text) { return test::Crlf1251(text); }
 std::string Section(const std::string& name, const std::string& version = "v1.0", const std::string& extra = {}) {
-    return "[" + name + " " + version + "]\nName_Test=" + name + "\nVersion_Test=" + version +
-           "\nType_Analysis=0\nText_Program=XPRG 0 35;XSAV P;\n" + extra + "\n";
+    return test::TestSection(name, version, extra);
 }
 
 SectionCopyTexts Texts() {

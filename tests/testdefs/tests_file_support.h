@@ -10,6 +10,24 @@
 
 namespace lumora::test {
 
+// UTF-8 text with "\n" line ends as the file holds it: code page 1251, CR-LF.
+inline std::string Crlf1251(const std::string& utf8) {
+    std::string crlf;
+    for (char c : utf8) {
+        if (c == '\n') crlf += '\r';
+        crlf += c;
+    }
+    return platform::ToCp1251(crlf);
+}
+
+// A small qualitative test section ("\n" line ends), its extra lines before the closing
+// empty line.
+inline std::string TestSection(const std::string& name, const std::string& version = "v1.0",
+                               const std::string& extra = {}) {
+    return "[" + name + " " + version + "]\nName_Test=" + name + "\nVersion_Test=" + version +
+           "\nType_Analysis=0\nText_Program=XPRG 0 35;XSAV P;\n" + extra + "\n";
+}
+
 struct TestsFolder {
     TempDir dir;
     TestsFileContext context;
@@ -26,14 +44,7 @@ struct TestsFolder {
     }
     std::filesystem::path File() const { return dir / "Test_INFO.ini"; }
     // UTF-8 text with "\n" line ends, stored as code page 1251 with CR-LF.
-    void WriteText(const std::string& utf8) const {
-        std::string crlf;
-        for (char c : utf8) {
-            if (c == '\n') crlf += '\r';
-            crlf += c;
-        }
-        WriteFileBytes(File(), platform::ToCp1251(crlf));
-    }
+    void WriteText(const std::string& utf8) const { WriteFileBytes(File(), Crlf1251(utf8)); }
     TestsFileReadResult Read() { return ReadTestsFile(context, table, count); }
 };
 

@@ -66,6 +66,9 @@ namespace ui {
 class ProgramPage;
 struct ProgramEditorRequest;
 class TTestSystem_Form;
+class TEditTest_Form;
+class TForm_ManagerTests;
+class FileDialogComponent;
 }
 
 // The desktop's power service (the session and system message buses); requests go nowhere
@@ -221,6 +224,9 @@ public:
     // holds tubes (tests are addressed there by index).
     void TestSystem_submenuClick();
     void CreateTest_submenuClick();
+    // The test file manager (also the /ImportTests job) and the import of a test group.
+    void ManagerTest_submenuClick();
+    void AddGrouptest_submenuClick();
     void Timer_DateTimer();
     void Timer_ReadUsbStatusTimer();
     void Timer_ShowMessageTimer();
@@ -311,6 +317,15 @@ public:
     // The test editor made by the Test menu, and the menu's refusals; tests answer them.
     std::function<int(ui::TTestSystem_Form&)> RunTestEditorDialog;
     std::function<void(const QString& text)> ShowTestMenuWarning;
+    // The test list, the test file manager, the group import's file dialog and questions.
+    std::function<int(ui::TEditTest_Form&)> RunEditTestDialog;
+    std::function<int(ui::TForm_ManagerTests&)> RunManagerTestsDialog;
+    std::function<QString(const ui::FileDialogComponent& dialog)> ChooseTestGroupFile;
+    // The file dialog of the group import ("Test_template (*.ini)").
+    ui::FileDialogComponent* Open_AddTest = nullptr;
+    std::function<QMessageBox::StandardButton(const QString& text, QMessageBox::Icon icon,
+                                              QMessageBox::StandardButtons buttons)>
+        AskTestMenu;
     // The start-up form made by the first show; tests answer it.
     std::function<int(TAbout_Form&)> RunStartupForm;
     // Boxes of the close; tests answer them.
@@ -386,6 +401,14 @@ private:
     // The test editor on test `test` of the table; `create`: the create command's editor.
     void RunTestEditor(int test, bool create);
     bool ProtocolHoldsTubes() const;
+    void RefuseTestMenu(const QString& text);
+    QMessageBox::StandardButton TestMenuBox(const QString& text, QMessageBox::Icon icon,
+                                            QMessageBox::StandardButtons buttons);
+    // /ImportTests with /NoMessages: every user's file takes the import file's tests, no window.
+    void ImportTestsHeadless();
+    // The program's own test file read again (written when it was missing), without boxes when
+    // nobody can answer them.
+    void ReadOwnTests();
     void ApplyGroupEnabled(const QString& group, bool enabled);
     QString Msg(const std::string& text) const { return QString::fromStdString(text); }
 

@@ -35,7 +35,7 @@ constexpr const char* kUnavailableItems[] = {
     "PausaContinue_submenu", "Change_LocationColor_submenu",
     "Histogramma_submenu", "ReadLastRun_submenu", "TypeData_submenu", "Change_LocationColor_Analysis_submenu",
     "InfoProgram_Analysis_submenu", "VideoArchive_submenu",
-    "AddGrouptest_submenu", "ManagerTest_submenu", "Video_submenu",
+    "Video_submenu",
     "Expo_submenu", "LastRun_submenu", "CommadsString_submenu", "Motor_submenu",
     "MeasTube_submenu", "ReadSD_submenu", "ReadVideoDevice_submenu", "Service_submenu"};
 
@@ -114,7 +114,7 @@ void TMainForm::BuildMenus() {
     QMenu* test = top("Test_menu", "Тест");
     item(test, "CreateTest_submenu", "Создать новый тест", false);
     item(test, "EditTest_submenu", "Редактировать тест");
-    item(test, "AddGrouptest_submenu", "Добавить группу тестов", false);
+    item(test, "AddGrouptest_submenu", "Добавить группу тестов");
     item(test, "ManagerTest_submenu", "Копировать группы тестов");
 
     QMenu* preference = top("Preference_menu", "Настройки");
@@ -178,6 +178,12 @@ void TMainForm::BuildMenus() {
     connect(Item("CreateTest_submenu"), &QAction::triggered, this, &TMainForm::CreateTest_submenuClick);
     connect(Item("EditTest_submenu"), &QAction::triggered, this, &TMainForm::TestSystem_submenuClick);
     connect(Item("TestSystem_submenu"), &QAction::triggered, this, &TMainForm::TestSystem_submenuClick);
+    connect(Item("ManagerTest_submenu"), &QAction::triggered, this, &TMainForm::ManagerTest_submenuClick);
+    connect(Item("AddGrouptest_submenu"), &QAction::triggered, this, &TMainForm::AddGrouptest_submenuClick);
+    Open_AddTest = new ui::FileDialogComponent(this);
+    Open_AddTest->setObjectName("Open_AddTest");
+    Open_AddTest->SetTitle(U("Выберите файл с группой тестов"));
+    Open_AddTest->SetFilter("Test_template (*.ini)|*.ini");
 }
 
 void TMainForm::ApplyGroupEnabled(const QString& group, bool enabled) {

@@ -230,7 +230,8 @@ void TMainForm::RunJobs() {
     auto& state = MainForm();
     const PARAM_STR& p = state.Params;
     if (state.InstrumentMode && p.ImportTests) {
-        FailJob("The test-group import (/ImportTests) is not part of this build yet.", kJobUnavailableExitCode);
+        // The test file manager in import mode, once the window is up; the program ends with it.
+        QTimer::singleShot(0, this, [this] { ManagerTest_submenuClick(); });
         return;
     }
     // "/SaveAs" and "/Convert" work on a loaded result: they follow the load of the command

@@ -1,16 +1,27 @@
-// The main window's Test menu: the test editor on the operator's test definitions, with what
-// it takes from the window (the protocol frame's test file, the program page, the texts).
+// The main window's Test menu: the test list and the test editor on the operator's test
+// definitions, the test file manager (also the /ImportTests job) and the import of a test
+// group, with what they take from the window (the protocol frame's test file, the program
+// page, the texts).
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 
 #include "app/zentrivo/main_form.h"
 #include "programs/ui/program_page.h"
 #include "protocol/ui/create_protocol.h"
 #include "shell/main_state.h"
+#include "shell/operators.h"
 #include "shell/preferences.h"
 #include "shell/text_lines.h"
+#include "shell/ui/file_dialog_component.h"
 #include "shell/wait_window.h"
+#include "testdefs/test_file_manager.h"
 #include "testdefs/test_info.h"
+#include "testdefs/test_management_texts.h"
+#include "testdefs/test_sections_copy.h"
+#include "testdefs/tests_file_writer.h"
+#include "testdefs/ui/edit_test_form.h"
+#include "testdefs/ui/manager_tests_form.h"
 #include "testdefs/ui/test_system_form.h"
 
 namespace lumora {
@@ -20,16 +31,42 @@ bool TMainForm::ProtocolHoldsTubes() const {
     return grid.RowCount() > 1 && !TrimText(grid.Cell(GridCol::TubeType, 1)).empty();
 }
 
+void TMainForm::RefuseTestMenu(const QString& text) {
+    if (ShowTestMenuWarning) ShowTestMenuWarning(text);
+    else QMessageBox::warning(this, Msg(MainForm().Messages.Attention_str), text);
+}
+
+QMessageBox::StandardButton TMainForm::TestMenuBox(const QString& text, QMessageBox::Icon icon,
+                                                   QMessageBox::StandardButtons buttons) {
+    if (AskTestMenu) return AskTestMenu(text, icon, buttons);
+    QMessageBox box(icon, Msg(MainForm().Messages.Attention_str), text, buttons, this);
+    if (buttons & QMessageBox::Cancel) box.setDefaultButton(QMessageBox::Cancel);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
 void TMainForm::TestSystem_submenuClick() {
     if (ProtocolHoldsTubes()) {
-        const QString text = Msg(MainForm().Messages.EditTest_str);
-        if (ShowTestMenuWarning) ShowTestMenuWarning(text);
-        else QMessageBox::warning(this, Msg(MainForm().Messages.Attention_str), text);
+        RefuseTestMenu(Msg(MainForm().Messages.EditTest_str));
         return;
     }
-    // The test list that chooses the test comes with the test manager; the editor opens on
-    // the first test and offers every test in its own list.
-    RunTestEditor(0, false);
+    const auto& state = MainForm();
+    ui::EditTestHooks hooks;
+    hooks.TestsFile = &Create_Protocol1->TestsFile;
+    hooks.TestsWritten = [this] { Create_Protocol1->FillTestList(); };
+    hooks.Ask = [this](const QString& text, const QString&, QMessageBox::Icon icon, QMessageBox::StandardButtons buttons,
+                       QMessageBox::StandardButton) { return TestMenuBox(text, icon, buttons); };
+    hooks.LanguageFile = state.LanguageFile;
+    hooks.IdLang = ID_Lang;
+    hooks.FontName = QString::fromStdString(Font_Name);
+    int chosen = -1;
+    {
+        ui::TEditTest_Form list(this, std::move(hooks));
+        if (RunEditTestDialog) RunEditTestDialog(list);
+        else list.exec();
+        chosen = list.EditResult();
+    }
+    // The list hands over the test it saved and chose: the editor opens on it.
+    if (chosen >= 1) RunTestEditor(chosen - 1, false);
 }
 
 void TMainForm::CreateTest_submenuClick() {
@@ -39,11 +76,136 @@ void TMainForm::CreateTest_submenuClick() {
     else if (ProtocolHoldsTubes())
         refusal = Msg(MainForm().Messages.EditTest_str);
     if (!refusal.isEmpty()) {
-        if (ShowTestMenuWarning) ShowTestMenuWarning(refusal);
-        else QMessageBox::warning(this, Msg(MainForm().Messages.Attention_str), refusal);
+        RefuseTestMenu(refusal);
         return;
     }
     RunTestEditor(0, true);
+}
+
+void TMainForm::ReadOwnTests() {
+    if (!MainForm().Params.NoMessages) {
+        Create_Protocol1->ReadOrCreateTestsFile();
+        return;
+    }
+    auto& context = Create_Protocol1->TestsFile;
+    const TestsFileReadResult read = lumora::ReadTestsFile(context);
+    if (read.Failed) qWarning("%s", read.Error.c_str());
+    if (read.FileMissing) {
+        const TestsFileWriteResult written = lumora::WriteTestsFile(context);
+        if (!written.Written) qWarning("%s", written.Message.c_str());
+    }
+    Create_Protocol1->FillTestList();
+}
+
+void TMainForm::ManagerTest_submenuClick() {
+    const auto& state = MainForm();
+    if (ProtocolHoldsTubes()) {
+        RefuseTestMenu(Msg(state.Messages.EditTest_str));
+        if (state.Params.ImportTests) {
+            exitCode_ = kJobFailedExitCode;
+            close();
+        }
+        return;
+    }
+    if (state.Params.ImportTests && state.Params.NoMessages) {
+        ImportTestsHeadless();
+        return;
+    }
+    ui::ManagerTestsHooks hooks;
+    hooks.TestsFile = &Create_Protocol1->TestsFile;
+    hooks.ReadOwnTests = [this] { ReadOwnTests(); };
+    hooks.Ask = [this](const QString& text, const QString&, QMessageBox::Icon icon, QMessageBox::StandardButtons buttons,
+                       QMessageBox::StandardButton) { return TestMenuBox(text, icon, buttons); };
+    hooks.ShowWaitWindow = [] { ShowWaitWindow(); };
+    hooks.CloseWaitWindow = [] { CloseWaitWindow(); };
+    hooks.LanguageFile = state.LanguageFile;
+    hooks.Operators = Operators;
+    hooks.ResultDir = state.ResultDir;
+    hooks.Test_Exist0_str = state.Messages.Test_Exist0_str;
+    hooks.Test_Exist1_str = state.Messages.Test_Exist1_str;
+    hooks.Test_Exist2_str = state.Messages.Test_Exist2_str;
+    hooks.Test_Limit_str = state.Messages.Test_Limit_str;
+    hooks.IdLang = ID_Lang;
+    hooks.InterfaceFont = font();
+    bool failed = false;
+    {
+        ui::TForm_ManagerTests manager(this, std::move(hooks));
+        manager.ImportMode = state.Params.ImportTests;
+        manager.ImportFile = state.Params.ImportTestsFile;
+        if (RunManagerTestsDialog) RunManagerTestsDialog(manager);
+        else manager.exec();
+        failed = manager.CopyFailed;
+    }
+    // The import job ends the program once the manager closes; a copy that was refused or
+    // failed ends it with a failure.
+    if (state.Params.ImportTests) {
+        exitCode_ = failed ? kJobFailedExitCode : 0;
+        close();
+    }
+}
+
+void TMainForm::ImportTestsHeadless() {
+    const auto& state = MainForm();
+    auto& context = Create_Protocol1->TestsFile;
+    const TestManagementTexts texts = LoadTestManagementTexts(state.LanguageFile);
+    // Nobody answers: a test the file already holds keeps its place.
+    const auto copies = CopyIntoEveryUserFile(state.Params.ImportTestsFile, {}, context.ApplicationDir,
+                                              OperatorNames(Operators), -1, context,
+                                              CopyTextsOf(texts, state.Messages.Test_Limit_str),
+                                              texts.UnsafeOperator_str, [](const CheckedSection& section) {
+                                                  qWarning("%s: kept as the file holds it", section.Raw.Name.c_str());
+                                                  return ExistingSectionAnswer::Skip;
+                                              });
+    bool failed = false, written = false;
+    for (const auto& copy : copies) {
+        const std::string& message = copy.Result.Message;
+        if (copy.Result.Refused || copy.Result.Failed) {
+            failed = true;
+            qWarning("%s: %s", copy.Target.string().c_str(), message.c_str());
+        } else {
+            qInfo("%s: %d tests imported, %d kept", copy.Target.string().c_str(), copy.Result.Appended,
+                  copy.Result.Skipped);
+        }
+        written = written || copy.Result.Written;
+    }
+    if (written) ReadOwnTests();
+    exitCode_ = failed ? kJobFailedExitCode : 0;
+    QTimer::singleShot(0, this, [this] { close(); });
+}
+
+void TMainForm::AddGrouptest_submenuClick() {
+    const auto& state = MainForm();
+    if (ProtocolHoldsTubes()) {
+        RefuseTestMenu(Msg(state.Messages.EditTest_str));
+        return;
+    }
+    Open_AddTest->SetInitialDir(QString::fromStdString(state.ResultDir));
+    const QString chosen = ChooseTestGroupFile ? ChooseTestGroupFile(*Open_AddTest)
+                                               : QFileDialog::getOpenFileName(this, Open_AddTest->Title(),
+                                                                              Open_AddTest->InitialDir(),
+                                                                              Open_AddTest->QtFilter());
+    if (chosen.isEmpty()) return;
+    auto& context = Create_Protocol1->TestsFile;
+    const TestManagementTexts texts = LoadTestManagementTexts(state.LanguageFile);
+    SectionCopyRequest request;
+    // The group joins the program's own file in the program folder, which must exist.
+    request.Target = LocalTestsFile(context);
+    request.TargetMustExist = true;
+    request.AskExisting = [this, &state](const CheckedSection& section) {
+        const QString text = Msg(state.Messages.Test_Exist0_str) + " " + QString::fromStdString(section.Raw.Name) +
+                             "  " + Msg(state.Messages.Test_Exist1_str) + " " + Msg(state.Messages.Test_Exist2_str);
+        const auto answer =
+            TestMenuBox(text, QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        // Yes replaces the test; No and Cancel leave the test as it is and go on.
+        return answer == QMessageBox::Yes ? ExistingSectionAnswer::Replace : ExistingSectionAnswer::Skip;
+    };
+    const SectionCopyResult result = CopyTestFileSections(chosen.toStdString(), {}, request, context,
+                                                          CopyTextsOf(texts, state.Messages.Test_Limit_str));
+    if (result.Refused || result.Failed) {
+        TestMenuBox(QString::fromStdString(result.Message), QMessageBox::Critical, QMessageBox::Ok);
+        return;
+    }
+    ReadOwnTests();
 }
 
 void TMainForm::RunTestEditor(int test, bool create) {

@@ -6,12 +6,36 @@
 #include <QStylePainter>
 
 #include <array>
+#include <cmath>
 
 #include "programs/ui/level_dialog_widgets.h"
 #include "shell/number_format.h"
 #include "testdefs/test_editor_single.h"
 
 namespace lumora::ui {
+
+QMessageBox::StandardButton AskBox(const AskHook& hook, QWidget* parent, const QString& caption, const QString& text,
+                                   QMessageBox::Icon icon, QMessageBox::StandardButtons buttons,
+                                   QMessageBox::StandardButton defaultButton) {
+    if (hook) return hook(text, caption, icon, buttons, defaultButton);
+    QMessageBox box(icon, caption, text, buttons, parent);
+    if (defaultButton != QMessageBox::NoButton) box.setDefaultButton(defaultButton);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+void ActivatedDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!shown_) {
+        shown_ = true;
+        FormShow();
+    }
+    FormActivate();
+}
+
+void ActivatedDialog::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+}
 
 EditorComboBox::EditorComboBox(QWidget* parent) : QComboBox(parent) { setFocusPolicy(Qt::StrongFocus); }
 
@@ -181,6 +205,27 @@ QPixmap Dot(const QColor& fill, const QColor& frame) {
     return pixmap;
 }
 
+// A rosette with a tick: the seal of a verified signature.
+QPixmap Seal(const QColor& fill, const QColor& tick) {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(fill.darker(160));
+    p.setBrush(fill);
+    QPolygonF star;
+    for (int i = 0; i < 16; ++i) {
+        const double a = i * 3.14159265358979 / 8.0;
+        const double radius = i % 2 ? 5.6 : 7.2;
+        star << QPointF(8 + radius * std::cos(a), 8 + radius * std::sin(a));
+    }
+    p.drawPolygon(star);
+    QPen pen(tick, 1.8);
+    p.setPen(pen);
+    p.drawPolyline(QPolygonF({QPointF(5, 8.5), QPointF(7.2, 10.8), QPointF(11, 5.8)}));
+    return pixmap;
+}
+
 QPixmap Badge(const QColor& fill, const QString& letter) {
     QPixmap pixmap(16, 16);
     pixmap.fill(Qt::transparent);
@@ -216,6 +261,10 @@ QPixmap EditorImage(int index) {
             for (int i = 0; i < 4; ++i) p.fillRect(2 + (i % 2) * 6, 2 + (i / 2) * 6, 6, 6, colours[static_cast<size_t>(i)]);
             return pixmap;
         }
+        case 45: return Seal(QColor(0xD4, 0xA0, 0x17), Qt::white);
+        case 46: return Seal(QColor(0xF0, 0xC8, 0x40), QColor(0x40, 0x30, 0x00));
+        case 47: return Seal(QColor(0x30, 0x80, 0x30), Qt::white);
+        case 48: return Seal(QColor(0x60, 0xB0, 0x60), QColor(0x10, 0x30, 0x10));
         case 12: return Badge(QColor(0x50, 0x50, 0xA0), "M");
         case 16: return Badge(QColor(0x30, 0x90, 0x30), "B");
         case 17: return Badge(QColor(0x20, 0x80, 0x90), "Q");
@@ -230,6 +279,8 @@ QPixmap EditorImage(int index) {
         default: return {};
     }
 }
+
+int SealImage(bool selected, bool western) { return 45 + (selected ? 1 : 0) + (western ? 2 : 0); }
 
 int ChannelImageIndex(int channel) {
     static constexpr std::array<int, 5> images = {5, 6, 9, 7, 8};

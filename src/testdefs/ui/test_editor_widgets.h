@@ -5,7 +5,9 @@
 
 #include <QColor>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -17,6 +19,30 @@ namespace lumora::ui {
 // The look every owner-drawn list of the editor shares.
 inline const QColor kListBackground{0xFF, 0xFF, 0xE1};  // the tooltip colour clInfoBk
 inline const QColor kListSelected{128, 128, 192};
+
+// Message boxes that tests answer: the hook when set, else a modal box.
+using AskHook = std::function<QMessageBox::StandardButton(const QString& text, const QString& caption,
+                                                         QMessageBox::Icon icon, QMessageBox::StandardButtons buttons,
+                                                         QMessageBox::StandardButton defaultButton)>;
+QMessageBox::StandardButton AskBox(const AskHook& hook, QWidget* parent, const QString& caption, const QString& text,
+                                   QMessageBox::Icon icon, QMessageBox::StandardButtons buttons,
+                                   QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+
+// A dialog that runs FormShow when it first appears and FormActivate on every activation.
+class ActivatedDialog : public QDialog {
+    Q_OBJECT
+public:
+    using QDialog::QDialog;
+    virtual void FormShow() = 0;
+    virtual void FormActivate() = 0;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    bool shown_ = false;
+};
 
 // A combo box whose choices count when its list closes (CloseUp), also after a choice with
 // the keyboard: arrow keys on the closed box open the list instead of changing the item, and
@@ -91,8 +117,11 @@ QString GridCellText(const QTableWidget* grid, int row, int column);
 
 // Pictures of the form's image list by index: the channel marks (5 Fam, 6 Hex, 9 Rox, 7 Cy5,
 // 8 Cy5.5, 18 none), the tube colour mark (13) and the kind icons of the test-name list (12
-// multi-test, 16 to 27 the family kinds).
+// multi-test, 16 to 27 the family kinds) and the seals (45 to 48).
 QPixmap EditorImage(int index);
+// The seal beside a test whose signature verified: 45, 46 selected; 47 and 48 for a non-Russian
+// interface.
+int SealImage(bool selected, bool western);
 // Image index of channel c (0 Fam .. 4 Cy5.5).
 int ChannelImageIndex(int channel);
 

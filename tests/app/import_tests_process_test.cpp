@@ -1,0 +1,50 @@
+// "/ImportTests" with "/NoMessages": a real Zentrivo process imports a test group into every
+// user's test file without a window and says by its exit code whether it could.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+
+#include "app/ui_helpers.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "platform/registry.h"
+#include "shell/preferences_registry.h"
+#include "support/test_support.h"
+
+namespace lumora {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(ImportTestsProcess, TheGroupJoinsEveryUsersFileOrTheProgramEndsWithAFailure) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    test::UseBuildTree();
+    const std::filesystem::path app = platform::SeedApplicationDir();
+    platform::Registry registry;
+    ASSERT_TRUE(ReadPreferences(registry).ok);
+    const auto guest = app / "Test_INFO.ini";
+    test::WriteFileBytes(guest, "[Alpha v1.0]\r\nName_Test=Alpha\r\n\r\n");
+    test::TempDir dir;
+
+    // A hostile group: nothing is written anywhere and the program ends with a failure.
+    const std::string hostile = (dir / "hostile.ini").string();
+    test::WriteFileBytes(hostile, std::string("[Kit v1.0]\r\nName_Test=Kit\0\r\n", 28));
+    const auto failed = test::RunZentrivo({"/ImportTests", hostile, "/NoMessages"});
+    ASSERT_TRUE(failed) << "the program did not end";
+    EXPECT_NE(*failed, 0);
+    EXPECT_EQ(test::ReadFileBytes(guest), "[Alpha v1.0]\r\nName_Test=Alpha\r\n\r\n");
+
+    // A sound group joins the file; a test the file holds already keeps its place.
+    const std::string group = (dir / "group.ini").string();
+    test::WriteFileBytes(group, "[Alpha v1.0]\r\nName_Test=Alpha\r\nType_Analysis=1\r\n\r\n[Kit v1.0]\r\nName_Test=Kit\r\n");
+    const auto ok = test::RunZentrivo({"/ImportTests", group, "/NoMessages"});
+    ASSERT_TRUE(ok) << "the program did not end";
+    EXPECT_EQ(*ok, 0);
+    EXPECT_EQ(test::ReadFileBytes(guest), "[Alpha v1.0]\r\nName_Test=Alpha\r\n\r\n[Kit v1.0]\r\nName_Test=Kit\r\n\r\n");
+    test::EndDeviceServers();
+}
+
+}  // namespace
+}  // namespace lumora
