@@ -36,6 +36,8 @@
 #include "programs/ui/program_editor_form.h"
 #include "programs/ui/template_form.h"
 #include "protocol/ui/add_block_pump_form.h"
+#include "testdefs/ui/edit_test_form.h"
+#include "testdefs/ui/manager_tests_form.h"
 #include "testdefs/ui/test_system_form.h"
 #include "shell/language_file.h"
 #include "shell/main_state.h"
@@ -226,6 +228,7 @@ TEST_F(FormTexts, TheDialogsTheProgramOpens) {
     double levelValue = 60.0;
     int cycles = 40;
     std::vector<std::string> blockCode;
+    ui::TEditTest_Form testList(nullptr, ui::EditTestHooks{});
     std::vector<std::function<std::unique_ptr<QWidget>()>> makers = {
         [] { return std::unique_ptr<QWidget>(new TAbout_Form(TAbout_Form::Use::Startup)); },
         [] { return std::unique_ptr<QWidget>(new TAbout_Form(TAbout_Form::Use::About)); },
@@ -240,6 +243,9 @@ TEST_F(FormTexts, TheDialogsTheProgramOpens) {
         [] { return std::unique_ptr<QWidget>(new ui::TAnalysisResult_Form(nullptr, fs::path(), QString())); },
         [] { return std::unique_ptr<QWidget>(new TScale_Form(nullptr, std::nullopt)); },
         [] { return std::unique_ptr<QWidget>(new ui::TTestSystem_Form(nullptr, ui::TestSystemHooks{})); },
+        [] { return std::unique_ptr<QWidget>(new ui::TEditTest_Form(nullptr, ui::EditTestHooks{})); },
+        [&] { return std::unique_ptr<QWidget>(new ui::TNewNameTest_Form(testList)); },
+        [] { return std::unique_ptr<QWidget>(new ui::TForm_ManagerTests(nullptr, ui::ManagerTestsHooks{})); },
     };
     std::vector<ShownText> texts;
     for (const auto& make : makers) {

@@ -10,6 +10,7 @@
 
 #include "programs/ui/level_dialog_widgets.h"
 #include "shell/number_format.h"
+#include "testdefs/test_editor_load.h"
 #include "testdefs/test_editor_single.h"
 
 namespace lumora::ui {
@@ -190,6 +191,27 @@ void SetGridCell(QTableWidget* grid, int row, int column, const QString& text) {
 QString GridCellText(const QTableWidget* grid, int row, int column) {
     const QTableWidgetItem* item = grid->item(row, column);
     return item ? item->text() : QString();
+}
+
+std::vector<std::string> ColumnTexts(const QTableWidget* grid, int column, int rows) {
+    std::vector<std::string> cells;
+    for (int r = 0; r < rows; ++r) cells.push_back(GridCellText(grid, r, column).toStdString());
+    return cells;
+}
+
+void PaintColorCell(QTableWidget* grid, int row, int column) {
+    QTableWidgetItem* item = grid->item(row, column);
+    if (!item) return;
+    const uint32_t value = ColorOfCell(item->text().toStdString()).value_or(0xFF);
+    const QColor c(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+    item->setBackground(c);
+    item->setForeground(c);
+}
+
+void MarkColorColumn(QTableWidget* grid, int column) {
+    if (!grid->horizontalHeaderItem(column)) grid->setHorizontalHeaderItem(column, new QTableWidgetItem);
+    grid->horizontalHeaderItem(column)->setIcon(QIcon(EditorImage(13)));
+    grid->horizontalHeaderItem(column)->setToolTip(QString::fromUtf8("Цвет пробирки"));
 }
 
 namespace {

@@ -13,6 +13,8 @@
 #include <QTableWidget>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace lumora::ui {
 
@@ -114,6 +116,13 @@ void InstallNumericKeyRule(QLineEdit* edit, std::function<void()> onEnter = {});
 // A grid cell's text, set (the item made when missing, centred) and read (empty without one).
 void SetGridCell(QTableWidget* grid, int row, int column, const QString& text);
 QString GridCellText(const QTableWidget* grid, int row, int column);
+// The texts of a column's first `rows` rows.
+std::vector<std::string> ColumnTexts(const QTableWidget* grid, int column, int rows);
+
+// A tube-colour cell painted in its colour (red when its text is not hexadecimal), and the
+// header of the colour column with its picture and hint.
+void PaintColorCell(QTableWidget* grid, int row, int column);
+void MarkColorColumn(QTableWidget* grid, int column = 2);
 
 // Pictures of the form's image list by index: the channel marks (5 Fam, 6 Hex, 9 Rox, 7 Cy5,
 // 8 Cy5.5, 18 none), the tube colour mark (13) and the kind icons of the test-name list (12

@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@
 #include "shell/ui/radio_group.h"
 #include "testdefs/test_editor.h"
 #include "testdefs/test_editor_melting.h"
+#include "testdefs/test_editor_multi.h"
 #include "testdefs/test_editor_single.h"
 #include "testdefs/test_editor_standards.h"
 #include "testdefs/test_editor_texts.h"
@@ -66,8 +68,12 @@ struct TestSystemHooks {
     std::function<QString(const FileDialogComponent& dialog)> ChooseOpenFile;
     std::function<void()> ShowWaitWindow;
     std::function<void()> CloseWaitWindow;
-    // The outside report library consulted by OK (its default file when empty).
+    // The outside report library consulted by OK and the report settings (its default file
+    // when empty).
     std::filesystem::path ReportLibraryFile;
+    // The colour dialog of the tube grids (the six custom colours given): the chosen colour,
+    // nothing when cancelled.
+    std::function<std::optional<QColor>(const QColor& initial)> ChooseColor;
 
     // Values of the main window.
     std::filesystem::path LanguageFile;
@@ -172,16 +178,40 @@ public:
     void Standart_OpenClick(int channel);
     // Multi-test program preview (3.114).
     void ShowMultiTestProgram();
-    // What the loading calls of the other pages: the multi-test member list, the tube count
-    // and name choices of the tube-package page, the biocenosis tube count and scales.
+    // Multi-test page (3.115).
     void Type_MultiTestCloseUp();
-    void Page_TypeTestChange();
-    void FillTubeNameChoices(int32_t kind);
-    void UpDown_TubesQPClick();
+    void Test_AvailableClick();
+    void Test_AvailableMouseUp();
+    void Up_indexClick();
+    void Down_indexClick();
+    // Biocenosis page.
     void Box_CountTubeCloseUp();
+    void Grid_BiocenoseSelectCell(int column, int row);
+    void Grid_BiocenoseSetEditText(int column, int row, const QString& text);
+    void Grid_BiocenoseMouseUp(int column, int row);
+    void Type_TubeBiocenoseCloseUp();
     void Max_ScaleClick();
     void Min_ScaleClick();
     void Sts_LevelClick();
+    void Edit_Change(QLineEdit* box);
+    // Tube-package page.
+    void Page_TypeTestChange();
+    void FillTubeNameChoices(int32_t kind);
+    void UpDown_TubesQPClick();
+    void Grid_QPMouseDown(int column, int row);
+    void Grid_QPSelectCell(int column, int row);
+    void Grid_QPSetEditText(int column, int row, const QString& text);
+    void Type_TubeQPCloseUp();
+    void ReportPreference_ButtonClick();
+    // CpAll page.
+    void LoadCpAllModuleInfo();
+    void Box_ProgNameCloseUp();
+    void UpDown_TubesCPALLClick();
+    void Grid_CPALLMouseDown(int column, int row);
+    void Grid_CPALLSelectCell(int column, int row);
+    void Grid_CPALLSetEditText(int column, int row, const QString& text);
+    void Type_TubeCPALLCloseUp();
+    void AdditionalPreference_ButtonCPALLClick();
 
     // Components outside the pages.
     EditorComboBox* Box_TestName;
@@ -295,6 +325,9 @@ public:
     ReportFormsList EditReportFormList;
     std::vector<std::string> ReportFormLines;
     int LastAnalysisItem = 5, LastBiocenoseItem = 5, LastPackageItem = 5, LastCpAllItem = 5;
+    // The names the CpAll page's module offers, per algorithm (groups after the first begin
+    // with "~").
+    std::string CpAllNameLists;
     // The test list opener's choice before FormShow (Box_TestName's item).
     void SetEditedTest(int index);
 
@@ -312,6 +345,10 @@ private:
     void BuildPackagePage();
     void BuildCpAllPage();
     void ConnectSinglePage();
+    void ConnectMultiPage();
+    void ConnectBiocenosePage();
+    void ConnectPackagePage();
+    void ConnectCpAllPage();
     void ConnectStandards();
     void ConnectMelting();
     void MakeAlleleBox(int channel);
@@ -355,6 +392,23 @@ private:
     bool ShowingTest() const;
     void ShowDamage(const TEST_INFO& t);
     void RebuildTubesQP(int tubes);
+    void RebuildTubesCPALL(int tubes);
+    void StoreCpAllNames();
+    void StorePackageNames();
+    int BiocenoseTubes() const;
+    void PlaceCellCombo(QComboBox* combo, QTableWidget* grid, int column, int row, int width);
+    // The name cells of the tube-package and CpAll grids: the tube colour picked for the rows of
+    // a tube, the name combo over a cell (or the cell opened for a free name), a name chosen.
+    std::optional<uint32_t> PickTubeColor(QTableWidget* grid, int row, int rowsPerTube);
+    void SelectTubeNameCell(QTableWidget* grid, EditorComboBox* combo, int column, int row);
+    bool PutChosenTubeName(QTableWidget* grid, EditorComboBox* combo);
+    void WireTubeGrid(QTableWidget* grid, int lastNameColumn, std::function<void(int, int, const QString&)> edited,
+                      std::function<void(int, int)> pressed, std::function<void(int, int)> select);
+    std::optional<QColor> ChooseTubeColor(const QColor& initial);
+    void PaintProbeItem(QPainter* painter, const QStyleOptionViewItem& option, int row);
+    std::unique_ptr<ReportLibrary> LoadReportLibrary() const;
+    void SetCpAllChoices(const std::vector<std::string>& choices);
+    std::vector<MultiTestCandidate> CandidatesOfList() const;
 
     TestSystemHooks hooks_;
     TestEditorTexts texts_;
@@ -362,6 +416,7 @@ private:
     bool shown_ = false;
     bool loading_ = false;
     bool closing_ = false;
+    bool movingCell_ = false;  // the current cell of a grid is moving to the cell selected
     int firstTest_ = 0;
     std::string nameBeforeEdit_;
     GenotypeNames genotypes_;

@@ -229,6 +229,7 @@ void TTestSystem_Form::Type_ANALYSIS_CPALLCloseUp() {
     const int32_t c = AnalysisItemFixedKind(k);
     ApplyCpAllItem(*t, k, Type_ANALYSIS_CPALL->itemText(k).toStdString());
     if (c == TestKind::CpAll) {
+        LoadCpAllModuleInfo();
         LastCpAllItem = k;
         SetCombo(Method_ANALYSIS_CPALL, t->Method_Analysis);
         FocusOkOrCancel();

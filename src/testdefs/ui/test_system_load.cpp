@@ -1,6 +1,5 @@
-// Loading a test into the editor's controls, and the pieces of the other pages that loading
-// runs: the multi-test member list, the tube count and name choices of the tube-package page,
-// the tube count and scales of the biocenosis page.
+// Loading a test into the editor's controls; the pages' own handlers that loading runs live with
+// their pages (test_system_multi, _biocenose, _package, _cpall).
 #include <QHeaderView>
 #include <QSignalBlocker>
 
@@ -68,7 +67,9 @@ void TTestSystem_Form::LoadTestControls(int i) {
             LoadPackagePage(t, v);
             t.Type_Fluor = 0x1111;
             ResetMinBorderControls();
-            Label_report->setEnabled(t.Type_Analysis == TestKind::Hla || t.Type_Analysis == TestKind::HlaDq);
+            const bool hla = t.Type_Analysis == TestKind::Hla || t.Type_Analysis == TestKind::HlaDq;
+            Label_report->setEnabled(hla);
+            ReportPreference_Button->setEnabled(hla);
         } else if (page == TestEditorPage::Biocenose) {
             ShowPage(page);
             Page_TypeTestChange();
@@ -120,14 +121,7 @@ void TTestSystem_Form::LoadPackagePage(TEST_INFO& t, int v) {
         SetGridCell(Grid_QP, r, 1, Q(t.Name_Fluor[static_cast<size_t>(channel)]));
         SetGridCell(Grid_QP, r, 2, Q(grid.Colors[static_cast<size_t>(r)]));
         SetGridCell(Grid_QP, r, 3, Q(grid.Names[static_cast<size_t>(r)]));
-        if (QTableWidgetItem* colour = Grid_QP->item(r, 2)) {
-            bool ok = false;
-            const uint value = QString::fromStdString(grid.Colors[static_cast<size_t>(r)]).toUInt(&ok, 16);
-            // Colours are 0x00BBGGRR; a text that is not hexadecimal shows red.
-            const QColor c = ok ? QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF) : QColor(255, 0, 0);
-            colour->setBackground(c);
-            colour->setForeground(c);
-        }
+        PaintColorCell(Grid_QP, r, 2);
     }
     Type_TubeQP->setFixedWidth(std::max(40, Grid_QP->columnWidth(3)));
 }
@@ -148,6 +142,7 @@ void TTestSystem_Form::LoadCpAllPage(TEST_INFO& t, int v) {
         SetGridCell(Grid_CPALL, r, 2, Q(grid.Colors[static_cast<size_t>(r)]));
         SetGridCell(Grid_CPALL, r, 3, Q(grid.Names[static_cast<size_t>(r)]));
         SetGridCell(Grid_CPALL, r, 4, Q(grid.Second[static_cast<size_t>(r)]));
+        PaintColorCell(Grid_CPALL, r, 2);
     }
     Type_TubeCPALL->setFixedWidth(std::max(40, Grid_CPALL->columnWidth(3)));
 }
@@ -331,133 +326,6 @@ void TTestSystem_Form::EnableTubeKindControls() {
     Standart_Grid->viewport()->update();
     for (QWidget* w : std::initializer_list<QWidget*>{Label7, UpDown_NumKplus}) w->setEnabled(p);
     for (QWidget* w : std::initializer_list<QWidget*>{Label8, UpDown_NumKminus}) w->setEnabled(m);
-}
-
-// The least of the multi-test page that loading and the preview need: the kind and the member
-// list from the test, the first member chosen.
-void TTestSystem_Form::Type_MultiTestCloseUp() {
-    const int k = Type_MultiTest->currentIndex();
-    if (TEST_INFO* t = EditedTest()) {
-        t->Type_MultiTest = k;
-        if (k == 0) t->Type_Analysis = TestKind::SnpMeltingEarly;
-        if (k == 1) t->Type_Analysis = TestKind::Qualitative;
-        if (k == 2) t->Type_Analysis = TestKind::CpAll;
-    }
-    const int i = Box_TestName->currentIndex();
-    List_Test->blockSignals(true);
-    List_Test->clear();
-    if (i >= 0 && i < TestSystem_Count_Test)
-        for (const auto& member : SplitLines(TestSystem_Test_Table[i].Multi_Text)) List_Test->addItem(Q(member));
-    if (List_Test->count() > 0) {
-        List_Test->setCurrentRow(0);
-        if (i >= 0 && i < TestSystem_Count_Test && TestSystem_Test_Table[i].Damage.empty()) Ok_Button->setEnabled(true);
-    }
-    List_Test->blockSignals(false);
-    ShowMultiTestProgram();
-    Box_TestName->update();
-}
-
-void TTestSystem_Form::Page_TypeTestChange() {
-    if (Page_TypeTest->currentIndex() == TestEditorPage::Package)
-        if (const TEST_INFO* t = EditedTest()) FillTubeNameChoices(t->Type_Analysis);
-}
-
-void TTestSystem_Form::FillTubeNameChoices(int32_t kind) {
-    const std::string* text = &texts_.Type_TubeQP_str;
-    switch (kind) {
-        case TestKind::Hla:
-        case TestKind::HlaDq: text = &texts_.Type_TubeHLA_str; break;
-        case TestKind::Rhd: text = &texts_.Type_TubeRHD_str; break;
-        case TestKind::Gender: text = &texts_.Type_TubeGender_str; break;
-        case TestKind::Hpv: text = &texts_.Type_TubeHPV_str; break;
-        case TestKind::Azf:
-        case TestKind::CpAllMy: text = &texts_.Type_TubeAZF_str; break;
-        case TestKind::Immunity: text = &texts_.Type_TubeImmunity_str; break;
-        default: break;
-    }
-    const QSignalBlocker block(Type_TubeQP);
-    Type_TubeQP->clear();
-    for (const auto& line : SplitLines(SemicolonsToLines(*text))) Type_TubeQP->addItem(Q(line));
-    Type_TubeQP->setCurrentIndex(-1);
-    Type_TubeQP->setMaxVisibleItems(std::max(1, Type_TubeQP->count()));
-}
-
-void TTestSystem_Form::UpDown_TubesQPClick() {
-    const int n = static_cast<int16_t>(UpDown_TubesQP->value());
-    RebuildTubesQP(n);
-}
-
-void TTestSystem_Form::RebuildTubesQP(int n) {
-    const int oldRows = Grid_QP->rowCount();
-    Grid_QP->setRowCount(4 * n);
-    for (int r = oldRows; r < 4 * n; ++r)
-        for (int c = 0; c < 4; ++c) SetGridCell(Grid_QP, r, c, QString());
-    TEST_INFO* t = EditedTest();
-    if (!t) return;
-    std::vector<std::string> cells;
-    for (int r = 0; r < 4 * n; ++r) {
-        const QTableWidgetItem* item = Grid_QP->item(r, 3);
-        cells.push_back(item ? item->text().toStdString() : std::string());
-    }
-    if (std::string* names = PackageTubeNamesOf(*t)) {
-        *names = TubeNamesFromCells(cells, n, 4);
-        if (int32_t* count = PackageCountOf(*t)) *count = n;
-    }
-    const auto fit = [n](std::string& list) { list = FitParameterList(list, 4 * n); };
-    if (t->Type_Analysis == TestKind::QualityPackage) {
-        fit(t->Quality.QualityPackage_Ni_Param);
-        fit(t->Quality.QualityPackage_Ei_Param);
-        fit(t->Quality.QualityPackage_Min_Param);
-    } else if (t->Type_Analysis == TestKind::Hpv) {
-        fit(t->Hpv.HPV_Ni_Param);
-        fit(t->Hpv.HPV_Ei_Param);
-        fit(t->Hpv.HPV_type_analysis);
-    } else if (t->Type_Analysis == TestKind::Immunity) {
-        fit(t->Immunity.ImmunityPackage_Ni_Param);
-        fit(t->Immunity.ImmunityPackage_Ei_Param);
-        fit(t->Immunity.ImmunityPackage_Min_Param);
-    }
-}
-
-void TTestSystem_Form::Box_CountTubeCloseUp() {
-    const int item = Box_CountTube->currentIndex();
-    if (TEST_INFO* t = EditedTest()) t->Num_Biocenose = item;
-    Grid_Biocenose->setRowCount(item == 3 ? 24 : 16);
-    Grid_Biocenose->setCurrentCell(0, 1);
-}
-
-void TTestSystem_Form::Max_ScaleClick() {
-    const int item = Max_Scale->ItemIndex();
-    Edit_Max->setEnabled(item == 0);
-    TEST_INFO* t = EditedTest();
-    if (!t) return;
-    t->Biocenose.Type_MaxScale_Bio = item;
-    if (item != 0)
-        t->Biocenose.Max_Scale_Bio = 0.0;
-    else if (const auto v = ReadEditNumber(Edit_Max->text().toStdString()))
-        t->Biocenose.Max_Scale_Bio = *v;
-}
-
-void TTestSystem_Form::Min_ScaleClick() {
-    const int item = Min_Scale->ItemIndex();
-    Edit_min0->setEnabled(item == 0);
-    Edit_min1->setEnabled(item != 0);
-    TEST_INFO* t = EditedTest();
-    if (!t) return;
-    t->Biocenose.Type_MinScale_Bio = item;
-    if (const auto v = ReadEditNumber((item == 0 ? Edit_min0 : Edit_min1)->text().toStdString()))
-        t->Biocenose.Min_Scale_Bio = *v;
-}
-
-void TTestSystem_Form::Sts_LevelClick() {
-    const bool checked = Sts_Level->isChecked();
-    Edit_Level->setEnabled(checked);
-    TEST_INFO* t = EditedTest();
-    if (!t) return;
-    if (!checked)
-        t->Biocenose.Level_Scale_Bio = 0.0;
-    else if (const auto v = ReadEditNumber(Edit_Level->text().toStdString()))
-        t->Biocenose.Level_Scale_Bio = *v;
 }
 
 }  // namespace lumora::ui

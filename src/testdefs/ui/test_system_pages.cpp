@@ -373,8 +373,6 @@ void TTestSystem_Form::BuildMultiPage() {
     page->addLayout(programRow, 3, 0, 1, 3);
     page->addWidget(ScrollBox_TextProgram_mt, 4, 0, 1, 3);
     page->setRowStretch(4, 1);
-    // Choosing and ordering the members is not part of this build; the page shows them.
-    for (QWidget* w : std::initializer_list<QWidget*>{Test_Available, Up_index, Down_index}) Unavailable(w);
     connect(List_Test, &QListWidget::currentRowChanged, this, [this] { ShowMultiTestProgram(); });
 }
 
@@ -399,6 +397,7 @@ void TTestSystem_Form::BuildBiocenosePage() {
     EditBiocenose_Button = Button(Box_Biocenose, "EditBiocenose_Button", "Редактировать...");
     UpDown_VolumeBiocenose = Spinner(Box_Biocenose, "UpDown_VolumeBiocenose", kMinVolume, kMaxVolume, 35);
     AdditionalPreference_Button = Button(Box_Biocenose, "AdditionalPreference_Button", "Дополнительно...");
+    // The analysis-settings dialogs of the kinds are not part of this build.
     Unavailable(AdditionalPreference_Button);
     analysis->addWidget(Label26, 0, 0);
     analysis->addWidget(Type_ANALYSIS_Biocenose, 0, 1, 1, 3);
@@ -440,8 +439,6 @@ void TTestSystem_Form::BuildBiocenosePage() {
     Sts_Level = Named(new QCheckBox(U("Граница по Лактобактерии:"), scales), "Sts_Level");
     Sts_Level->hide();
     Edit_Level->hide();
-    // The scale values are shown; typing them is not part of this build.
-    for (QLineEdit* e : {Edit_Max, Edit_min0, Edit_min1}) e->setReadOnly(true);
     scaleGrid->addWidget(Max_Scale, 0, 0, 3, 1);
     scaleGrid->addWidget(Edit_Max, 0, 1);
     scaleGrid->addWidget(Min_Scale, 3, 0, 2, 1);
@@ -479,7 +476,6 @@ void TTestSystem_Form::BuildPackagePage() {
     Unavailable(AdditionalPreference_ButtonQP);
     ReportPreference_Button = Button(analysis, "ReportPreference_Button", "Настройки отчёта...");
     Label_report = Named(new QLabel(U("Отчёт:"), analysis), "Label_report");
-    Unavailable(ReportPreference_Button);
     Label42 = Named(new QLabel("5.", analysis), "Label42");
     CheckBox_MinBorder = Named(new QCheckBox(U("Учитывать уровень клинической зависимости:"), analysis), "CheckBox_MinBorder");
     Edit_MinBorder = Named(new QLineEdit(analysis), "Edit_MinBorder");
@@ -545,10 +541,7 @@ void TTestSystem_Form::BuildCpAllPage() {
     UpDown_TubesCPALL = Spinner(analysis, "UpDown_TubesCPALL", 1, 100, 1);
     Box_ProgName = Named(new EditorComboBox(analysis), "Box_ProgName");
     AdditionalPreference_ButtonCPALL = Button(analysis, "AdditionalPreference_ButtonCPALL", "Дополнительно...");
-    Unavailable(AdditionalPreference_ButtonCPALL);
-    // The algorithm choice and the tube count of this page are not part of this build.
-    Unavailable(Box_ProgName);
-    Unavailable(UpDown_TubesCPALL);
+    AdditionalPreference_ButtonCPALL->setEnabled(false);
     grid->addWidget(Label58, 0, 0);
     grid->addWidget(Type_ANALYSIS_CPALL, 0, 1, 1, 3);
     grid->addWidget(Label64, 1, 0);

@@ -131,17 +131,14 @@ void TTestSystem_Form::ConnectSinglePage() {
     connect(CheckBox_MinBorder, &QCheckBox::clicked, this, &TTestSystem_Form::CheckBox_MinBorderClick);
     connect(Edit_MinBorder, &QLineEdit::editingFinished, this, &TTestSystem_Form::Edit_MinBorderExit);
     Edit_MinBorder->setContextMenuPolicy(Qt::NoContextMenu);
-    connect(Max_Scale, &RadioGroup::Clicked, this, &TTestSystem_Form::Max_ScaleClick);
-    connect(Min_Scale, &RadioGroup::Clicked, this, &TTestSystem_Form::Min_ScaleClick);
-    connect(Type_MultiTest, &EditorComboBox::CloseUp, this, &TTestSystem_Form::Type_MultiTestCloseUp);
-    connect(Box_CountTube, &EditorComboBox::CloseUp, this, &TTestSystem_Form::Box_CountTubeCloseUp);
-    connect(UpDown_TubesQP, &QSpinBox::valueChanged, this, [this] {
-        if (!loading_) UpDown_TubesQPClick();
-    });
 
-    // Standards, titration, melting and polymorphism.
+    // Standards, titration, melting and polymorphism; the other pages.
     ConnectStandards();
     ConnectMelting();
+    ConnectMultiPage();
+    ConnectBiocenosePage();
+    ConnectPackagePage();
+    ConnectCpAllPage();
 }
 
 void TTestSystem_Form::MakeAlleleBox(int channel) {
