@@ -14,8 +14,11 @@ function(lumora_common_flags)
   endif()
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
     # GCC 12 reports false overlaps and overflows inside libstdc++'s string code at -O2/-O3
-    # (GCC bugs 105329, 105651); the warnings stay on for the code itself with other compilers.
-    add_compile_options(-Wno-restrict -Wno-stringop-overflow -Wno-stringop-overread -Wno-array-bounds)
+    # (GCC bugs 105329, 105651) and, once std::string members are moved through inlined
+    # assignments, false "may be used uninitialized" reports (GCC bug 107138); the warnings
+    # stay on for the code itself with other compilers.
+    add_compile_options(-Wno-restrict -Wno-stringop-overflow -Wno-stringop-overread -Wno-array-bounds
+                        -Wno-maybe-uninitialized)
   endif()
   if(LUMORA_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
