@@ -1,4 +1,5 @@
 #include "programs/program_file.h"
+#include "programs/program_text.h"
 
 #include <algorithm>
 #include <system_error>
@@ -193,6 +194,14 @@ ProgramOpenResult ReadProgramForList(const std::string& path, const std::string&
     if (const auto bad = FindBadProgramLine(lines)) {
         if (converted) return problem(kBadProgramText, kReadProgramCaption, 0, lines[static_cast<std::size_t>(*bad)]);
         return problem(kBadProgramText, kReadProgramCaption, sourceLine(*bad), sourceText(*bad));
+    }
+    {
+        InfoProgram summary;
+        if (const ProgramRangeError range = ParseProgram(JoinLinesCrLf(lines), summary)) {
+            const int at = range.Line - 1;
+            if (converted) return problem(kBadProgramText, kReadProgramCaption, 0, sourceText(at));
+            return problem(kBadProgramText, kReadProgramCaption, sourceLine(at), sourceText(at));
+        }
     }
 
     OpenedProgram program;

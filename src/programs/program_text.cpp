@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "programs/program_line.h"
@@ -26,26 +27,49 @@ int At(const std::vector<int>& list, int i) {
 
 // Estimated length of the cycle blocks: every level's time over all cycles plus the ramps
 // between levels at 2.5 °C per second, the return from the last level to the first included.
-int EstimateDuration(const InfoProgram& info, const std::vector<int>& times) {
-    int duration = 0;
+// Worked out in 64 bits: a program file or a result file may carry any number.
+// When the total leaves the range, `overflowBlock` is the block at which it did.
+std::int64_t EstimateDuration(const InfoProgram& info, const std::vector<int>& times, int& overflowBlock) {
+    std::int64_t duration = 0;
+    overflowBlock = -1;
     int position = 0;
     for (int b = 0; b < info.BlockCount; ++b) {
         const int levels = At(info.BlockLevels, b);
-        const int cycles = At(info.BlockCycleCounts, b);
+        const std::int64_t cycles = At(info.BlockCycleCounts, b);
         if (At(info.BlockKinds, b) == kBlockCycle) {
             for (int k = 0; k < levels; ++k) {
                 const int level = position + k;
                 duration += At(info.LevelTimeSteps, level) * cycles / 10 + At(times, level) * cycles;
                 if (levels > 1 && cycles > 1) {
                     const int previous = k == 0 ? position + levels - 1 : level - 1;
-                    const int delta = At(info.LevelTemps, level) / 100 - At(info.LevelTemps, previous) / 100;
-                    duration = static_cast<int>(std::trunc(duration + std::abs(delta) * cycles / 2.5));
+                    const std::int64_t delta = At(info.LevelTemps, level) / 100 - At(info.LevelTemps, previous) / 100;
+                    duration = static_cast<std::int64_t>(
+                        std::trunc(static_cast<double>(duration) + static_cast<double>(std::abs(delta) * cycles) / 2.5));
+                }
+                if (duration > kProgramTotalLimit || duration < -kProgramTotalLimit) {
+                    overflowBlock = b;
+                    return duration;
                 }
             }
         }
         position += levels;
     }
     return duration;
+}
+
+bool OutOfRange(std::int64_t value) { return value > kProgramTotalLimit || value < -kProgramTotalLimit; }
+
+// The summary of a refused program: no blocks, no measurements, nothing to draw or run.
+void ClearSummary(InfoProgram& info) {
+    info.BlockCount = 0;
+    info.MeasurementCount = 0;
+    info.Duration = 0;
+    info.TotalCycles = 0;
+    info.HoldTemperature = -1.0;
+    for (auto* list : {&info.BlockKinds, &info.BlockLevels, &info.LevelTimes, &info.LevelTemps, &info.LevelChartX,
+                       &info.LevelMeasures, &info.LevelTempSteps, &info.LevelTimeSteps, &info.LevelGradients,
+                       &info.BlockCycleCounts})
+        list->clear();
 }
 
 }  // namespace
@@ -56,27 +80,23 @@ int FirstLevelOfBlock(const InfoProgram& info, int block) {
     return first;
 }
 
-void ParseProgram(std::string_view text, InfoProgram& info) { ParseProgram(text, info, HoldPauseChartWidth); }
+ProgramRangeError ParseProgram(std::string_view text, InfoProgram& info) {
+    return ParseProgram(text, info, HoldPauseChartWidth);
+}
 
-void ParseProgram(std::string_view text, InfoProgram& info, int holdPauseChartWidth) {
-    info.BlockCount = 0;
-    info.MeasurementCount = 0;
-    info.Duration = 0;
-    info.TotalCycles = 0;
+ProgramRangeError ParseProgram(std::string_view text, InfoProgram& info, int holdPauseChartWidth) {
+    ClearSummary(info);
     info.MinMeasureTime = 60;
     info.Volume = 25;
-    info.HoldTemperature = -1.0;
-    for (auto* list : {&info.BlockKinds, &info.BlockLevels, &info.LevelTimes, &info.LevelTemps, &info.LevelChartX,
-                       &info.LevelMeasures, &info.LevelTempSteps, &info.LevelTimeSteps, &info.LevelGradients,
-                       &info.BlockCycleCounts})
-        list->clear();
 
     int levelsInBlock = 0;
     int measuringInBlock = 0;
-    int measurements = 0;
+    std::int64_t measurements = 0;
+    std::int64_t totalCycles = 0;
     int shortestMeasured = 60;
     int lastMeasureFlag = 0;
     std::vector<int> times;
+    std::vector<std::size_t> blockLines;  // the XCYC, XHLD or XPAU line that closes each block
 
     const auto lines = SplitLines(text);
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -115,7 +135,13 @@ void ParseProgram(std::string_view text, InfoProgram& info, int holdPauseChartWi
             info.BlockLevels.push_back(levelsInBlock);
             info.BlockKinds.push_back(lastMeasureFlag == kMeasureMelting ? kBlockMelting : kBlockCycle);
             ++info.BlockCount;
-            measurements += cycles * measuringInBlock;
+            blockLines.push_back(i);
+            measurements += static_cast<std::int64_t>(cycles) * measuringInBlock;
+            if (cycles > 1) totalCycles += cycles;
+            if (OutOfRange(measurements) || OutOfRange(totalCycles)) {
+                ClearSummary(info);
+                return ProgramRangeError{static_cast<int>(i) + 1, line};
+            }
             levelsInBlock = 0;
             measuringInBlock = 0;
         } else if (line == "XHLD" || line == "XPAU") {
@@ -124,19 +150,24 @@ void ParseProgram(std::string_view text, InfoProgram& info, int holdPauseChartWi
             info.BlockLevels.push_back(1);
             info.BlockKinds.push_back(line == "XHLD" ? kBlockHold : kBlockPause);
             ++info.BlockCount;
+            blockLines.push_back(i);
         } else if (Contains(line, "XSAV ")) {
             info.Name = TrimText(std::string_view(line).substr(5));
         }
     }
 
     info.MinMeasureTime = shortestMeasured;
-    info.MeasurementCount = measurements;
-    for (int b = 0; b < info.BlockCount; ++b) {
-        const int kind = info.BlockKinds[static_cast<std::size_t>(b)];
-        const int cycles = info.BlockCycleCounts[static_cast<std::size_t>(b)];
-        if ((kind == kBlockCycle || kind == kBlockMelting) && cycles > 1) info.TotalCycles += cycles;
+    info.MeasurementCount = static_cast<int>(measurements);
+    info.TotalCycles = static_cast<int>(totalCycles);
+    int overflowBlock = -1;
+    const std::int64_t duration = EstimateDuration(info, times, overflowBlock);
+    if (OutOfRange(duration)) {
+        const std::size_t at = blockLines[static_cast<std::size_t>(std::max(overflowBlock, 0))];
+        ClearSummary(info);
+        return ProgramRangeError{static_cast<int>(at) + 1, lines[at]};
     }
-    info.Duration = EstimateDuration(info, times);
+    info.Duration = static_cast<int>(duration);
+    return {};
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // InfoProgram, its parser, the comparison of two program texts and the built-in example.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,11 +65,25 @@ extern InfoProgram AnalysisProgramInfo;
 // the chart before each parse of the selected program.
 extern int HoldPauseChartWidth;
 
-// Fills the record from a device text (lines separated by CR-LF, CR or LF). Never refuses a
-// text: unknown lines are skipped. ListIndex is not touched; HeaderValue, GradientType and
-// Name keep their values until a line sets them.
-void ParseProgram(std::string_view text, InfoProgram& info, int holdPauseChartWidth);
-void ParseProgram(std::string_view text, InfoProgram& info);
+// Largest measurement count, cycle total or duration (s) a program may reach; the summary
+// keeps them in int.
+inline constexpr std::int64_t kProgramTotalLimit = 2147483647;
+
+// A program refused because a total leaves the range: `Line` (1-based) is the line at which
+// it did and `Text` that line; Line 0 means the program was accepted.
+struct ProgramRangeError {
+    int Line = 0;
+    std::string Text;
+    explicit operator bool() const { return Line != 0; }
+};
+
+// Fills the record from a device text (lines separated by CR-LF, CR or LF). Unknown lines
+// are skipped. ListIndex is not touched; HeaderValue, GradientType and Name keep their values
+// until a line sets them. A program whose measurement count, cycle total or duration leaves
+// the range is refused: the summary is left with no blocks and the line is returned.
+ProgramRangeError ParseProgram(std::string_view text, InfoProgram& info, int holdPauseChartWidth);
+ProgramRangeError ParseProgram(std::string_view text, InfoProgram& info);
+
 
 // True when the two texts (CR-LF or ";" between lines) describe the same program: the same
 // lines from the first "XPRG " on, the XPRG lines compared without their volume.

@@ -6,7 +6,7 @@ namespace lumora {
 
 const std::vector<ProgramsMessage>& ProgramsMessages() {
     static const std::vector<ProgramsMessage> messages = [] {
-        std::vector<ProgramsMessage> list = {kBootCodeProgramMessage, kProgramLineMessage, kProgramTextLineMessage,
+        std::vector<ProgramsMessage> list = {kBootCodeProgramMessage, kProgramLineMessage, kProgramTextLineMessage, kProgramRangeMessage,
                                              kProgramFileMessage};
         // Every reason but None has an explanation; a reason added to DtNormDecline belongs here too.
         for (const DtNormDecline reason : {DtNormDecline::NoMeasuringBlock, DtNormDecline::AlreadyNormalised,

@@ -20,6 +20,10 @@ inline constexpr ProgramsMessage kBootCodeProgramMessage{"MainForm", "BootCodePr
 inline constexpr ProgramsMessage kProgramLineMessage{"Programs", "ProgramLine_str", "Файл %file%, строка %line%"};
 inline constexpr ProgramsMessage kProgramTextLineMessage{"Programs", "ProgramTextLine_str", "Строка %line%"};
 inline constexpr ProgramsMessage kProgramFileMessage{"Programs", "ProgramFile_str", "Файл %file%"};
+// A program whose measurement count, cycle total or duration is too large to be run.
+inline constexpr ProgramsMessage kProgramRangeMessage{
+    "Programs", "ProgramRange_str",
+    "Программа не может быть выполнена: число измерений, циклов или её длительность слишком велики."};
 
 // Every text above and the explanation of every dT-normalisation decline (no built-in text).
 const std::vector<ProgramsMessage>& ProgramsMessages();

@@ -11,6 +11,7 @@
 #include "programs/link_command_channel.h"
 #include "programs/program_device.h"
 #include "programs/program_text.h"
+#include "programs/programs_messages.h"
 #include "protocol/run_arrays.h"
 #include "resultfile/protocol_card.h"
 #include "resultfile/result_file_model.h"
@@ -165,11 +166,22 @@ bool ChannelCheck(Starter& s) {
            RunAnswer::Yes;
 }
 
-void ParseSelectedProgram(Starter& s, const std::vector<std::string>& program) {
+// False, after telling the operator which line, when the program's totals are too large to
+// be run (its summary is then empty).
+bool ParseSelectedProgram(Starter& s, const std::vector<std::string>& program) {
     std::string text;
     for (const auto& line : program) text += line + "\r\n";
-    ParseProgram(text, SelectedProgramInfo);
-    (void)s;
+    const ProgramRangeError range = ParseProgram(text, SelectedProgramInfo);
+    if (!range) return true;
+    const std::string file = s.c.Link.MainFormState().LanguageFile;
+    auto language = [&](const ProgramsMessage& m) {
+        const std::string found = GetMessageText(std::string_view(m.Form), m.Key, file);
+        return found.empty() ? std::string(m.BuiltIn) : found;
+    };
+    std::string where = language(kProgramTextLineMessage);
+    if (const auto at = where.find("%line%"); at != std::string::npos) where.replace(at, 6, std::to_string(range.Line));
+    s.Message(RunIcon::Error, s.m.Attention_str, language(kProgramRangeMessage) + "\n" + where + ": " + range.Text);
+    return false;
 }
 
 // Steps 10 to 15: the protocol and program of the run the instrument is executing.
@@ -229,7 +241,7 @@ bool Continuation(Starter& s) {
     }
     const std::vector<std::string> lines = SplitLines(program.Text);
     if (s.h.SetCurrentProgram) s.h.SetCurrentProgram(lines);
-    ParseSelectedProgram(s, lines);
+    if (!ParseSelectedProgram(s, lines)) return false;
     for (const auto& line : lines) {
         if (line.find("XLEV ") == std::string::npos) continue;
         char word[16] = {};
@@ -386,7 +398,7 @@ bool FreshStart(Starter& s) {
         if (s.h.SaveProtocolToArrays) s.h.SaveProtocolToArrays();
     }
     std::vector<std::string> program = s.h.CurrentProgram ? s.h.CurrentProgram() : std::vector<std::string>{};
-    ParseSelectedProgram(s, program);
+    if (!ParseSelectedProgram(s, program)) return false;
     if (!ProgramFitsTests(program, Run_TypeTest, form.TubeCount, Test_Table, Count_Test) &&
         s.Ask(RunIcon::Warning, s.m.ProgramDifferent_str + s.m.ContinueStart_str) != RunAnswer::Yes)
         return false;
@@ -421,7 +433,7 @@ bool FreshStart(Starter& s) {
         if (dt.Changed) {
             program = SplitLines(dt.Text);
             if (s.h.SetCurrentProgram) s.h.SetCurrentProgram(program);
-            ParseSelectedProgram(s, program);
+            if (!ParseSelectedProgram(s, program)) return false;
             s.v.DtNormRun = true;
         }
     }

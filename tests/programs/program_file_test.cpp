@@ -106,6 +106,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"older_melting_kind", "[PROGRAM] 1 25 0\r\n[BLOCK] 3 1 30\r\n[LEVEL] 950 15 2 0 0 0\r\n", kBad, 2},
         BadCase{"older_level_expected",
                 "[PROGRAM] 1 25 0\r\n[BLOCK] 0 2 30\r\n[LEVEL] 950 15 0 0 0 0\r\n[BLOCK] 0 1 1\r\n", kBad, 4},
+        BadCase{"measurements_beyond_range",
+                "XPRG 0 25 0\r\nXLEV 9500 10 0 0 0 1\r\nXCYC 2147483647\r\nXLEV 9500 10 0 0 0 1\r\nXCYC 2\r\nXSAV A\r\n",
+                kBad, 5},
+        BadCase{"duration_beyond_range", "%Description: long\r\nXPRG 0 25 0\r\nXLEV 9500 2000000000 0 0 0 1\r\nXCYC 2\r\nXSAV A\r\n",
+                kBad, 4},
         BadCase{"older_lines_missing", "[PROGRAM] 2 25 0\r\n[BLOCK] 0 1 30\r\n[LEVEL] 950 15 0 0 0 0\r\n",
                 "Неверный код программы...!", 3}),
     [](const auto& info) { return std::string(info.param.name); });

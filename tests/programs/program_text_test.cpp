@@ -36,6 +36,49 @@ TEST(ParseProgram, ExampleProgramGivesItsSummary) {
     EXPECT_EQ(info.Duration, 1650);
 }
 
+struct RangeCase {
+    const char* name;
+    const char* text;
+    int line;
+};
+
+class ProgramTotalsBeyondRange : public ::testing::TestWithParam<RangeCase> {};
+
+// Totals past the range of int (measurements, cycles, the duration estimate) refuse the
+// program at the line where they leave it, and leave nothing wrapped around in the summary.
+TEST_P(ProgramTotalsBeyondRange, AreRefusedAtTheirLineWithAnEmptySummary) {
+    const auto& c = GetParam();
+    InfoProgram info;
+    ParseProgram(Example(), info, 20);
+    const ProgramRangeError range = ParseProgram(c.text, info, 20);
+    ASSERT_TRUE(range);
+    EXPECT_EQ(range.Line, c.line);
+    EXPECT_EQ(range.Text, ProgramTextLines(c.text)[static_cast<std::size_t>(c.line - 1)]);
+    EXPECT_EQ(info.BlockCount, 0);
+    EXPECT_EQ(info.MeasurementCount, 0);
+    EXPECT_EQ(info.TotalCycles, 0);
+    EXPECT_EQ(info.Duration, 0);
+    EXPECT_TRUE(info.BlockCycleCounts.empty());
+    EXPECT_TRUE(info.LevelTimes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, ProgramTotalsBeyondRange,
+    ::testing::Values(
+        RangeCase{"cycles", "XPRG 0 25 0\r\nXLEV 9500 0 0 0 0 0\r\nXCYC 2147483647\r\nXLEV 9500 0 0 0 0 0\r\nXCYC 2\r\n", 5},
+        RangeCase{"measurements",
+                  "XPRG 0 25 0\r\nXLEV 9500 0 0 0 0 1\r\nXLEV 6000 0 0 0 0 1\r\nXCYC 1073741824\r\nXSAV A\r\n", 4},
+        RangeCase{"duration", "XPRG 0 25 0\r\nXLEV 9500 10 0 0 0 1\r\nXCYC 30\r\nXLEV 9500 2000000000 0 0 0 1\r\nXCYC 2\r\n", 5},
+        RangeCase{"ramps", "XPRG 0 25 0\r\nXLEV 9500 0 0 0 0 0\r\nXLEV 1000 0 0 0 0 1\r\nXCYC 200000000\r\n", 4}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ParseProgram, TotalsAtTheEdgeOfTheRangeAreKept) {
+    InfoProgram info;
+    EXPECT_FALSE(ParseProgram("XPRG 0 25 0\r\nXLEV 9500 0 0 0 0 1\r\nXCYC 2147483647\r\n", info, 20));
+    EXPECT_EQ(info.MeasurementCount, 2147483647);
+    EXPECT_EQ(info.TotalCycles, 2147483647);
+}
+
 TEST(ParseProgram, HoldLevelTakesTheCurrentChartWidth) {
     InfoProgram info;
     HoldPauseChartWidth = 25;

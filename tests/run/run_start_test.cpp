@@ -267,6 +267,13 @@ INSTANTIATE_TEST_SUITE_P(
                          t.replies["program differs"] = RunAnswer::No;
                      },
                      "? program differs. Continue?"},
+        RefusedCheck{"ProgramTotalsBeyondRange",
+                     [](RunStartTest& t) {
+                         t.program = {"XPRG 0 35 0", "XLEV 9500 10 0 0 0 1", "XCYC 2147483647", "XLEV 6000 10 0 0 0 1",
+                                      "XCYC 2", "XSAV Huge"};
+                     },
+                     "Программа не может быть выполнена: число измерений, циклов или её длительность слишком "
+                     "велики.\nСтрока 5: XCYC 2"},
         RefusedCheck{"GradientTypeOfAnotherBlock", [](RunStartTest& t) { t.program[0] = "XPRG 0 35 4"; }, "gradient"},
         RefusedCheck{"NoResultFileAndNoGoingOn",
                      [](RunStartTest& t) {
