@@ -40,8 +40,19 @@ std::optional<std::string> TryReadFileBytes(const fs::path& file) {
     }
 }
 
+bool IsRegularFile(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return false;
+    struct stat st {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    return regular;
+}
+
 std::optional<FileSnapshot> ReadFileSnapshot(const fs::path& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without blocking, so that a FIFO or a device in its place cannot stop the reader;
+    // only a regular file is read (a link to /dev/zero would never end).
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
         throw FileError("Cannot open file " + file.string() + ": " + Errno());
@@ -51,6 +62,10 @@ std::optional<FileSnapshot> ReadFileSnapshot(const fs::path& file) {
         const std::string why = Errno();
         ::close(fd);
         throw FileError("Cannot read file " + file.string() + ": " + why);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw FileError("Cannot read file " + file.string() + ": not a regular file");
     }
     FileSnapshot snapshot;
     snapshot.stamp = StampOf(st);

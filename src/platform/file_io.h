@@ -48,7 +48,11 @@ struct FileSnapshot {
     FileStamp stamp;
 };
 // Nothing when the file does not exist; throws FileError naming the file when it exists
-// but cannot be read (a folder, no permission).
+// but cannot be read (a folder, a FIFO, a device, no permission). Never blocks on opening.
 std::optional<FileSnapshot> ReadFileSnapshot(const std::filesystem::path& file);
+
+// True when the path names a regular file that can be opened for reading (a link is
+// followed); tells it without blocking on a FIFO. For readers that stream a file themselves.
+bool IsRegularFile(const std::filesystem::path& file);
 
 }  // namespace lumora::platform

@@ -3,13 +3,13 @@
 #include <fstream>
 
 #include "resultfile/device_sections.h"
+#include "platform/file_io.h"
 #include "resultfile/family_lines.h"
 
 namespace lumora {
 
 bool ReadCalibrationFile(const std::filesystem::path& file, std::vector<double>& table) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) return false;
+    if (!platform::IsRegularFile(file)) return false;
     std::ifstream in(file, std::ios::binary);
     if (!in) return false;
     std::string line;

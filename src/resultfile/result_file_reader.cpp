@@ -210,6 +210,7 @@ LoadedResultFile ReadResultFile(const std::filesystem::path& file, const ResultR
 }
 
 std::optional<double> NewerResultFileVersion(const std::filesystem::path& file, double programVersion) {
+    if (!platform::IsRegularFile(file)) return std::nullopt;
     std::ifstream in(file, std::ios::binary);
     if (!in) return std::nullopt;
     char buffer[100] = {};

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/codepage.h"
+#include "platform/file_io.h"
 #include "shell/text_lines.h"
 #include "testdefs/test_editor_load.h"
 #include "testdefs/test_editor_single.h"
@@ -127,6 +128,7 @@ int32_t TypeFluorForInternalControl(int item) {
 
 ValueLines ReadValueLines(const std::filesystem::path& file, int count) {
     ValueLines result;
+    if (!platform::IsRegularFile(file)) return result;
     std::ifstream in(file, std::ios::binary);
     if (!in) return result;
     std::string line;

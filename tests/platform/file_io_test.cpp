@@ -87,5 +87,29 @@ TEST(FileIo, SnapshotCarriesTheStampOfItsBytesAndRefusesAFolder) {
     EXPECT_FALSE(TryReadFileBytes(dir.Path()).has_value());
 }
 
+// A FIFO or a device put where a file is expected is refused at once: the reader neither
+// waits for a writer nor reads without end.
+TEST(FileIo, AFifoOrALinkToADeviceIsRefusedWithoutBlocking) {
+    test::TempDir dir;
+    const auto fifo = dir / "Test_INFO.ini";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const auto zero = dir / "zero.ini";
+    std::filesystem::create_symlink("/dev/zero", zero);
+    for (const auto& path : {fifo, zero}) {
+        SCOPED_TRACE(path.string());
+        EXPECT_FALSE(IsRegularFile(path));
+        try {
+            ReadFileSnapshot(path);
+            ADD_FAILURE() << "read";
+        } catch (const FileError& e) {
+            EXPECT_NE(std::string(e.what()).find("not a regular file"), std::string::npos) << e.what();
+        }
+        EXPECT_FALSE(TryReadFileBytes(path).has_value());
+    }
+    WriteFileAtomically(dir / "plain.ini", "a");
+    EXPECT_TRUE(IsRegularFile(dir / "plain.ini"));
+    EXPECT_FALSE(IsRegularFile(dir / "missing.ini"));
+}
+
 }  // namespace
 }  // namespace lumora::platform

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include "platform/paths.h"
@@ -23,6 +25,15 @@ TEST(TestsFileReader, MissingFileGivesTheExampleTest) {
     EXPECT_EQ(f.table[0].Name_Test, "TEST");
     EXPECT_EQ(f.table[0].Name_Program, "EXAMPLE_1");
     EXPECT_EQ(f.context.TestsFilePath, f.File());
+}
+
+// A FIFO named like the tests file in a shared folder is reported, not waited on.
+TEST(TestsFileReader, AFifoInPlaceOfTheFileFailsAtOnce) {
+    TestsFolder f;
+    ASSERT_EQ(::mkfifo(f.File().c_str(), 0644), 0);
+    const auto r = f.Read();
+    EXPECT_TRUE(r.Failed);
+    EXPECT_NE(r.Error.find("not a regular file"), std::string::npos) << r.Error;
 }
 
 TEST(TestsFileReader, EmptyFileHasNoTests) {
