@@ -18,7 +18,9 @@ FileLock::FileLock(std::filesystem::path file) : file_(std::move(file)) {}
 FileLock::~FileLock() { Unlock(); }
 
 int FileLock::Open() const {
-    const int fd = ::open(file_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // flock needs no write access: opening for reading lets every user of a shared folder
+    // take the lock, whoever made the file. Made readable by all (the umask may narrow it).
+    const int fd = ::open(file_.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
     if (fd < 0) throw FileError("Cannot open lock file " + file_.string() + ": " + std::strerror(errno));
     return fd;
 }
