@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -20,6 +22,27 @@ FileStamp StampOf(const struct stat& st) {
     s.size = static_cast<long long>(st.st_size);
     s.inode = static_cast<long long>(st.st_ino);
     return s;
+}
+
+// Temporary files of earlier saves of `file` that were killed half-way (the name the save
+// below gives them, untouched for a while, so that a save running now in another process
+// keeps its own).
+void RemoveStaleTemporaries(const fs::path& dir, const std::string& fileName) {
+    const std::string prefix = "." + fileName + ".";
+    const auto now = fs::file_time_type::clock::now();
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+        if (!std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                         [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
+            continue;
+        std::error_code fileEc;
+        if (!it->is_regular_file(fileEc) || it->is_symlink(fileEc)) continue;
+        const auto written = fs::last_write_time(it->path(), fileEc);
+        if (fileEc || now - written < kStaleTemporaryAge) continue;
+        fs::remove(it->path(), fileEc);
+    }
 }
 
 }  // namespace
@@ -130,6 +153,7 @@ void WriteFileAtomically(const fs::path& file, const std::string& bytes) {
         ::fsync(dfd);
         ::close(dfd);
     }
+    RemoveStaleTemporaries(dir, file.filename().string());
 }
 
 std::optional<FileStamp> StatFile(const fs::path& file) {

@@ -1,6 +1,7 @@
 // Whole-file reads and crash-safe writes: a writer never leaves a half-written file.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -26,10 +27,13 @@ std::string ReadFileBytes(const std::filesystem::path& file);
 std::optional<std::string> TryReadFileBytes(const std::filesystem::path& file);
 
 // Writes the bytes to a temporary file in the same folder, flushes it to disk and
-// renames it over the target, so the target holds either the old or the new bytes.
+// renames it over the target, so the target holds either the old or the new bytes. Temporary
+// files that earlier saves of the same file left behind when they were killed, untouched for
+// kStaleTemporaryAge, are removed after a save succeeds.
 // Throws FileError naming the file (FileCreateError when the temporary file cannot be made); the
 // old file is left untouched on failure.
 void WriteFileAtomically(const std::filesystem::path& file, const std::string& bytes);
+inline constexpr std::chrono::minutes kStaleTemporaryAge{10};
 
 // Modification time of a file in nanoseconds with its size, for change detection;
 // nothing when the file does not exist.

@@ -87,6 +87,27 @@ TEST(FileIo, SnapshotCarriesTheStampOfItsBytesAndRefusesAFolder) {
     EXPECT_FALSE(TryReadFileBytes(dir.Path()).has_value());
 }
 
+// A save killed half-way leaves its temporary file; the next save of that file removes it,
+// but not a temporary file still being written, nor those of another file.
+TEST(FileIo, ASaveRemovesTheStaleTemporaryFilesOfEarlierSavesOfThatFile) {
+    test::TempDir dir;
+    const auto file = dir / "run.r96";
+    WriteFileAtomically(file, "old");
+    const auto stale = dir / ".run.r96.aB3xYz";
+    const auto fresh = dir / ".run.r96.Qw12er";
+    const auto otherFile = dir / ".run2.r96.aB3xYz";
+    const auto notOurs = dir / ".run.r96.bak";
+    for (const auto& p : {stale, fresh, otherFile, notOurs}) test::WriteFileBytes(p, "half");
+    const auto old = std::filesystem::file_time_type::clock::now() - kStaleTemporaryAge - std::chrono::minutes(1);
+    for (const auto& p : {stale, otherFile, notOurs}) std::filesystem::last_write_time(p, old);
+    WriteFileAtomically(file, "new");
+    EXPECT_EQ(ReadFileBytes(file), "new");
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_TRUE(std::filesystem::exists(fresh));
+    EXPECT_TRUE(std::filesystem::exists(otherFile));
+    EXPECT_TRUE(std::filesystem::exists(notOurs));
+}
+
 // A FIFO or a device put where a file is expected is refused at once: the reader neither
 // waits for a writer nor reads without end.
 TEST(FileIo, AFifoOrALinkToADeviceIsRefusedWithoutBlocking) {
