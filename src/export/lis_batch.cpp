@@ -1,0 +1,254 @@
+#include "export/lis_batch.h"
+
+#include <fstream>
+#include <system_error>
+
+#include "platform/registry.h"
+#include "platform/temp_folder.h"
+#include "shell/other_preferences_model.h"
+#include "shell/text_lines.h"
+#include "testdefs/test_kinds.h"
+
+namespace lumora {
+
+namespace {
+
+class LisKey {
+public:
+    explicit LisKey(platform::Registry& registry) : registry_(registry) {}
+    bool Flag(const char* name, bool fallback) const {
+        try {
+            if (!registry_.ValueExists(name)) return fallback;
+            return registry_.ReadString(name).find("yes") != std::string::npos;
+        } catch (const platform::RegistryError&) {
+            return fallback;
+        }
+    }
+    int Int(const char* name, int fallback) const {
+        try {
+            return registry_.ValueExists(name) ? registry_.ReadInteger(name) : fallback;
+        } catch (const platform::RegistryError&) {
+            return fallback;
+        }
+    }
+
+private:
+    platform::Registry& registry_;
+};
+
+}  // namespace
+
+LisExportChoice ReadLisExportSettings(platform::Registry& registry) {
+    LisExportChoice c;
+    try {
+        if (!registry.OpenKey(platform::RegKey(std::string(kOthersKey) + "LIS"), true)) return c;
+    } catch (const platform::RegistryError&) {
+        return c;
+    }
+    const LisKey key(registry);
+    c.Pictures = key.Flag("Add_PDF_Image", false);
+    c.Format = key.Int("Report_Format", 0);
+    if (c.Pictures) {
+        LisExportSettings& s = c.Settings;
+        s.PdfCompress = key.Flag("PDF_compress", true);
+        s.PdfHighResolution = key.Flag("PDF_resolution", true);
+        s.PdfEmbeddedFonts = key.Flag("PDF_embeddedfonts", false);
+        s.JpegQuality = key.Int("JPEG_quality", 50);
+        s.JpegResolution = key.Int("JPEG_resolution", 300);
+        s.JpegCutPage = key.Flag("JPEG_cutpage", false);
+        s.HeaderReport = key.Flag("Header_Report", true);
+        s.SampleInfo = key.Flag("Info_Sample", true);
+        s.Conclusion = key.Flag("Conclusion_Report", true);
+        s.DateSignature = key.Flag("Date_Report", true);
+        s.Legend = key.Flag("Legend_Report", true);
+    }
+    registry.CloseKey();
+    if (c.Pictures && c.Format != 0 && c.Settings.JpegQuality > 70) c.Settings.JpegQuality = 70;
+    return c;
+}
+
+LumoraExportParams ExportParamsOf(const LisExportChoice& choice, const std::string& pictureFolder) {
+    LumoraExportParams p{};
+    if (pictureFolder.empty()) p.folder = {LUMORA_VALUE_INT, 0, nullptr};
+    else p.folder = {LUMORA_VALUE_TEXT, 0, pictureFolder.c_str()};
+    p.picture_kind = choice.Pictures ? choice.Format + 1 : 0;
+    const LisExportSettings& s = choice.Settings;
+    p.report_header = s.HeaderReport;
+    p.date_signature = s.DateSignature;
+    p.pdf_high_resolution = s.PdfHighResolution;
+    p.pdf_compression = s.PdfCompress;
+    p.pdf_embedded_fonts = s.PdfEmbeddedFonts;
+    p.jpeg_quality = s.JpegQuality;
+    p.jpeg_resolution = s.JpegResolution;
+    p.jpeg_cut_page = s.JpegCutPage;
+    return p;
+}
+
+std::filesystem::path LisPictureFolder() { return platform::ProcessTempDir() / "LM_TEMP"; }
+
+LisTargetChoice ChooseLisTarget(const std::string& exportDir, bool forbidName, bool forbidDir,
+                                const std::string& protocolNumber, const std::string& resultDir) {
+    std::error_code ec;
+    const bool exists = !exportDir.empty() && std::filesystem::is_directory(exportDir, ec);
+    LisTargetChoice c;
+    if (exists && forbidName) {
+        c.Kind = LisTargetChoice::Kind::Direct;
+        c.Path = WithXmlExtension(std::filesystem::path(exportDir) / protocolNumber);
+    } else if (exists && forbidDir) {
+        c.Kind = LisTargetChoice::Kind::AskName;
+        c.Folder = exportDir;
+    } else {
+        c.Kind = LisTargetChoice::Kind::Dialog;
+        c.Folder = exists ? exportDir : resultDir;
+    }
+    return c;
+}
+
+std::optional<std::filesystem::path> TypedLisTarget(const std::filesystem::path& folder, const std::string& typed) {
+    if (TrimText(typed).empty()) return std::nullopt;
+    // The export folder is the laboratory's rule: a name may not lead out of it.
+    if (typed.find('/') != std::string::npos || typed.find('\\') != std::string::npos || typed.find("..") != std::string::npos)
+        return std::nullopt;
+    return WithXmlExtension(folder / typed);
+}
+
+std::filesystem::path WithXmlExtension(const std::filesystem::path& file) {
+    std::filesystem::path p = file;
+    return p.replace_extension(".xml");
+}
+
+bool OncoGeneticsModeOf(const std::vector<std::string>& testTypeItems, const TestTable& tests, int countTest) {
+    bool any = false;
+    for (const std::string& item : testTypeItems) {
+        const std::string text = TrimText(item);
+        int index = 0;
+        if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0])) || !ScanLeadingInt(text, index)) continue;
+        // The whole item must be the number.
+        if (std::to_string(index) != text || index < 0 || index >= countTest) continue;
+        if (tests[index].Type_MC_Analysis != 2) return false;
+        any = true;
+    }
+    return any;
+}
+
+LisPictureAction PictureActionOf(int testKind) {
+    switch (testKind) {
+        case TestKind::SnpMelting:
+        case TestKind::SnpMeltingEarly: return {LisPictureStep::SnpReport, 0};
+        case TestKind::Hla:
+        case TestKind::HlaDq: return {LisPictureStep::HlaLibrary, 0};
+        case TestKind::Rhd: return {LisPictureStep::HpvReport, 5};
+        case TestKind::Gender: return {LisPictureStep::HpvReport, 6};
+        case TestKind::QualityPackage: return {LisPictureStep::HpvReport, 1};
+        case TestKind::Hpv: return {LisPictureStep::HpvReport, 0};
+        case TestKind::Azf: return {LisPictureStep::HpvReport, 4};
+        case TestKind::Biocenose: return {LisPictureStep::BiocenoseReport, 0};
+        case TestKind::Immunity: return {LisPictureStep::ImmunityReport, 0};
+        case TestKind::CpAllMy: return {LisPictureStep::GenotypeReport, 0};
+        default: return {};
+    }
+}
+
+bool LisTargetWritten(const std::filesystem::path& target, const std::string& error) {
+    if (!error.empty()) return false;
+    std::ifstream in(target, std::ios::binary);
+    if (!in) return false;
+    in.seekg(0, std::ios::end);
+    return in.tellg() > 0;
+}
+
+LisExportResult RunLisExport(const LisExportInput& input, const LisExportHooks& hooks) {
+    struct Guard {
+        const LisExportHooks& hooks;
+        ~Guard() {
+            if (hooks.Finally) hooks.Finally();
+        }
+    };
+    if (hooks.SelectAllTests) hooks.SelectAllTests();
+    if (hooks.ShowControlChannels) hooks.ShowControlChannels();
+    const Guard guard{hooks};
+    if (hooks.MakeHpvLoadTexts) hooks.MakeHpvLoadTexts();
+    const LisExportChoice choice = hooks.ReadSettings ? hooks.ReadSettings() : LisExportChoice{};
+
+    const LisTargetChoice rule =
+        ChooseLisTarget(input.ExportDir, input.ForbidName, input.ForbidDir, input.ProtocolNumber, input.ResultDir);
+    std::filesystem::path target;
+    switch (rule.Kind) {
+        case LisTargetChoice::Kind::Direct: target = rule.Path; break;
+        case LisTargetChoice::Kind::AskName: {
+            const std::optional<std::string> typed = hooks.AskName ? hooks.AskName() : std::nullopt;
+            if (!typed) return LisExportResult::Cancelled;
+            const std::optional<std::filesystem::path> file = TypedLisTarget(rule.Folder, *typed);
+            if (!file) {
+                // A blank name ends the command; one that leads out of the export folder is refused.
+                if (!TrimText(*typed).empty() && hooks.Error) hooks.Error(input.Attention, input.NameRefused + " " + *typed);
+                return LisExportResult::Cancelled;
+            }
+            target = *file;
+            break;
+        }
+        case LisTargetChoice::Kind::Dialog: {
+            const std::optional<std::filesystem::path> file = hooks.AskFile ? hooks.AskFile(rule.Folder) : std::nullopt;
+            if (!file) return LisExportResult::Cancelled;
+            target = WithXmlExtension(*file);
+            break;
+        }
+    }
+
+    std::string libraryError;
+    bool packageMade = true;
+    if (input.TestKind == TestKind::CpAll) {
+        if (hooks.ExportResultsBound && hooks.ExportResultsBound() && hooks.ExportResults) {
+            libraryError = hooks.ExportResults(target, ExportParamsOf(choice, {}));
+        } else {
+            libraryError = "the report library's ExportResults is not there";
+        }
+    } else {
+        const LisPictureAction action = PictureActionOf(input.TestKind);
+        if (choice.Pictures && action.Step != LisPictureStep::None) {
+            if (hooks.ClearPictureFolder && !hooks.ClearPictureFolder(input.PictureFolder)) {
+                if (hooks.Error) hooks.Error(input.Attention, kRemoveFolderError);
+                return LisExportResult::Stopped;
+            }
+            if (action.Step == LisPictureStep::HlaLibrary) {
+                const std::optional<std::filesystem::path> protocol = hooks.BuildProtocol ? hooks.BuildProtocol() : std::nullopt;
+                std::error_code ec;
+                if (!protocol || !std::filesystem::is_regular_file(*protocol, ec)) {
+                    if (hooks.Error) hooks.Error(input.Attention, kProtocolError);
+                    return LisExportResult::Stopped;
+                }
+                const std::string folder = input.PictureFolder.string();
+                const auto called = hooks.ExportReport ? hooks.ExportReport(*protocol, ExportParamsOf(choice, folder))
+                                                       : std::optional<std::optional<std::string>>();
+                if (!called) {
+                    if (hooks.Error) hooks.Error(input.Attention, kLibraryLoadError);
+                    return LisExportResult::Stopped;
+                }
+                if (!*called) {
+                    if (hooks.Error) hooks.Error(input.Attention, kExportReportMissing);
+                    return LisExportResult::Stopped;
+                }
+                if (!(*called)->empty() && hooks.Error) hooks.Error(input.Attention, **called);
+            } else if (hooks.RunReportForm) {
+                const bool onco = action.Step == LisPictureStep::SnpReport && input.Tests &&
+                                  OncoGeneticsModeOf(input.TestTypeItems, *input.Tests, input.CountTest);
+                hooks.RunReportForm(action, onco, choice);
+            }
+        }
+        std::error_code ec;
+        std::filesystem::remove(input.WorkFile, ec);
+        packageMade = hooks.BuildPackage && hooks.BuildPackage(input.WorkFile, target);
+    }
+
+    const bool written = LisTargetWritten(target, libraryError);
+    if (written) {
+        if (!TrimText(target.stem().string()).empty() && !input.NoMessages && packageMade && hooks.Information)
+            hooks.Information(input.XMLFileSaveToDisk + " " + target.string());
+        return LisExportResult::Written;
+    }
+    if (hooks.Error)
+        hooks.Error(input.Attention, input.ErrorWriteFile + "  " + target.string() + "\r\n" + input.RepeatProcedure);
+    return LisExportResult::Failed;
+}
+
+}  // namespace lumora

@@ -1,0 +1,265 @@
+#include "export/lis_batch.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/registry.h"
+#include "shell/other_preferences_model.h"
+#include "support/family_runs.h"
+#include "support/test_support.h"
+#include "testdefs/test_kinds.h"
+
+namespace lumora {
+namespace {
+
+void WriteLis(const std::vector<std::pair<const char*, std::string>>& texts, const std::vector<std::pair<const char*, int>>& ints) {
+    platform::Registry registry;
+    ASSERT_TRUE(registry.OpenKey(platform::RegKey(std::string(kOthersKey) + "LIS"), true));
+    for (const auto& [name, value] : texts) registry.WriteString(name, value);
+    for (const auto& [name, value] : ints) registry.WriteInteger(name, value);
+}
+
+TEST(LisBatch, SettingsOfTheRegistry) {
+    platform::Registry registry;
+    registry.DeleteKey(platform::RegKey(std::string(kOthersKey) + "LIS"));
+    LisExportChoice c = ReadLisExportSettings(registry);
+    EXPECT_FALSE(c.Pictures);
+    EXPECT_EQ(c.Format, 0);
+    // Without pictures the options keep their defaults, whatever the key holds.
+    WriteLis({{"PDF_compress", "no"}, {"Add_PDF_Image", "no"}}, {{"JPEG_quality", 90}});
+    c = ReadLisExportSettings(registry);
+    EXPECT_TRUE(c.Settings.PdfCompress);
+    EXPECT_EQ(c.Settings.JpegQuality, 50);
+    WriteLis({{"Add_PDF_Image", "yes please"}, {"Legend_Report", "NO"}, {"PDF_embeddedfonts", "yes"}}, {{"Report_Format", 1}});
+    c = ReadLisExportSettings(registry);
+    EXPECT_TRUE(c.Pictures);
+    EXPECT_EQ(c.Format, 1);
+    EXPECT_FALSE(c.Settings.PdfCompress);
+    EXPECT_TRUE(c.Settings.PdfEmbeddedFonts);
+    EXPECT_FALSE(c.Settings.Legend) << "\"yes\" is looked for as it is written";
+    EXPECT_EQ(c.Settings.JpegQuality, 70) << "JPEG pictures at most 70";
+    WriteLis({}, {{"Report_Format", 0}});
+    EXPECT_EQ(ReadLisExportSettings(registry).Settings.JpegQuality, 90) << "PDF keeps the quality";
+
+    const std::string folder = "/tmp/x/LM_TEMP";
+    const LumoraExportParams p = ExportParamsOf(c, folder);
+    EXPECT_EQ(p.folder.kind, LUMORA_VALUE_TEXT);
+    EXPECT_STREQ(p.folder.text, "/tmp/x/LM_TEMP");
+    EXPECT_EQ(p.picture_kind, 2);
+    EXPECT_EQ(p.jpeg_quality, 70);
+    EXPECT_EQ(p.pdf_embedded_fonts, 1);
+    EXPECT_EQ(ExportParamsOf(LisExportChoice{}, "").folder.kind, LUMORA_VALUE_INT);
+    EXPECT_EQ(ExportParamsOf(LisExportChoice{}, "").picture_kind, 0);
+}
+
+TEST(LisBatch, TheTargetFile) {
+    test::TempDir dir;
+    const std::string folder = dir.Path().string();
+    LisTargetChoice c = ChooseLisTarget(folder, true, true, "12", "/results");
+    EXPECT_EQ(c.Kind, LisTargetChoice::Kind::Direct);
+    EXPECT_EQ(c.Path, dir / "12.xml");
+    EXPECT_EQ(ChooseLisTarget(folder, false, true, "12", "/results").Kind, LisTargetChoice::Kind::AskName);
+    c = ChooseLisTarget(folder + "/absent", true, true, "12", "/results");
+    EXPECT_EQ(c.Kind, LisTargetChoice::Kind::Dialog);
+    EXPECT_EQ(c.Folder, "/results");
+    EXPECT_EQ(TypedLisTarget(dir.Path(), "run 7.txt"), dir / "run 7.xml");
+    for (const char* refused : {"   ", "../outside", "sub/name", "a\\b", ".."})
+        EXPECT_FALSE(TypedLisTarget(dir.Path(), refused)) << refused;
+}
+
+TEST(LisBatch, OncoGeneticsWhenEveryListedTestIsOne) {
+    TestTable tests;
+    for (int t = 0; t < 3; ++t) tests[t] = test::FamilyTest("T", TestKind::SnpMelting, 1);
+    tests[0].Type_MC_Analysis = 2;
+    tests[2].Type_MC_Analysis = 2;
+    EXPECT_TRUE(OncoGeneticsModeOf({"0", " 2 ", "All tests", "7"}, tests, 3));
+    EXPECT_FALSE(OncoGeneticsModeOf({"0", "1"}, tests, 3));
+    EXPECT_FALSE(OncoGeneticsModeOf({"All tests"}, tests, 3));
+}
+
+// The command over recording hooks.
+struct Recorder {
+    std::vector<std::string> calls;
+    LisExportChoice choice;
+    bool bound = true;
+    std::optional<std::optional<std::string>> exportReport = std::optional<std::string>(std::string());
+    bool clearOk = true;
+    bool writeTarget = true;
+    std::optional<std::filesystem::path> dialogFile;
+    LisExportHooks Hooks() {
+        LisExportHooks h;
+        h.SelectAllTests = [this] { calls.push_back("select"); };
+        h.ShowControlChannels = [this] { calls.push_back("controls"); };
+        h.Finally = [this] { calls.push_back("finally"); };
+        h.MakeHpvLoadTexts = [this] { calls.push_back("hpv"); };
+        h.ReadSettings = [this] { return choice; };
+        h.AskName = [this] {
+            calls.push_back("ask");
+            return std::optional<std::string>("typed");
+        };
+        h.AskFile = [this](const std::filesystem::path&) {
+            calls.push_back("dialog");
+            return dialogFile;
+        };
+        h.ExportResultsBound = [this] { return bound; };
+        h.ExportResults = [this](const std::filesystem::path& target, const LumoraExportParams&) {
+            calls.push_back("results");
+            test::WriteFileBytes(target, "cp all");
+            return std::string();
+        };
+        h.ClearPictureFolder = [this](const std::filesystem::path&) {
+            calls.push_back("clear");
+            return clearOk;
+        };
+        h.RunReportForm = [this](const LisPictureAction& a, bool onco, const LisExportChoice&) {
+            calls.push_back("form " + std::to_string(static_cast<int>(a.Step)) + "/" + std::to_string(a.ReportType) +
+                            (onco ? " onco" : ""));
+        };
+        h.BuildProtocol = [this] {
+            calls.push_back("protocol");
+            return protocol;
+        };
+        h.ExportReport = [this](const std::filesystem::path&, const LumoraExportParams&) {
+            calls.push_back("report");
+            return exportReport;
+        };
+        h.BuildPackage = [this](const std::filesystem::path&, const std::filesystem::path& target) {
+            calls.push_back("package");
+            if (writeTarget) test::WriteFileBytes(target, "<package/>");
+            return true;
+        };
+        h.Information = [this](const std::string& text) { calls.push_back("info: " + text); };
+        h.Error = [this](const std::string&, const std::string& text) { calls.push_back("error: " + text); };
+        return h;
+    }
+    std::optional<std::filesystem::path> protocol;
+};
+
+class LisExportRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        input.ExportDir = dir.Path().string();
+        input.ForbidName = true;
+        input.ProtocolNumber = "12";
+        input.WorkFile = dir / "work.xml";
+        input.PictureFolder = dir / "LM_TEMP";
+        input.XMLFileSaveToDisk = "Saved:";
+        input.ErrorWriteFile = "Not written:";
+        input.RepeatProcedure = "Again.";
+        test::WriteFileBytes(dir / "protocol.xml", "<protocol/>");
+        r.protocol = dir / "protocol.xml";
+    }
+    std::string Calls() const {
+        std::string text;
+        for (const std::string& c : r.calls) text += c + "; ";
+        return text;
+    }
+    test::TempDir dir;
+    LisExportInput input;
+    Recorder r;
+};
+
+TEST_F(LisExportRun, WithoutPicturesOnlyThePackageIsWritten) {
+    input.TestKind = TestKind::Biocenose;
+    EXPECT_EQ(RunLisExport(input, r.Hooks()), LisExportResult::Written);
+    EXPECT_EQ(Calls(), "select; controls; hpv; package; info: Saved: " + (dir / "12.xml").string() + "; finally; ");
+    // No box with /NoMessages when all went well.
+    r.calls.clear();
+    input.NoMessages = true;
+    RunLisExport(input, r.Hooks());
+    EXPECT_EQ(Calls(), "select; controls; hpv; package; finally; ");
+}
+
+TEST_F(LisExportRun, PicturesByTheRunsKind) {
+    r.choice.Pictures = true;
+    input.TestKind = TestKind::Rhd;
+    RunLisExport(input, r.Hooks());
+    EXPECT_NE(Calls().find("clear; form 3/5; package"), std::string::npos) << Calls();
+    r.calls.clear();
+    input.TestKind = TestKind::Qualitative;
+    RunLisExport(input, r.Hooks());
+    EXPECT_EQ(Calls().find("clear"), std::string::npos) << "a kind without pictures leaves the folder alone";
+    r.calls.clear();
+    input.TestKind = TestKind::Hla;
+    RunLisExport(input, r.Hooks());
+    EXPECT_NE(Calls().find("clear; protocol; report; package"), std::string::npos) << Calls();
+}
+
+TEST_F(LisExportRun, EarlyEndsShowTheirMessageAndWriteNoPackage) {
+    struct Case {
+        const char* what;
+        void (*set)(Recorder&);
+        const char* message;
+    };
+    const Case cases[] = {
+        {"folder", [](Recorder& r) { r.clearOk = false; }, kRemoveFolderError},
+        {"protocol", [](Recorder& r) { r.protocol.reset(); }, kProtocolError},
+        {"library", [](Recorder& r) { r.exportReport.reset(); }, kLibraryLoadError},
+        {"entry point", [](Recorder& r) { r.exportReport = std::optional<std::string>(); }, kExportReportMissing},
+    };
+    for (const Case& c : cases) {
+        Recorder rec;
+        rec.choice.Pictures = true;
+        rec.protocol = r.protocol;
+        c.set(rec);
+        input.TestKind = TestKind::Hla;
+        EXPECT_EQ(RunLisExport(input, rec.Hooks()), LisExportResult::Stopped) << c.what;
+        r.calls = rec.calls;
+        EXPECT_NE(Calls().find(std::string("error: ") + c.message + "; finally; "), std::string::npos) << c.what << ": " << Calls();
+        EXPECT_EQ(Calls().find("package"), std::string::npos) << c.what;
+    }
+    // A library's error text is shown, and the package still comes.
+    r.choice.Pictures = true;
+    r.exportReport = std::optional<std::string>("pictures partly made");
+    input.TestKind = TestKind::Hla;
+    EXPECT_EQ(RunLisExport(input, r.Hooks()), LisExportResult::Written);
+    EXPECT_NE(Calls().find("error: pictures partly made; package"), std::string::npos) << Calls();
+}
+
+TEST_F(LisExportRun, CpAllGoesToTheLibraryAndFailsLoudlyWithoutIt) {
+    input.TestKind = TestKind::CpAll;
+    EXPECT_EQ(RunLisExport(input, r.Hooks()), LisExportResult::Written);
+    EXPECT_NE(Calls().find("results; info"), std::string::npos) << Calls();
+    EXPECT_EQ(Calls().find("package"), std::string::npos);
+    r.calls.clear();
+    r.bound = false;
+    input.NoMessages = true;
+    std::filesystem::remove(dir / "12.xml");
+    EXPECT_EQ(RunLisExport(input, r.Hooks()), LisExportResult::Failed);
+    EXPECT_NE(Calls().find("error: Not written:  " + (dir / "12.xml").string() + "\r\nAgain.; finally; "), std::string::npos)
+        << "the failure is shown even with /NoMessages: " << Calls();
+}
+
+TEST_F(LisExportRun, ANameLeavingTheExportFolderIsRefused) {
+    input.ForbidName = false;
+    input.ForbidDir = true;
+    input.NameRefused = "Refused:";
+    LisExportHooks hooks = r.Hooks();
+    hooks.AskName = [] { return std::optional<std::string>("../../etc/lis"); };
+    EXPECT_EQ(RunLisExport(input, hooks), LisExportResult::Cancelled);
+    EXPECT_EQ(Calls(), "select; controls; hpv; error: Refused: ../../etc/lis; finally; ");
+    hooks.AskName = [] { return std::optional<std::string>("  "); };
+    r.calls.clear();
+    EXPECT_EQ(RunLisExport(input, hooks), LisExportResult::Cancelled);
+    EXPECT_EQ(Calls(), "select; controls; hpv; finally; ");
+    hooks.AskName = [] { return std::optional<std::string>("day 5.txt"); };
+    EXPECT_EQ(RunLisExport(input, hooks), LisExportResult::Written);
+    EXPECT_TRUE(std::filesystem::exists(dir / "day 5.xml"));
+}
+
+TEST_F(LisExportRun, ACancelledChoiceEndsQuietly) {
+    input.ForbidName = false;
+    EXPECT_EQ(RunLisExport(input, r.Hooks()), LisExportResult::Cancelled);
+    EXPECT_EQ(Calls(), "select; controls; hpv; dialog; finally; ");
+    r.calls.clear();
+    r.dialogFile = dir / "chosen.txt";
+    EXPECT_EQ(RunLisExport(input, r.Hooks()), LisExportResult::Written);
+    EXPECT_TRUE(std::filesystem::exists(dir / "chosen.xml"));
+    // The target that was not written.
+    r.calls.clear();
+    r.writeTarget = false;
+    r.dialogFile = dir / "never.xml";
+    EXPECT_EQ(RunLisExport(input, r.Hooks()), LisExportResult::Failed);
+}
+
+}  // namespace
+}  // namespace lumora
