@@ -145,6 +145,9 @@ EXPORT void TestReportLogClear(void) {
     g_log_size = 0;
 }
 
+/* The record goes with the library. */
+__attribute__((destructor)) static void FreeRecord(void) { TestReportLogClear(); }
+
 /* Makes the library call the program back: "data" (a: data, b: hash), "field" (a: sample,
  * b: field, c: value), "protocol", "progress" (a: "1" to show, b: percent, c: text),
  * "settings" (a: text), "tube" (a: well name). Returns 0 when the callback is not there. */
