@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "export/export_texts.h"
 #include "interpretation/interpretation_texts.h"
 #include "programs/program_editor_texts.h"
 #include "programs/program_dialog_texts.h"
@@ -156,9 +157,17 @@ KeyTable RunStartKeys() {
     return table;
 }
 
+KeyTable ExportKeys() {
+    KeyTable table{"ExportMessages (export/export_texts.h)", {}};
+    for (const ExportMessage& m : ExportMessages())
+        table.Keys.push_back({m.Form ? std::optional<std::string>(m.Form) : std::nullopt, m.Key, Text(m.BuiltIn)});
+    return table;
+}
+
 std::vector<KeyTable> DeclaredKeyTables() {
     return {MainWindowKeys(), ProgramsKeys(), ProgramEditorKeys(), ProgramDialogKeys(), OnLineKeys(), FirstShowKeys(), AnalysisFrameKeys(), ProtocolFrameKeys(),
-            AnalysisViewKeys(), PreferenceDialogsKeys(), InterpretationKeys(), TestEditorKeys(), TestManagementKeys(), GeneralReportKeys(), RunStartKeys()};
+            AnalysisViewKeys(), PreferenceDialogsKeys(), InterpretationKeys(), TestEditorKeys(), TestManagementKeys(), GeneralReportKeys(), RunStartKeys(),
+            ExportKeys()};
 }
 
 std::string Describe(const LanguageKey& key) {

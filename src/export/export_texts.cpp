@@ -1,0 +1,42 @@
+#include "export/export_texts.h"
+
+#include <cstring>
+
+#include "shell/language_file.h"
+#include "workspace/workspace_texts.h"
+
+namespace lumora {
+
+const std::vector<ExportMessage>& ExportMessages() {
+    static const std::vector<ExportMessage> messages{
+        {kAnalysisViewFormName, "SelectNameXMLReport_str", "Укажите имя файла для экспорта результатов"},
+        {kAnalysisViewFormName, "XMLFileSaveToDisk_str", "Файл с результатами сохранён:"},
+        {kAnalysisViewFormName, "ErrorWriteFile_str", "Ошибка при записи файла"},
+        {kAnalysisViewFormName, "RepeatProcedure_str", "Повторите процедуру экспорта."},
+        {kAnalysisViewFormName, "ExcelTitleDialog_str", "Укажите файл для таблицы результатов"},
+        {kAnalysisViewFormName, "ExportNameRefused_str", "Имя файла не может указывать на другую папку:"},
+        {kAnalysisViewFormName, "EmailStartError_str", "Не удаётся запустить почтовую программу:"},
+        {kAnalysisViewFormName, "CpAllCaption_str", "Результаты, шаблоны:"},
+        {kLisFormName, "XML_Caption_str", "Результаты анализа (XML)"},
+        {kLisFormName, "TXT_Caption_str", "Результаты анализа (текст)"},
+        {kLisFormName, "SaveDialog_str", "Сохранить как XML файл"},
+        {kLisFormName, "SaveDialogTXT_str", "Сохранить как текстовый файл"},
+        {kXmlProtocolFormName, "Form_Caption", "Бланк ответа"},
+        {nullptr, "PositiveResult_str", "обнаружено"},
+        {nullptr, "NegativeResult_str", "не обнаружено"},
+    };
+    return messages;
+}
+
+std::string ExportText(const char* form, std::string_view key, const std::filesystem::path& languageFile) {
+    std::optional<std::string_view> section;
+    if (form) section = std::string_view(form);
+    std::string text = languageFile.empty() ? std::string() : GetMessageText(section, key, languageFile);
+    if (!text.empty()) return text;
+    for (const ExportMessage& m : ExportMessages())
+        if (key == m.Key && ((form == nullptr) == (m.Form == nullptr)) && (!form || std::strcmp(form, m.Form) == 0))
+            return m.BuiltIn ? m.BuiltIn : "";
+    return {};
+}
+
+}  // namespace lumora
