@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -14,6 +15,7 @@
 #include "resultfile/run_buffers.h"
 #include "shell/medic_info.h"
 #include "shell/well_names.h"
+#include "testdefs/report_library.h"
 #include "testdefs/report_plugin.h"
 #include "testdefs/test_info.h"
 #include "workspace/analysis_frame_data.h"
@@ -41,6 +43,19 @@ public:
 
 private:
     LumoraReportHost table_{};
+};
+
+// The analysis frame's binding of the library for its whole life: loaded and initialised with
+// the callbacks when the frame is made, its result panel closed and the library freed with it.
+struct ReportLibraryLink {
+    std::unique_ptr<ReportLibrary> Library;
+    ReportHost Host;
+    ReportLibraryLink() = default;
+    ReportLibraryLink(const ReportLibraryLink&) = delete;
+    ReportLibraryLink& operator=(const ReportLibraryLink&) = delete;
+    ~ReportLibraryLink() {
+        if (Library) Library->CloseResults();
+    }
 };
 
 // A value of the library as text: a text as it is, a number in decimal, empty as empty.

@@ -104,6 +104,17 @@ void TMainForm::ConnectAnalysisFrame() {
         dialog.exec();
         return true;
     };
+    AnalysisPCR1->ShowReportProgress = [this](bool show, int percent, const std::string& status) {
+        if (!show) {
+            EndProgress();
+            return;
+        }
+        if (!StatusProgressBar->isVisible()) BeginProgress(100, Q(status));
+        StatusProgressBar->setValue(percent);
+        StatusPanels[4]->setText(Q(status));
+        StatusBar->repaint();
+    };
+    AnalysisPCR1->CloseMainWindow = [this] { QTimer::singleShot(0, this, [this] { close(); }); };
 }
 
 void TMainForm::AnalysisLoadEnded(bool loadOk, const std::string& problem) {
@@ -130,12 +141,16 @@ void TMainForm::AnalysisLoadEnded(bool loadOk, const std::string& problem) {
         return true;
     };
     actions.Convert = [this] {
-        FailJob("The XML result conversion (/Convert) is not part of this build yet.", kJobUnavailableExitCode);
-        return false;
+        const bool converted = AnalysisPCR1->xml_protocolClick();
+        if (!converted) qWarning("The XML protocol was not written to %s", MainForm().Params.ConvertFile.c_str());
+        return converted;
     };
     actions.ExportAfterOpen = [this] {
-        FailJob("The LIS export (/ExportAfterOpen) is not part of this build yet.", kJobUnavailableExitCode);
-        return false;
+        const bool written = AnalysisPCR1->ExportQuorvexLIS_ButtonClick();
+        // With "/ExitAfterExport" the window closes after the export: a failed one ends the
+        // program with its failure code.
+        if (!written && MainForm().Params.ExitAfterExport && exitCode_ == 0) exitCode_ = kJobFailedExitCode;
+        return written;
     };
     actions.ImportCombined = [this] {
         PageControl1->setCurrentIndex(0);

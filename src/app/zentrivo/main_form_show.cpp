@@ -242,7 +242,7 @@ void TMainForm::RunJobs() {
         return;
     }
     if (!file && p.Convert) {
-        FailJob("The XML result conversion (/Convert) is not part of this build yet.", kJobUnavailableExitCode);
+        FailJob("/Convert needs the result file whose XML protocol it writes.", kJobFailedExitCode);
         return;
     }
     if (file) {

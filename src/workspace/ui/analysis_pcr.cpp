@@ -71,6 +71,7 @@ TAnalysisPCR::TAnalysisPCR(QWidget* parent) : QWidget(parent) {
     // The analysis-parameters dialog and the information window come from their owners.
     SetParametersDialog({});
     SetProgramInformation({});
+    BuildExportCommands();
     Tool_ShowPanelClick();
     built_ = true;
 }

@@ -35,6 +35,12 @@
 #include <string>
 #include <vector>
 
+#include "export/export_run.h"
+#include "export/report_commands.h"
+#include "export/report_link.h"
+#include "export/lis_batch.h"
+#include "export/ui/form_xml.h"
+#include "export/ui/form_xml_result.h"
 #include "reports/general_report_source.h"
 #include "shell/ui/radio_group.h"
 #include "analysis/analysis_driver.h"
@@ -69,6 +75,7 @@ class ResultGridView;
 }  // namespace ui
 
 class TScale_Form;
+
 
 class TAnalysisPCR : public QWidget {
     Q_OBJECT
@@ -479,6 +486,72 @@ public:
     // Shows the report form; tests drive it instead of the modal loop.
     std::function<void(TForm_Report& form)> RunReportForm;
 
+
+    // The exports and the outside report library (analysis_pcr_export*.cpp): the XML protocol,
+    // the result XML and export text, the batch LIS export, the e-mail hand-off, the copies of
+    // the grids, the data files, the special reports and the library's result panel.
+    std::unique_ptr<ReportLibraryLink> ReportLib;
+    QToolButton* Tool_SpecialReport = nullptr;
+    QToolButton* Tool_ExportLIS = nullptr;
+    QWidget* CpALL_Page = nullptr;
+    std::string CpAllCaption = "Результаты, шаблоны:";
+    QMenu *PopupMenu_GridResult = nullptr, *PopupMenu_MC = nullptr, *PopupMenu_Grid = nullptr;
+    QAction *CopyToClipBoard = nullptr, *CopyToExcel = nullptr, *CopyToColumn = nullptr;
+    QAction *CopyToClipboard_MC = nullptr, *CopyToExcel_MC = nullptr, *Copy = nullptr;
+    QAction *SaveDataChart = nullptr, *FastSaveData = nullptr, *Export_color = nullptr, *Import_color = nullptr;
+    std::string CalibrationDir;
+    // What the exports read of the frame.
+    ExportRun ExportRunOfFrame();
+    XmlProtocolSource XmlProtocolSourceOfFrame();
+    LisFormSource LisFormSourceOfFrame();
+    LisPackageSettings LisSettingsOfFrame();
+    // True when "/Convert" wrote its file.
+    bool xml_protocolClick();
+    // The XML protocol form modally; true when "/Convert" wrote its file.
+    bool ShowXmlProtocolForm();
+    void SaveAs_ToolButtonClick();
+    void ExportAs_ToolButtonClick();
+    void WriteExportText(const std::string& path);
+    // The batch LIS export; true when the target was written.
+    bool ExportQuorvexLIS_ButtonClick();
+    void Email_ToolButtonClick();
+    void CopyToClipBoardClick();
+    void CopyToExcelClick();
+    void CopyToColumnClick();
+    void CopyToClipboard_MCClick();
+    void CopyToExcel_MCClick();
+    void CopyClick(ui::ResultGridView* grid);
+    void SaveDataChartClick();
+    void FastSaveDataClick();
+    void Export_colorClick();
+    void Import_colorClick();
+    void OpticCalibration_ToolButtonClick();
+    void SpectrCalibration_ToolButtonClick();
+    void UnequalCalibration_ToolButtonClick();
+    void Info_MCClick();
+    void Tool_SpecialReportClick();
+    void HLA_ToolButtonClick();
+    void RunCpAllAnalysis(int analysisType);
+    void UpdateReportTubeStatus();
+    void PrepareCpAllValues();
+    // Whether the tool panels' special-report button answers the current analysis type.
+    bool SpecialReportOpens() const;
+    // The assay report forms: the report of that kind opened modally; until they are built
+    // their buttons stay unavailable.
+    std::function<void(SpecialReport report, int reportType, int testNumber)> OpenSpecialReport;
+    // The batch mode of those forms: the pictures of every sample into the LIS picture folder.
+    std::function<void(const LisPictureAction& action, bool oncoGenetics, const LisExportChoice& choice)> RunBatchReportForm;
+    // The forms and dialogs of the exports; tests drive them instead of the modal loops.
+    std::function<void(TForm_XMLResult& form)> RunXmlProtocolForm;
+    std::function<void(TForm_XML& form)> RunLisForm;
+    std::function<std::optional<std::string>(const QString& caption)> AskExportName;
+    std::function<std::string(const std::string& title, const std::string& startFolder)> ChooseFolder;
+    std::function<void(const std::string& text)> PutOnClipboard;
+    // The main window's progress display, for the report library.
+    std::function<void(bool show, int percent, const std::string& status)> ShowReportProgress;
+    // The main window's close, for "/ExitAfterExport".
+    std::function<void()> CloseMainWindow;
+
 signals:
     // A load ended (after its closing steps), and an analysis ended.
     void LoadFinished(bool loaded);
@@ -501,6 +574,13 @@ private:
     void BuildToolPanels();
     void BuildMenus();
     void ConnectControls();
+    void BuildExportCommands();
+    void BuildExportMenus();
+    void LoadReportLibrary();
+    void AfterResultLoaded();
+    void RunCpAllPanel(const std::string& protocolFile);
+    std::optional<std::string> CalibrationFolder(const std::string& title);
+    void ShowCalibrationChannel(int channel);
     QToolButton* PanelTool(QWidget* bar, const char* name, const char* hint, bool checkable = false);
     void ClosingPass();
     void SlidePanel(QFrame* panel, int fullWidth);

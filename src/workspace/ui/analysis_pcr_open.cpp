@@ -188,6 +188,7 @@ void TAnalysisPCR::LoadPath(const std::string& path, const QString& senderName) 
     pcr_cpall->setChecked(true);
     pcr_cpall->setProperty("tag", 0);
     Data.CpAllMode = 0;
+    if (ReportLib && ReportLib->Library) ReportLib->Library->CloseResults();
     const LoadOutcome outcome = LoadResultFile(request, ProgramLoadTargets(Data, ReportForms));
     switch (outcome.status) {
         case LoadOutcome::Status::FileAbsent:
@@ -293,8 +294,9 @@ void TAnalysisPCR::LoadPath(const std::string& path, const QString& senderName) 
     SetAnalysisByTestKind(Data.TestKind);
     ShowLoadedRun();
     lastLoadOk_ = true;
-    // Closing steps: the sample checks, then the command-line jobs. (The Cp_ALL analysis of the
-    // outside report library is not part of this build.)
+    // Closing steps: the protocol's new file name and the Cp_All analysis of the outside report
+    // library, the sample checks, then the command-line jobs.
+    AfterResultLoaded();
     CheckSamplesAfterLoad();
     if (Hooks.LoadEnded) Hooks.LoadEnded(true, {});
     emit LoadFinished(true);

@@ -208,7 +208,7 @@ void TAnalysisPCR::Cp_Ct_MethodChange() {
     const int i = Cp_Ct_Method->currentIndex();
     if (i == 2 && Selection.CurrentAnalysis == 5)
         Message(QMessageBox::Warning, Text("Attention_str"), ViewText("MutationMsg_str"));
-    // The Cp_All analysis of the outside report library runs only with that library.
+    RunCpAllAnalysis(Selection.CurrentAnalysis);
 }
 
 void TAnalysisPCR::Cp_Ct_ButtonClick() {

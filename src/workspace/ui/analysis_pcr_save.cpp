@@ -110,6 +110,9 @@ bool TAnalysisPCR::SaveByUser() {
     Data.FileVersion = BuildProgramVersion();
     // The file now holds the frame's protocol: the snapshot is taken again from it.
     loaded.Content.Tubes = content.Tubes;
+    std::error_code exists;
+    if (std::filesystem::is_regular_file(path, exists)) Data.SavedResultName = path;
+    if (ReportLib && ReportLib->Library) ReportLib->Library->SaveCalculatedResultsToLM();
     return true;
 }
 

@@ -286,6 +286,7 @@ void TAnalysisPCR::GetSelectedTest() {
 void TAnalysisPCR::ApplySelectedTest() {
     lumora::ApplySelectedTest(Selection.TestTypes, Test_Table, Count_Test, Data);
     OnlySelectPumpClick();
+    UpdateReportTubeStatus();
 }
 
 }  // namespace lumora

@@ -58,6 +58,9 @@ TEST_INFO FamilyTest(const std::string& name, int kind, int channelRoles) {
 std::string FamilyResultFileBytes(const FamilyRun& spec) {
     const int points = spec.Cycles + spec.MeltPoints;
     SampleRun run = MakeSampleRun(0, points, 1);
+    // The report library has left nothing with these runs.
+    run.Content.ReportData.clear();
+    run.Content.ReportHash.clear();
     std::vector<std::string>& program = run.Content.Header.Program;
     program = {"XPRG 0 25 0", "XLEV 9500 300 0 0 0 0", "XCYC 1"};
     if (spec.Cycles > 0) {

@@ -1,0 +1,185 @@
+// The analysis frame's batch LIS export: the settings of the LIS key, the target file, the report
+// pictures of the run's kind (the outside report library's for HLA), the LIS package through the
+// LIS export form, and the closing message; run by its tools and after a command-line load.
+#include <QApplication>
+#include <QInputDialog>
+
+#include <system_error>
+
+#include "export/export_texts.h"
+#include "export/lis_batch.h"
+#include "export/ui/form_xml.h"
+#include "export/ui/form_xml_result.h"
+#include "interpretation/hpv_load_texts.h"
+#include "platform/registry.h"
+#include "platform/temp_folder.h"
+#include "shell/analysis_items.h"
+#include "shell/folders.h"
+#include "shell/main_state.h"
+#include "shell/other_preferences_model.h"
+#include "testdefs/test_kinds.h"
+#include "workspace/ui/analysis_pcr.h"
+
+namespace lumora {
+
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+}  // namespace
+
+LisPackageSettings TAnalysisPCR::LisSettingsOfFrame() {
+    const OtherPreferenceState& other = OtherPreferences();
+    LisPackageSettings s;
+    s.InfoChannel = other.Members.InfoChannelOn;
+    s.FullBiocenoseAnalysis = other.FullBiocenoseAnalysis;
+    s.UseXslt = other.Members.UseXslt;
+    s.XsltFile = other.Members.XsltFileName;
+    const int item = TypeANALYSIS->currentIndex();
+    s.AnalysisItemKind = item >= 0 && item < std::min(AnalysisItemCount, kFixedAnalysisItems)
+                             ? AnalysisItemCodes[static_cast<std::size_t>(item)]
+                             : TestKind::CpAll;
+    s.PictureFolder = LisPictureFolder();
+    return s;
+}
+
+LisFormSource TAnalysisPCR::LisFormSourceOfFrame() {
+    LisFormSource source;
+    source.Run = [this] { return ExportRunOfFrame(); };
+    source.LanguageFile = MainForm().LanguageFile;
+    source.Settings = [this] { return LisSettingsOfFrame(); };
+    // The package's texts of the HLA samples come from the whole run.
+    source.PrepareLisPackage = [this] {
+        const int count = Test_Type->count();
+        const int type = Selection.CurrentAnalysis;
+        if (count > 1 && Test_Type->currentIndex() < count - 1 && (type == 8 || type == 13)) {
+            Test_Type->setCurrentIndex(count - 1);
+            Test_TypeCloseUp();
+        }
+        if (type == 8 || type == 13) FillResultTable(0);
+    };
+    source.MarkExported = [](const std::vector<int>& tests) {
+        for (const int t : tests)
+            if (t >= 0 && t < Count_Test) Test_Table[t].ExportReport = true;
+    };
+    return source;
+}
+
+bool TAnalysisPCR::ExportQuorvexLIS_ButtonClick() {
+    auto& state = MainForm();
+    const OtherPreferenceState& other = OtherPreferences();
+    const std::filesystem::path language = state.LanguageFile;
+    const auto frameText = [&](const char* key) { return ExportText(kAnalysisViewFormName, key, language); };
+    LisExportInput in;
+    in.TestKind = Data.TestKind;
+    in.ExportDir = other.Members.ExportDirPath;
+    in.ForbidName = other.Members.ForbidName;
+    in.ForbidDir = other.Members.ForbidDir;
+    in.ProtocolNumber = Data.ProtocolNumber;
+    in.ResultDir = state.ResultDir;
+    in.NoMessages = state.Params.NoMessages;
+    for (int i = 0; i < Test_Type->count(); ++i) in.TestTypeItems.push_back(Test_Type->itemText(i).toStdString());
+    in.Tests = &Test_Table;
+    in.CountTest = Count_Test;
+    // The work file and the pictures lie in the program's own temporary folder.
+    in.WorkFile = platform::ProcessTempDir() / "Quorvex_LIS.xml";
+    in.PictureFolder = LisPictureFolder();
+    in.XMLFileSaveToDisk = frameText("XMLFileSaveToDisk_str");
+    in.ErrorWriteFile = frameText("ErrorWriteFile_str");
+    in.RepeatProcedure = frameText("RepeatProcedure_str");
+    in.NameRefused = frameText("ExportNameRefused_str");
+    in.Attention = Text("Attention_str");
+    const std::string title = frameText("SelectNameXMLReport_str");
+
+    LisExportHooks h;
+    h.SelectAllTests = [this] {
+        const int kind = Data.TestKind;
+        if (Test_Type->count() > 3) Test_Type->setCurrentIndex(Test_Type->count() - 1);
+        Test_TypeCloseUp();
+        Data.TestKind = kind;
+    };
+    h.ShowControlChannels = [this] {
+        if (Show_ControlChannel->isChecked()) return;
+        Show_ControlChannel->setChecked(true);
+        FillResultTable(std::max(Fluor_Type->currentIndex(), 0));
+        Page_Result->update();
+    };
+    h.Finally = [this, &state] {
+        Fluor_TypeCloseUp();
+        if (state.Params.ExitAfterExport && CloseMainWindow) CloseMainWindow();
+    };
+    h.MakeHpvLoadTexts = [this] { MakeHpvLoadTexts(ResultInput(), Results); };
+    h.ReadSettings = [] {
+        platform::Registry registry;
+        return ReadLisExportSettings(registry);
+    };
+    h.AskName = [this, title]() -> std::optional<std::string> {
+        if (AskExportName) return AskExportName(Q(title));
+        bool ok = false;
+        const QString name = QInputDialog::getText(this, Q(title), QString(), QLineEdit::Normal, QString(), &ok);
+        if (!ok) return std::nullopt;
+        return name.toStdString();
+    };
+    h.AskFile = [this, title](const std::filesystem::path& folder) -> std::optional<std::filesystem::path> {
+        SaveDialog_result->SetInitialDir(Q(folder.string()));
+        SaveDialog_result->SetFilter("XML files (*.xml)|*.xml");
+        SaveDialog_result->SetTitle(Q(title));
+        const QString chosen = ChooseSaveFile(*SaveDialog_result, Q(Data.ProtocolNumber));
+        if (chosen.isEmpty()) return std::nullopt;
+        return std::filesystem::path(chosen.toStdString());
+    };
+    h.ExportResultsBound = [this] { return ReportLib && ReportLib->Library && ReportLib->Library->Has(ReportEntry::ExportResults); };
+    h.ExportResults = [this](const std::filesystem::path& target, const LumoraExportParams& params) {
+        return ReportLib->Library->ExportResults(target.string(), params);
+    };
+    h.ClearPictureFolder = [](const std::filesystem::path& folder) {
+        std::error_code ec;
+        if (!std::filesystem::exists(folder, ec)) return true;
+        return DeleteFolder(folder) == 0;
+    };
+    h.RunReportForm = [this, &state](const LisPictureAction& action, bool onco, const LisExportChoice& choice) {
+        if (RunBatchReportForm) {
+            RunBatchReportForm(action, onco, choice);
+            return;
+        }
+        if (!state.Params.NoMessages)
+            Message(QMessageBox::Warning, Text("Attention_str"),
+                    "The report pictures of this test kind cannot be made by this build; the LIS package is written without them.");
+    };
+    h.BuildProtocol = [this]() -> std::optional<std::filesystem::path> {
+        XmlProtocolSource source = XmlProtocolSourceOfFrame();
+        source.ConvertTarget.clear();
+        TForm_XMLResult form(source);
+        form.ShowMessage = [this](const QString& text) { Message(QMessageBox::NoIcon, {}, text.toStdString()); };
+        const std::string path = form.BuildProtocolXml();
+        if (path.empty()) return std::nullopt;
+        return std::filesystem::path(path);
+    };
+    h.ExportReport = [](const std::filesystem::path& protocol,
+                        const LumoraExportParams& params) -> std::optional<std::optional<std::string>> {
+        // The library is bound for this one call.
+        const std::unique_ptr<ReportLibrary> library = ReportLibrary::Load(ReportLibrary::DefaultFile());
+        if (!library) return std::nullopt;
+        if (!library->Has(ReportEntry::ExportReport)) return std::optional<std::string>();
+        return std::optional<std::string>(library->ExportReport(protocol.string(), params));
+    };
+    h.BuildPackage = [this, &language](const std::filesystem::path& work, const std::filesystem::path& target) {
+        TForm_XML form(LisFormSourceOfFrame(), QApplication::activeWindow());
+        if (Selection.CurrentAnalysis == 10) form.Apply_Analysis->setVisible(true);
+        form.Mode = 2;
+        form.TempFile = work.string();
+        form.TargetFile = target.string();
+        form.ShowMessage = [this](QMessageBox::Icon icon, const QString& caption, const QString& text) {
+            Message(icon, caption.toStdString(), text.toStdString());
+        };
+        const bool built = form.BuildLisPackageXml(form.TempFile);
+        form.DialogTitle = ExportText(kLisFormName, "SaveDialog_str", language);
+        form.Button_OkClick();
+        return built;
+    };
+    h.Information = [this](const std::string& text) { Message(QMessageBox::Information, {}, text); };
+    h.Error = [this](const std::string& caption, const std::string& text) { Message(QMessageBox::Critical, caption, text); };
+    return RunLisExport(in, h) == LisExportResult::Written;
+}
+
+}  // namespace lumora

@@ -1,0 +1,228 @@
+// The analysis frame's side of the outside report library: loaded with the frame, its callbacks,
+// the Cp_All result panel it draws on the frame's page, the tubes not selected, and the report
+// commands that choose the special report of the analysis type.
+#include <QApplication>
+
+#include <system_error>
+
+#include "export/export_texts.h"
+#include "export/lis_batch.h"
+#include "export/report_forms.h"
+#include "export/xml_protocol_file.h"
+#include "resultfile/load_procedure.h"
+#include "resultfile/run_buffers.h"
+#include "shell/analysis_items.h"
+#include "shell/main_state.h"
+#include "shell/text_lines.h"
+#include "testdefs/test_kinds.h"
+#include "workspace/ui/analysis_pcr.h"
+
+namespace lumora {
+
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+bool FileExists(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && std::filesystem::is_regular_file(path, ec);
+}
+
+}  // namespace
+
+void TAnalysisPCR::LoadReportLibrary() {
+    const std::filesystem::path file = ReportLibrary::DefaultFile();
+    std::error_code ec;
+    // The library is optional: without it the program works on its own reports.
+    if (!std::filesystem::exists(file, ec)) return;
+    std::string why;
+    std::unique_ptr<ReportLibrary> library = ReportLibrary::Load(file, &why);
+    if (!library) {
+        std::fprintf(stderr, "%s\n", why.c_str());
+        Message(QMessageBox::Critical, Text("Attention_str"), kReportLibraryLoadText);
+        return;
+    }
+    ReportLib = std::make_unique<ReportLibraryLink>();
+    ReportLib->Library = std::move(library);
+    ReportHost& host = ReportLib->Host;
+    host.SetReportDataAndSave = [this](const std::string& data, const std::string& hash) {
+        LoadedRunState& loaded = LoadedRun();
+        loaded.Content.ReportData = data;
+        loaded.Content.ReportHash = hash;
+        if ((!data.empty() || !hash.empty()) && FileExists(Data.SavedResultName)) WriteResultFile(Data.SavedResultName);
+    };
+    host.SetSampleInfoField = [](const std::string& sample, const std::string& field, const std::string& value) {
+        SetSampleInfoField(MainForm().MedicInfoList, sample, field, value);
+    };
+    host.CreateProtocolXmlFile = [this] {
+        TXMLResult builder(XmlProtocolSourceOfFrame());
+        std::string problem;
+        const std::string path = builder.BuildProtocolXml(problem);
+        if (!problem.empty()) std::fprintf(stderr, "%s\n", problem.c_str());
+        if (!FileExists(path)) Message(QMessageBox::Critical, Text("Attention_str"), kProtocolError);
+    };
+    host.ShowReportProgress = [this](bool show, int percent, const std::string& status) {
+        if (ShowReportProgress) ShowReportProgress(show, ReportProgressPosition(percent), status);
+        QCoreApplication::processEvents();
+    };
+    host.StoreTestReportSettings = [this](const std::string& settings) {
+        if (StoreTestReportSettings(Test_Table, Count_Test, settings, Test_Type->currentText().toStdString(),
+                                    Test_Type->currentIndex(), Test_Type->count()))
+            SaveResult_ButtonClick();
+    };
+    host.SelectTubeByWellName = [this](const std::string& wellName) {
+        const int tube = WellIndex(TrimText(wellName), Plate());
+        SetTubeLineWidth(tube);
+        if (OnlySinglePump->isChecked() && Fluor_Type->currentIndex() == 5) DrawFluorCurves();
+    };
+    ReportLib->Library->Initialize(static_cast<std::uint64_t>(winId()), host.Table());
+}
+
+void TAnalysisPCR::PrepareCpAllValues() { lumora::PrepareCpAllValues(Data, LoadedRunBuffers()); }
+
+void TAnalysisPCR::RunCpAllAnalysis(int analysisType) {
+    const auto progress = [this](bool show, int percent, const std::string& status) {
+        if (ShowReportProgress) ShowReportProgress(show, percent, status);
+    };
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    progress(true, 10, "Cp_ALL ANALYSIS...");
+    std::string path;
+    try {
+        PrepareCpAllValues();
+        MakeTempXmlFileName();
+        // Built for every run, needed for the Cp_All panel: only there is a protocol that cannot
+        // be built worth a box; the protocol form of other runs builds it again and tells why.
+        TForm_XMLResult form(XmlProtocolSourceOfFrame());
+        std::string problem;
+        form.ShowMessage = [&problem](const QString& text) { problem = text.toStdString(); };
+        path = form.BuildProtocolXml();
+        progress(true, 50, "Cp_ALL ANALYSIS...");
+        if (!problem.empty()) std::fprintf(stderr, "XML protocol: %s\n", problem.c_str());
+        if (!FileExists(path) && analysisType == 19) Message(QMessageBox::Critical, Text("Attention_str"), kProtocolError);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "Cp_All protocol: %s\n", error.what());
+    }
+    if (analysisType == 19) {
+        if (!CpALL_Page) {
+            CpALL_Page = new QWidget(Page_Result);
+            CpALL_Page->setObjectName("CpALL_Page");
+            Page_Result->addTab(CpALL_Page, Q(CpAllCaption));
+        }
+        Page_Result->setTabVisible(Page_Result->indexOf(CpALL_Page), true);
+        if (FileExists(path)) RunCpAllPanel(path);
+        Page_Result->setCurrentWidget(CpALL_Page);
+        Page_Result->update();
+    } else if (CpALL_Page) {
+        Page_Result->setTabVisible(Page_Result->indexOf(CpALL_Page), false);
+    }
+    progress(false, 100, {});
+    QApplication::restoreOverrideCursor();
+}
+
+void TAnalysisPCR::RunCpAllPanel(const std::string& path) {
+    const ReportLibrary* library = ReportLib ? ReportLib->Library.get() : nullptr;
+    if (!library) {
+        // A library that is not installed is silent; one that is there but did not load is told.
+        std::error_code ec;
+        if (std::filesystem::exists(ReportLibrary::DefaultFile(), ec))
+            Message(QMessageBox::Critical, Text("Attention_str"), "Impossible load QZReport2.dll!");
+        return;
+    }
+    try {
+        library->CloseResults();
+        if (!library->Has(ReportEntry::ShowResults)) return;
+        const int item = TypeANALYSIS->currentIndex();
+        const std::string name = item >= AnalysisItemCount ? TrimText(TypeANALYSIS->currentText().toStdString()) : std::string();
+        const std::string number = Test_Type->currentIndex() >= 0 ? LeadingTestNumber(Test_Type->currentText().toStdString()) : "";
+        const ReportCallResult shown = library->ShowResults(static_cast<std::uint64_t>(CpALL_Page->winId()), path, name, number,
+                                                            ReportHost::SelectTubeFunction(), ReportLib->Host.Self());
+        std::string caption = CpAllCaption;
+        caption.erase(std::remove(caption.begin(), caption.end(), ':'), caption.end());
+        Page_Result->setTabText(Page_Result->indexOf(CpALL_Page), Q(caption));
+        if (Location_Num->isChecked()) library->ChangePositionColInResults(0);
+        if (Protocol_Num->isChecked()) library->ChangePositionColInResults(1);
+        if (!shown.Error.empty()) {
+            Message(QMessageBox::Critical, Text("Attention_str"), shown.Error);
+            return;
+        }
+        if (library->HasGetReportFormInfo() && library->GetReportFormInfo(name, "").Flags[2] == 1) mc_cpall->setChecked(true);
+        std::string lines;
+        for (const std::string& line : ReportFormNames) lines += line + "\r\n";
+        if (const auto formCaption = CpAllPageCaption(lines, name))
+            Page_Result->setTabText(Page_Result->indexOf(CpALL_Page), Q(*formCaption));
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "Cp_All panel: %s\n", error.what());
+    }
+}
+
+void TAnalysisPCR::UpdateReportTubeStatus() {
+    if (!InAnalysisPage() || !ReportLib || !ReportLib->Library) return;
+    ReportLib->Library->ChangeStatusTubes(UnselectedTubesText(Data.Tube_Selected, Data.TubeCount, Plate()));
+}
+
+bool TAnalysisPCR::SpecialReportOpens() const { return static_cast<bool>(OpenSpecialReport); }
+
+void TAnalysisPCR::Tool_SpecialReportClick() {
+    if (Data.PointsCount == 0) return;
+    const int type = Selection.CurrentAnalysis;
+    const SpecialReport report = SpecialReportOf(type, Data, Data.TubeCount, Test_Table, Count_Test);
+    const auto press = [this](const char* name) {
+        // The button's own handler runs, with its checks; an unavailable one does nothing.
+        if (auto* b = findChild<QToolButton*>(name); b && b->isEnabled()) b->click();
+    };
+    switch (report) {
+        case SpecialReport::None: return;
+        case SpecialReport::OncoGenetics: press("OncoGen_ToolButton"); return;
+        case SpecialReport::Snp: press("SnpReport_ToolButton"); return;
+        case SpecialReport::HlaBuiltIn: {
+            const int item = AnalysisItemOfKind(TestKind::Hla);
+            if (item >= 0) {
+                TypeANALYSIS->setCurrentIndex(item);
+                TypeANALYSISCloseUp();
+            }
+            HLA_ToolButtonClick();
+            Fluor_TypeCloseUp();
+            return;
+        }
+        case SpecialReport::XmlProtocol:
+            xml_protocolClick();
+            if (type != 19) Fluor_TypeCloseUp();
+            return;
+        case SpecialReport::Biocenose: press("BioReport_ToolButton"); return;
+        case SpecialReport::Qp: press("Qp_ToolButton"); return;
+        case SpecialReport::Hpv: press("HpvReport_ToolButton"); return;
+        case SpecialReport::Azf: press("AZF_ToolButton"); return;
+        case SpecialReport::Rhd: press("RHD_ToolButton"); return;
+        case SpecialReport::Gender: press("Gender_ToolButton"); return;
+        case SpecialReport::Immunity: press("ImmunityReport_ToolButton"); return;
+        case SpecialReport::Genotypes:
+            if (OpenSpecialReport) OpenSpecialReport(SpecialReport::Genotypes, 0, -1);
+            return;
+    }
+}
+
+void TAnalysisPCR::HLA_ToolButtonClick() {
+    if (Data.PointsCount == 0) return;
+    const int type = Selection.CurrentAnalysis;
+    const int count = Test_Type->count();
+    if (Test_Type->currentIndex() != count - 1 && count > 1 && (type == 8 || type == 13)) {
+        Test_Type->setCurrentIndex(count - 1);
+        Test_TypeCloseUp();
+    }
+    if (type == 8) {
+        const int dq = AnalysisItemOfKind(TestKind::HlaDq);
+        const int typing = AnalysisItemOfKind(TestKind::Hla);
+        if (dq >= 0 && typing >= 0) {
+            TypeANALYSIS->setCurrentIndex(dq);
+            TypeANALYSISCloseUp();
+            TypeANALYSIS->setCurrentIndex(typing);
+            TypeANALYSISCloseUp();
+        }
+    }
+    if (type != 8 && type != 13) return;
+    FillResultTable(0);
+    if (OpenSpecialReport)
+        OpenSpecialReport(SpecialReport::HlaBuiltIn, type == 8 ? 3 : 2, ReportTestNumber(Test_Type->currentText().toStdString()));
+}
+
+}  // namespace lumora

@@ -1,0 +1,183 @@
+// The analysis frame's export commands on a loaded and analysed run: the XML protocol form, the
+// short result XML and the export text through the LIS export form, the batch LIS export, the
+// grid copies, the data files and the e-mail hand-off.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+
+#include "analysis_frame_fixture.h"
+#include "export/export_text.h"
+#include "export/lis_batch.h"
+#include "export/xml_protocol_file.h"
+#include "platform/codepage.h"
+#include "platform/condition_wait.h"
+#include "platform/paths.h"
+#include "platform/temp_folder.h"
+#include "protocol/run_arrays.h"
+#include "shell/other_preferences_model.h"
+#include "workspace/ui/result_grid_view.h"
+
+namespace lumora::test {
+namespace {
+
+class FrameExports : public AnalysisFrameTest {
+protected:
+    void SetUp() override {
+        AnalysisFrameTest::SetUp();
+        // The runs of these tests carry no report data of the outside library.
+        file_ = Load();
+        LoadedRun().Content.ReportData.clear();
+        LoadedRun().Content.ReportHash.clear();
+        frame_->ChooseSaveFile = [this](const ui::FileDialogComponent& dialog, const QString& proposed) {
+            dialogs_.push_back(dialog.Title().toStdString() + " | " + proposed.toStdString());
+            return saveAs_;
+        };
+        frame_->PutOnClipboard = [this](const std::string& text) { clipboard_ = text; };
+    }
+    std::string file_;
+    QString saveAs_;
+    std::vector<std::string> dialogs_;
+    std::string clipboard_;
+};
+
+TEST_F(FrameExports, TheXmlProtocolFormShowsTheProtocolOfTheLoadedRun) {
+    MakeTempXmlFileName();
+    bool shown = false;
+    frame_->RunXmlProtocolForm = [&](TForm_XMLResult& form) {
+        form.show();
+        ASSERT_TRUE(WaitUntil([&] {
+            QApplication::processEvents();
+            return !form.XmlFileName.empty() && form.ProgressBar->isHidden();
+        }));
+        shown = true;
+    };
+    EXPECT_FALSE(frame_->xml_protocolClick()) << "nothing to convert";
+    EXPECT_TRUE(shown);
+    const std::string protocol = ReadFileBytes(XmlProtocolFileName());
+    EXPECT_NE(protocol.find("<measurements>"), std::string::npos);
+    EXPECT_NE(protocol.find("<nameTest>" + std::string(kAnalysableTestName) + "</nameTest>"), std::string::npos);
+    EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
+TEST_F(FrameExports, ResultXmlAndExportTextGoThroughTheExportForm) {
+    saveAs_ = QString::fromStdString((dir_ / "mine").string());
+    frame_->RunLisForm = [](TForm_XML& form) {
+        form.show();
+        form.Button_Ok->click();
+    };
+    frame_->SaveAs_ToolButtonClick();
+    const std::string xml = ReadFileBytes(dir_ / "mine.xml");
+    EXPECT_NE(xml.find("<Tubes number=\"A1\">"), std::string::npos);
+    // The work files lie in the program's own temporary folder, not in the program folder.
+    EXPECT_EQ(ReadFileBytes(platform::ProcessTempDir() / "result.xml"), xml);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(Application_Dir) / "result.xml"));
+
+    frame_->ExportAs_ToolButtonClick();
+    const std::string text = ReadFileBytes(dir_ / "mine.txt");
+    std::string expected;
+    for (const std::string& line : ExportTextLines(frame_->ExportRunOfFrame(), false)) expected += line + "\r\n";
+    EXPECT_EQ(text, platform::ToCp1251(expected));
+    EXPECT_NE(text.find("\r\nA1\tS1\t" + std::string(kAnalysableTestName) + "\t2\t"), std::string::npos) << text;
+}
+
+TEST_F(FrameExports, TheBatchExportWritesThePackageIntoTheExportFolder) {
+    OtherPreferenceState& other = OtherPreferences();
+    const OtherPreferenceState saved = other;
+    other.Members.ExportDirPath = (dir_ / "lis").string();
+    std::filesystem::create_directories(dir_ / "lis");
+    other.Members.ForbidName = true;
+    other.Members.InfoChannelOn = true;
+    frame_->Data.ProtocolNumber = "77";
+    bool closed = false;
+    frame_->CloseMainWindow = [&] { closed = true; };
+    EXPECT_TRUE(frame_->ExportQuorvexLIS_ButtonClick());
+    other = saved;
+    const std::string package = ReadFileBytes(dir_ / "lis" / "77.xml");
+    EXPECT_NE(package.find("<plate id=\"77\">"), std::string::npos);
+    EXPECT_NE(package.find("<channel name=\"Fam\">"), std::string::npos);
+    EXPECT_TRUE(dialogs_.empty()) << "the name is not asked";
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_NE(boxes_[0].find((dir_ / "lis" / "77.xml").string()), std::string::npos) << boxes_[0];
+    EXPECT_FALSE(closed) << "only /ExitAfterExport closes the program";
+}
+
+TEST_F(FrameExports, CopiesOfTheResultsGrid) {
+    frame_->CopyToClipBoardClick();
+    EXPECT_NE(clipboard_.find("\r\n"), std::string::npos);
+    EXPECT_EQ(clipboard_.find("\t-1,0"), std::string::npos) << "no Ct reads as a blank";
+    EXPECT_EQ(ReadFileBytes(platform::ProcessTempDir() / "CB_copy.txt"), platform::ToCp1251(clipboard_ + "\r\n"));
+    saveAs_ = QString::fromStdString((dir_ / "table.txt").string());
+    frame_->CopyToExcelClick();
+    const std::string sheet = ReadFileBytes(dir_ / "table.txt.csv");
+    EXPECT_EQ(sheet.find('\t'), std::string::npos);
+    std::string expected = platform::ToCp1251(clipboard_ + "\r\n");
+    std::replace(expected.begin(), expected.end(), '\t', ';');
+    EXPECT_EQ(sheet, expected);
+    ASSERT_FALSE(dialogs_.empty());
+    EXPECT_NE(dialogs_.back().find("| ToExcel"), std::string::npos);
+    frame_->CopyToColumnClick();
+    // Four numbers for each tube the grid shows (the used ones).
+    EXPECT_EQ(std::count(clipboard_.begin(), clipboard_.end(), '\n'), 4 * kAnalysableUsedTubes - 1);
+}
+
+TEST_F(FrameExports, DataFilesOfTheChart) {
+    saveAs_ = QString::fromStdString((dir_ / "chart.dat").string());
+    frame_->SaveDataChartClick();
+    const std::string chart = ReadFileBytes(dir_ / "chart.txt");
+    EXPECT_EQ(chart.rfind("\r\n", 0), 0u);
+    EXPECT_EQ(std::count(chart.begin(), chart.end(), '\n'), 40) << "one line per cycle";
+
+    frame_->FastSaveDataClick();
+    const std::filesystem::path app = Application_Dir;
+    const std::string temperature = ReadFileBytes(app / "Temperature.dat");
+    EXPECT_EQ(temperature.rfind(" 1.0\r\n 2.0\r\n", 0), 0u) << temperature.substr(0, 20);
+    EXPECT_TRUE(std::filesystem::exists(app / "Fam.dat"));
+    EXPECT_TRUE(std::filesystem::exists(app / "Hex.dat"));
+    EXPECT_EQ(frame_->Fluor_Type->currentIndex(), 1);
+
+    WriteFileBytes(app / "Import_color.dat", "2\r\n0\r\n");
+    frame_->Import_colorClick();
+    EXPECT_EQ(Ana_ColorPump[0], 0xFF0000);
+    EXPECT_EQ(Ana_ColorPump[1], 0x0000FF);
+    EXPECT_EQ(Ana_ColorPump[2], 0x00FFFF);
+    frame_->Export_colorClick();
+    EXPECT_TRUE(std::filesystem::exists(app / "Export_color.dat"));
+
+    frame_->ChooseFolder = [this](const std::string&, const std::string&) { return (dir_ / "calibration").string(); };
+    std::filesystem::create_directories(dir_ / "calibration");
+    frame_->OpticCalibration_ToolButtonClick();
+    for (const char* dye : {"fam", "hex", "rox", "cy5", "cy5.5"})
+        EXPECT_TRUE(std::filesystem::exists(dir_ / "calibration" / ("optic_" + std::string(dye) + ".dat"))) << dye;
+    EXPECT_EQ(frame_->CalibrationDir, (dir_ / "calibration").string());
+    frame_->UnequalCalibration_ToolButtonClick();
+    EXPECT_EQ(ReadFileBytes(dir_ / "calibration" / "unequal.une").rfind("Fam 0\t", 0), 0u);
+
+    // "mc.dat" lands in the working folder.
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir_.Path());
+    frame_->Info_MCClick();
+    std::filesystem::current_path(before);
+    EXPECT_EQ(std::count(boxes_.begin(), boxes_.end(), "File saved!"), 1);
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "mc.dat"));
+}
+
+TEST_F(FrameExports, TheMailProgramGetsTheResultFile) {
+    const char* before = std::getenv("LUMORA_BIN_DIR");
+    const std::string saved = before ? before : "";
+    setenv("LUMORA_BIN_DIR", dir_.Path().c_str(), 1);
+    frame_->Email_ToolButtonClick();
+    ASSERT_EQ(boxes_.size(), 1u) << "a missing mail program is told";
+    const auto out = dir_ / "mail.txt";
+    WriteFileBytes(dir_ / "LM_Email", "#!/bin/sh\necho \"$1\" > \"" + out.string() + ".part\" && mv \"" + out.string() + ".part\" \"" +
+                                          out.string() + "\"\n");
+    ::chmod((dir_ / "LM_Email").c_str(), 0700);
+    frame_->Email_ToolButtonClick();
+    EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(out); }));
+    EXPECT_EQ(ReadFileBytes(out), frame_->Data.ResultFileName + "\n");
+    if (before) setenv("LUMORA_BIN_DIR", saved.c_str(), 1);
+    else unsetenv("LUMORA_BIN_DIR");
+}
+
+}  // namespace
+}  // namespace lumora::test
