@@ -1,4 +1,4 @@
-// The report commands of the analysis frame: which report the special-report tool opens for the
+// The report commands of the analysis frame: which report the tool for special reports opens for the
 // current analysis type, and the conditions the report buttons check.
 #pragma once
 

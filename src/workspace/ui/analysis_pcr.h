@@ -489,7 +489,7 @@ public:
 
     // The exports and the outside report library (analysis_pcr_export*.cpp): the XML protocol,
     // the result XML and export text, the batch LIS export, the e-mail hand-off, the copies of
-    // the grids, the data files, the special reports and the library's result panel.
+    // the grids, the data files, special reports and the library's result panel.
     std::unique_ptr<ReportLibraryLink> ReportLib;
     QToolButton* Tool_SpecialReport = nullptr;
     QToolButton* Tool_ExportLIS = nullptr;

@@ -1,6 +1,6 @@
 // The analysis frame's side of the outside report library: loaded with the frame, its callbacks,
 // the Cp_All result panel it draws on the frame's page, the tubes not selected, and the report
-// commands that choose the special report of the analysis type.
+// commands that choose a special report by the analysis type.
 #include <QApplication>
 
 #include <system_error>
