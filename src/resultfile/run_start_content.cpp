@@ -18,6 +18,7 @@ ResultFileContent RunStartContent(const RunStartHeaderInput& in, ProtocolArrays&
     c.Header.Comments = in.Comments;
     c.Header.Program = in.Program;
     c.AdditionalStandards = in.AdditionalStandards;
+    c.SampleInfoText = in.SampleInfoText;
     c.AnalysisDefaultPreference = NextRunDefaultPreference();
     c.HasAnalysisPreferences = true;
 

@@ -24,6 +24,8 @@ struct RunStartHeaderInput {
     int FluorDeviceMask = 0;
     SpectralTableList SpectralTable;
     CrossTalkMatrixTable CrossTalkMatrix{};
+    // The sample-information XML of the main window's patient records (WriteSampleInfoXml).
+    std::string SampleInfoText;
 };
 
 // The content the run-start writer writes. A blank sample name becomes "-" in the arrays too.

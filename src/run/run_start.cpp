@@ -26,6 +26,7 @@
 #include "shell/language_file.h"
 #include "shell/other_preferences_model.h"
 #include "shell/preferences.h"
+#include "shell/sample_info_xml.h"
 #include "shell/text_lines.h"
 #include "testdefs/test_info.h"
 #include "testdefs/test_kinds.h"
@@ -62,6 +63,7 @@ std::string RunStartHeader(InstrumentLink& link, const RunStartValues& v, const 
     in.FluorDeviceMask = ActiveChannelMask;
     in.SpectralTable = CrossTalkData().SpectralTable;
     in.CrossTalkMatrix = CrossTalkData().CrossTalkMatrix;
+    in.SampleInfoText = WriteSampleInfoXml(form.MedicInfoList);
     const ResultFileContent content = RunStartContent(in, NextRunArrays, form.DeviceType);
     return RunStartHeaderBytes(content, form.DeviceType);
 }

@@ -116,6 +116,11 @@ struct RunStartTest : ::testing::Test, test::ScriptedLink {
 };
 
 TEST_F(RunStartTest, AFreshStartSendsItsCommandsInOrderAndHandsOverWithTheGauge) {
+    Medic_Info patient;
+    patient.name = "S1";
+    patient.patient = "Иванова А. Б.";
+    patient.physician = "Dr \"Ray\" & co";
+    form.MedicInfoList = {patient};
     RunPolling polling(link, run, file, {}, {std::chrono::milliseconds(50), std::chrono::milliseconds(50)});
     ASSERT_EQ(Start(&polling), RunStartOutcome::Started) << (shown.empty() ? "" : shown.front());
     EXPECT_TRUE(shown.empty()) << shown.front();
@@ -155,6 +160,7 @@ TEST_F(RunStartTest, AFreshStartSendsItsCommandsInOrderAndHandsOverWithTheGauge)
     EXPECT_EQ(loaded.Content.Tubes.Used[1], ArrayTubeType::Sample);
     EXPECT_EQ(loaded.Content.Device.Serial, "L5000042");
     EXPECT_EQ(loaded.Content.Device.SpectralTable.size(), 7u);
+    EXPECT_EQ(loaded.Content.SampleInfo, form.MedicInfoList) << "the patient records travel with the run";
     platform::Registry check;
     ASSERT_TRUE(check.OpenKey(platform::RegKey("\\Parameters_L5000042"), false));
     EXPECT_EQ(check.ReadInteger("FullTimeProgram"), 420);
