@@ -24,13 +24,7 @@ using namespace std::chrono_literals;
 class InstanceHandoff : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        test::UseBuildTree();
-        // The first start fills the registry with the factory values; two first starts at
-        // once would race on that, which is not what these tests are about.
-        platform::SeedApplicationDir();
-        platform::Registry registry;
-        ASSERT_TRUE(ReadPreferences(registry).ok);
+        ASSERT_TRUE(test::PrepareProgramStarts());
     }
     void TearDown() override {
         for (pid_t pid : started_) {

@@ -61,6 +61,14 @@ void UseBuildTree() {
     setenv("LUMORA_DATA_DIR", (std::string(LUMORA_BIN_DIR) + "/../share/lumora").c_str(), 0);
 }
 
+bool PrepareProgramStarts() {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    UseBuildTree();
+    platform::SeedApplicationDir();
+    platform::Registry registry;
+    return ReadPreferences(registry).ok;
+}
+
 void PrepareProgramFolder() {
     UseBuildTree();
     platform::SeedApplicationDir();

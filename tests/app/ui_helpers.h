@@ -22,6 +22,11 @@ void UseBuildTree();
 // nothing when it did not end (it is then killed).
 std::optional<int> RunZentrivo(const std::vector<std::string>& args);
 
+// Before Zentrivo processes are started: the offscreen platform, the build tree, the program
+// folder seeded and the registry filled with the factory values of a first start (two first
+// starts at once would race on that); whether the preferences were read.
+bool PrepareProgramStarts();
+
 // Seeds the program folder, reads the preferences (first start) and sets the English file.
 void PrepareProgramFolder();
 

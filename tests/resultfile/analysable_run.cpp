@@ -13,6 +13,10 @@ std::string AnalysableResultFileBytes(const AnalysableRun& spec) {
     SampleRun run = MakeSampleRun(spec.DeviceType, cycles, 1);
     run.Content.Header.Program = {"XPRG 0 25 0", "XLEV 9500 300 0 0 0 0", "XCYC 1", "XLEV 6000 30 0 0 0 1",
                                   "XCYC " + std::to_string(cycles), "XSAV qualitative"};
+    if (!spec.ReportData) {
+        run.Content.ReportData.clear();
+        run.Content.ReportHash.clear();
+    }
     run.Tests = TestTable{};
     for (int i = 0; i < spec.TestCount; ++i) {
         TEST_INFO test;

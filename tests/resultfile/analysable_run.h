@@ -24,6 +24,7 @@ struct AnalysableRun {
     std::vector<int> TestKinds;
     int TypeFluor = 0x1;   // channel roles of the tests and tubes: Fam target
     int Cycles = 40;
+    bool ReportData = true;  // the outside report library's data and hash of the sample run
 };
 
 // The bytes of the result file (extension by the device type).

@@ -1,6 +1,7 @@
 #include "export/ui/form_xml_result.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QMessageBox>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -104,6 +105,16 @@ std::string TForm_XMLResult::BuildProtocolXml() {
     XmlFileName = BuildInto(source_, true, [this](int p) { SetProgress(p); }, problem);
     if (!problem.empty()) Message(Q(problem));
     return XmlFileName;
+}
+
+int TForm_XMLResult::RunModal() {
+    if (source_.ConvertTarget.empty()) return exec();
+    QEventLoop loop;
+    connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    loop.exec();
+    return result();
 }
 
 void TForm_XMLResult::SetProgress(int percent) {

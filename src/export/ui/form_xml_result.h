@@ -62,6 +62,11 @@ public:
     // The copy for "/Convert" succeeded.
     bool Converted() const { return converted_; }
 
+    // Shows the form modally until it closes. The conversion hides the form as it comes up,
+    // before a loop of exec() exists, and a hidden dialog's close never ends that loop: the
+    // conversion runs in a loop of its own that ends when the form finishes.
+    int RunModal();
+
     // A plain message box; tests answer it.
     std::function<void(const QString& text)> ShowMessage;
 

@@ -166,7 +166,7 @@ bool TAnalysisPCR::ShowXmlProtocolForm() {
     form.ShowMessage = [this](const QString& text) { Message(QMessageBox::NoIcon, {}, text.toStdString()); };
     try {
         if (RunXmlProtocolForm) RunXmlProtocolForm(form);
-        else form.exec();
+        else form.RunModal();
     } catch (const std::exception& error) {
         Message(QMessageBox::Critical, Text("Attention_str"), error.what());
     }

@@ -113,14 +113,25 @@ bool TAnalysisPCR::ExportQuorvexLIS_ButtonClick() {
         platform::Registry registry;
         return ReadLisExportSettings(registry);
     };
-    h.AskName = [this, title]() -> std::optional<std::string> {
+    // An unattended start has nobody to answer a dialog: the export ends without a target,
+    // which the command line reports as a failed job.
+    const auto unattended = [this, &state] {
+        if (!state.Params.NoMessages) return false;
+        Message(QMessageBox::Warning, Text("Attention_str"),
+                "The export file must be chosen in a dialog; an unattended export needs the export folder "
+                "with a fixed file name.");
+        return true;
+    };
+    h.AskName = [this, title, unattended]() -> std::optional<std::string> {
+        if (unattended()) return std::nullopt;
         if (AskExportName) return AskExportName(Q(title));
         bool ok = false;
         const QString name = QInputDialog::getText(this, Q(title), QString(), QLineEdit::Normal, QString(), &ok);
         if (!ok) return std::nullopt;
         return name.toStdString();
     };
-    h.AskFile = [this, title](const std::filesystem::path& folder) -> std::optional<std::filesystem::path> {
+    h.AskFile = [this, title, unattended](const std::filesystem::path& folder) -> std::optional<std::filesystem::path> {
+        if (unattended()) return std::nullopt;
         SaveDialog_result->SetInitialDir(Q(folder.string()));
         SaveDialog_result->SetFilter("XML files (*.xml)|*.xml");
         SaveDialog_result->SetTitle(Q(title));

@@ -1,0 +1,79 @@
+// Real Zentrivo processes given a result file and the export jobs of the command line, without
+// message boxes: the XML protocol of "/Convert" and the LIS package of "/ExportAfterOpen" are
+// written, and a job that cannot be done ends the program by itself with a failure code.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "analysable_run.h"
+#include "app/ui_helpers.h"
+#include "platform/registry.h"
+#include "support/test_support.h"
+
+namespace lumora {
+namespace {
+
+class ExportJobsProcess : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(test::PrepareProgramStarts());
+        run_ = (dir_ / "run.r96").string();
+        // The run carries no data of the outside report library, which is not installed here.
+        test::AnalysableRun spec;
+        spec.ReportData = false;
+        test::WriteFileBytes(run_, test::AnalysableResultFileBytes(spec));
+    }
+    // The export settings of the LIS key, as the further-preferences dialog writes them.
+    void SetExportFolder(const std::filesystem::path& folder, bool forbidName) {
+        platform::Registry registry;
+        ASSERT_TRUE(registry.OpenKey(platform::RegKey("\\Preference\\Others\\LIS"), true));
+        registry.WriteString("Export_Dir", folder.string());
+        registry.WriteString("Forbid_Name", forbidName ? "yes" : "no");
+        registry.CloseKey();
+    }
+    test::TempDir dir_;
+    std::string run_;
+};
+
+TEST_F(ExportJobsProcess, ConvertWritesTheXmlProtocolAndEndsWithSuccess) {
+    const std::filesystem::path out = dir_ / "protocol.xml";
+    const auto code = test::RunZentrivo({run_, "/Convert", out.string(), "/Exit", "/NoMessages"});
+    ASSERT_TRUE(code) << "the program did not end";
+    EXPECT_EQ(*code, 0);
+    const std::string protocol = test::ReadFileBytes(out);
+    EXPECT_EQ(protocol.rfind("<?xml version=\"1.0\" encoding=\"windows-1251\"", 0), 0u) << protocol.substr(0, 80);
+    EXPECT_NE(protocol.find("<measurements>"), std::string::npos);
+
+    // A protocol that cannot be written (its folder does not exist) is a failure.
+    const std::filesystem::path nowhere = dir_ / "missing" / "protocol.xml";
+    const auto failed = test::RunZentrivo({run_, "/Convert", nowhere.string(), "/Exit", "/NoMessages"});
+    ASSERT_TRUE(failed) << "the program did not end";
+    EXPECT_NE(*failed, 0);
+    EXPECT_FALSE(std::filesystem::exists(nowhere));
+}
+
+TEST_F(ExportJobsProcess, ExportAfterOpenWritesThePackageIntoTheExportFolder) {
+    const std::filesystem::path lis = dir_ / "lis";
+    std::filesystem::create_directories(lis);
+    SetExportFolder(lis, true);
+    const auto code = test::RunZentrivo({run_, "/ExportAfterOpen", "/ExitAfterExport", "/NoMessages"});
+    ASSERT_TRUE(code) << "the program did not end";
+    EXPECT_EQ(*code, 0);
+    std::vector<std::filesystem::path> written;
+    for (const auto& entry : std::filesystem::directory_iterator(lis)) written.push_back(entry.path());
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0].extension(), ".xml");
+    const std::string package = test::ReadFileBytes(written[0]);
+    EXPECT_NE(package.find("<plate id="), std::string::npos) << package.substr(0, 200);
+}
+
+TEST_F(ExportJobsProcess, AnExportThatWouldAskForItsTargetFailsUnattended) {
+    // Without an export folder the target is asked in a dialog, which nobody answers here.
+    SetExportFolder(dir_ / "absent", true);
+    const auto code = test::RunZentrivo({run_, "/ExportAfterOpen", "/ExitAfterExport", "/NoMessages"});
+    ASSERT_TRUE(code) << "the program did not end";
+    EXPECT_NE(*code, 0);
+}
+
+}  // namespace
+}  // namespace lumora
