@@ -1,5 +1,7 @@
 #include "reports/general_report_template.h"
 
+#include "reports/template_builder.h"
+
 #include <cstdint>
 #include <initializer_list>
 
@@ -8,67 +10,10 @@ namespace lumora {
 namespace {
 
 using namespace report;
-
-enum Look : unsigned {
-    kBold = 1u << 0,
-    kBoxed = 1u << 1,
-    kCentred = 1u << 2,
-    kRight = 1u << 3,
-    kMiddle = 1u << 4,
-    kBottomText = 1u << 5,
-    kHidden = 1u << 6,
-    kAutoWidth = 1u << 7,
-    kNoWrap = 1u << 8,
-    kJustify = 1u << 9,
-    kHand = 1u << 10,
-    kHtml = 1u << 11,
-};
-
-struct MemoSpec {
-    const char* Name;
-    const char* Text;
-    double Left, Top, Width, Height;
-    double Px;
-    unsigned Flags;
-    std::uint32_t Fill;  // #RRGGBB; 0 none (white is written as 0xFFFFFF)
-};
-
-constexpr std::uint32_t kNone = 0xFF000000u;
-
-Memo& AddMemo(Band& band, const MemoSpec& s, unsigned extra = 0) {
-    Memo& m = band.Add<Memo>(s.Name, s.Left, s.Top, s.Width, s.Height);
-    const unsigned f = s.Flags | extra;
-    m.Text = s.Text;
-    m.TextFont.Family = "Arial";
-    m.TextFont.Height = s.Px;
-    m.TextFont.Bold = (f & kBold) != 0;
-    if (f & kBoxed) m.Border = Frame::Box();
-    m.H = (f & kCentred) ? HAlign::Center : (f & kRight) ? HAlign::Right : (f & kJustify) ? HAlign::Justify : HAlign::Left;
-    m.V = (f & kMiddle) ? VAlign::Center : (f & kBottomText) ? VAlign::Bottom : VAlign::Top;
-    m.Visible = (f & kHidden) == 0;
-    m.AutoWidth = (f & kAutoWidth) != 0;
-    m.WordWrap = (f & kNoWrap) == 0;
-    m.HandCursor = (f & kHand) != 0;
-    m.AllowHtml = (f & kHtml) != 0;
-    if (s.Fill != kNone) m.Fill = Rgb(s.Fill);
-    return m;
-}
-
-void AddMemos(Band& band, std::initializer_list<MemoSpec> specs, unsigned extra = 0) {
-    for (const MemoSpec& s : specs) AddMemo(band, s, extra);
-}
+using namespace report_template;
 
 Memo& SystemMemo(Band& band, const char* name, const char* text, double left, double top, double width, double height) {
     return AddMemo(band, {name, text, left, top, width, height, 11, kBold, kNone});
-}
-
-Page& AddPage(Report& r, const char* name, double left, double right, double top, double bottom) {
-    Page& p = r.AddPage(name);
-    p.MarginLeft = left;
-    p.MarginRight = right;
-    p.MarginTop = top;
-    p.MarginBottom = bottom;
-    return p;
 }
 
 // A tube's results row: memos, the tube mark, the biocenosis bar and level line, the line that

@@ -7,18 +7,6 @@
 
 namespace lumora {
 
-std::string SafeFileNamePart(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        const bool refused = u < 0x20 || u == 0x7F || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' ||
-                             c == '"' || c == '<' || c == '>' || c == '|';
-        out += refused ? '_' : c;
-    }
-    const std::size_t first = out.find_first_not_of(". ");
-    return first == std::string::npos ? std::string() : out.substr(first);
-}
-
 std::string ResultFileName(const ResultNameInput& in) {
     if (!in.TemplateOn) {
         return SafeFileNamePart(in.ProtocolName_str + "_" + in.NumProtocol + FormatDateTimeText("_d_mm_h_nn", in.Now));

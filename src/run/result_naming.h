@@ -1,6 +1,6 @@
 // Names of a run's result file: the default name from the protocol number and the time, the
 // laboratory's name template, the automatic run's name, the program folder's fallback, and
-// the character rule every name built from outside text (a barcode, a protocol number) keeps.
+// the character rule every name built from outside text keeps (shell/file_names.h).
 #pragma once
 
 #include <ctime>
@@ -8,12 +8,9 @@
 #include <string>
 #include <string_view>
 
-namespace lumora {
+#include "shell/file_names.h"
 
-// The text with every character a file name must not hold (path separators, ":*?"<>|", control
-// characters) turned into "_"; leading dots and blanks are dropped, so that the name can reach
-// no other folder. An empty result stays empty.
-std::string SafeFileNamePart(std::string_view text);
+namespace lumora {
 
 struct ResultNameInput {
     std::string ProtocolName_str;  // language text

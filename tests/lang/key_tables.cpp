@@ -8,7 +8,12 @@
 #include "programs/program_dialog_texts.h"
 #include "programs/programs_messages.h"
 #include "protocol/protocol_texts.h"
+#include "reports/biocenosis_report.h"
 #include "reports/general_report_texts.h"
+#include "reports/genotype_report.h"
+#include "reports/hpv_report.h"
+#include "reports/immunity_report.h"
+#include "reports/snp_report.h"
 #include "resultfile/load_messages.h"
 #include "run/online_messages.h"
 #include "run/run_start_texts.h"
@@ -164,10 +169,30 @@ KeyTable ExportKeys() {
     return table;
 }
 
+// The patient reports of the assay families: each form's keys of its own section and of the
+// common one (the biocenosis kit's class texts are common keys of the kit's language file).
+KeyTable AssayReportKeys() {
+    KeyTable table{"the assay reports' key lists (reports/*_report.h)", {}};
+    std::set<std::pair<std::string, std::string>> seen;
+    const auto add = [&](std::optional<std::string> form, const char* key) {
+        if (seen.insert({form.value_or(""), key}).second) table.Keys.push_back({form, key, std::nullopt});
+    };
+    for (const auto* keys : {&BiocenoseConstructorKeys(), &BiocenoseActivationKeys()})
+        for (const char* key : *keys) add(std::string(kBiocenoseFormName), key);
+    for (const auto* keys : {&BiocenoseCommonKeys(), &BiocenoseClassKeys(), &HpvReportCommonKeys()})
+        for (const char* key : *keys) add(std::nullopt, key);
+    for (const char* key : HpvReportKeys()) add(std::string(kHpvFormName), key);
+    for (const char* key : ImmunityReportKeys()) add(std::string(kImmunityFormName), key);
+    for (const char* key : GenotypeReportKeys()) add(std::string(kGenotypeFormName), key);
+    for (const char* key : SnpReportKeys()) add(std::string(kSnpFormName), key);
+    add(std::string("Form_MedicInfo"), "Form_Caption");
+    return table;
+}
+
 std::vector<KeyTable> DeclaredKeyTables() {
     return {MainWindowKeys(), ProgramsKeys(), ProgramEditorKeys(), ProgramDialogKeys(), OnLineKeys(), FirstShowKeys(), AnalysisFrameKeys(), ProtocolFrameKeys(),
             AnalysisViewKeys(), PreferenceDialogsKeys(), InterpretationKeys(), TestEditorKeys(), TestManagementKeys(), GeneralReportKeys(), RunStartKeys(),
-            ExportKeys()};
+            ExportKeys(), AssayReportKeys()};
 }
 
 std::string Describe(const LanguageKey& key) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "platform/report/report_export.h"
+#include "reports/ui/preview_tools.h"
 #include "shell/main_state.h"
 #include "shell/preferences.h"
 #include "shell/ui/clipboard.h"
@@ -75,12 +76,7 @@ void TForm_Report::BuildControls() {
     tool(WholePage_Button, "WholePage_Button", "Страница", "Помещается страница целиком");
     tool(PageWidth_Button, "PageWidth_Button", "По ширине", "Помещается страница по ширине");
     tool(ManyPages_Button, "ManyPages_Button", "Две страницы", "Помещается две страницы по ширине");
-    Zoom_Preview = new QComboBox(this);
-    Zoom_Preview->setObjectName("Zoom_Preview");
-    Zoom_Preview->setToolTip(U("Масштаб изображения"));
-    Zoom_Preview->setEditable(true);
-    Zoom_Preview->addItems({"25 %", "50 %", "75 %", "100 %", "150 %", "200 %", U("по ширине страницы"), U("страница целиком")});
-    Zoom_Preview->setCurrentIndex(3);
+    Zoom_Preview = ui::MakeZoomList(this);
     bar->addWidget(Zoom_Preview);
     tool(Color_Button, "Color_Button", "", "");
     Color_Button->hide();
@@ -132,11 +128,12 @@ void TForm_Report::BuildControls() {
     };
     item(SaveMenu, TXT_format, "TXT_format", "*.txt text ");
     TXT_format->setEnabled(false);
-    item(SaveMenu, RTF_format, "RTF_format", "*.rtf  MS Word");
-    item(SaveMenu, PDF_format, "PDF_format", "*.pdf  Acrobat Reader");
-    item(SaveMenu, JPG_format, "JPG_format", "*.jpg  JPEG");
-    item(SaveMenu, HTML_format, "HTML_format", "*.html HTML");
-    item(SaveMenu, ODT_format, "ODT_format", "*.odt Open Office");
+    const ui::SaveFormatItems formats = ui::AddSaveFormatItems(SaveMenu);
+    RTF_format = formats.RTF_format;
+    PDF_format = formats.PDF_format;
+    JPG_format = formats.JPG_format;
+    HTML_format = formats.HTML_format;
+    ODT_format = formats.ODT_format;
     PopupMenu_ClipBoard = new QMenu(this);
     PopupMenu_ClipBoard->setObjectName("PopupMenu_ClipBoard");
     item(PopupMenu_ClipBoard, Cut_Item, "Cut_Item", "Вырезать");
@@ -247,17 +244,8 @@ void TForm_Report::SaveReportClick() {
 }
 
 void TForm_Report::SaveAs(Format format) {
-    struct Kind {
-        const char* Filter;
-        const char* Extension;
-    };
-    static const Kind kinds[] = {{" MS Word: *.rtf; | *.rtf;", ".rtf"},
-                                 {"Adobe Acrobat: *.pdf; | *.pdf;", ".pdf"},
-                                 {" JPEG: *.jpg; | *.jpg;", ".jpg"},
-                                 {" HTML: *.html; | *.html;", ".html"},
-                                 {" ODT: *.odt; | *.odt;", ".odt"}};
-    const Kind& kind = kinds[static_cast<int>(format)];
-    SaveDialog1->SetFilter(U(kind.Filter));
+    const auto kind = static_cast<ui::SaveFormat>(format);
+    SaveDialog1->SetFilter(ui::SaveFilter(kind));
     SaveDialog1->SetInitialDir(Q(MainForm().ResultDir));
     if (format == Format::Rtf) {
         // The RTF variant of the layout (no cycle brackets) is prepared for the export.
@@ -265,19 +253,16 @@ void TForm_Report::SaveAs(Format format) {
         PrepareReport();
         frxPreview->setFocus();
     }
-    const QString chosen = ChooseSaveFile ? ChooseSaveFile(*SaveDialog1, U(kind.Extension)) : QString();
+    const QString chosen = ChooseSaveFile ? ChooseSaveFile(*SaveDialog1, ui::SaveExtension(kind)) : QString();
     bool exported = false;
     if (!chosen.isEmpty()) {
         // The dialog has given the name its extension; a name that comes in any other way gets it here.
-        const std::filesystem::path file = report::WithExtension(chosen.toStdString(), kind.Extension);
+        const std::filesystem::path file = report::WithExtension(chosen.toStdString(), ui::SaveExtension(kind).toStdString());
         report::ExportResult result;
-        const auto prepared = Prepared();
-        if (!prepared) result = {false, "", {}};
-        else if (format == Format::Rtf) result = report::ExportRtf(*prepared, file);
-        else if (format == Format::Pdf) result = report::ExportPdf(*prepared, file, {Report.ReportTexts["Titul_str"], Report.Source.FileNameText});
-        else if (format == Format::Jpeg) result = report::ExportJpeg(*prepared, file);
-        else if (format == Format::Html) result = report::ExportHtml(*prepared, file);
-        else result = report::ExportOdt(*prepared, file);
+        if (const auto prepared = Prepared())
+            result = ui::ExportInFormat(*prepared, kind, file, {Report.ReportTexts["Titul_str"], Report.Source.FileNameText});
+        else
+            result = {false, "", {}};
         if (!result.Ok) Error("ErrorExport_str", result.Error);
         exported = result.Ok;
     }
@@ -296,39 +281,15 @@ void TForm_Report::JPG_formatClick() { SaveAs(Format::Jpeg); }
 void TForm_Report::HTML_formatClick() { SaveAs(Format::Html); }
 void TForm_Report::ODT_formatClick() { SaveAs(Format::Odt); }
 
-void TForm_Report::ShowZoom() { Zoom_Preview->setEditText(QString::number(static_cast<int>(frxPreview->Zoom() * 100)) + " %"); }
+void TForm_Report::ShowZoom() { ui::ShowZoomText(Zoom_Preview, frxPreview); }
 
-void TForm_Report::WholePage_ButtonClick() {
-    frxPreview->SetZoomMode(report::ReportPreview::ZoomMode::WholePage);
-    ShowZoom();
-}
+void TForm_Report::WholePage_ButtonClick() { ui::FitWholePage(Zoom_Preview, frxPreview); }
 
-void TForm_Report::PageWidth_ButtonClick() {
-    frxPreview->SetZoomMode(report::ReportPreview::ZoomMode::PageWidth);
-    ShowZoom();
-}
+void TForm_Report::PageWidth_ButtonClick() { ui::FitPageWidth(Zoom_Preview, frxPreview); }
 
-void TForm_Report::ManyPages_ButtonClick() {
-    frxPreview->SetZoomMode(report::ReportPreview::ZoomMode::ManyPages);
-    const double width = frxPreview->FirstPageWidth();
-    if (width > 0) frxPreview->SetZoom((frxPreview->WorkspaceWidth() - 32) / (width * 2.5), true);
-    ShowZoom();
-}
+void TForm_Report::ManyPages_ButtonClick() { ui::FitManyPages(Zoom_Preview, frxPreview); }
 
-void TForm_Report::Zoom_PreviewSelect(int item) {
-    if (item == 6) {
-        frxPreview->SetZoomMode(report::ReportPreview::ZoomMode::PageWidth);
-    } else if (item == 7) {
-        frxPreview->SetZoomMode(report::ReportPreview::ZoomMode::WholePage);
-    } else {
-        bool ok = false;
-        int percent = Zoom_Preview->itemText(item).section(' ', 0, 0).toInt(&ok);
-        if (!ok) percent = 100;
-        frxPreview->SetZoom(percent / 100.0);
-    }
-    frxPreview->setFocus();
-    ShowZoom();
-}
+void TForm_Report::Zoom_PreviewSelect(int item) { ui::SelectZoomItem(Zoom_Preview, frxPreview, item); }
 
 void TForm_Report::wheelEvent(QWheelEvent* event) {
     frxPreview->ScrollByWheel(event->angleDelta().y());
