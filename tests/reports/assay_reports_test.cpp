@@ -1,0 +1,231 @@
+// The assay reports' core: the biocenosis records and pages of a small run, the patient header,
+// the sample ticks, the batch walk with its picture names and "tests.ini", the information
+// dialog's reading and write-back, and the merge of edited patient records into the run's list.
+#include <gtest/gtest.h>
+
+#include "assay_fixture.h"
+#include "platform/mem_ini.h"
+#include "reports/biocenosis_report.h"
+#include "reports/medic_info_dialog.h"
+
+namespace lumora {
+namespace {
+
+namespace fs = std::filesystem;
+
+platform::MemIniFile Ini(const fs::path& file) {
+    platform::MemIniFile ini;
+    EXPECT_TRUE(ini.LoadFile(file)) << file;
+    return ini;
+}
+
+report::PreparedReport Prepare(PatientReport& r) { return r.Prepare(nullptr, "01.02.2024"); }
+
+std::string AllTexts(const report::PreparedReport& p) {
+    std::string out;
+    for (const report::PreparedPage& page : p.Pages)
+        for (const report::PreparedObject& o : page.Objects) out += o.Text() + "|";
+    return out;
+}
+
+std::string Joined(const std::vector<std::string>& texts) {
+    std::string out;
+    for (const std::string& t : texts) out += t + "|";
+    return out;
+}
+
+class AssayReports : public ::testing::Test {
+protected:
+    void SetUp() override { f.FillRecords(10); }
+    std::unique_ptr<BiocenoseReport> Report() { return std::make_unique<BiocenoseReport>(f.Source()); }
+    test::AssayFixture f;
+};
+
+TEST_F(AssayReports, BiocenosisRecordsAreTheFloraKitsSamples) {
+    const auto r = Report();
+    // The sample of the other kit has no record.
+    ASSERT_EQ(r->ResultCount(), 2);
+    EXPECT_EQ(r->ListItems, (std::vector<std::string>{"Иванова А.А.", "Петрова Б.Б."}));
+    const Biocenose_Result& first = r->BiocenoseResults[0];
+    EXPECT_EQ(first.Test_Index, 0);
+    EXPECT_EQ(first.Info.date, "01.02.2024");
+    EXPECT_EQ(first.Info.name, "Иванова А.А.");
+    EXPECT_GT(first.Count, 0);
+    // The unused channel of the second tube gives no row; an undetected probe reads 0.
+    const Biocenose_Result& second = r->BiocenoseResults[1];
+    for (int row = 0; row < second.Count; ++row)
+        if (second.Group_Name[static_cast<std::size_t>(row)].find("Gardnerella") != std::string::npos) {
+            EXPECT_EQ(second.Lg[static_cast<std::size_t>(row)], 0.0);
+        }
+}
+
+TEST_F(AssayReports, EachTickedSampleGetsItsPageWithItsHeaderAndRows) {
+    const auto r = Report();
+    r->View.Legend = false;
+    report::PreparedReport p = Prepare(*r);
+    ASSERT_EQ(p.Pages.size(), 2u);
+    const std::string ids = Joined(p.Texts("Memo2"));
+    EXPECT_NE(ids.find("Иванова А.А."), std::string::npos) << ids;
+    EXPECT_NE(ids.find("Петрова Б.Б."), std::string::npos) << ids;
+    const std::string names = Joined(p.Texts("_Memo_name_research"));
+    EXPECT_NE(names.find("Lactobacillus spp."), std::string::npos) << names;
+    EXPECT_NE(names.find("Mycoplasma hominis **"), std::string::npos) << names;
+
+    // An unticked sample prints nothing.
+    r->SetTicked(0, false);
+    p = Prepare(*r);
+    ASSERT_EQ(p.Pages.size(), 1u);
+    EXPECT_EQ(Joined(p.Texts("Memo2")).find("Иванова"), std::string::npos);
+    // With the legend each sample has its second page.
+    r->TickAll(true);
+    r->View.Legend = true;
+    p = Prepare(*r);
+    EXPECT_EQ(p.Pages.size(), 4u);
+}
+
+TEST_F(AssayReports, PatientFieldsOfTheRunsListFillTheHeader) {
+    Medic_Info saved = NewSampleInfo("x", "Петрова Б.Б.", 0);
+    saved.patient = "Петрова Божена Борисовна";
+    saved.age = "34";
+    f.MedicInfo.push_back(saved);
+    const auto r = Report();
+    const report::PreparedReport p = Prepare(*r);
+    const std::string all = AllTexts(p);
+    EXPECT_NE(all.find("Петрова Божена Борисовна"), std::string::npos);
+    EXPECT_NE(all.find("34"), std::string::npos);
+    // The report's date is the frame's, not the saved one.
+    EXPECT_EQ(r->BiocenoseResults[1].Info.date, "01.02.2024");
+}
+
+TEST(BatchPictures, NamesFromSampleNamesStayInTheFolder) {
+    const fs::path folder = "/tmp/LM_TEMP";
+    struct Case {
+        const char* Sample;
+        bool Jpeg;
+        const char* File;
+    };
+    const Case cases[] = {
+        {"Иванова А.А.", false, "Image_Иванова А.А._page0.pdf"},
+        {"../../etc/passwd", true, "Image__.._etc_passwd_page0.jpg"},
+        {"a/b\\c:d*e?f\"g<h>i|j", false, "Image_a_b_c_d_e_f_g_h_i_j_page0.pdf"},
+        {"line\r\nbreak", false, "Image_line__break_page0.pdf"},
+    };
+    for (const Case& c : cases) {
+        const fs::path file = BatchPictureFile(folder, c.Sample, 0, c.Jpeg);
+        EXPECT_EQ(file.parent_path(), folder) << c.Sample;
+        EXPECT_EQ(file.filename().string(), c.File) << c.Sample;
+    }
+}
+
+TEST(BatchPictures, TestsIniJoinsOrReplacesASampleOfTwoRecords) {
+    test::TempDir dir;
+    const std::vector<TestsIniEntry> entries{{"P1", "Flora"}, {"P2", "HPV"}, {"P1", "Flora screen"}, {"P]\r\n[x", "T"}};
+    ASSERT_TRUE(WriteTestsIni(dir.Path(), entries, TestsIniRule::Join));
+    const platform::MemIniFile joined = Ini(dir.Path() / "tests.ini");
+    EXPECT_EQ(joined.ReadString("P1", "Tests", ""), "Flora;Flora screen");
+    EXPECT_EQ(joined.ReadString("P2", "Tests", ""), "HPV");
+    // A name with brackets and a line break stays one section.
+    EXPECT_EQ(joined.ReadString("P____x", "Tests", ""), "T");
+    EXPECT_FALSE(joined.SectionExists("x"));
+    ASSERT_TRUE(WriteTestsIni(dir.Path(), entries, TestsIniRule::Replace));
+    EXPECT_EQ(Ini(dir.Path() / "tests.ini").ReadString("P1", "Tests", ""), "Flora screen");
+}
+
+TEST_F(AssayReports, BatchWalkRendersEverySampleAloneAndClosesAfterTheLast) {
+    const auto r = Report();
+    r->AutoGeneration.Enabled = true;
+    r->AutoGeneration.OutputKind = 1;
+    r->TickAll(false);
+    // The first end of document only starts the walk.
+    BatchStep step = r->EndDocBatchStep();
+    EXPECT_FALSE(step.Export);
+    EXPECT_TRUE(step.PrepareNext);
+    EXPECT_EQ(r->View.Ticked, (std::vector<bool>{true, false}));
+    step = r->EndDocBatchStep();
+    ASSERT_TRUE(step.Export);
+    EXPECT_TRUE(step.Jpeg);
+    EXPECT_EQ(step.Export->filename().string(), "Image_Иванова А.А._page0.jpg");
+    EXPECT_EQ(r->View.Ticked, (std::vector<bool>{false, true}));
+    EXPECT_FALSE(step.Close);
+    step = r->EndDocBatchStep();
+    ASSERT_TRUE(step.Export);
+    EXPECT_EQ(step.Export->filename().string(), "Image_Петрова Б.Б._page1.jpg");
+    EXPECT_TRUE(step.Close);
+    EXPECT_FALSE(step.PrepareNext);
+    EXPECT_FALSE(r->AutoGeneration.Enabled);
+    const platform::MemIniFile ini = Ini(BatchPictureFolder() / "tests.ini");
+    EXPECT_EQ(ini.ReadString("Иванова А.А.", "Tests", ""), "Flora kit");
+    EXPECT_EQ(ini.ReadString("Петрова Б.Б.", "Tests", ""), "Flora kit");
+}
+
+TEST_F(AssayReports, InformationDialogStartsOnTheShownSampleAndWritesBackOnOk) {
+    const auto r = Report();
+    r->BiocenoseResults[0].Info.Results_Analysis = "Normocenosis";
+    r->BiocenoseResults[1].Info.Results_Analysis_User = "Own text";
+    MedicInfoDialogState d;
+    // Two pages per sample with the legend: page 4 is the second sample; past the end is clamped.
+    r->View.Legend = true;
+    r->CurrentPage = 4;
+    d.Show(*r);
+    EXPECT_EQ(d.CurrentSample, 2);
+    r->CurrentPage = 40;
+    d.Show(*r);
+    EXPECT_EQ(d.CurrentSample, 2);
+    EXPECT_FALSE(d.DownEnabled);
+    d.Step(-1);
+    EXPECT_EQ(d.CurrentSample, 1);
+    // Control characters would break the stored record's lines; they are dropped.
+    d.SetField(2, "Иванова\x01 Анна\x0b");
+    d.Confirm(*r, "Флора", "Лаборатория\r\nг. Москва", false);
+    EXPECT_EQ(r->BiocenoseResults[0].Info.patient, "Иванова Анна");
+    // A blank user conclusion takes the automatic one; a written one stays.
+    EXPECT_EQ(r->BiocenoseResults[0].Info.Results_Analysis_User, "Normocenosis");
+    EXPECT_EQ(r->BiocenoseResults[1].Info.Results_Analysis_User, "Own text");
+    EXPECT_EQ(r->CurrentPage, 1);
+    EXPECT_EQ(r->LabInfo.LabText, "Лаборатория\r\nг. Москва");
+    EXPECT_EQ(r->LabInfo.ResearchName, "Флора");
+}
+
+TEST_F(AssayReports, EditedRecordsJoinTheRunsListOnlyWhenChanged) {
+    Medic_Info kept = NewSampleInfo("d", "Иванова А.А.", 0);
+    kept.patient = "old";
+    f.MedicInfo.push_back(kept);
+    auto r = Report();
+    r->BiocenoseResults[0].Info.patient = "new";
+    r->MergeBack();
+    EXPECT_FALSE(f.InfoChanged);
+    EXPECT_EQ(f.MedicInfo.size(), 1u);
+    EXPECT_EQ(f.MedicInfo[0].patient, "old");
+    r->InfoChanged = true;
+    r->MergeBack();
+    EXPECT_TRUE(f.InfoChanged);
+    // The first sample's entry is replaced, the second sample's appended.
+    ASSERT_EQ(f.MedicInfo.size(), 2u);
+    EXPECT_EQ(f.MedicInfo[0].patient, "new");
+    EXPECT_EQ(f.MedicInfo[1].name, "Петрова Б.Б.");
+}
+
+TEST(LabInfo, HeaderRoundTripsThroughItsFileWithLineBreaksAndTheLogo) {
+    test::TempDir app;
+    test::TempDir elsewhere;
+    test::WriteFileBytes(elsewhere / "logo.png", "png");
+    const fs::path file = LabInfoFilePath(app.Path(), 0);
+    InfoLab lab;
+    lab.Logotype = true;
+    lab.LogoFile = (elsewhere / "logo.png").string();
+    lab.LabText = "Line 1\r\nLine 2";
+    lab.ResearchName = "Research";
+    ASSERT_TRUE(WriteLabInfo(file, app.Path(), lab));
+    // The logo is copied into the program folder and read from there.
+    EXPECT_TRUE(fs::exists(app / "logo.png"));
+    const InfoLab back = ReadLabInfo(file, app.Path());
+    EXPECT_TRUE(back.Logotype);
+    EXPECT_EQ(fs::path(back.LogoFile).parent_path(), app.Path());
+    EXPECT_EQ(back.LabText, lab.LabText);
+    EXPECT_EQ(back.ResearchName, "Research");
+    // The laboratory text keeps to one line of the file.
+    EXPECT_EQ(Ini(file).ReadString(kLabInfoSection, "Info_Lab", "").find('\n'), std::string::npos);
+}
+
+}  // namespace
+}  // namespace lumora
