@@ -117,6 +117,8 @@ BiocenoseReport::BiocenoseReport(AssayReportSource source) : PatientReport(std::
     if (TrimText(Text("PositiveResult_str")).empty()) SetText("PositiveResult_str", "+");
     if (TrimText(Text("NegativeResult_str")).empty()) SetText("NegativeResult_str", "-");
     InfoChanged = false;
+    // The window opens on the automatic conclusion.
+    View.AutoRes = true;
     BuildResults();
     ReadLabInfoFile();
     AutoGeneration = Auto_GenerationPDF{};

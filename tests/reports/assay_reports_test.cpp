@@ -7,6 +7,7 @@
 #include "platform/mem_ini.h"
 #include "reports/biocenosis_report.h"
 #include "reports/medic_info_dialog.h"
+#include "shell/text_lines.h"
 
 namespace lumora {
 namespace {
@@ -81,6 +82,18 @@ TEST_F(AssayReports, EachTickedSampleGetsItsPageWithItsHeaderAndRows) {
     r->View.Legend = true;
     p = Prepare(*r);
     EXPECT_EQ(p.Pages.size(), 4u);
+}
+
+TEST_F(AssayReports, TheAutomaticConclusionPrintsUntilTheUserChoosesHisOwn) {
+    const auto r = Report();
+    r->SetTicked(1, false);
+    // A kit without the automatic report writes no conclusion of its own.
+    EXPECT_EQ(r->BiocenoseResults[0].Info.Results_Analysis, "");
+    r->BiocenoseResults[0].Info.Results_Analysis = " Normocenosis\r\n";
+    r->BiocenoseResults[0].Info.Results_Analysis_User = "Own conclusion";
+    EXPECT_EQ(Joined(Prepare(*r).Texts("Memo_ResultAnalysis")), "Normocenosis|");
+    r->View.AutoRes = false;
+    EXPECT_EQ(Joined(Prepare(*r).Texts("Memo_ResultAnalysis")), "Own conclusion|");
 }
 
 TEST_F(AssayReports, PatientFieldsOfTheRunsListFillTheHeader) {
