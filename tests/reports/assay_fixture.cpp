@@ -90,8 +90,67 @@ void AssayFixture::FillRecords(int type) {
     input.Separators = {".", ""};
     input.LanguageFile = RussianLanguageFile();
     input.TubeColors = Colors;
+    input.Texts.Immunity = ImmunityTexts;
     input.CurrentAnalysis = type;
     FillResultTable(ResultGrids{&result, &additional, &mc, &bk, &pr}, *Records, input);
+}
+
+void AssayFixture::UseHpvKit() {
+    Frame->ConcValue.fill(-1.0);
+    TEST_INFO& hpv = (*Tests)[0];
+    hpv = TEST_INFO{};
+    hpv.Name_Test = "HPV test";
+    hpv.Type_Analysis = TestKind::Hpv;
+    hpv.Hpv.Tube_Names = "HPV16;HPV18;КВМ;ВК\r\nHPV31;Marker;-;ВК\r\n";
+    hpv.Hpv.HPV_type_analysis = "7;7;2;0;7;7;0;0";
+    hpv.Hpv.Coef_Norm = 5;
+    SetConc(0, {6.2, -1.0, 4.0, 3.0});
+    SetConc(1, {-1.0, 22.0, -1.0, -1.0});
+    for (int t = 0; t < 8; ++t) Frame->TubeTest[static_cast<std::size_t>(t)] = t < 2 ? 0 : 1;
+    SetGroups({{"A1,A2", "Сидоров В.В."}});
+}
+
+void AssayFixture::UseImmunityKit() {
+    Frame->ConcValue.fill(-1.0);
+    TEST_INFO& imm = (*Tests)[0];
+    imm = TEST_INFO{};
+    imm.Name_Test = "Immun test";
+    imm.Type_Analysis = TestKind::Immunity;
+    imm.Immunity.Tube_Names = "IFNG;-\r\nIL10;-\r\nIL2;-\r\nTNF;-\r\nTLR4;-\r\nIL4;-\r\nIL6;-\r\nB2M;-\r\n";
+    for (int p = 0; p < 8; ++p) {
+        imm.Immunity.ImmunityPackage_Ni_Param += "40;0;0;0;";
+        imm.Immunity.ImmunityPackage_Ei_Param += "3;0;0;0;";
+        imm.Immunity.ImmunityPackage_Min_Param += "0;0;0;0;";
+    }
+    imm.Immunity.ImmunityPackage_border = "5;30;70;0.5;1.0;2.0;0.5;1.0;2.0;100;500;1000;1;2;4";
+    imm.Immunity.ImmunityPackage_borderColor = "10;11;12;13;14";
+    ImmunityTexts = {"valid", "low", {"S0", "S1", "S2"}, "Immune status", {"C0", "C1", "C2"}, {"R0", "R1", "R2"}};
+    constexpr std::array<double, 8> cycles{25.0, 27.0, 26.0, 28.0, 24.0, 27.0, 25.0, 22.0};
+    for (int t = 0; t < 8; ++t) {
+        Frame->TubeTest[static_cast<std::size_t>(t)] = 0;
+        Frame->ConcValue[static_cast<std::size_t>(Frame->Cell(0, t))] = cycles[static_cast<std::size_t>(t)];
+    }
+    SetGroups({{"A1,A2,A3,A4,B1,B2,B3,B4", "Орлова Г.Г."}});
+}
+
+void AssayFixture::UseSnpKit() {
+    const char* names[2][3] = {{"MTHFR:C677T", "C", "T"}, {"F2:G20210A", "G", "A"}};
+    for (int k = 0; k < 2; ++k) {
+        TEST_INFO& t = (*Tests)[static_cast<std::size_t>(k)];
+        t = TEST_INFO{};
+        t.Name_Test = names[k][0];
+        t.Type_Analysis = TestKind::SnpMelting;
+        t.Names_Mutation[0] = names[k][1];
+        t.Names_Mutation[1] = names[k][2];
+    }
+    for (int t = 0; t < 8; ++t) {
+        const auto i = static_cast<std::size_t>(t);
+        Frame->TubeUsed[i] = t < 2 ? 2 : 0;
+        Frame->TubeTest[i] = t == 1 ? 1 : 0;
+        Frame->TubeName[i] = t < 2 ? "Тестова Д.Д." : "";
+    }
+    Frame->McGenotype[0] = "+-";
+    Frame->McGenotype[1] = "+";
 }
 
 AssayReportSource AssayFixture::Source() {
@@ -107,6 +166,7 @@ AssayReportSource AssayFixture::Source() {
     s.RunFluor = &Fluor;
     s.DateText = "01.02.2024";
     s.InvalidText = "недостоверно";
+    s.NameTable = "ВК,IC\r\nКВМ,SCC\r\nМаркер,Marker\r\nОБМ,TBM";
     s.LanguageFile = RussianLanguageFile();
     s.ApplicationDir = Dir.Path();
     s.IdLang = 0;

@@ -23,6 +23,12 @@ struct AssayFixture {
     void SetGroups(const std::vector<std::pair<std::string, std::string>>& groups);
     // The result pages' records for the analysis type, as the frame leaves them.
     void FillRecords(int type);
+    // The run as one of another family: an HPV kit's two tubes of one sample, and an immune
+    // status kit's eight tubes of one sample.
+    void UseHpvKit();
+    void UseImmunityKit();
+    // Two polymorphism tests in two tubes of one sample, with the genotypes of the melting page.
+    void UseSnpKit();
 
     TempDir Dir;
     std::unique_ptr<AnalysisFrameData> Frame = std::make_unique<AnalysisFrameData>();
@@ -33,6 +39,7 @@ struct AssayFixture {
     int CountTest = 2;
     std::array<std::int32_t, kMaxTubes> Colors{};
     std::vector<double> Fluor;
+    ImmunityMessages ImmunityTexts;
 };
 
 // The built Russian language file of the program.

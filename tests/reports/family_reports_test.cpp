@@ -1,0 +1,91 @@
+// The patient reports of the HPV family and the immune status over small runs of their kits:
+// the records the reports take from the result pages, and the prepared pages.
+#include <gtest/gtest.h>
+
+#include "assay_fixture.h"
+#include "reports/hpv_report.h"
+#include "reports/immunity_report.h"
+#include "reports/snp_report.h"
+#include "shell/text_lines.h"
+
+namespace lumora {
+namespace {
+
+std::string Joined(const std::vector<std::string>& texts) {
+    std::string out;
+    for (const std::string& t : texts) out += t + "|";
+    return out;
+}
+
+// The texts of the named objects of one detail row after another: "name=text;..." per row.
+std::vector<std::string> Rows(const report::PreparedReport& p, const std::vector<std::string>& names) {
+    std::vector<std::string> rows;
+    const std::size_t n = p.Texts(names.front()).size();
+    for (std::size_t i = 0; i < n; ++i) {
+        std::string row;
+        for (const std::string& name : names) {
+            const std::vector<std::string> texts = p.Texts(name);
+            row += (i < texts.size() ? TrimText(texts[i]) : std::string("?")) + ";";
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST(FamilyReports, HpvReportListsTheTargetsWithLoadsButNotTheControls) {
+    test::AssayFixture f;
+    f.UseHpvKit();
+    f.FillRecords(12);
+    HpvReport r(f.Source(), 0, -1);
+    ASSERT_EQ(r.ResultCount(), 1);
+    EXPECT_EQ(r.ListItems[0], "Сидоров В.В.");
+    const report::PreparedReport p = r.Prepare(nullptr, "01.02.2024");
+    ASSERT_EQ(p.Pages.size(), 1u);
+    EXPECT_EQ(Joined(p.Texts("Memo22")), "HPV test|");
+    // Name, load per 10^5 cells, absolute load, qualitative result. The internal control and the
+    // marker take no row; the material control shows its quantity only; the second tube's control
+    // failed with nothing risen, so its target is invalid.
+    const std::vector<std::string> rows = Rows(p, {"Memo_NameResearch", "Memo15", "Memo14", "Memo17"});
+    EXPECT_EQ(rows, (std::vector<std::string>{"HPV16;7.2;6.2;обнаружено;", "HPV18;не обнаружено;не обнаружено;не обнаружено;",
+                                              "КВМ;;4.0;;", "HPV31;недостоверно;недостоверно;недостоверно;"}));
+    // The chosen test of another number leaves the sample unticked.
+    HpvReport other(f.Source(), 0, 1);
+    EXPECT_FALSE(other.Ticked(0));
+    EXPECT_TRUE(other.Prepare(nullptr, "01.02.2024").Texts("Memo_NameResearch").empty());
+}
+
+TEST(FamilyReports, ImmuneStatusReportPrintsTheExpressionsRatiosAndConclusion) {
+    test::AssayFixture f;
+    f.UseImmunityKit();
+    f.FillRecords(18);
+    ImmunityReport r(f.Source());
+    ASSERT_EQ(r.ResultCount(), 1);
+    const report::PreparedReport p = r.Prepare(nullptr, "01.02.2024");
+    ASSERT_EQ(p.Pages.size(), 1u);
+    const std::vector<std::string> rows = Rows(p, {"Memo_NameResearch", "Memo15", "Memo14"});
+    ASSERT_GE(rows.size(), 4u);
+    // Lg = (40 - Ct) / 3 for the first four genes.
+    EXPECT_EQ(rows[0], "IFNG;5.0;Lg;");
+    EXPECT_EQ(rows[1], "IL10;4.3;Lg;");
+    EXPECT_EQ(rows[2], "IL2;4.7;Lg;");
+    EXPECT_EQ(rows[3], "TNF;4.0;Lg;");
+    // The conclusion follows the automatic text of the result page.
+    EXPECT_EQ(r.SampleResults[0].MedicInfo.Results_Analysis_User, r.SampleResults[0].MedicInfo.Results_Analysis);
+    EXPECT_EQ(Joined(p.Texts("Memo_ResultInfo")), TrimText(r.SampleResults[0].MedicInfo.Results_Analysis) + "|");
+    EXPECT_FALSE(TrimText(r.SampleResults[0].MedicInfo.Results_Analysis).empty());
+}
+
+TEST(FamilyReports, SnpReportGivesEachPolymorphismOfTheSampleItsAlleles) {
+    test::AssayFixture f;
+    f.UseSnpKit();
+    SnpReport r(f.Source(), false);
+    ASSERT_EQ(r.ResultCount(), 1);
+    const report::PreparedReport p = r.Prepare(nullptr, "01.02.2024");
+    ASSERT_EQ(p.Pages.size(), 1u);
+    // The heterozygote shows both alleles, the homozygote of the first allele that one twice.
+    EXPECT_EQ(Rows(p, {"Memo_NameResearch", "Memo_ResultA", "Memo_ResultB"}),
+              (std::vector<std::string>{"MTHFR:C677T;C;T;", "F2:G20210A;G;G;"}));
+}
+
+}  // namespace
+}  // namespace lumora
