@@ -240,5 +240,57 @@ TEST(LabInfo, HeaderRoundTripsThroughItsFileWithLineBreaksAndTheLogo) {
     EXPECT_EQ(Ini(file).ReadString(kLabInfoSection, "Info_Lab", "").find('\n'), std::string::npos);
 }
 
+TEST_F(AssayReports, MaleKitTotalMassIsRaisedWithinItsBordersOrTheSampleRefused) {
+    const auto report = Report();
+    struct Case {
+        double Total, Excess;
+        bool Refused;
+        double Raised;
+    };
+    for (const Case c : {Case{3.9, 0.2, false, 4.0}, Case{4.8, 0.3, false, 5.0}, Case{6.0, 0.2, false, 6.2},
+                         Case{6.0, 0.5, false, 6.3}, Case{6.0, 0.51, true, 6.0}, Case{6.0, -0.4, false, 6.0}}) {
+        Biocenose_Result r;
+        r.Count = 2;
+        r.Total_Row = 0;
+        r.Lg_Total = r.Lg[0] = r.Lg_Measured[0] = c.Total;
+        r.Group_Name[0] = "Total";
+        r.Group_Name[1] = "Enterococcus_spp.";
+        r.Lg[1] = c.Total + c.Excess;
+        std::string text;
+        report->TotalMassCorrection(r, text);
+        EXPECT_EQ(!text.empty(), c.Refused) << c.Total << " + " << c.Excess;
+        EXPECT_EQ(r.Show_Values, !c.Refused) << c.Total << " + " << c.Excess;
+        EXPECT_NEAR(r.Lg[0], c.Raised, 1e-9) << c.Total << " + " << c.Excess;
+        if (c.Refused) {
+            EXPECT_NE(text.find(report->Text("marsilo_stop_3_str")), std::string::npos);
+        }
+    }
+}
+
+TEST_F(AssayReports, MaleKitDropsAGroupWhoseCurveDidNotRise) {
+    const int points = f.Frame->PointsCount;
+    const auto curve = [&](int tube, double early, double late) {
+        for (int p = 0; p < points; ++p)
+            f.Fluor[static_cast<std::size_t>(tube * points + p)] = p < points / 2 ? early : late;
+    };
+    curve(0, 100.0, 105.0);  // 5 % rise
+    curve(1, 100.0, 150.0);  // 50 % rise
+    struct Case {
+        int Tube, Points, Device;
+        bool Dropped;
+    };
+    for (const Case c : {Case{0, 40, 0, true}, Case{1, 40, 0, false}, Case{0, 14, 0, false}, Case{0, 40, 2, false}}) {
+        f.Frame->PointsCount = c.Points;
+        AssayReportSource source = f.Source();
+        source.DeviceType = c.Device;
+        BiocenoseReport r(source);
+        Biocenose_Result result;
+        result.Lg[0] = 5.0;
+        r.FlatCurveCheck(result, 0, 0, c.Tube, 10.0);
+        EXPECT_EQ(result.Lg[0] == 0.0, c.Dropped) << c.Tube << " " << c.Points << " " << c.Device;
+    }
+    f.Frame->PointsCount = points;
+}
+
 }  // namespace
 }  // namespace lumora
