@@ -2,11 +2,15 @@
 // the records the reports take from the result pages, and the prepared pages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "assay_fixture.h"
+#include "reports/genotype_report.h"
 #include "reports/hpv_report.h"
 #include "reports/immunity_report.h"
 #include "reports/snp_report.h"
 #include "shell/text_lines.h"
+#include "testdefs/test_kinds.h"
 
 namespace lumora {
 namespace {
@@ -85,6 +89,34 @@ TEST(FamilyReports, SnpReportGivesEachPolymorphismOfTheSampleItsAlleles) {
     // The heterozygote shows both alleles, the homozygote of the first allele that one twice.
     EXPECT_EQ(Rows(p, {"Memo_NameResearch", "Memo_ResultA", "Memo_ResultB"}),
               (std::vector<std::string>{"MTHFR:C677T;C;T;", "F2:G20210A;G;G;"}));
+}
+
+TEST(FamilyReports, GenotypeReportNamesEachGenotypeAndSumsThemUpInTheConclusion) {
+    test::AssayFixture f;
+    TEST_INFO& panel = (*f.Tests)[0];
+    panel = TEST_INFO{};
+    panel.Name_Test = "Thrombophilia panel";
+    panel.Type_Analysis = TestKind::CpAllMy;
+    f.SetGroups({{"A1,A2", "Зуева Е.Е."}});
+    // The genotype page's record: per test its two alleles and the code 0 normal, 1 mutant
+    // homozygote, 2 heterozygote; the internal control is no test of the report.
+    f.Records->Snp4List = {{"MTHFR:C677T\tF2:G20210A\tВК", "C\tT\tG\tA\t-\t-", "2\t0\t0", ""}};
+    GenotypeReport r(f.Source());
+    ASSERT_EQ(r.ResultCount(), 1);
+    const report::PreparedReport p = r.Prepare(nullptr, "01.02.2024");
+    std::vector<std::string> rows = Rows(p, {"Memo_NameResearch", "Memo15", "Memo14"});
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, (std::vector<std::string>{"F2:G20210A;G / G;" + r.Text("Norma_str") + ";", "MTHFR:C677T;C / T;" + r.Text("Heterozygote_str") + ";"}));
+    const std::string& conclusion = r.SampleResults[0].ConclusionText;
+    const std::size_t mutation = conclusion.find(r.Text("Mutation_analysis_str") + " MTHFR(C677T).");
+    const std::size_t norm = conclusion.find(r.Text("Norma1_analysis_str") + " F2(G20210A) ");
+    EXPECT_NE(mutation, std::string::npos) << conclusion;
+    EXPECT_NE(norm, std::string::npos) << conclusion;
+    EXPECT_LT(mutation, norm);
+    // Grouped by gene, the mutations before the norm.
+    // A sample of another kind of test has no genotype report.
+    panel.Type_Analysis = TestKind::Qualitative;
+    EXPECT_EQ(GenotypeReport(f.Source()).ResultCount(), 0);
 }
 
 }  // namespace
