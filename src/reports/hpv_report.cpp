@@ -385,7 +385,8 @@ void HpvReport::BuildTemplate() {
     detail.Add<Picture>("Picture_Result", 260, 0, 12, 12);
     Shape& azf = AddShape(detail, "Shape_azf", 634, 3, 10, 10, 0xFFFFFF);
     azf.Visible = false;
-    Band& footer = AddFamilyFooter(page, 204, 112, 548, 114, 431, true);
+    // The footnote on the loads comes first; the conclusion below it.
+    Band& footer = AddFamilyFooter(page, 204, 112, 548, 114, 431, true, 56);
     AddMemo(footer, {"Memo19", "[azf_comment]", 110, 4, 550, 36, 11, kHtml, kNone});
 }
 

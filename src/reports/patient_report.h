@@ -136,10 +136,10 @@ struct FamilyPage {
 FamilyPage AddFamilyPage(report::Report& report, int samples, double masterHeight, const char* title, double titleLeft,
                          bool commentLine, const PatientHeaderLayout& layout);
 // The band "Footer1" after the rows (it prints when a sample has none too): the conclusion's
-// heading and text, the performed-by and signature lines at the band's bottom; then the empty
-// page footer "PageFooter1".
+// heading (at `conclusionTop`) and text below it, the performed-by and signature lines at the
+// band's bottom; then the empty page footer "PageFooter1".
 report::Band& AddFamilyFooter(report::Page& page, double height, double left, double conclusionWidth, double conclusionHeight,
-                     double signatureLeft, bool handCursor);
+                              double signatureLeft, bool handCursor, double conclusionTop = 8);
 
 // The view switches of a form.
 struct PatientReportView {

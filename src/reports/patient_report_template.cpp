@@ -60,10 +60,11 @@ FamilyPage AddFamilyPage(Report& r, int samples, double masterHeight, const char
 }
 
 Band& AddFamilyFooter(Page& page, double height, double left, double conclusionWidth, double conclusionHeight, double signatureLeft,
-                     bool handCursor) {
+                     bool handCursor, double conclusionTop) {
     Band& footer = page.AddBand(BandKind::DetailData, "Footer1", height);
-    AddMemos(footer, {{"Memo_ResultHeader", "[Conclusion]", left, 8, 200, 16, 11, kBold | kNoWrap, kNone},
-                      {"Memo_ResultInfo", "[RESULT_ANALYSIS]", left, 26, conclusionWidth, conclusionHeight, 11, handCursor ? kHand : 0u, kNone}});
+    AddMemos(footer, {{"Memo_ResultHeader", "[Conclusion]", left, conclusionTop, 200, 16, 11, kBold | kNoWrap, kNone},
+                      {"Memo_ResultInfo", "[RESULT_ANALYSIS]", left, conclusionTop + 18, conclusionWidth, conclusionHeight, 11,
+                       handCursor ? kHand : 0u, kNone}});
     Memo& performed = AddMemo(footer, {"Memo21", "[Executed]", left, height - 24, 250, 16, 11, kNoWrap, kNone});
     performed.Align = BandAlign::Bottom;
     Memo& signature = AddMemo(footer, {"Memo20", "[Signature]", signatureLeft, height - 24, 230, 16, 11, kNoWrap, kNone});

@@ -52,6 +52,12 @@ TEST(FamilyReports, HpvReportListsTheTargetsWithLoadsButNotTheControls) {
     const std::vector<std::string> rows = Rows(p, {"Memo_NameResearch", "Memo15", "Memo14", "Memo17"});
     EXPECT_EQ(rows, (std::vector<std::string>{"HPV16;7.2;6.2;обнаружено;", "HPV18;не обнаружено;не обнаружено;не обнаружено;",
                                               "КВМ;;4.0;;", "HPV31;недостоверно;недостоверно;недостоверно;"}));
+    // The footnote on the loads stands above the conclusion, not over it.
+    const auto note = p.Find("Memo19");
+    const auto heading = p.Find("Memo_ResultHeader");
+    ASSERT_EQ(note.size(), 1u);
+    ASSERT_EQ(heading.size(), 1u);
+    EXPECT_LE(note[0].second->Box.Top + note[0].second->Box.Height, heading[0].second->Box.Top);
     // The chosen test of another number leaves the sample unticked.
     HpvReport other(f.Source(), 0, 1);
     EXPECT_FALSE(other.Ticked(0));
