@@ -72,6 +72,7 @@ TAnalysisPCR::TAnalysisPCR(QWidget* parent) : QWidget(parent) {
     SetParametersDialog({});
     SetProgramInformation({});
     BuildExportCommands();
+    BuildAssayReportTools();
     Tool_ShowPanelClick();
     built_ = true;
 }

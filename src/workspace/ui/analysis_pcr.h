@@ -41,6 +41,7 @@
 #include "export/lis_batch.h"
 #include "export/ui/form_xml.h"
 #include "export/ui/form_xml_result.h"
+#include "reports/assay_report_source.h"
 #include "reports/general_report_source.h"
 #include "shell/ui/radio_group.h"
 #include "analysis/analysis_driver.h"
@@ -66,6 +67,8 @@ class QBoxLayout;
 class QCustomPlot;
 
 namespace lumora {
+
+class PatientReportForm;
 
 class TForm_Report;
 
@@ -547,6 +550,29 @@ public:
     std::function<std::optional<std::string>(const QString& caption)> AskExportName;
     std::function<std::string(const std::string& title, const std::string& startFolder)> ChooseFolder;
     std::function<void(const std::string& text)> PutOnClipboard;
+    // The assay reports (analysis_pcr_assay_reports.cpp): the report panel's buttons of the assay
+    // families, each with its conditions, and the report forms they open modally.
+    void BuildAssayReportTools();
+    void BioReport_ToolButtonClick();
+    void SnpReport_ToolButtonClick();
+    void OncoGen_ToolButtonClick();
+    void HpvReport_ToolButtonClick();
+    void Qp_ToolButtonClick();
+    void AZF_ToolButtonClick();
+    void RHD_ToolButtonClick();
+    void Gender_ToolButtonClick();
+    void ImmunityReport_ToolButtonClick();
+    void OpenAssayReport(SpecialReport report, int reportType, int testNumber);
+    // The HPV-family reports: a button's analysis type and the report type it opens.
+    void OpenHpvFamilyReport(int analysisType, SpecialReport report, int reportType);
+    // The pictures of every sample by the report form of the LIS export's picture step.
+    void RunAssayReportBatch(const LisPictureAction& action, bool oncoGenetics, const LisExportChoice& choice);
+    // What the assay reports read of the frame.
+    AssayReportSource AssayReportSourceOfFrame();
+    // A report form saved patient information that the result file does not hold yet.
+    bool SampleInfoChanged = false;
+    // Shows an assay report form; tests drive it instead of the modal loop.
+    std::function<void(PatientReportForm& form)> RunAssayReportForm;
     // The main window's progress display, for the report library.
     std::function<void(bool show, int percent, const std::string& status)> ShowReportProgress;
     // The main window's close, for "/ExitAfterExport".

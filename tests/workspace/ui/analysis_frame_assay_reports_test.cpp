@@ -1,0 +1,106 @@
+// The analysis frame's assay report buttons on a loaded run: each opens its report form only in
+// the analysis types it answers to, with the form's mode, and the special-report tool reaches them.
+#include <QToolButton>
+
+#include "analysis_frame_fixture.h"
+#include "reports/ui/assay_report_forms.h"
+#include "testdefs/test_kinds.h"
+
+namespace lumora::test {
+namespace {
+
+class FrameAssayReports : public AnalysisFrameTest {
+protected:
+    void SetUp() override {
+        AnalysisFrameTest::SetUp();
+        frame_->RunAssayReportForm = [this](PatientReportForm& form) {
+            kinds_.push_back(form.metaObject()->className());
+            if (auto* hpv = dynamic_cast<TForm_HpvReport*>(&form)) hpvTypes_.push_back({hpv->Report().ReportType, hpv->Report().TestNumber});
+            if (auto* snp = dynamic_cast<TForm_SNPReport*>(&form)) onco_.push_back(snp->Report().OncoGeneticsMode);
+        };
+    }
+    void Press(const char* name) {
+        auto* tool = frame_->findChild<QToolButton*>(name);
+        ASSERT_TRUE(tool) << name;
+        ASSERT_TRUE(tool->isEnabled()) << name;
+        EXPECT_FALSE(tool->property("lumora_unavailable").toBool()) << name;
+        tool->click();
+    }
+    std::vector<std::string> kinds_;
+    std::vector<std::pair<int, int>> hpvTypes_;
+    std::vector<bool> onco_;
+};
+
+TEST_F(FrameAssayReports, EachButtonOpensItsFormOnlyInItsAnalysisType) {
+    Load();
+    struct Case {
+        const char* Button;
+        int Type;
+        const char* Form;  // nullptr: nothing opens
+    };
+    const Case cases[] = {
+        {"SnpReport_ToolButton", 3, nullptr},
+        {"SnpReport_ToolButton", 7, "lumora::TForm_SNPReport"},
+        {"OncoGen_ToolButton", 17, "lumora::TForm_SNPReport"},
+        {"HpvReport_ToolButton", 11, nullptr},
+        {"HpvReport_ToolButton", 12, "lumora::TForm_HpvReport"},
+        {"Qp_ToolButton", 11, "lumora::TForm_HpvReport"},
+        {"AZF_ToolButton", 14, "lumora::TForm_HpvReport"},
+        {"RHD_ToolButton", 15, "lumora::TForm_HpvReport"},
+        {"Gender_ToolButton", 16, "lumora::TForm_HpvReport"},
+        {"ImmunityReport_ToolButton", 18, "lumora::TForm_ImmunityReport"},
+        {"ImmunityReport_ToolButton", 2, nullptr},
+        // The run holds no biocenosis tube.
+        {"BioReport_ToolButton", 10, nullptr},
+    };
+    for (const Case& c : cases) {
+        kinds_.clear();
+        frame_->Selection.CurrentAnalysis = c.Type;
+        Press(c.Button);
+        if (c.Form) {
+            EXPECT_EQ(kinds_, std::vector<std::string>{c.Form}) << c.Button << " in " << c.Type;
+        } else {
+            EXPECT_TRUE(kinds_.empty()) << c.Button << " in " << c.Type;
+        }
+    }
+    // The report types of the HPV family and the test number of the HPV report only (the test
+    // list's text does not begin with one here).
+    EXPECT_EQ(hpvTypes_, (std::vector<std::pair<int, int>>{{0, -1}, {1, -1}, {4, 0}, {5, 0}, {6, 0}}));
+    EXPECT_EQ(onco_, (std::vector<bool>{false, true}));
+}
+
+TEST_F(FrameAssayReports, TheBiocenosisReportOpensForARunWithABiocenosisTube) {
+    AnalysableRun run;
+    run.TestKind = TestKind::Biocenose;
+    Load(run);
+    frame_->Selection.CurrentAnalysis = 10;
+    int samples = -1;
+    std::size_t pages = 0;
+    frame_->RunAssayReportForm = [&](PatientReportForm& form) {
+        kinds_.push_back(form.metaObject()->className());
+        form.show();
+        ASSERT_TRUE(WaitUntil([&] {
+            QApplication::processEvents();
+            return form.Preparations() >= 1 && form.Panel3->isEnabled();
+        }));
+        samples = form.List_Sample->count();
+        pages = form.Prepared()->Pages.size();
+        form.close();
+    };
+    Press("BioReport_ToolButton");
+    ASSERT_EQ(kinds_, std::vector<std::string>{"lumora::TForm_BiocenoseReport"});
+    // The report reads the frame's samples: one page for each.
+    EXPECT_GT(samples, 0);
+    EXPECT_EQ(pages, static_cast<std::size_t>(samples));
+    // The special-report tool presses the button of the analysis type.
+    ASSERT_TRUE(frame_->Tool_SpecialReport);
+    frame_->Tool_SpecialReport->click();
+    EXPECT_EQ(kinds_.size(), 2u);
+    // Without a run nothing opens.
+    frame_->Data.PointsCount = 0;
+    Press("BioReport_ToolButton");
+    EXPECT_EQ(kinds_.size(), 2u);
+}
+
+}  // namespace
+}  // namespace lumora::test
