@@ -7,6 +7,7 @@
 #include "platform/mem_ini.h"
 #include "reports/biocenosis_report.h"
 #include "reports/medic_info_dialog.h"
+#include "shell/sample_info_xml.h"
 #include "shell/text_lines.h"
 
 namespace lumora {
@@ -290,6 +291,29 @@ TEST_F(AssayReports, MaleKitDropsAGroupWhoseCurveDidNotRise) {
         EXPECT_EQ(result.Lg[0] == 0.0, c.Dropped) << c.Tube << " " << c.Points << " " << c.Device;
     }
     f.Frame->PointsCount = points;
+}
+
+TEST_F(AssayReports, TextsTypedIntoTheDialogKeepTheResultFilesLines) {
+    const auto r = Report();
+    MedicInfoDialogState d;
+    d.Show(*r);
+    d.SetField(7, "first line\r\nsecond line\x1b");
+    d.SetResult("Conclusion\nwith two lines");
+    d.Confirm(*r, "", "", false);
+    r->InfoChanged = true;
+    r->MergeBack();
+    // The patient records are saved as one line of the result file after their declaration.
+    const std::string xml = WriteSampleInfoXml(f.MedicInfo);
+    const std::size_t firstBreak = xml.find('\n');
+    ASSERT_NE(firstBreak, std::string::npos);
+    std::string document = xml.substr(firstBreak + 1);
+    while (!document.empty() && (document.back() == '\n' || document.back() == '\r')) document.pop_back();
+    EXPECT_EQ(document.find_first_of("\r\n"), std::string::npos) << xml;
+    MedicInfoList back;
+    ReadSampleInfoXml(xml.substr(firstBreak + 1), back, 1);
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[0].note, "first line\r\nsecond line");
+    EXPECT_EQ(back[0].Results_Analysis_User, "Conclusion\nwith two lines");
 }
 
 }  // namespace
