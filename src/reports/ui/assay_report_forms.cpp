@@ -46,9 +46,6 @@ TForm_BiocenoseReport::TForm_BiocenoseReport(AssayReportSource source, QWidget* 
     connect(Legend, &QCheckBox::clicked, this, [this] { LegendClick(); });
     connect(hot_line, &QCheckBox::clicked, this, [this] { Black_WhiteClick(); });
     SaveDialog1->SetTitle(Q(Report().Text("Titul_ConvertDialog_str")));
-    // The biocenosis pages are saved as PDF, JPEG or HTML only.
-    RTF_format->setEnabled(false);
-    ODT_format->setEnabled(false);
     setWindowState(Qt::WindowMaximized);
 }
 
