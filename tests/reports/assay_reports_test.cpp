@@ -316,5 +316,31 @@ TEST_F(AssayReports, TextsTypedIntoTheDialogKeepTheResultFilesLines) {
     EXPECT_EQ(back[0].Results_Analysis_User, "Conclusion\nwith two lines");
 }
 
+TEST_F(AssayReports, MaleKitMarksFollowTheClassesAndTheConclusion) {
+    const auto report = Report();
+    constexpr std::int32_t white = 0xFFFFFF, red = 0x0000FF, lime = 0x00FF00;
+    Biocenose_Result r;
+    r.Count = 4;
+    r.Lg_Total = 6.0;
+    r.Group_Name[1] = "Staphylococcus_spp.";
+    r.Comment[1] = report->Text("marsilo_comments_2_str");
+    r.Group_Name[2] = "Ureaplasma";
+    r.Comment[2] = report->Text("marsilo_comments_3_str");
+    r.Group_Name[3] = report->Text("marsilo_summ_0_str");
+    r.Comment[3] = "other";
+    r.Info.Results_Analysis = report->Text("marsilo_result_24_str");
+    // Without a normal-flora row the marks stay white; the bars take their class colours.
+    report->MaleMarkColors(r);
+    EXPECT_EQ(r.Bar_Color[1], red);
+    EXPECT_EQ(r.Bar_Color[2], lime);
+    EXPECT_EQ(r.Mark_Color[1], white);
+    EXPECT_EQ(r.Mark_Color[3], white);
+    // With one, the conclusion of staphylococcal dominance marks that row and the summary red.
+    r.Comment[3] = report->Text("marsilo_comments_10_str");
+    report->MaleMarkColors(r);
+    EXPECT_EQ(r.Mark_Color[1], red);
+    EXPECT_EQ(r.Mark_Color[3], red);
+}
+
 }  // namespace
 }  // namespace lumora
