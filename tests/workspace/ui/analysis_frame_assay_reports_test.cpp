@@ -3,7 +3,10 @@
 #include <QToolButton>
 
 #include "analysis_frame_fixture.h"
+#include "export/lis_batch.h"
+#include "platform/registry.h"
 #include "reports/ui/assay_report_forms.h"
+#include "shell/other_preferences_model.h"
 #include "testdefs/test_kinds.h"
 
 namespace lumora::test {
@@ -100,6 +103,46 @@ TEST_F(FrameAssayReports, TheBiocenosisReportOpensForARunWithABiocenosisTube) {
     frame_->Data.PointsCount = 0;
     Press("BioReport_ToolButton");
     EXPECT_EQ(kinds_.size(), 2u);
+}
+
+TEST_F(FrameAssayReports, TheLisExportCarriesABiocenosisReportOfEverySample) {
+    AnalysableRun run;
+    run.TestKind = TestKind::Biocenose;
+    Load(run);
+    {
+        platform::Registry registry;
+        ASSERT_TRUE(registry.OpenKey(platform::RegKey(std::string(kOthersKey) + "LIS"), true));
+        registry.WriteString("Add_PDF_Image", "yes");
+        registry.WriteInteger("Report_Format", 0);
+    }
+    OtherPreferenceState& other = OtherPreferences();
+    const OtherPreferenceState saved = other;
+    other.Members.ExportDirPath = (dir_ / "lis").string();
+    std::filesystem::create_directories(dir_ / "lis");
+    other.Members.ForbidName = true;
+    frame_->Data.ProtocolNumber = "78";
+    int samples = -1;
+    int pictures = -1;
+    frame_->RunAssayReportForm = [&](PatientReportForm& form) {
+        kinds_.push_back(form.metaObject()->className());
+        samples = form.Core().ResultCount();
+        form.show();
+        ASSERT_TRUE(WaitUntil([&] {
+            QApplication::processEvents();
+            return !form.isVisible();
+        }));
+        pictures = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(LisPictureFolder()))
+            if (entry.path().extension() == ".pdf") ++pictures;
+    };
+    EXPECT_TRUE(frame_->ExportQuorvexLIS_ButtonClick());
+    other = saved;
+    // The batch window wrote one PDF a sample into the picture folder, and the package holds them.
+    ASSERT_EQ(kinds_, std::vector<std::string>{"lumora::TForm_BiocenoseReport"});
+    EXPECT_GT(samples, 0);
+    EXPECT_EQ(pictures, samples);
+    const std::string package = ReadFileBytes(dir_ / "lis" / "78.xml");
+    EXPECT_NE(package.find("JVBERi0"), std::string::npos) << "a PDF in base64";
 }
 
 }  // namespace
