@@ -163,6 +163,29 @@ bool CellEditDelegate::eventFilter(QObject* watched, QEvent* event) {
     return QStyledItemDelegate::eventFilter(watched, event);
 }
 
+namespace {
+
+class EnterKeyFilter : public QObject {
+public:
+    EnterKeyFilter(QObject* parent, std::function<bool()> action) : QObject(parent), action_(std::move(action)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && action_()) return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<bool()> action_;
+};
+
+}  // namespace
+
+void OnEnterKey(QWidget* widget, std::function<bool()> action) {
+    widget->installEventFilter(new EnterKeyFilter(widget, std::move(action)));
+}
+
 void InstallNumericKeyRule(QLineEdit* edit, std::function<void()> onEnter) {
     const bool enterActs = static_cast<bool>(onEnter);
     new NumberFieldFilter(

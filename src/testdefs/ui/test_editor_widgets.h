@@ -109,6 +109,10 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
+// Enter (or Return) on the widget runs the action; the key is swallowed when the action says it
+// was taken.
+void OnEnterKey(QWidget* widget, std::function<bool()> action);
+
 // The numeric key rule on a line edit (digits, Backspace and one decimal separator of the
 // system); Enter is swallowed and runs onEnter when given.
 void InstallNumericKeyRule(QLineEdit* edit, std::function<void()> onEnter = {});

@@ -68,6 +68,12 @@ void TTestSystem_Form::ConnectBiocenosePage() {
     connect(Type_TubeBiocenose, &EditorComboBox::CloseUp, this, &TTestSystem_Form::Type_TubeBiocenoseCloseUp);
     Type_TubeBiocenose->setItemDelegate(new PaintedItemDelegate(
         Type_TubeBiocenose, [this](QPainter* p, const QStyleOptionViewItem& o, int row) { PaintProbeItem(p, o, row); }));
+    Type_TubeBiocenose->PaintFace = [this](QPainter& p, const QRect& rect, int index) {
+        QStyleOptionViewItem option;
+        option.rect = rect;
+        option.font = Type_TubeBiocenose->font();
+        if (index >= 0) PaintProbeItem(&p, option, index);
+    };
     Grid_Biocenose->setContextMenuPolicy(Qt::NoContextMenu);
     auto* cells = new CellEditDelegate(Grid_Biocenose);
     cells->Editable = [](int, int column) { return column >= 2; };

@@ -29,6 +29,7 @@ void TTestSystem_Form::ConnectCpAllPage() {
     connect(Type_TubeCPALL, &EditorComboBox::CloseUp, this, &TTestSystem_Form::Type_TubeCPALLCloseUp);
     connect(AdditionalPreference_ButtonCPALL, &QPushButton::clicked, this,
             &TTestSystem_Form::AdditionalPreference_ButtonCPALLClick);
+    WireNameCombo(Grid_CPALL, Type_TubeCPALL);
     WireTubeGrid(Grid_CPALL, 4,
                  [this](int column, int row, const QString& text) { Grid_CPALLSetEditText(column, row, text); },
                  [this](int column, int row) { Grid_CPALLMouseDown(column, row); },

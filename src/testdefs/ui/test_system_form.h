@@ -402,6 +402,7 @@ private:
     std::optional<uint32_t> PickTubeColor(QTableWidget* grid, int row, int rowsPerTube);
     void SelectTubeNameCell(QTableWidget* grid, EditorComboBox* combo, int column, int row);
     bool PutChosenTubeName(QTableWidget* grid, EditorComboBox* combo);
+    void WireNameCombo(QTableWidget* grid, EditorComboBox* combo);
     void WireTubeGrid(QTableWidget* grid, int lastNameColumn, std::function<void(int, int, const QString&)> edited,
                       std::function<void(int, int)> pressed, std::function<void(int, int)> select);
     std::optional<QColor> ChooseTubeColor(const QColor& initial);

@@ -33,6 +33,7 @@ void TTestSystem_Form::ConnectPackagePage() {
     });
     connect(Type_TubeQP, &EditorComboBox::CloseUp, this, &TTestSystem_Form::Type_TubeQPCloseUp);
     connect(ReportPreference_Button, &QPushButton::clicked, this, &TTestSystem_Form::ReportPreference_ButtonClick);
+    WireNameCombo(Grid_QP, Type_TubeQP);
     WireTubeGrid(Grid_QP, 3, [this](int column, int row, const QString& text) { Grid_QPSetEditText(column, row, text); },
                  [this](int column, int row) { Grid_QPMouseDown(column, row); },
                  [this](int column, int row) { Grid_QPSelectCell(column, row); });
@@ -56,6 +57,21 @@ void TTestSystem_Form::WireTubeGrid(QTableWidget* grid, int lastNameColumn,
         movingCell_ = false;
     });
     MarkColorColumn(grid);
+}
+
+void TTestSystem_Form::WireNameCombo(QTableWidget* grid, EditorComboBox* combo) {
+    // Enter on the grid opens the name choice shown over the cell; Enter in it goes back.
+    OnEnterKey(grid, [grid, combo] {
+        if (!combo->isVisible() || combo->PopupOpen()) return false;
+        combo->setFocus();
+        combo->showPopup();
+        return true;
+    });
+    OnEnterKey(combo, [grid, combo] {
+        if (combo->PopupOpen()) return false;
+        grid->setFocus();
+        return true;
+    });
 }
 
 void TTestSystem_Form::Page_TypeTestChange() {

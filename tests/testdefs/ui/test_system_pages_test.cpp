@@ -166,6 +166,10 @@ TEST_F(PackagePage, TubeCountNamesColoursAndTheHlaReportSettings) {
     const int last = f.Type_TubeQP->count() - 1;
     EXPECT_EQ(f.Type_TubeQP->currentIndex(), last);
     EXPECT_EQ(f.Type_TubeQP->currentText(), "Ng");
+    // Enter on the grid opens the choice.
+    QTest::keyClick(f.Grid_QP, Qt::Key_Return);
+    EXPECT_TRUE(f.Type_TubeQP->PopupOpen());
+    f.Type_TubeQP->hidePopup();
     Pick(f.Type_TubeQP, 4);
     EXPECT_EQ(qp.Quality.Tube_Names.substr(0, 12), "Ch;-;IC;-;\r\n");
     // "..." opens the cell for a free name.
