@@ -7,8 +7,12 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 
 #include "instrument/virtual_instrument.h"
 #include "platform/file_io.h"
@@ -123,16 +127,31 @@ void UsbSocketServer::AcceptLoop() {
         if (fds[1].revents != 0) return;
         if ((fds[0].revents & POLLIN) == 0) continue;
         const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) continue;
+        if (fd < 0) {
+            // Out of descriptors or memory: wait a little instead of spinning on the ready socket.
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            continue;
+        }
         if (!PeerIsSameUser(fd)) {
             ::close(fd);
             continue;
         }
         std::lock_guard lock(mutex_);
         ReapFinished();
+        if (connections_.size() >= kMaxConnections) {
+            ::close(fd);  // every slot taken: the client sees the connection closed at once
+            continue;
+        }
         Connection& c = connections_.emplace_back();
         c.fd = fd;
-        c.thread = std::thread([this, &c] { Serve(c); });
+        try {
+            c.thread = std::thread([this, &c] { Serve(c); });
+        } catch (const std::system_error&) {
+            // No thread to be had: this connection is refused, the device keeps listening.
+            ::close(fd);
+            connections_.pop_back();
+        }
     }
 }
 
@@ -140,7 +159,14 @@ void UsbSocketServer::Serve(Connection& connection) {
     const int fd = connection.fd;
     bool greeted = false;
     w::Frame request;
-    while (w::ReadFrame(fd, request) == w::ReadResult::Ok) {
+    for (;;) {
+        // A connection may stay silent for as long as it likes (a presence watch); once a frame
+        // has begun, all of it must come within the frame deadline.
+        pollfd p{fd, POLLIN, 0};
+        const int ready = ::poll(&p, 1, -1);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) break;
+        if (w::ReadFrame(fd, request, std::chrono::steady_clock::now() + frameDeadline_) != w::ReadResult::Ok) break;
         w::Frame reply{request.op, w::Status::Ok, request.id, {}};
         bool close = false;
         if (!greeted) {
@@ -204,6 +230,9 @@ void UsbSocketServer::Serve(Connection& connection) {
         }
         if (!w::WriteFrame(fd, reply) || close) break;
     }
+    // Wakes whoever waits on the other end, whatever ended the connection; the descriptor
+    // itself is closed when the connection is reaped.
+    ::shutdown(fd, SHUT_RDWR);
     connection.done = true;
 }
 

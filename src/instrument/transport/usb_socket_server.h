@@ -4,6 +4,8 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <list>
 #include <mutex>
@@ -27,6 +29,17 @@ public:
     // Description first, then every connection, then the socket.
     void Unplug();
     bool Plugged() const { return plugged_; }
+    // Connections served at once; one more is closed as soon as it is accepted.
+    static constexpr std::size_t kMaxConnections = 64;
+    // Time a frame may take to arrive whole once its first bytes have come.
+    void SetFrameDeadline(std::chrono::milliseconds deadline) { frameDeadline_ = deadline; }
+    std::size_t ConnectionCount() {
+        std::lock_guard lock(mutex_);
+        std::size_t open = 0;
+        for (const auto& c : connections_) open += c.done ? 0 : 1;
+        return open;
+    }
+
     std::filesystem::path DescriptionPath() const { return folder_ / (name_ + ".dev"); }
     std::filesystem::path SocketPath() const { return folder_ / (name_ + ".sock"); }
 
@@ -48,6 +61,7 @@ private:
     int listenFd_ = -1;
     int stopFd_ = -1;
     std::thread acceptThread_;
+    std::chrono::milliseconds frameDeadline_{5000};
     std::mutex mutex_;
     std::list<Connection> connections_;
 };
