@@ -1,10 +1,12 @@
 #include "protodb/db_connector.h"
 
+#include <errmsg.h>
 #include <mysql.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -72,7 +74,27 @@ bool dbConnection::close()
     if (handle_) mysql_close(handle_);
     handle_ = nullptr;
     open_ = false;
+    packetLimit_ = 0;
     return true;
+}
+
+bool dbConnection::reopen()
+{
+    TL_LOG("The server closed the connection, connecting again");
+    close();
+    return open();
+}
+
+uint64_t dbConnection::serverPacketLimit()
+{
+    if (packetLimit_ != 0 || !handle_ || !open_) return packetLimit_;
+    static const char kQuery[] = "SELECT @@max_allowed_packet";
+    if (mysql_real_query(handle_, kQuery, sizeof kQuery - 1) != 0) return 0;
+    MYSQL_RES* result = mysql_store_result(handle_);
+    if (!result) return 0;
+    if (MYSQL_ROW row = mysql_fetch_row(result); row && row[0]) packetLimit_ = std::strtoull(row[0], nullptr, 10);
+    mysql_free_result(result);
+    return packetLimit_;
 }
 
 bool dbConnection::isConnected() const
@@ -130,6 +152,12 @@ using Statement = std::unique_ptr<MYSQL_STMT, StatementCloser>;
 {
     throw DbError(mysql_stmt_error(stmt));
 }
+
+// The server dropped the connection, or it was gone before the statement was sent.
+bool ConnectionLost(unsigned code) { return code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST; }
+
+// Room the execute packet needs beside the parameters' values (header, types, lengths).
+constexpr uint64_t kExecutePacketOverhead = 1024;
 
 uint8_t FieldTypeCode(const MYSQL_FIELD& field)
 {
@@ -257,9 +285,17 @@ std::unique_ptr<dbRows> dbStoredProcedure::openRecordset()
     for (size_t i = 0; i < params_.size(); ++i) call += i ? ",?" : "?";
     call += ")";
 
-    Statement stmt(mysql_stmt_init(connection_->getConnection()));
-    if (!stmt) throw DbError(mysql_error(connection_->getConnection()));
-    if (mysql_stmt_prepare(stmt.get(), call.c_str(), call.size()) != 0) ThrowStatementError(stmt.get());
+    // A connection the server dropped since the last call is opened again once; nothing
+    // has been sent yet, so the call is made on the new connection.
+    Statement stmt;
+    for (int attempt = 0;; ++attempt) {
+        stmt.reset(mysql_stmt_init(connection_->getConnection()));
+        if (!stmt) throw DbError(mysql_error(connection_->getConnection()));
+        if (mysql_stmt_prepare(stmt.get(), call.c_str(), call.size()) == 0) break;
+        if (attempt > 0 || !ConnectionLost(mysql_stmt_errno(stmt.get()))) ThrowStatementError(stmt.get());
+        stmt.reset();
+        if (!connection_->reopen()) throw DbError("Connection is not open");
+    }
 
     std::vector<MYSQL_BIND> binds(params_.size());
     std::vector<int32_t> integers(params_.size());
@@ -284,8 +320,25 @@ std::unique_ptr<dbRows> dbStoredProcedure::openRecordset()
             bind.length = &lengths[i];
         }
     }
+    // Values the server would not take make it drop the connection: refuse them here.
+    if (const uint64_t limit = connection_->serverPacketLimit(); limit != 0) {
+        uint64_t total = kExecutePacketOverhead;
+        for (size_t i = 0; i < params_.size(); ++i) total += texts[i].size() + sizeof(int32_t);
+        if (total > limit)
+            throw DbError("The values of " + name_ + " take " + std::to_string(total) +
+                          " bytes, more than the server accepts (" + std::to_string(limit) + " bytes)");
+    }
     if (!binds.empty() && mysql_stmt_bind_param(stmt.get(), binds.data()) != 0) ThrowStatementError(stmt.get());
-    if (mysql_stmt_execute(stmt.get()) != 0) ThrowStatementError(stmt.get());
+    if (mysql_stmt_execute(stmt.get()) != 0) {
+        // The call may have run before the connection broke, so it is not made again; the
+        // connection is opened again for the calls that follow.
+        const std::string error = mysql_stmt_error(stmt.get());
+        if (ConnectionLost(mysql_stmt_errno(stmt.get()))) {
+            stmt.reset();
+            connection_->reopen();
+        }
+        throw DbError(error);
+    }
     if (mysql_stmt_field_count(stmt.get()) == 0) {
         DrainResults(stmt.get());
         throw DbError("The procedure " + name_ + " returned no record set");

@@ -46,6 +46,11 @@ public:
     bool close();
     bool isConnected() const;
     st_mysql* getConnection() const { return handle_; }
+    // Connects again with the stored connection text after the server dropped the connection.
+    bool reopen();
+    // Largest packet the server takes (its max_allowed_packet), asked once per connection;
+    // 0 when it cannot be told.
+    uint64_t serverPacketLimit();
 
     std::string connectionString;
     DisconnectHandler onDisconnect = nullptr;
@@ -53,6 +58,7 @@ public:
 private:
     st_mysql* handle_ = nullptr;
     bool open_ = false;
+    uint64_t packetLimit_ = 0;
 };
 
 struct dbParameter {

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <memory>
 
+#include <mysql.h>
+
 #include "protodb/db_manager.h"
 #include "protodb/private_mariadb.h"
 #include "protodb/tl_objects.h"
@@ -250,6 +252,20 @@ TEST_F(TorlundDatabaseTest, ProcedureWithoutRecordSetFails)
     EXPECT_TRUE(LogHas("(*store) = 0"));
 }
 
+// After the server drops the connection, the next call connects again with the stored text.
+TEST_F(TorlundDatabaseTest, AConnectionTheServerDroppedIsOpenedAgainForTheNextCall)
+{
+    Uploaded("RE-1");
+    db_->Exec("KILL " + std::to_string(mysql_thread_id(manager_->connection->getConnection())));
+    ClearLog();
+    tl_protocol* p = manager_->CreateProtocol();
+    AssignText(p->barcode_plate_bio, "RE-2");
+    EXPECT_EQ(manager_->protocols->submitProtocol(p), 1);
+    EXPECT_TRUE(LogHas("The server closed the connection, connecting again"));
+    EXPECT_EQ(db_->Query("SELECT COUNT(*) FROM protocol"), "2");
+}
+
+
 class TorlundSampleTest : public TorlundDatabaseTest {
 protected:
     void SetUp() override
@@ -263,6 +279,27 @@ protected:
                   " (10, 1, 'S-10', 31, 'reg'), (11, 2, 'S-11', NULL, NULL)");
     }
 };
+
+// A value the server would not take is refused before it is sent, so the server keeps the
+// connection and the next call goes through.
+TEST_F(TorlundSampleTest, AValueLargerThanTheServerTakesIsRefusedAndTheConnectionKept)
+{
+    const std::string saved = db_->Query("SELECT @@global.max_allowed_packet");
+    struct Restore {
+        PrivateMariaDb* db;
+        std::string value;
+        ~Restore() { db->Exec("SET GLOBAL max_allowed_packet = " + value); }
+    } restore{db_, saved};
+    db_->Exec("SET GLOBAL max_allowed_packet = 1048576");
+    manager_.reset();
+    manager_ = std::make_unique<dbManager>();
+    ASSERT_TRUE(manager_->setConnection(db_->ConnectionText()));
+    ClearLog();
+    EXPECT_EQ(manager_->samples->submitSampleXmlReport(10, std::string(1100000, 'x')), 0);
+    EXPECT_NE(LogText().find("more than the server accepts (1048576 bytes)"), std::string::npos);
+    EXPECT_EQ(manager_->samples->submitSampleXmlReport(10, "<r/>"), 1);
+    EXPECT_EQ(db_->Query("SELECT xmlreport FROM sample WHERE idsample=10"), "<r/>");
+}
 
 TEST_F(TorlundSampleTest, QueueAttachAndReport)
 {
