@@ -23,10 +23,10 @@ void PrepareDeviceParameters(platform::Registry& registry, const std::filesystem
     if (!SerialNamesFiles(serial)) return;
     const std::string key = platform::RegKey("\\Parameters_" + serial);
     if (!registry.KeyExists(key)) {
+        // The older key stays: an older program version on this computer still reads it. With
+        // no older key there is nothing to inherit, and no empty key is made.
         const std::string older = platform::RegKey("\\Parameters");
-        if (registry.KeyExists(older) && registry.CopyKey(older, key)) registry.DeleteKey(older);
-        else registry.OpenKey(key, true);
-        registry.CloseKey();
+        if (registry.KeyExists(older)) registry.CopyKey(older, key);
     }
     for (const char* name : {"CoordinatesSize", "Expo", "adc"}) {
         const auto source = appDir / (std::string(name) + ".dat");

@@ -13,8 +13,8 @@ namespace lumora {
 // (a serial comes from the instrument; "/" or ".." would reach outside the program folder).
 bool SerialNamesFiles(const std::string& serial);
 
-// Makes sure "\Parameters_<serial>" exists (an older "\Parameters" is moved there when it is
-// missing) and copies "CoordinatesSize.dat", "Expo.dat" and "adc.dat" of the program folder to
+// Copies an older "\Parameters" key with its values and subkeys to "\Parameters_<serial>" when
+// that key is missing (the older key remains) and copies "CoordinatesSize.dat", "Expo.dat" and "adc.dat" of the program folder to
 // "<name>_<serial>.dat" where that copy does not exist yet. Nothing for an empty serial or one
 // that cannot name files.
 void PrepareDeviceParameters(platform::Registry& registry, const std::filesystem::path& appDir,

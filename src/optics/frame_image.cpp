@@ -62,10 +62,11 @@ FrameImage MakeProgramFrame(std::span<const std::uint8_t> raw, bool opticsV4, in
     return opticsV4 ? CopyFrame640x480(raw) : CropFrame825x312(raw, deviceType);
 }
 
-std::vector<std::uint32_t> FrameGreyPixels(const FrameImage& frame) {
+std::vector<std::uint32_t> FrameGreyPixels(const FrameImage& frame, int contrast) {
+    const int shift = 4 - std::clamp(contrast, 0, 4);
     std::vector<std::uint32_t> out(frame.Cells.size());
     for (std::size_t i = 0; i < out.size(); ++i) {
-        const auto g = static_cast<std::uint32_t>((frame.Cells[i] >> 4) & 0xFF);
+        const auto g = static_cast<std::uint32_t>((frame.Cells[i] >> shift) & 0xFF);
         out[i] = 0xFF000000u | g * 0x010101u;
     }
     return out;

@@ -46,8 +46,9 @@ FrameImage CopyFrame640x480(std::span<const std::uint8_t> raw, FrameImage* secon
 FrameImage MakeProgramFrame(std::span<const std::uint8_t> raw, bool opticsV4, int deviceType);
 
 // The grey picture of a frame (FrameToBitmap752x292 / 640x480): each pixel g x 0x010101 with
-// g the value shifted right by 4, in 32-bit words 0xFFRRGGBB, row by row.
-std::vector<std::uint32_t> FrameGreyPixels(const FrameImage& frame);
+// g the low byte of the value shifted right by 4 - contrast (0 to 4: each step doubles the
+// brightness, bright areas wrapping round to dark), in 32-bit words 0xFFRRGGBB, row by row.
+std::vector<std::uint32_t> FrameGreyPixels(const FrameImage& frame, int contrast = 0);
 
 // FrameSignalHeader: the five header words handed out with a frame's well values; word 0
 // carries the dye (set by the caller) and kFrameSaturatedBit, word 4 the dark level.

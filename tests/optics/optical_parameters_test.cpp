@@ -114,7 +114,9 @@ TEST(DeviceParameters, TheInstrumentsKeyAndFileCopiesAreMadeOnce) {
     registry.WriteInteger("Old", 7);
     registry.CloseKey();
     PrepareDeviceParameters(registry, dir.Path(), "L5000001");
-    EXPECT_FALSE(registry.KeyExists(platform::RegKey("\\Parameters")));
+    ASSERT_TRUE(registry.OpenKey(platform::RegKey("\\Parameters"), false));
+    EXPECT_EQ(registry.ReadInteger("Old"), 7);
+    registry.CloseKey();
     ASSERT_TRUE(registry.OpenKey(platform::RegKey("\\Parameters_L5000001"), false));
     EXPECT_EQ(registry.ReadInteger("Old"), 7);
     registry.CloseKey();
@@ -128,6 +130,23 @@ TEST(DeviceParameters, TheInstrumentsKeyAndFileCopiesAreMadeOnce) {
     PrepareDeviceParameters(registry, dir.Path(), "../x");
     EXPECT_FALSE(std::filesystem::exists(dir.Path().parent_path() / "x.dat"));
     EXPECT_FALSE(registry.KeyExists(platform::RegKey("\\Parameters_../x")));
+    // Once the instrument's key exists, later changes of the older key do not reach it.
+    ASSERT_TRUE(registry.OpenKey(platform::RegKey("\\Parameters"), false));
+    registry.WriteInteger("Old", 8);
+    registry.CloseKey();
+    PrepareDeviceParameters(registry, dir.Path(), "L5000001");
+    ASSERT_TRUE(registry.OpenKey(platform::RegKey("\\Parameters_L5000001"), false));
+    EXPECT_EQ(registry.ReadInteger("Old"), 7);
+    registry.CloseKey();
+}
+
+TEST(DeviceParameters, WithoutAnOlderKeyNoEmptyKeyIsMade) {
+    test::TempDir dir;
+    platform::Registry registry;
+    PrepareDeviceParameters(registry, dir.Path(), "  L5000002 ");
+    EXPECT_FALSE(registry.KeyExists(platform::RegKey("\\Parameters_L5000002")));
+    PrepareDeviceParameters(registry, dir.Path(), "   ");
+    EXPECT_FALSE(registry.KeyExists(platform::RegKey("\\Parameters_")));
 }
 
 }  // namespace

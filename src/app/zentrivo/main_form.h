@@ -52,6 +52,7 @@ struct PollingHooks;
 struct NewMeasuresShow;
 class TForm_Information;
 class TVideoOnline_Form;
+class TForm_Digitize;
 class TAnalysisPCR;
 class TListDevice_Form;
 class MonitorPanelDock;
@@ -260,6 +261,13 @@ public:
     THistogramma_Form* Histogramma_Form = nullptr;
     TForm_Information* Form_Information = nullptr;
     TVideoOnline_Form* VideoOnline_Form = nullptr;
+    // The optics tools (main_form_optics.cpp): the digitised-signal window they fill, the
+    // frame archive of a run, the frames stored in the instrument. Each tool is modal; tests
+    // run it through RunOpticsTool.
+    TForm_Digitize* Form_Digitize = nullptr;
+    void VideoArchive_submenuClick();
+    void ReadVideoDevice_submenuClick();
+    std::function<int(QDialog&)> RunOpticsTool;
     void View_OnLineClick();
     // TMainForm::DrawProgramText: target 0 the Program page, 1 the on-line frame.
     void DrawProgramText(int target, int levelNumber);

@@ -4,9 +4,9 @@
 
 namespace lumora::ui {
 
-QImage FrameToBitmap(const FrameImage& frame) {
+QImage FrameToBitmap(const FrameImage& frame, int contrast) {
     if (frame.Cells.empty() || frame.Rows <= 0 || frame.Columns <= 0) return {};
-    const std::vector<std::uint32_t> pixels = FrameGreyPixels(frame);
+    const std::vector<std::uint32_t> pixels = FrameGreyPixels(frame, contrast);
     QImage image(frame.Columns, frame.Rows, QImage::Format_RGB32);
     for (int row = 0; row < frame.Rows; ++row)
         std::memcpy(image.scanLine(row), pixels.data() + static_cast<std::size_t>(row) * frame.Columns,
