@@ -18,18 +18,6 @@ int S16(std::span<const std::uint8_t> b, std::size_t at) {
 unsigned U16(std::span<const std::uint8_t> b, std::size_t at) { return b[at] | (b[at + 1] << 8); }
 int S8(std::span<const std::uint8_t> b, std::size_t at) { return static_cast<std::int8_t>(b[at]); }
 
-struct FrameGeometry {
-    int Width, Height, TopCrop, LeftCrop;
-    double ExposureUnit;
-};
-
-FrameGeometry GeometryOf(const OpticsContext& c) {
-    if (c.DeviceType == kDeviceType32) return {704, 256, 0, 0, 40};
-    if (c.OpticsV4) return {640, 480, 0, 0, 0.154};
-    const bool narrow = c.DeviceType == kDeviceType48 || c.DeviceType == kDeviceType192;
-    return {752, 292, 5, narrow ? 7 : 66, 0.308};
-}
-
 int BlockCount(int deviceType) { return deviceType == 1 ? 4 : deviceType == kDeviceType192 ? 2 : 1; }
 
 void Report(const OpticsMessage& message, bool error, const std::string& caption, const std::string& text) {
@@ -70,8 +58,15 @@ bool CheckChannelOffsets(const OpticsContext& c, const std::array<std::array<int
     return true;
 }
 
+FramePlacement FramePlacementOf(const OpticsContext& c) {
+    if (c.DeviceType == kDeviceType32) return {704, 256, 0, 0, 40};
+    if (c.OpticsV4) return {640, 480, 0, 0, 0.154};
+    const bool narrow = c.DeviceType == kDeviceType48 || c.DeviceType == kDeviceType192;
+    return {752, 292, 5, narrow ? 7 : 66, 0.308};
+}
+
 bool CheckWellCoordinates(const OpticsContext& c, std::span<const WellPoint> wells, int rx, int ry) {
-    const FrameGeometry g = GeometryOf(c);
+    const FramePlacement g = FramePlacementOf(c);
     const int blocks = c.DeviceType == kDeviceType32 ? 2 : 1;
     const int n = c.TubeCount, rows = c.PlateRows, columns = c.PlateColumns;
     if (static_cast<int>(wells.size()) < blocks * n) return false;
@@ -96,7 +91,7 @@ bool CheckWellCoordinates(const OpticsContext& c, std::span<const WellPoint> wel
 }
 
 void StoreOpticalBlock(const OpticsContext& c, std::span<const std::uint8_t, 512> block, int n, OpticsTables& t) {
-    const FrameGeometry g = GeometryOf(c);
+    const FramePlacement g = FramePlacementOf(c);
     for (int w = 0; w < 96; ++w) {
         const int index = n * 96 + w;
         if (index >= static_cast<int>(t.WellCoordinates.size())) break;

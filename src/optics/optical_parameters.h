@@ -23,6 +23,7 @@ struct OpticalChannels {
 
 struct WellPoint {
     int X = 0, Y = 0;
+    bool operator==(const WellPoint&) const = default;
 };
 
 // Flags of failed reads and checks (OpticsCheckFlags; TMainForm::OpticsReadErrors of the run
@@ -53,6 +54,14 @@ struct OpticsContext {
     int ActiveChannelMask = 0x1F;
 };
 OpticsContext OpticsContextOf(InstrumentLink& link);
+
+// The program frame of a kind and how it sits in the camera's raw frame (the instrument's
+// well positions are raw columns and rows), with its exposure unit in ms.
+struct FramePlacement {
+    int Width, Height, TopCrop, LeftCrop;
+    double ExposureUnit;
+};
+FramePlacement FramePlacementOf(const OpticsContext& context);
 
 bool CheckExposures(const OpticsContext& context, const std::array<std::array<int, 5>, 4>& exposure);
 bool CheckChannelOffsets(const OpticsContext& context, const std::array<std::array<int, 2>, 5>& offset);

@@ -8,6 +8,7 @@
 #include "device/ui/list_device_form.h"
 #include "optics/crosstalk_tables.h"
 #include "optics/optical_parameters.h"
+#include "optics/ui/expo_form.h"
 #include "platform/usb.h"
 #include "protocol/ui/create_protocol.h"
 #include "platform/winmsg.h"
@@ -79,6 +80,18 @@ TEST_F(MainFormInstrumentTest, ConnectsIdentifiesAndShowsTheSimulatedInstrument)
     EXPECT_TRUE(std::filesystem::exists(CrossTalkFilesOf(Application_Dir, "L5000001").Matrix));
     EXPECT_TRUE(boxes.empty()) << boxes.front();
     EXPECT_TRUE(test::WaitUntil([&] { return form->Link()->DeviceLogFile.IsOpen(); }));
+
+    // The exposure settings open on the connected instrument; the optics are read again after.
+    ASSERT_TRUE(form->Item("Expo_submenu")->isEnabled());
+    Optics().OpticalChannelTable.Exposure[0][0] = 1;
+    bool expo = false;
+    form->RunOpticsTool = [&](QDialog& dialog) {
+        expo = qobject_cast<TExpo_Form*>(&dialog) != nullptr;
+        return 0;
+    };
+    form->Item("Expo_submenu")->trigger();
+    EXPECT_TRUE(expo);
+    EXPECT_EQ(Optics().OpticalChannelTable.Exposure[0][0], 600);
 
     // The hide asked for a rescan; the server's query made this window report its instrument,
     // so the list shows it as this window's. The server answers a query with what it knows

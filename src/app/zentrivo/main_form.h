@@ -262,9 +262,10 @@ public:
     TForm_Information* Form_Information = nullptr;
     TVideoOnline_Form* VideoOnline_Form = nullptr;
     // The optics tools (main_form_optics.cpp): the digitised-signal window they fill, the
-    // frame archive of a run, the frames stored in the instrument. Each tool is modal; tests
-    // run it through RunOpticsTool.
+    // exposure settings (the optics read again after them), the frame archive of a run, the
+    // frames stored in the instrument. Each tool is modal; tests run it through RunOpticsTool.
     TForm_Digitize* Form_Digitize = nullptr;
+    void Expo_submenuClick();
     void VideoArchive_submenuClick();
     void ReadVideoDevice_submenuClick();
     std::function<int(QDialog&)> RunOpticsTool;

@@ -1,8 +1,10 @@
-// The main window's optics tools: the frame archive of a run's video folder and the frames
-// kept in the instrument.
+// The main window's optics tools: the exposure settings, the frame archive of a run's video
+// folder and the frames kept in the instrument.
 #include "app/zentrivo/main_form.h"
 #include "device/instrument_link.h"
 #include "optics/ui/digitize_form.h"
+#include "optics/ui/expo_form.h"
+#include "run/running_arrays.h"
 #include "optics/ui/video_archive_device_form.h"
 #include "optics/ui/video_archive_form.h"
 
@@ -28,6 +30,28 @@ void TMainForm::ReadVideoDevice_submenuClick() {
     } else {
         form.exec();
     }
+}
+
+void TMainForm::Expo_submenuClick() {
+    TExpo_Form form(Link(), Link() && Link()->State().OpticsV4, this);
+    form.LastMeasurement = [this]() -> std::optional<std::vector<std::vector<int>>> {
+        RunningRun& run = *run_;
+        std::lock_guard lock(run.RunArraysLock);
+        const RunningArrays& a = run.Arrays;
+        const int per = a.LinesPerMeasure();
+        const int done = run.MeasureLinesDone.load();
+        if (per <= 0 || done < per || a.Fluor.size() < static_cast<std::size_t>(done) * a.TubeCount) return std::nullopt;
+        std::vector<std::vector<int>> lines;
+        for (int line = done - per; line < done; ++line) lines.emplace_back(a.Line(line), a.Line(line) + a.TubeCount);
+        return lines;
+    };
+    if (RunOpticsTool) {
+        RunOpticsTool(form);
+    } else {
+        form.exec();
+    }
+    // The tables show what the instrument holds now.
+    if (Link() && Link()->Device.IsOpen()) ReadOpticalParameters();
 }
 
 }  // namespace lumora
