@@ -9,6 +9,7 @@
 #include "optics/crosstalk_tables.h"
 #include "optics/optical_parameters.h"
 #include "optics/ui/expo_form.h"
+#include "optics/ui/video_form.h"
 #include "platform/usb.h"
 #include "protocol/ui/create_protocol.h"
 #include "platform/winmsg.h"
@@ -92,6 +93,19 @@ TEST_F(MainFormInstrumentTest, ConnectsIdentifiesAndShowsTheSimulatedInstrument)
     form->Item("Expo_submenu")->trigger();
     EXPECT_TRUE(expo);
     EXPECT_EQ(Optics().OpticalChannelTable.Exposure[0][0], 600);
+    // So does the frame view, with the windows it fills.
+    ASSERT_TRUE(form->Item("Video_submenu")->isEnabled());
+    const int rx = Optics().Rx;
+    Optics().Rx = 0;
+    bool video = false;
+    form->RunOpticsTool = [&](QDialog& dialog) {
+        video = qobject_cast<TVideo_Form*>(&dialog) != nullptr;
+        return 0;
+    };
+    form->Item("Video_submenu")->trigger();
+    EXPECT_TRUE(video);
+    EXPECT_EQ(Optics().Rx, rx);
+    EXPECT_TRUE(form->Form_ZoomVideo && form->Form_StatisticMeasure);
 
     // The hide asked for a rescan; the server's query made this window report its instrument,
     // so the list shows it as this window's. The server answers a query with what it knows

@@ -337,7 +337,7 @@ TEST_F(MainFormTest, ClockEnablesTheInstrumentControlsByConnectionAndKind) {
     EXPECT_FALSE(form->Create_Protocol1->TypeProtocol->isEnabled());
     EXPECT_TRUE(form->AnalysisPCR1->Open_CurrentResult->isEnabled());
     EXPECT_EQ(form->StatusPanels[1]->text(), "Instrument ON");
-    EXPECT_FALSE(form->Item("Video_submenu")->isEnabled());  // its subsystem is still to come
+    EXPECT_TRUE(form->Item("Video_submenu")->isEnabled());  // with an instrument connected
     MainForm().DeviceType = 0;
     form->Timer_DateTimer();
     EXPECT_TRUE(form->Open_Block->isEnabled());

@@ -53,6 +53,8 @@ struct NewMeasuresShow;
 class TForm_Information;
 class TVideoOnline_Form;
 class TForm_Digitize;
+class TForm_StatisticMeasure;
+class TForm_ZoomVideo;
 class TAnalysisPCR;
 class TListDevice_Form;
 class MonitorPanelDock;
@@ -265,7 +267,10 @@ public:
     // exposure settings (the optics read again after them), the frame archive of a run, the
     // frames stored in the instrument. Each tool is modal; tests run it through RunOpticsTool.
     TForm_Digitize* Form_Digitize = nullptr;
+    TForm_StatisticMeasure* Form_StatisticMeasure = nullptr;
+    TForm_ZoomVideo* Form_ZoomVideo = nullptr;
     void Expo_submenuClick();
+    void Video_submenuClick();
     void VideoArchive_submenuClick();
     void ReadVideoDevice_submenuClick();
     std::function<int(QDialog&)> RunOpticsTool;

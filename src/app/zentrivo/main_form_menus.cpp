@@ -35,7 +35,6 @@ constexpr const char* kUnavailableItems[] = {
     "PausaContinue_submenu", "Change_LocationColor_submenu",
     "Histogramma_submenu", "ReadLastRun_submenu", "TypeData_submenu", "Change_LocationColor_Analysis_submenu",
     "InfoProgram_Analysis_submenu",
-    "Video_submenu",
     "LastRun_submenu", "CommadsString_submenu", "Motor_submenu",
     "MeasTube_submenu", "ReadSD_submenu", "Service_submenu"};
 
@@ -166,6 +165,7 @@ void TMainForm::BuildMenus() {
     connect(Item("Archive_rejime"), &QAction::triggered, this, &TMainForm::Open_RunArchiveClick);
     connect(Open_RunArchive, &QPushButton::clicked, this, &TMainForm::Open_RunArchiveClick);
     connect(Item("ListDevice_submenu"), &QAction::triggered, this, &TMainForm::ListDevice_submenuClick);
+    connect(Item("Video_submenu"), &QAction::triggered, this, &TMainForm::Video_submenuClick);
     connect(Item("Expo_submenu"), &QAction::triggered, this, &TMainForm::Expo_submenuClick);
     connect(Item("VideoArchive_submenu"), &QAction::triggered, this, &TMainForm::VideoArchive_submenuClick);
     connect(Item("ReadVideoDevice_submenu"), &QAction::triggered, this, &TMainForm::ReadVideoDevice_submenuClick);

@@ -1,9 +1,12 @@
-// The main window's optics tools: the exposure settings, the frame archive of a run's video
-// folder and the frames kept in the instrument.
+// The main window's optics tools: the exposure settings, the frame view with the optics tuning,
+// the frame archive of a run's video folder and the frames kept in the instrument.
 #include "app/zentrivo/main_form.h"
 #include "device/instrument_link.h"
 #include "optics/ui/digitize_form.h"
 #include "optics/ui/expo_form.h"
+#include "optics/ui/frame_view_windows.h"
+#include "optics/ui/video_form.h"
+#include "platform/winmsg.h"
 #include "run/running_arrays.h"
 #include "optics/ui/video_archive_device_form.h"
 #include "optics/ui/video_archive_form.h"
@@ -52,6 +55,23 @@ void TMainForm::Expo_submenuClick() {
     }
     // The tables show what the instrument holds now.
     if (Link() && Link()->Device.IsOpen()) ReadOpticalParameters();
+}
+
+void TMainForm::Video_submenuClick() {
+    if (!Form_Digitize) Form_Digitize = new TForm_Digitize(this);
+    if (!Form_StatisticMeasure) Form_StatisticMeasure = new TForm_StatisticMeasure(this);
+    if (!Form_ZoomVideo) Form_ZoomVideo = new TForm_ZoomVideo(this);
+    {
+        TVideo_Form form(Link(), Form_Digitize, Form_StatisticMeasure, Form_ZoomVideo, this);
+        form.CameraSound = [this] { platform::PostMessage(Handle(), platform::MSG_CAMERA_SOUND, 0, 0); };
+        if (RunOpticsTool) {
+            RunOpticsTool(form);
+        } else {
+            form.exec();
+        }
+    }
+    // The tables show the geometry the instrument holds now.
+    if (Link() && (Link()->Device.IsOpen() || Link()->BulkDevice.IsOpen())) ReadOpticalParameters();
 }
 
 }  // namespace lumora

@@ -1,0 +1,235 @@
+// The frame view and tuning form against a running lumora-instrument: a frame with its mask and
+// the well values of both sides, the grid moved and stored (read back from the instrument), a
+// geometry the connection would refuse never written, a failed write putting the previous
+// geometry back, and the median offsets kept in the instrument's block.
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+
+#include "device/instrument_link.h"
+#include "optics/optical_parameters.h"
+#include "optics/ui/digitize_form.h"
+#include "optics/ui/frame_view_windows.h"
+#include "optics/ui/video_form.h"
+#include "optics/well_geometry.h"
+#include "shell/main_state.h"
+#include "shell/preferences.h"
+#include "support/simulated_instrument.h"
+#include "support/test_support.h"
+
+namespace lumora {
+namespace {
+
+struct VideoFormSim : ::testing::Test {
+    test::TempDir dir;
+    std::unique_ptr<test::SimulatedInstrument> sim;
+    InstrumentLink link{{}, platform::DefaultUsbDriver(), RealPause(), MainForm(), Instrument()};
+    TForm_Digitize digitize;
+    TForm_StatisticMeasure statistic;
+    TForm_ZoomVideo zoom;
+    std::vector<std::string> boxes;
+    QMessageBox::StandardButton answer = QMessageBox::Yes;
+
+    void SetUp() override { ResetMainForm(); }
+    void Start(std::vector<std::string> extra = {}, std::vector<std::string> args = {"--default", "--clock", "20"}) {
+        Application_Dir = dir.Path().string();
+        args.insert(args.end(), extra.begin(), extra.end());
+        sim = std::make_unique<test::SimulatedInstrument>(args);
+        ASSERT_TRUE(sim->Start().Ok()) << sim->Start().error;
+        ASSERT_TRUE(test::WaitForInterface(platform::kCyDevInterfaceClass));
+        ASSERT_TRUE(link.Device.Open(0));
+        Instrument().OpticsVersion = 3.12;
+        Instrument().DeviceSerial = args[0] == "--default" ? "L5000001" : args[1].substr(4);
+        Instrument().DeviceState = 0;
+        ASSERT_TRUE(ReadOpticalParameters(link, Optics(), {}));
+    }
+    void Hook(TVideo_Form& form) {
+        form.Ask = [this](QMessageBox::Icon icon, const QString& caption, const QString& text,
+                          QMessageBox::StandardButtons buttons) {
+            boxes.push_back(std::to_string(icon) + (buttons & QMessageBox::Cancel ? "?" : "!") + caption.toStdString() + "|" +
+                            text.toStdString());
+            return answer;
+        };
+    }
+    OpticsTables ReadBack() {
+        OpticsTables t;
+        EXPECT_TRUE(ReadOpticalParameters(link, t, {}));
+        return t;
+    }
+    // The wells of the 96-well plate (the tables hold 384 entries; a 96-well read fills 96).
+    static std::vector<WellPoint> Wells96(const OpticsTables& t) { return {t.WellCoordinates.begin(), t.WellCoordinates.begin() + 96}; }
+    static int RedPixels(const QImage& image) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) n += image.pixel(x, y) == qRgb(255, 0, 0);
+        return n;
+    }
+    // Moves every corner by (dx, dy) in the edits.
+    static void MoveCorners(TVideo_Form& form, int dx, int dy) {
+        for (std::size_t i = 0; i < 4; ++i) {
+            form.CornerX[i]->setValue(form.CornerX[i]->value() + dx);
+            form.CornerY[i]->setValue(form.CornerY[i]->value() + dy);
+        }
+    }
+};
+
+TEST_F(VideoFormSim, AFrameWithItsMaskThenTheGridMovedAndStored) {
+    Start();
+    const OpticsTables before = Optics();
+    TVideo_Form form(&link, &digitize, &statistic, &zoom);
+    Hook(form);
+    form.show();
+    // The record of the instrument's geometry when the form opened.
+    const std::string record = test::ReadFileBytes(dir / "L5000001" / "geometry_L5000001.dat");
+    EXPECT_EQ(record.rfind("N\t X\t Y\r\n\r\n0\t ", 0), 0u) << record.substr(0, 40);
+    EXPECT_NE(record.find("offset:\r\n"), std::string::npos);
+    EXPECT_EQ(form.Exp_->value(), before.OpticalChannelTable.Exposure[0][0]);
+
+    form.View_Image->click();
+    ASSERT_TRUE(boxes.empty()) << boxes.front();
+    ASSERT_EQ(form.Frame().Columns, 752);
+    EXPECT_TRUE(std::filesystem::exists(dir / "Video_Image.jpg"));
+    EXPECT_NE(statistic.Mean_level->text(), "0");
+    EXPECT_EQ(form.Shown().size(), QSize(389, 292));
+    EXPECT_GT(RedPixels(form.Shown()), 96 * 20);
+    // The program's values over the mask agree with the instrument's own.
+    ASSERT_EQ(form.PCWellValues().size(), 96u);
+    ASSERT_GE(form.DeviceWellValues().size(), 96u);
+    for (int w = 0; w < 96; ++w) {
+        const int pc = form.PCWellValues()[static_cast<std::size_t>(w)] & 0x7FFF;
+        const int dev = form.DeviceWellValues()[static_cast<std::size_t>(w)] & 0x7FFF;
+        EXPECT_NEAR(pc, dev, 0.1 * dev + 20) << w;
+    }
+
+    // The tuning panels: the corners moved 3 columns right move the whole grid.
+    form.Tuning_->trigger();
+    EXPECT_TRUE(form.GroupBox1->isVisible());
+    EXPECT_EQ(form.CornerLabel[3]->text(), "H12:");
+    const WellPoint well50 = form.EditedWellCoordinates()[50];
+    MoveCorners(form, 3, 0);
+    EXPECT_EQ(form.EditedWellCoordinates()[50].X, well50.X + 3);
+    EXPECT_TRUE(form.Changed());
+    // Dragging the last corner with the mouse: pressed inside its ellipse, moved 10 pixels down.
+    const WellPoint last = form.EditedWellCoordinates()[95];
+    const QPoint at(static_cast<int>((last.X) / form.MouseScale()), 292 - last.Y);
+    form.VideoMouseDown(at);
+    EXPECT_EQ(form.DragCorner(), 95);
+    form.VideoMouseMove(at + QPoint(0, 2), true);
+    form.VideoMouseUp();
+    EXPECT_EQ(form.EditedWellCoordinates()[95].Y, last.Y - 2);
+    EXPECT_EQ(form.DragCorner(), -1);
+    form.VideoMouseMove(at, true);
+    EXPECT_EQ(form.EditedWellCoordinates()[95].Y, last.Y - 2);
+
+    form.Ok_Button->click();
+    ASSERT_EQ(boxes.size(), 1u) << boxes.back() << " / " << boxes.front();
+    EXPECT_FALSE(form.isVisible());
+    const OpticsTables after = ReadBack();
+    for (int w = 0; w < 96; ++w) {
+        EXPECT_EQ(after.WellCoordinates[static_cast<std::size_t>(w)], form.EditedWellCoordinates()[static_cast<std::size_t>(w)]) << w;
+    }
+    EXPECT_EQ(after.WellCoordinates[0].X, before.WellCoordinates[0].X + 3);
+    EXPECT_EQ(after.WellCoordinates[95].Y, last.Y - 2);
+}
+
+TEST_F(VideoFormSim, OnTheThreeHundredEightyFourWellPlateTheCornersAreItsOwn) {
+    TMainFormState& plate = MainForm();
+    plate.DeviceType = 1;
+    plate.TubeCount = 384;
+    plate.PlateRows = 16;
+    plate.PlateColumns = 24;
+    Start({}, {"--instrument", "384:L6000001", "--clock", "20"});
+    ASSERT_FALSE(HasFatalFailure());
+    TVideo_Form form(&link, &digitize, &statistic, &zoom);
+    Hook(form);
+    form.show();
+    form.Tuning_->trigger();
+    form.View_Image->click();
+    ASSERT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_EQ(form.CornerLabel[1]->text(), "A24:");
+    EXPECT_EQ(form.CornerLabel[3]->text(), "P24:");
+    // Four blocks of the instrument's own values, and the program's over the mask agree.
+    ASSERT_EQ(form.PCWellValues().size(), 384u);
+    ASSERT_EQ(form.DeviceWellValues().size(), 384u);
+    for (int w : {0, 23, 200, 360, 383}) {
+        const int dev = form.DeviceWellValues()[static_cast<std::size_t>(w)] & 0x7FFF;
+        EXPECT_NEAR(form.PCWellValues()[static_cast<std::size_t>(w)] & 0x7FFF, dev, 0.1 * dev + 20) << w;
+    }
+    // The last corner's edit moves well 383 (the tag 95 of the 96-well plate).
+    const WellPoint last = form.EditedWellCoordinates()[383];
+    form.CornerX[3]->setValue(form.CornerX[3]->value() - 1);
+    EXPECT_EQ(form.EditedWellCoordinates()[383].X, last.X - 1);
+    form.Cancel_Button->click();
+    EXPECT_EQ(boxes.size(), 0u);
+}
+
+TEST_F(VideoFormSim, AGeometryTheConnectionWouldRefuseIsNeverWritten) {
+    Start();
+    const OpticsTables before = Optics();
+    TVideo_Form form(&link, &digitize, &statistic, &zoom);
+    Hook(form);
+    form.show();
+    form.Tuning_->trigger();
+    // A spot radius of 1 fails the connection's check.
+    form.UpDown_Rx->setValue(1);
+    form.Ok_Button->click();
+    // The question, then the refusal; the form closes with nothing sent.
+    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(ReadBack().Rx, before.Rx);
+    EXPECT_EQ(Wells96(ReadBack()), Wells96(before));
+}
+
+TEST_F(VideoFormSim, AFailedWritePutsThePreviousGeometryBack) {
+    Start({"--fault", "L5000001:garbled:channel=2,word=FXY,count=1"});
+    const OpticsTables before = Optics();
+    const std::vector<WellPoint> moved = [&] {
+        std::vector<WellPoint> w(before.WellCoordinates.begin(), before.WellCoordinates.end());
+        for (WellPoint& p : w) p.X += 2;
+        return w;
+    }();
+    const std::vector<WellPoint> previous(before.WellCoordinates.begin(), before.WellCoordinates.end());
+    EXPECT_EQ(SaveGeometry(link, {moved, before.Rx, before.Ry}, {previous, before.Rx, before.Ry}),
+              GeometrySaveResult::SendFailed);
+    EXPECT_EQ(Wells96(ReadBack()), Wells96(before));
+    // Without the fault the same geometry is stored and read back.
+    EXPECT_EQ(SaveGeometry(link, {moved, before.Rx, before.Ry}, {previous, before.Rx, before.Ry}), GeometrySaveResult::Saved);
+    EXPECT_EQ(ReadBack().WellCoordinates[7].X, before.WellCoordinates[7].X + 2);
+}
+
+TEST_F(VideoFormSim, TheMedianOffsetsBendTheGridAndAreKeptInTheInstrument) {
+    Start();
+    std::vector<WellPoint> straight;
+    {
+        TVideo_Form form(&link, &digitize, &statistic, &zoom);
+        Hook(form);
+        form.show();
+        // Nothing stored yet: the correction box clears itself a moment after the show.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !form.use_median->isChecked(); }, 10000));
+        form.Tuning_->trigger();
+        form.use_median->click();
+        ASSERT_TRUE(form.Group_add->isEnabled());
+        straight = form.EditedWellCoordinates();
+        form.MedianY[0]->setValue(-6);
+        // Row 0 bows down by 6 at its middle wells, the row ends stay.
+        EXPECT_EQ(form.EditedWellCoordinates()[5].Y, straight[5].Y - 6);
+        EXPECT_EQ(form.EditedWellCoordinates()[0].Y, straight[0].Y);
+        form.Ok_Button->click();
+        EXPECT_FALSE(form.isVisible());
+        ASSERT_EQ(boxes.size(), 1u) << boxes.back();
+    }
+    EXPECT_EQ(ReadBack().WellCoordinates[6].Y, straight[6].Y - 6);
+    const MedianOffsets kept = LoadMedianOffsets(link);
+    EXPECT_EQ(kept[0], (WellPoint{0, -6}));
+    EXPECT_EQ(test::ReadFileBytes(dir / "L5000001" / "CoeffMedian.dat"), "0 -6\r\n0 0\r\n0 0\r\n0 0\r\n");
+    // Optics firmware below 1.19 keeps no offsets: nothing is read or written.
+    Instrument().OpticsVersion = 1.18;
+    EXPECT_EQ(LoadMedianOffsets(link), MedianOffsets{});
+    EXPECT_FALSE(SaveMedianOffsets(link, dir.Path(), {{{0, 20}, {0, 0}, {0, 0}, {0, 0}}}, kept));
+    Instrument().OpticsVersion = 3.12;
+    EXPECT_EQ(LoadMedianOffsets(link)[0], (WellPoint{0, -6}));
+}
+
+}  // namespace
+}  // namespace lumora
