@@ -183,6 +183,7 @@ TExpo_Form::TExpo_Form(InstrumentLink* link, bool opticsV4, QWidget* parent)
 }
 
 QString TExpo_Form::Text(const char* key) const { return ui::GetMessageText(this, key, MainForm().LanguageFile); }
+QString TExpo_Form::Common(const char* key) const { return ui::GetMessageText(nullptr, key, MainForm().LanguageFile); }
 
 QMessageBox::StandardButton TExpo_Form::Box(QMessageBox::Icon icon, const QString& caption, const QString& text,
                                             QMessageBox::StandardButtons buttons, QMessageBox::StandardButton byDefault) {
@@ -291,7 +292,7 @@ void TExpo_Form::Make_MeasureClick() {
     const bool v32 = MainForm().DeviceType == 2;
     const bool open = link_ && (v32 ? link_->BulkDevice.IsOpen() : link_->Device.IsOpen());
     if (!open) {
-        Box(QMessageBox::Warning, Text("Error_str"), Text("DeviceNotAnswer_str"));
+        Box(QMessageBox::Warning, Common("Error_str"), Text("DeviceNotAnswer_str"));
         return;
     }
     Make_Measure->setEnabled(false);
@@ -321,7 +322,7 @@ bool TExpo_Form::TrialPlate() {
         Box(QMessageBox::Warning, U("Внимание!"), U("Внимание! Проблемы с выбором светофильтров (MBUSY)..."));
     }
     if (!picture.Ok) {
-        Box(QMessageBox::Warning, Text("Error_str"), Text("MeasurementAbsent_str"));
+        Box(QMessageBox::Warning, Common("Error_str"), Text("MeasurementAbsent_str"));
         return false;
     }
     deviceValues_ = ReadDeviceWellValues(*link_, MainForm().DeviceType);
@@ -341,7 +342,7 @@ bool TExpo_Form::Trial32() {
     const std::string command = channel_ == 1 ? "FF " + std::to_string(steps) + " 0" : "FF 0 " + std::to_string(steps);
     std::string answer;
     if (!link_->SendDeviceCommand(command, answer, kTargetBulk)) {
-        Box(QMessageBox::Critical, Text("Error_str"), Text("DeviceNotAnswer_str"));
+        Box(QMessageBox::Critical, Common("Error_str"), Text("DeviceNotAnswer_str"));
         return false;
     }
     bool ready = false;
@@ -349,13 +350,13 @@ bool TExpo_Form::Trial32() {
         link_->Pause(std::chrono::milliseconds(500));
         Progress->setValue(std::min(Progress->maximum(), poll + 1));
         if (!link_->SendDeviceCommand("FFRDY", answer, kTargetBulk)) {
-            Box(QMessageBox::Critical, Text("Error_str"), Text("DeviceNotAnswer_str"));
+            Box(QMessageBox::Critical, Common("Error_str"), Text("DeviceNotAnswer_str"));
             return false;
         }
         ready = answer.find('1') != std::string::npos && answer.find_first_not_of(" 1\r\n") == std::string::npos;
     }
     if (!ready) {
-        Box(QMessageBox::Critical, Text("Error_str"), Text("NotMeasurement_str"));
+        Box(QMessageBox::Critical, Common("Error_str"), Text("NotMeasurement_str"));
         return false;
     }
     link_->Pause(std::chrono::milliseconds(100));
@@ -380,7 +381,7 @@ void TExpo_Form::View_LastMeasureClick() {
     Chart1->Clear();
     last_ = LastMeasurement ? LastMeasurement() : std::nullopt;
     if (!last_) {
-        Box(QMessageBox::Critical, Text("Attention_str"), Text("MeasurementAbsent_str"));
+        Box(QMessageBox::Critical, Common("Attention_str"), Text("MeasurementAbsent_str"));
         return;
     }
     working_ = initial_;
@@ -435,12 +436,12 @@ void TExpo_Form::CancelClick() {
 
 bool TExpo_Form::MayClose() {
     if (cancelled_ || stored_ || working_ == initial_ || !link_) return true;
-    const auto answer = Box(QMessageBox::Warning, Text("Attention_str"), Text("SaveChange_str"),
+    const auto answer = Box(QMessageBox::Warning, Common("Attention_str"), Text("SaveChange_str"),
                             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
     if (answer == QMessageBox::Cancel) return false;
     if (answer != QMessageBox::Yes) return true;
     if (!CheckExposures(OpticsContextOf(*link_), working_)) {
-        const auto anyway = Box(QMessageBox::Warning, Text("Attention_str"), Text("InValid_ExpoValue_str"),
+        const auto anyway = Box(QMessageBox::Warning, Common("Attention_str"), Text("InValid_ExpoValue_str"),
                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
         if (anyway != QMessageBox::Yes) return true;
     }

@@ -85,7 +85,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Texts of the form's own section and of the common one.
     QString Text(const char* key) const;
+    QString Common(const char* key) const;
     void ShowChannel();
     void DrawChart();
     bool TrialPlate();

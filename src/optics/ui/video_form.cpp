@@ -240,6 +240,7 @@ TVideo_Form::TVideo_Form(InstrumentLink* link, TForm_Digitize* digitize, TForm_S
 }
 
 QString TVideo_Form::Text(const char* key) const { return ui::GetMessageText(this, key, MainForm().LanguageFile); }
+QString TVideo_Form::Common(const char* key) const { return ui::GetMessageText(nullptr, key, MainForm().LanguageFile); }
 
 QMessageBox::StandardButton TVideo_Form::Box(QMessageBox::Icon icon, const QString& caption, const QString& text,
                                              QMessageBox::StandardButtons buttons) {
@@ -583,7 +584,7 @@ void TVideo_Form::View_ImageClick() {
     if (MainForm().DeviceType == 2) {
         TakeFrame32();
     } else if (!link_ || !link_->Device.IsOpen()) {
-        Box(QMessageBox::Warning, Text("Attention_str"), Text("DeviceAnswer_str"));
+        Box(QMessageBox::Warning, Common("Attention_str"), Text("DeviceAnswer_str"));
     } else {
         TakeFramePlate();
     }
@@ -601,7 +602,7 @@ void TVideo_Form::TakeFramePlate() {
     const int units = static_cast<int>(std::trunc(Exp_->value() / unit));
     Progress->setRange(0, std::max(1, Exp_->value()));
     const PictureResult picture = TakePicture(*link_, Optics().OpticalChannelTable, channel_, units, CameraSound);
-    if (!picture.DriveReady) Box(QMessageBox::Warning, Text("Attention_str"), Text("ChoiceFilter_str"));
+    if (!picture.DriveReady) Box(QMessageBox::Warning, Common("Attention_str"), Text("ChoiceFilter_str"));
     if (picture.Ok) {
         frame_ = picture.Frame;
         picture_ = ui::FrameToBitmap(frame_);
@@ -614,7 +615,7 @@ void TVideo_Form::TakeFramePlate() {
             statistic_->Mean_level->setText(QString::number(sum / static_cast<long long>(frame_.Cells.size())));
         }
     } else {
-        Box(QMessageBox::Warning, Text("Error_str"), Text("AbsentMeasurements_str"));
+        Box(QMessageBox::Warning, Common("Error_str"), Text("AbsentMeasurements_str"));
     }
     deviceValues_ = ReadDeviceWellValues(*link_, MainForm().DeviceType);
 }
@@ -625,7 +626,7 @@ void TVideo_Form::TakeFrame32() {
     const std::string command = channel_ == 1 ? "FF " + std::to_string(e) + " 0" : "FF 0 " + std::to_string(e);
     std::string answer;
     if (!link_->SendDeviceCommand(command, answer, kTargetBulk)) {
-        Box(QMessageBox::Critical, Text("Error_str"), Text("DeviceAnswer_str"));
+        Box(QMessageBox::Critical, Common("Error_str"), Text("DeviceAnswer_str"));
         return;
     }
     Progress->setRange(0, 31);
@@ -636,7 +637,7 @@ void TVideo_Form::TakeFrame32() {
         ready = link_->SendDeviceCommand("FFRDY", answer, kTargetBulk) && answer.find('1') != std::string::npos;
     }
     if (!ready) {
-        Box(QMessageBox::Warning, Text("Attention_str"), Text("AbsentMeasurements_str"));
+        Box(QMessageBox::Warning, Common("Attention_str"), Text("AbsentMeasurements_str"));
         return;
     }
     StatusText->setText(Text("ReadOpticInfo_str"));
@@ -670,7 +671,7 @@ bool TVideo_Form::MayClose() {
     for (int w = 0; w < wells && !changed_; ++w)
         changed_ = !(edited_[static_cast<std::size_t>(w)] == t.WellCoordinates[static_cast<std::size_t>(w)]);
     if (!changed_) return true;
-    const auto answer = Box(QMessageBox::Warning, Text("Attention_str"), Text("ChangePreference_str"),
+    const auto answer = Box(QMessageBox::Warning, Common("Attention_str"), Text("ChangePreference_str"),
                             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     if (answer == QMessageBox::Cancel) return false;
     if (answer != QMessageBox::Yes) return true;
@@ -686,7 +687,7 @@ bool TVideo_Form::MayClose() {
     Progress->setValue(0);
     StatusText->clear();
     if (result == GeometrySaveResult::Refused) {
-        Box(QMessageBox::Warning, Text("Attention_str"), Text("InValid_Geometry_str"));
+        Box(QMessageBox::Warning, Common("Attention_str"), Text("InValid_Geometry_str"));
     } else if (result != GeometrySaveResult::Saved) {
         Box(QMessageBox::Critical, "Error", QString::fromStdString(GeometrySaveMessage(result)));
     } else if (MainForm().DeviceType != 2 && Offsets() != storedOffsets_) {

@@ -108,7 +108,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Texts of the form's own section and of the common one.
     QString Text(const char* key) const;
+    QString Common(const char* key) const;
     QMessageBox::StandardButton Box(QMessageBox::Icon icon, const QString& caption, const QString& text,
                                     QMessageBox::StandardButtons buttons = QMessageBox::Ok);
     // The wells of the corners in the edited grid (the channel's block on the 32-position instrument).
