@@ -83,7 +83,8 @@ TEST_F(MainFormInstrumentTest, ConnectsIdentifiesAndShowsTheSimulatedInstrument)
     EXPECT_TRUE(test::WaitUntil([&] { return form->Link()->DeviceLogFile.IsOpen(); }));
 
     // The exposure settings open on the connected instrument; the optics are read again after.
-    ASSERT_TRUE(form->Item("Expo_submenu")->isEnabled());
+    // The clock's tick enables the instrument's commands.
+    ASSERT_TRUE(test::WaitUntil([&] { return form->Item("Expo_submenu")->isEnabled(); }, 30000));
     Optics().OpticalChannelTable.Exposure[0][0] = 1;
     bool expo = false;
     form->RunOpticsTool = [&](QDialog& dialog) {
@@ -94,7 +95,7 @@ TEST_F(MainFormInstrumentTest, ConnectsIdentifiesAndShowsTheSimulatedInstrument)
     EXPECT_TRUE(expo);
     EXPECT_EQ(Optics().OpticalChannelTable.Exposure[0][0], 600);
     // So does the frame view, with the windows it fills.
-    ASSERT_TRUE(form->Item("Video_submenu")->isEnabled());
+    ASSERT_TRUE(test::WaitUntil([&] { return form->Item("Video_submenu")->isEnabled(); }, 30000));
     const int rx = Optics().Rx;
     Optics().Rx = 0;
     bool video = false;
