@@ -31,6 +31,8 @@ std::optional<double> ScaleValue(const std::string& text) {
 
 }  // namespace
 
+MutationValues FrameMutationValues;
+
 TEST_INFO* DialogTest(const ParametersContext& c) {
     if (c.Tag == ParametersTag::Editor) return c.EditorTest;
     return ValidIndex(c, c.ChosenTest) ? &(*c.Tests)[c.ChosenTest] : nullptr;

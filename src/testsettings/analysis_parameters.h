@@ -38,6 +38,10 @@ struct ParametersContext {
     bool* CalCoefFromFile = nullptr;         // the program-wide setting
 };
 
+// The analysis frame's own dCp levels, melting temperatures and allele names, edited when no
+// test is chosen.
+extern MutationValues FrameMutationValues;
+
 // The test of the dialog: the editor's record (Tag 0), the chosen test when its index is valid
 // (Tags 1-3), otherwise none.
 TEST_INFO* DialogTest(const ParametersContext& context);

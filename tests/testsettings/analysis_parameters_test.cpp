@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "support/test_support.h"
 #include "testdefs/test_kinds.h"
+#include "testsettings/melting_files.h"
 
 namespace lumora {
 namespace {
@@ -205,6 +207,30 @@ TEST(AnalysisParameters, HeldFamilySettingsReachTheTestOnlyThroughApply) {
     ASSERT_FALSE(ApplyParameters(c, s, ControlsOf(s.View)));
     EXPECT_DOUBLE_EQ(f.tests[0].Gender.Gender_Borders[0], 30);
     EXPECT_DOUBLE_EQ(f.tests[0].Gender.Gender_Borders[1], 33);
+}
+
+TEST(MeltingFiles, ShortFileKeepsTheTextsItDoesNotReach) {
+    test::TempDir dir;
+    const auto file = dir / "two.smpl";
+    test::WriteFileBytes(file, "  first \r\nsecond\r\n");
+    const MeltingFileLines lines = ReadMeltingFileLines(file, 4);
+    EXPECT_FALSE(lines.Complete);
+    MeltCurve_auto held;
+    held.Invalid_type = "c";
+    held.Heterozygote = "d";
+    PutSampleTypes(held, lines.Lines);
+    EXPECT_EQ(held.Homozygote_1, "first");
+    EXPECT_EQ(held.Homozygote_2, "second");
+    EXPECT_EQ(held.Invalid_type, "c");
+    EXPECT_EQ(held.Heterozygote, "d");
+
+    test::WriteFileBytes(file, "het\r\nhom1\r\nhom2\r\n");
+    const MeltingFileLines standards = ReadMeltingFileLines(file, 3);
+    ASSERT_TRUE(standards.Complete);
+    PutStandards(held, true, standards.Lines);
+    EXPECT_EQ(held.Heterozygote_second, "het");
+    EXPECT_EQ(held.Homozygote_2_second, "hom2");
+    EXPECT_FALSE(ReadMeltingFileLines(dir / "none.st", 3).Complete);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QScreen>
 
 #include "app/zentrivo/main_form.h"
+#include "app/zentrivo/main_form_settings.h"
 #include "device/instrument_link.h"
 #include "device/instrument_state.h"
 #include "device/ui/list_device_form.h"
@@ -281,6 +282,7 @@ void TMainForm::Options_submenuClick() {
     hooks.SetRunButtonCaption = [this](const QString& caption) { RunProgram_Button->setText(caption); };
     hooks.ApplyInterfaceFont = [this] { ApplyInterfaceFont(); };
     hooks.ResizeMainWindow = [this] { resize(1024, 768); };
+    hooks.AdditionalPreference = OpenFitParameters;
     hooks.RunActive = Instrument().RunActive;
     hooks.DeviceState = Instrument().DeviceState;
     TOptions_Form dialog(this, hooks);

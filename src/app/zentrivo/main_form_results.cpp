@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "app/zentrivo/main_form.h"
+#include "app/zentrivo/main_form_settings.h"
 #include "protocol/run_arrays.h"
 #include "protocol/ui/create_protocol.h"
 #include "optics/crosstalk_tables.h"
@@ -91,6 +92,7 @@ void TMainForm::ConnectAnalysisFrame() {
         PageControl1->setCurrentIndex(1);
         PageControl1Change();
     };
+    InstallAnalysisSettingsDialog(*AnalysisPCR1, *Create_Protocol1, this);
     AnalysisPCR1->SetProgramInformation([this] {
         if (Form_Information && !Form_Information->isVisible()) Form_Information->show();
     });

@@ -153,7 +153,9 @@ void TOptions_Form::BuildAnalysisPage() {
     for (QSpinBox* bound : {Edit_Validate, Edit_valueTPR}) bound->setSuffix(U(" % F(Cp)"));
     sts_amplNorm = Box(Analysis_Sheet, "sts_amplNorm", "Нормализация данных");
     AdditionalPreference_Button = Named(new QPushButton(U("Дополнительно"), Analysis_Sheet), "AdditionalPreference_Button");
-    AdditionalPreference_Button->setEnabled(false);
+    AdditionalPreference_Button->setEnabled(static_cast<bool>(hooks_.AdditionalPreference));
+    AdditionalPreference_Button->setProperty("lumora_unavailable", !hooks_.AdditionalPreference);
+    connect(AdditionalPreference_Button, &QPushButton::clicked, this, &TOptions_Form::AdditionalPreference_ButtonClick);
     grid->addWidget(Label33, 0, 0, 1, 3);
     grid->addWidget(Label1, 1, 0, 1, 3);
     grid->addWidget(criteria_pcr, 2, 0, 1, 2);
@@ -438,6 +440,23 @@ void TOptions_Form::Change_ButtonClick() {
     const int row = List_Operator->currentRow();
     if (row < 0 || row >= static_cast<int>(lists_.Names.size()) || row >= static_cast<int>(lists_.Folders.size())) return;
     OpenAddOperator(true, row);
+}
+
+void TOptions_Form::AdditionalPreference_ButtonClick() {
+    if (!hooks_.AdditionalPreference) return;
+    // The curve-fit point counts change every analysis: the user confirms first, No by default.
+    const QString question = Text("AdditionalPreference_str",
+                                  "Изменение этих параметров влияет на результаты анализа. Продолжить?");
+    bool yes = false;
+    if (AskAdditional) {
+        yes = AskAdditional(question);
+    } else {
+        QMessageBox box(QMessageBox::Warning, Text("Attention_str", kOptionsAttentionBuiltIn), question,
+                        QMessageBox::Yes | QMessageBox::No, this);
+        box.setDefaultButton(QMessageBox::No);
+        yes = box.exec() == QMessageBox::Yes;
+    }
+    if (yes) hooks_.AdditionalPreference(*this);
 }
 
 void TOptions_Form::Delete_OperatorsClick() {

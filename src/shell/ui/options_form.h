@@ -36,6 +36,9 @@ struct OptionsFormHooks {
     std::function<void()> ApplyInterfaceFont;
     std::function<void()> FormResize;
     std::function<void()> ResizeMainWindow;              // Button_1024_768
+    // The fit-parameter dialog of AdditionalPreference_Button, on this dialog's own controls;
+    // the button stays off without it.
+    std::function<void(class TOptions_Form&)> AdditionalPreference;
     bool RunActive = false;
     int DeviceState = 0;
 };
@@ -91,11 +94,14 @@ public:
     void Font_ButtonClick();
     void Button_1024_768Click();
     void Ok_ButtonClick();
+    void AdditionalPreference_ButtonClick();
 
     // The font dialog, the add-operator dialog and the delete question; tests answer them.
     std::function<std::optional<QFont>(const QFont&)> PickFont;
     std::function<int(TAddOperator_Form&)> RunAddOperatorDialog;
     std::function<bool(const QString& question)> AskDelete;
+    // Answers the warning before the fit-parameter dialog (tests); unset: the message box.
+    std::function<bool(const QString& question)> AskAdditional;
 
     // The font the button shows (the one OK stores).
     QFont ChosenFont() const { return chosenFont_; }
