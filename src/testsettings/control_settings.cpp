@@ -41,10 +41,10 @@ std::optional<std::string> ApplyControlSettings(bool rhd, const ControlSettings&
 }
 
 bool BorderKeyAllowed(char key, const std::string& text) {
-    if ((key >= '0' && key <= '9') || key == kKeyBackspace) return true;
+    if ((key >= '0' && key <= '9') || key == kCellBackspace) return true;
     return key == '.' && text.find('.') == std::string::npos;
 }
 
-bool CountKeyAllowed(char key) { return (key >= '0' && key <= '9') || key == kKeyBackspace; }
+bool CountKeyAllowed(char key) { return (key >= '0' && key <= '9') || key == kCellBackspace; }
 
 }  // namespace lumora

@@ -50,7 +50,7 @@ std::optional<MinBorderState> ClickMinBorder(bool checked, double minBorder) {
     return std::nullopt;
 }
 
-bool MinBorderKeyAllowed(char key) { return (key >= '0' && key <= '9') || key == kKeyBackspace || key == '.'; }
+bool MinBorderKeyAllowed(char key) { return (key >= '0' && key <= '9') || key == kCellBackspace || key == '.'; }
 
 std::optional<std::size_t> ApplyHpv(HpvGrid& grid, const std::vector<PackageRowCells>& rows, const HpvOptions& options,
                                     const FamilyTarget& target) {

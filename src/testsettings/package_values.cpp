@@ -92,7 +92,7 @@ std::string FixedText(double value, int width, int decimals) { return PrintfText
 
 GridKey ValueGridKey(char key, std::string_view text) {
     if (key >= '0' && key <= '9') return {true, key};
-    if (key == kKeyBackspace || key == kKeyEnter) return {true, key};
+    if (key == kCellBackspace || key == kCellEnter) return {true, key};
     if ((key == '.' || key == ',') && text.find('.') == std::string_view::npos) return {true, '.'};
     return {};
 }

@@ -51,8 +51,8 @@ struct GridKey {
     bool Accept = false;
     char Insert = 0;
 };
-inline constexpr char kKeyBackspace = '\b';
-inline constexpr char kKeyEnter = '\r';
+inline constexpr char kCellBackspace = '\b';
+inline constexpr char kCellEnter = '\r';
 GridKey ValueGridKey(char key, std::string_view text);
 
 }  // namespace lumora

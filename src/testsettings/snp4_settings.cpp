@@ -38,8 +38,8 @@ void ReadFlag(const platform::XmlElement& e, const char* attribute, bool& out) {
 
 }  // namespace
 
-Snp4Settings ReadSnp4Settings(std::string_view storedText, int tubes) {
-    Snp4Settings s;
+Snp4Property ReadSnp4Settings(std::string_view storedText, int tubes) {
+    Snp4Property s;
     s.Tmax.assign(static_cast<std::size_t>(std::max(tubes, 0) * kSnp4EntriesPerTube), "-");
     if (TrimText(storedText).empty()) return s;
     const auto text = DecodeBase64(TrimText(storedText));
@@ -71,13 +71,13 @@ Snp4Settings ReadSnp4Settings(std::string_view storedText, int tubes) {
     return s;
 }
 
-void ApplySnp4Defaults(Snp4Settings& s) {
+void ApplySnp4Defaults(Snp4Property& s) {
     if (s.DiffDt == 0.0) s.DiffDt = 1.5;
     if (s.Dt == 0.0) s.Dt = 1.5;
     if (s.Df == 0.0) s.Df = 5.0;
 }
 
-std::string Snp4Document(const Snp4Settings& s) {
+std::string Snp4Document(const Snp4Property& s) {
     platform::XmlDocument doc = platform::XmlDocument::Create("Property_snp4");
     platform::XmlElement root = doc.Root();
     root.Add("Tmax", JoinLinesCrLf(s.Tmax));
@@ -95,7 +95,7 @@ std::string Snp4Document(const Snp4Settings& s) {
     return doc.Serialize("windows-1251");
 }
 
-std::string Snp4StoredText(const Snp4Settings& s) { return EncodeBase64(Snp4Document(s)); }
+std::string Snp4StoredText(const Snp4Property& s) { return EncodeBase64(Snp4Document(s)); }
 
 int Snp4Entry(int tube, int row, int column) { return kSnp4EntriesPerTube * tube + 4 * (row - 1) + (column - 1); }
 
@@ -104,7 +104,7 @@ std::string Snp4CellText(const std::string& entry) {
     return v && *v != 0.0 ? entry : std::string();
 }
 
-std::string EditSnp4Cell(Snp4Settings& s, int tube, int row, int column, const std::string& text) {
+std::string EditSnp4Cell(Snp4Property& s, int tube, int row, int column, const std::string& text) {
     const int entry = Snp4Entry(tube, row, column);
     if (entry < 0 || entry >= static_cast<int>(s.Tmax.size()) || row < 1 || row > 3 || column < 1 || column > 4) return text;
     if (!TrimText(text).empty()) {

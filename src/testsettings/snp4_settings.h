@@ -12,7 +12,7 @@ namespace lumora {
 inline constexpr int kSnp4EntriesPerTube = 12;
 inline constexpr double kSnp4MaxTemperature = 100.0;
 
-struct Snp4Settings {
+struct Snp4Property {
     std::vector<std::string> Tmax;  // 12 entries a tube; "-" means none
     double Dt = 0.0;
     double DiffDt = 0.0;
@@ -26,13 +26,13 @@ struct Snp4Settings {
 // The settings of `tubes` tubes from the stored text: every entry "-", then what the document
 // holds (Tmax lines in entry order, as far as both go; each attribute that reads). A text that
 // is no base64 or no document, or lacks elements, leaves what it does not give at "-" or 0.
-Snp4Settings ReadSnp4Settings(std::string_view storedText, int tubes);
+Snp4Property ReadSnp4Settings(std::string_view storedText, int tubes);
 // Dt, difference dt and df of 0 become 1.5, 1.5 and 5.0 (the dialog's show).
-void ApplySnp4Defaults(Snp4Settings& settings);
+void ApplySnp4Defaults(Snp4Property& settings);
 
 // The document (declaration, encoding windows-1251) and its stored form (base64 of it).
-std::string Snp4Document(const Snp4Settings& settings);
-std::string Snp4StoredText(const Snp4Settings& settings);
+std::string Snp4Document(const Snp4Property& settings);
+std::string Snp4StoredText(const Snp4Property& settings);
 
 // Index of the entry of a grid cell (row 1..3 = I, II, I-II; column 1..4 = channel).
 int Snp4Entry(int tube, int row, int column);
@@ -41,6 +41,6 @@ std::string Snp4CellText(const std::string& entry);
 // A cell edited: a number of 0 or less shows empty and above 100 shows "100", and the entry
 // keeps its text; otherwise (an empty text too) the entry takes the text. Returns the cell's
 // text.
-std::string EditSnp4Cell(Snp4Settings& settings, int tube, int row, int column, const std::string& text);
+std::string EditSnp4Cell(Snp4Property& settings, int tube, int row, int column, const std::string& text);
 
 }  // namespace lumora

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "analysable_run.h"
+#include "app/zentrivo/main_form_settings.h"
 #include "app/main_form_fixture.h"
 #include "platform/registry.h"
 #include "resultfile/load_procedure.h"
@@ -16,6 +17,7 @@
 #include "shell/ui/other_form.h"
 #include "shell/ui/radio_group.h"
 #include "support/test_support.h"
+#include "testsettings/ui/additional_preference_form.h"
 #include "workspace/ui/analysis_pcr.h"
 
 namespace lumora {
@@ -84,6 +86,37 @@ TEST_F(MainFormTest, OptionsOkTakesANewSnapshotAndCancelLeavesItAlone) {
     EXPECT_EQ(form->RunProgram_Button->text(), "Start the program");
     form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
     EXPECT_TRUE(form->close());
+}
+
+TEST_F(MainFormTest, OptionsMoreButtonOpensTheFitParametersWhichTheOptionsOkStores) {
+    auto form = Start({"archive"});
+    const int before = Leng_LinFitting;
+    const int chosen = before == 11 ? 12 : 11;
+    int fitOpened = 0;
+    RunSettingsDialog = [&](QDialog& d) {
+        auto& fit = dynamic_cast<TAdditionalPreference_Form&>(d);
+        fit.show();
+        ++fitOpened;
+        fit.Edit_lf->setValue(chosen);
+        fit.Ok_Button->click();
+        return fit.result();
+    };
+    form->RunOptionsDialog = [chosen](TOptions_Form& dialog) {
+        dialog.show();
+        dialog.AskAdditional = [](const QString&) { return true; };
+        EXPECT_TRUE(dialog.AdditionalPreference_Button->isEnabled());
+        dialog.AdditionalPreference_Button->click();
+        EXPECT_EQ(dialog.leng_linFitting->value(), chosen);
+        dialog.Ok_Button->click();
+        return dialog.result();
+    };
+    form->Item("Options_submenu")->trigger();
+    RunSettingsDialog = nullptr;
+    EXPECT_EQ(fitOpened, 1);
+    EXPECT_EQ(Leng_LinFitting, chosen);
+    Leng_LinFitting = before;  // later cases of this process analyse with the usual fit
+    form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
+    form->close();
 }
 
 TEST_F(MainFormTest, OtherItemShowsTheOneFurtherPreferencesFormWithoutWaiting) {

@@ -29,6 +29,9 @@
 #include "shell/ui/other_form.h"
 #include "support/test_support.h"
 #include "protocol/run_arrays.h"
+#include "app/zentrivo/main_form_settings.h"
+#include "protocol/tube_preferences.h"
+#include "testsettings/ui/parameters_analysis_form.h"
 #include "workspace/ui/analysis_pcr.h"
 #include "workspace/ui/result_grid_view.h"
 #include "workspace/ui/scale_form.h"
@@ -327,6 +330,40 @@ TEST_F(MainFormResults, ApplyingTheProtocolOnTheAnalysisStepReadsTheRunAgainAndA
     form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
     form->close();
     EXPECT_FALSE(std::filesystem::exists(copy));  // temporary files go with the window
+}
+
+TEST_F(MainFormResults, AnalysisParametersAppliedToALoadedRunGoThroughTheTemporaryCopy) {
+    auto form = Start({file_});
+    TAnalysisPCR& frame = *form->AnalysisPCR1;
+    ASSERT_TRUE(test::WaitUntil([&] { return frame.Analysed(); }, 60000));
+    ASSERT_TRUE(frame.Preference_Button->isEnabled());
+    int loads = 0;
+    QObject::connect(&frame, &TAnalysisPCR::LoadFinished, [&](bool ok) { loads += ok ? 1 : 0; });
+    const std::string original = test::ReadFileBytes(file_);
+    int opened = 0;
+    bool apply = false;
+    RunSettingsDialog = [&](QDialog& d) {
+        auto& dialog = dynamic_cast<TParametersAnalysis_Form&>(d);
+        dialog.show();
+        ++opened;
+        dialog.Edit_tv->setValue(17);
+        (apply ? dialog.Ok_Button : dialog.Cancel_Button)->click();
+        return dialog.result();
+    };
+    frame.Preference_Button->click();  // cancelled: nothing saved, nothing loaded
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(loads, 0);
+    apply = true;
+    frame.Preference_Button->click();
+    RunSettingsDialog = nullptr;
+    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(loads, 1);
+    const std::string copy = TempResultPath(MainForm().TempFileBase, MainForm().DeviceType);
+    EXPECT_EQ(MainForm().TempResultFiles, std::vector<std::string>{copy});
+    EXPECT_EQ(test::ReadFileBytes(file_), original);
+    EXPECT_EQ(frame.Data.ResultFileName, file_);
+    form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
+    form->close();
 }
 
 TEST_F(MainFormResults, ProtocolAndAnalysisMenuItemsRunTheFramesHandlers) {

@@ -46,6 +46,16 @@
 #include "shell/ui/add_operator_form.h"
 #include "shell/ui/options_form.h"
 #include "support/test_support.h"
+#include "testsettings/ui/additional_preference_form.h"
+#include "testsettings/ui/biocenose_preference_form.h"
+#include "testsettings/ui/control_preference_forms.h"
+#include "testsettings/ui/edit_comments_form.h"
+#include "testsettings/ui/hla_preference_form.h"
+#include "testsettings/ui/hpv_preference_form.h"
+#include "testsettings/ui/immunity_preference_form.h"
+#include "testsettings/ui/parameters_analysis_form.h"
+#include "testsettings/ui/qp_preference_form.h"
+#include "testsettings/ui/snp4_preference_form.h"
 #include "workspace/ui/scale_form.h"
 
 namespace lumora {
@@ -246,6 +256,17 @@ TEST_F(FormTexts, TheDialogsTheProgramOpens) {
         [] { return std::unique_ptr<QWidget>(new ui::TEditTest_Form(nullptr, ui::EditTestHooks{})); },
         [&] { return std::unique_ptr<QWidget>(new ui::TNewNameTest_Form(testList)); },
         [] { return std::unique_ptr<QWidget>(new ui::TForm_ManagerTests(nullptr, ui::ManagerTestsHooks{})); },
+        [] { return std::unique_ptr<QWidget>(new TParametersAnalysis_Form(nullptr, ParametersContext{})); },
+        [] { return std::unique_ptr<QWidget>(new TAdditionalPreference_Form(nullptr, nullptr, nullptr, nullptr)); },
+        [] { return std::unique_ptr<QWidget>(new TForm_AddGenderPreference()); },
+        [] { return std::unique_ptr<QWidget>(new TForm_AddRhdPreference()); },
+        [] { return std::unique_ptr<QWidget>(new TForm_AddQpPreference()); },
+        [] { return std::unique_ptr<QWidget>(new TForm_AddHpvPreference()); },
+        [] { return std::unique_ptr<QWidget>(new TForm_AddSNP4Preference()); },
+        [] { return std::unique_ptr<QWidget>(new TForm_AddHlaPreference(nullptr, false)); },
+        [] { return std::unique_ptr<QWidget>(new TForm_AddImmunityPreference()); },
+        [] { return std::unique_ptr<QWidget>(new TForm_AddBiocenosePreference()); },
+        [] { return std::unique_ptr<QWidget>(new TForm_EditComments(nullptr, {"default"}, {})); },
     };
     std::vector<ShownText> texts;
     for (const auto& make : makers) {

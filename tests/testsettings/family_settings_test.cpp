@@ -86,8 +86,8 @@ TEST(HlaSettings, ShortNameListsAreFilledForEveryTubeAndStoredWhole) {
     EXPECT_TRUE(editor.Use_Abs);
 }
 
-TEST(Snp4Settings, DocumentRoundTripsThroughTheStoredText) {
-    Snp4Settings s = ReadSnp4Settings("", 2);
+TEST(Snp4Property, DocumentRoundTripsThroughTheStoredText) {
+    Snp4Property s = ReadSnp4Settings("", 2);
     ASSERT_EQ(s.Tmax.size(), 24u);
     ApplySnp4Defaults(s);
     EXPECT_DOUBLE_EQ(s.Dt, 1.5);
@@ -103,7 +103,7 @@ TEST(Snp4Settings, DocumentRoundTripsThroughTheStoredText) {
     EXPECT_NE(doc.find("encoding=\"windows-1251\""), std::string::npos);
     EXPECT_NE(doc.find("<Property_snp4>"), std::string::npos);
 
-    const Snp4Settings back = ReadSnp4Settings(stored, 2);
+    const Snp4Property back = ReadSnp4Settings(stored, 2);
     EXPECT_EQ(back.Tmax, s.Tmax);
     EXPECT_DOUBLE_EQ(back.Ic, 31.25);
     EXPECT_DOUBLE_EQ(back.Dt, 1.5);
@@ -114,22 +114,22 @@ TEST(Snp4Settings, DocumentRoundTripsThroughTheStoredText) {
     EXPECT_EQ(Snp4StoredText(back), stored);
 
     // A text for one tube fills tube 0 and leaves the second at "-".
-    Snp4Settings one = ReadSnp4Settings("", 1);
+    Snp4Property one = ReadSnp4Settings("", 1);
     one.Tmax[0] = "61";
-    const Snp4Settings two = ReadSnp4Settings(Snp4StoredText(one), 2);
+    const Snp4Property two = ReadSnp4Settings(Snp4StoredText(one), 2);
     EXPECT_EQ(two.Tmax[0], "61");
     EXPECT_EQ(two.Tmax[12], "-");
     EXPECT_EQ(Snp4CellText("0"), "");
     EXPECT_EQ(Snp4CellText("-"), "");
 }
 
-TEST(Snp4Settings, DamagedOrHostileTextsOpenEmpty) {
+TEST(Snp4Property, DamagedOrHostileTextsOpenEmpty) {
     const std::string entity =
         "<?xml version=\"1.0\"?><!DOCTYPE p [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
         "<Property_snp4><Tmax>&x;</Tmax><MC_df mc_df=\"7\"/></Property_snp4>";
     for (const std::string& text : {std::string("not base64 !!"), EncodeBase64("<Property_snp4><Tmax>"),
                                     EncodeBase64("<Other/>"), EncodeBase64(entity)}) {
-        const Snp4Settings s = ReadSnp4Settings(text, 1);
+        const Snp4Property s = ReadSnp4Settings(text, 1);
         ASSERT_EQ(s.Tmax.size(), 12u);
         for (const auto& e : s.Tmax) EXPECT_EQ(e.find("root"), std::string::npos);
     }

@@ -5,10 +5,14 @@
 #include "shell/main_state.h"
 #include "shell/text_lines.h"
 #include "testdefs/report_library.h"
+#include "testdefs/test_kinds.h"
 #include "testsettings/report_setup.h"
 #include "testsettings/settings_kinds.h"
+#include "testsettings/ui/biocenose_preference_form.h"
 #include "testsettings/ui/control_preference_forms.h"
+#include "testsettings/ui/hla_preference_form.h"
 #include "testsettings/ui/hpv_preference_form.h"
+#include "testsettings/ui/immunity_preference_form.h"
 #include "testsettings/ui/qp_preference_form.h"
 #include "testsettings/ui/snp4_preference_form.h"
 
@@ -62,6 +66,44 @@ bool OpenHeldFamilyDialog(const FamilyOpening& o) {
             dialog.Target = target;
             dialog.Input = QpInputOf(held);
             dialog.ViewLog = held.Quality.QualityPackage_viewLog;
+            Run(o, dialog);
+            return true;
+        }
+        case FamilyDialog::Biocenose: {
+            TForm_AddBiocenosePreference dialog(o.Parent);
+            dialog.Tag = FamilyTag::Parameters;
+            dialog.TestIndex = o.TestIndex;
+            dialog.Target = target;
+            dialog.Settings = BiocenoseFromHeld(*o.Test, *o.Held, o.DefaultText.toStdString());
+            Run(o, dialog);
+            return true;
+        }
+        case FamilyDialog::Hla: {
+            TForm_AddHlaPreference dialog(o.Parent, o.ReportLib == nullptr, o.ReportLib);
+            dialog.Tag = FamilyTag::Parameters;
+            dialog.TestIndex = o.TestIndex;
+            dialog.Target = target;
+            // The melting values come from the held copies, the report settings from the test.
+            dialog.Input = HlaInputOf(held);
+            dialog.Input.TubeNames = o.Test->Hla.Tube_Names;
+            dialog.Input.ReportSettings = o.Test->reportSettings;
+            dialog.Input.ReportProgramName = o.Test->progName;
+            dialog.Input.ReportTestName = o.Test->Name_Test;
+            if (o.Test->Type_Analysis == TestKind::Hla) dialog.ShowReportPageOnly();
+            const int result = Run(o, dialog);
+            // The report settings reach the test at once, not through the held copies.
+            if (result == QDialog::Accepted && !TrimText(dialog.ReportSettingsText).empty())
+                o.Test->reportSettings = dialog.ReportSettingsText;
+            return true;
+        }
+        case FamilyDialog::Immunity: {
+            TForm_AddImmunityPreference dialog(o.Parent);
+            dialog.Tag = FamilyTag::Parameters;
+            dialog.TestIndex = o.TestIndex;
+            dialog.Target = target;
+            dialog.Input = ImmunityInputOf(held);
+            dialog.Input.Package.TubeNames = o.Test->Immunity.Tube_Names;
+            dialog.Input.Package.TubeCount = o.Test->Immunity.Count_tubes;
             Run(o, dialog);
             return true;
         }

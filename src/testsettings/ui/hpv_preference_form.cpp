@@ -176,10 +176,7 @@ void TForm_AddHpvPreference::Ok_ButtonClick() {
     FamilyTarget target = Target;
     target.Tag = Tag;
     if (const auto bad = ApplyHpv(grid_, ui::PackageGridRows(Grid, 2), options_, target)) {
-        QMessageBox::warning(this, Q(MainForm().Messages.Attention_str),
-                             ui::SettingsText(nullptr, "ValueNotNumber_str", "Значение не является числом."));
-        PageControl1->setCurrentIndex(0);
-        Grid->setCurrentCell(static_cast<int>(*bad), 2);
+        ui::RefuseCell(this, Grid, static_cast<int>(*bad), 2);
         return;
     }
     accept();

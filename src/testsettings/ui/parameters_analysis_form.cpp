@@ -26,14 +26,6 @@ namespace {
 QString U(const char* text) { return QString::fromUtf8(text); }
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
-QLineEdit* Edit(QWidget* parent, const char* name, ui::EditKeyRule rule, QWidget* enterFocus) {
-    auto* edit = ui::Named(new QLineEdit(parent), name);
-    ui::SetEditKeyRule(edit, std::move(rule), enterFocus);
-    ui::NoContextMenu(edit);
-    edit->setMaximumWidth(80);
-    return edit;
-}
-
 // The level and scale edits: the system's decimal separator once, never the other one.
 ui::EditKey SystemSeparatorKey(char key, const std::string& text) {
     if ((key >= '0' && key <= '9') || key == '\b') return {true, 0};
@@ -148,8 +140,8 @@ void TParametersAnalysis_Form::BuildLevelsPage() {
         down = ui::Named(new QToolButton(page), downName);
         down->setArrowType(Qt::DownArrow);
     };
-    Edit_Level1 = Edit(page, "Edit_Level1", SystemSeparatorKey, Ok_Button);
-    Edit_Level2 = Edit(page, "Edit_Level2", SystemSeparatorKey, Ok_Button);
+    Edit_Level1 = ui::NumberEdit(page, "Edit_Level1", SystemSeparatorKey, Ok_Button);
+    Edit_Level2 = ui::NumberEdit(page, "Edit_Level2", SystemSeparatorKey, Ok_Button);
     arrows(UpDown_Level1Up, UpDown_Level1Down, "UpDown_Level1Up", "UpDown_Level1Down");
     arrows(UpDown_Level2Up, UpDown_Level2Down, "UpDown_Level2Up", "UpDown_Level2Down");
     grid->addWidget(ui::NamedLabel(page, "Label_Level1", "Гетерозигота:"), 0, 0);
@@ -202,9 +194,9 @@ void TParametersAnalysis_Form::BuildMeltingPage() {
     auto* c = new QGridLayout(Coefficient_Tab);
     Use_Difference = ui::NamedCheckBox(Coefficient_Tab, "Use_Difference", "анализ по dT");
     Use_Abs = ui::NamedCheckBox(Coefficient_Tab, "Use_Abs", "анализ по абсолютной кривой");
-    Edit_dt = Edit(Coefficient_Tab, "Edit_dt", ui::PointNumberKey, Cancel_Button);
-    Edit_diffdt = Edit(Coefficient_Tab, "Edit_diffdt", ui::PointNumberKey, Cancel_Button);
-    Edit_df = Edit(Coefficient_Tab, "Edit_df", ui::PointNumberKey, Cancel_Button);
+    Edit_dt = ui::NumberEdit(Coefficient_Tab, "Edit_dt", ui::PointNumberKey, Cancel_Button);
+    Edit_diffdt = ui::NumberEdit(Coefficient_Tab, "Edit_diffdt", ui::PointNumberKey, Cancel_Button);
+    Edit_df = ui::NumberEdit(Coefficient_Tab, "Edit_df", ui::PointNumberKey, Cancel_Button);
     Label43 = ui::NamedLabel(Coefficient_Tab, "Label43", "dt,°C");
     Label10 = ui::NamedLabel(Coefficient_Tab, "Label10", "dt,°C");
     c->addWidget(Use_Abs, 0, 0);
@@ -222,7 +214,7 @@ void TParametersAnalysis_Form::BuildMeltingPage() {
     Cp_Tab = ui::Named(new QWidget, "Cp_Tab");
     auto* cp = new QGridLayout(Cp_Tab);
     Box_IC = ui::Named(new QComboBox(Cp_Tab), "Box_IC");
-    Edit_Cp_melting = Edit(Cp_Tab, "Edit_Cp_melting", ui::PointNumberKey, Cancel_Button);
+    Edit_Cp_melting = ui::NumberEdit(Cp_Tab, "Edit_Cp_melting", ui::PointNumberKey, Cancel_Button);
     cp->addWidget(ui::NamedLabel(Cp_Tab, "Label_IC", "Внутренний контроль:"), 0, 0);
     cp->addWidget(Box_IC, 0, 1);
     cp->addWidget(ui::NamedLabel(Cp_Tab, "Label_Cp", "Cp:"), 1, 0);
@@ -232,11 +224,11 @@ void TParametersAnalysis_Form::BuildMeltingPage() {
 
     MCauto = ui::Named(new QWidget, "MCauto");
     auto* a = new QGridLayout(MCauto);
-    P_coef = Edit(MCauto, "P_coef", ui::PointNumberKey, Cancel_Button);
-    Q_coef = Edit(MCauto, "Q_coef", ui::PointNumberKey, Cancel_Button);
-    a_coef = Edit(MCauto, "a_coef", NoSeparatorKey, Cancel_Button);
-    b_coef = Edit(MCauto, "b_coef", NoSeparatorKey, Cancel_Button);
-    c_coef = Edit(MCauto, "c_coef", NoSeparatorKey, Cancel_Button);
+    P_coef = ui::NumberEdit(MCauto, "P_coef", ui::PointNumberKey, Cancel_Button);
+    Q_coef = ui::NumberEdit(MCauto, "Q_coef", ui::PointNumberKey, Cancel_Button);
+    a_coef = ui::NumberEdit(MCauto, "a_coef", NoSeparatorKey, Cancel_Button);
+    b_coef = ui::NumberEdit(MCauto, "b_coef", NoSeparatorKey, Cancel_Button);
+    c_coef = ui::NumberEdit(MCauto, "c_coef", NoSeparatorKey, Cancel_Button);
     Validity_II = ui::NamedCheckBox(MCauto, "Validity_II", "Критерий достоверности II:");
     MCauto_channel = ui::Named(new QComboBox(MCauto), "MCauto_channel");
     ui::MakeChannelBox(MCauto_channel, {"Fam", "Hex", "Rox", "Cy5", "Cy5.5"}, 4);
@@ -270,9 +262,9 @@ void TParametersAnalysis_Form::BuildMeltingPage() {
 
     Standart_Tab = ui::Named(new QWidget, "Standart_Tab");
     auto* s = new QGridLayout(Standart_Tab);
-    P_st = Edit(Standart_Tab, "P_st", ui::PointNumberKey, Cancel_Button);
-    Q_st = Edit(Standart_Tab, "Q_st", ui::PointNumberKey, Cancel_Button);
-    R_st = Edit(Standart_Tab, "R_st", ui::PointNumberKey, Cancel_Button);
+    P_st = ui::NumberEdit(Standart_Tab, "P_st", ui::PointNumberKey, Cancel_Button);
+    Q_st = ui::NumberEdit(Standart_Tab, "Q_st", ui::PointNumberKey, Cancel_Button);
+    R_st = ui::NumberEdit(Standart_Tab, "R_st", ui::PointNumberKey, Cancel_Button);
     Fam_channel = ui::NamedCheckBox(Standart_Tab, "Fam_channel", "Fam");
     Hex_channel = ui::NamedCheckBox(Standart_Tab, "Hex_channel", "Hex");
     Standart_Open = ui::NamedButton(Standart_Tab, "Standart_Open", "Стандарты...");
@@ -319,9 +311,9 @@ void TParametersAnalysis_Form::BuildMeltingPage() {
 void TParametersAnalysis_Form::BuildBiocenosePage() {
     auto* page = ui::Named(new QWidget, "Biocenose_Tab");
     auto* g = new QGridLayout(page);
-    Edit_Max = Edit(page, "Edit_Max", SystemSeparatorKey, nullptr);
-    Edit_min0 = Edit(page, "Edit_min0", SystemSeparatorKey, nullptr);
-    Edit_Level = Edit(page, "Edit_Level", SystemSeparatorKey, nullptr);
+    Edit_Max = ui::NumberEdit(page, "Edit_Max", SystemSeparatorKey, nullptr);
+    Edit_min0 = ui::NumberEdit(page, "Edit_min0", SystemSeparatorKey, nullptr);
+    Edit_Level = ui::NumberEdit(page, "Edit_Level", SystemSeparatorKey, nullptr);
     Check_Level = ui::NamedCheckBox(page, "Check_Level", "Бакмасса:");
     Check_Level->hide();
     max = ui::Named(new ui::RadioGroup(page), "max");
@@ -493,14 +485,7 @@ void TParametersAnalysis_Form::UpDown_LevelClick(int level, bool up) {
 }
 
 void TParametersAnalysis_Form::Use_Click(bool abs) {
-    // At least one of the two curves stays in use.
-    QCheckBox* clicked = abs ? Use_Abs : Use_Difference;
-    QCheckBox* other = abs ? Use_Difference : Use_Abs;
-    if (!clicked->isChecked() && !other->isChecked()) other->setChecked(true);
-    Edit_dt->setEnabled(Use_Abs->isChecked());
-    Label43->setEnabled(Use_Abs->isChecked());
-    Edit_diffdt->setEnabled(Use_Difference->isChecked());
-    Label10->setEnabled(Use_Difference->isChecked());
+    ui::KeepOneCurve(abs ? Use_Abs : Use_Difference, Use_Abs, Use_Difference, Edit_dt, Label43, Edit_diffdt, Label10);
 }
 
 void TParametersAnalysis_Form::Box_ICCloseUp() {

@@ -51,9 +51,7 @@ void TForm_AddQpPreference::View_LgClick() {
 void TForm_AddQpPreference::Ok_ButtonClick() {
     // The cells are written back also while the lg parameters are off.
     if (const auto bad = ReadPackageRows(grid_, ui::PackageGridRows(Grid, 3), 3)) {
-        QMessageBox::warning(this, QString::fromStdString(MainForm().Messages.Attention_str),
-                             ui::SettingsText(nullptr, "ValueNotNumber_str", "Значение не является числом."));
-        Grid->setCurrentCell(static_cast<int>(*bad), 2);
+        ui::RefuseCell(this, Grid, static_cast<int>(*bad), 2);
         return;
     }
     FamilyTarget target = Target;

@@ -2,6 +2,8 @@
 
 #include <QEvent>
 #include <QKeyEvent>
+#include <QMessageBox>
+#include <QTabWidget>
 
 #include "shell/language_file.h"
 #include "shell/main_state.h"
@@ -79,6 +81,33 @@ QWidget* KeyRuleDelegate::createEditor(QWidget* parent, const QStyleOptionViewIt
 EditKey ValueCellKey(char key, const std::string& text) {
     const GridKey k = ValueGridKey(key, text);
     return {k.Accept, k.Insert};
+}
+
+QLineEdit* NumberEdit(QWidget* parent, const char* name, EditKeyRule rule, QWidget* enterFocus) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    SetEditKeyRule(edit, std::move(rule), enterFocus);
+    NoContextMenu(edit);
+    edit->setMaximumWidth(80);
+    return edit;
+}
+
+void KeepOneCurve(QCheckBox* clicked, QCheckBox* abs, QCheckBox* difference, QWidget* absEdit, QWidget* absLabel,
+                  QWidget* differenceEdit, QWidget* differenceLabel) {
+    QCheckBox* other = clicked == abs ? difference : abs;
+    if (!clicked->isChecked() && !other->isChecked()) other->setChecked(true);
+    for (QWidget* w : {absEdit, absLabel}) w->setEnabled(abs->isChecked());
+    for (QWidget* w : {differenceEdit, differenceLabel}) w->setEnabled(difference->isChecked());
+}
+
+void RefuseCell(QWidget* form, QTableWidget* grid, int row, int column) {
+    QMessageBox::warning(form, QString::fromStdString(MainForm().Messages.Attention_str),
+                         SettingsText(nullptr, "ValueNotNumber_str", "Значение не является числом."));
+    for (QWidget* w = grid->parentWidget(); w; w = w->parentWidget())
+        if (auto* pages = qobject_cast<QTabWidget*>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr))
+            if (pages->indexOf(w) >= 0) pages->setCurrentWidget(w);
+    grid->setCurrentCell(row, column);
+    grid->setFocus();
 }
 
 QHBoxLayout* ButtonRow(QPushButton* apply, QPushButton* cancel) {

@@ -3,7 +3,9 @@
 // context menu, and the form's font and caption taken from the settings on show.
 #pragma once
 
+#include <QCheckBox>
 #include <QHBoxLayout>
+#include <QTableWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QObject>
@@ -32,6 +34,18 @@ void SetEditKeyRule(QLineEdit* edit, EditKeyRule rule, QWidget* enterFocus = nul
 EditKey PointNumberKey(char key, const std::string& text);
 // Digits and Backspace only.
 EditKey DigitKey(char key, const std::string& text);
+
+// A number edit of the settings dialogs: the key rule, no context menu, Enter to `enterFocus`.
+QLineEdit* NumberEdit(QWidget* parent, const char* name, EditKeyRule rule, QWidget* enterFocus);
+
+// The two curve boxes of the melting settings (absolute curve, difference curve): unchecking
+// one while the other is off checks the other, so one stays in use; each enables its edit and
+// its label.
+void KeepOneCurve(QCheckBox* clicked, QCheckBox* abs, QCheckBox* difference, QWidget* absEdit, QWidget* absLabel,
+                  QWidget* differenceEdit, QWidget* differenceLabel);
+
+// A grid cell that is no number: the message, the page of the grid and the cell made current.
+void RefuseCell(QWidget* form, QTableWidget* grid, int row, int column);
 
 // The dialog's button row: the two buttons at its right end.
 QHBoxLayout* ButtonRow(QPushButton* apply, QPushButton* cancel);

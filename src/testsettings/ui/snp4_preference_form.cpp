@@ -19,14 +19,6 @@ namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
-QLineEdit* StepEdit(QWidget* parent, const char* name, QWidget* enterFocus) {
-    auto* edit = ui::Named(new QLineEdit(parent), name);
-    ui::SetEditKeyRule(edit, ui::PointNumberKey, enterFocus);
-    ui::NoContextMenu(edit);
-    edit->setMaximumWidth(80);
-    return edit;
-}
-
 }  // namespace
 
 TForm_AddSNP4Preference::TForm_AddSNP4Preference(QWidget* parent) : QDialog(parent) {
@@ -55,10 +47,10 @@ TForm_AddSNP4Preference::TForm_AddSNP4Preference(QWidget* parent) : QDialog(pare
     Use_Difference = ui::NamedCheckBox(Coefficient_Tab, "Use_Difference", "анализ по dT");
     Use_Abs = ui::NamedCheckBox(Coefficient_Tab, "Use_Abs", "анализ по абсолютной кривой");
     Use_IC = ui::NamedCheckBox(Coefficient_Tab, "Use_IC", "внутренний контроль");
-    Edit_dt = StepEdit(Coefficient_Tab, "Edit_dt", Cancel_Button);
-    Edit_diffdt = StepEdit(Coefficient_Tab, "Edit_diffdt", Cancel_Button);
-    Edit_df = StepEdit(Coefficient_Tab, "Edit_df", Cancel_Button);
-    Edit_ic = StepEdit(Coefficient_Tab, "Edit_ic", Cancel_Button);
+    Edit_dt = ui::NumberEdit(Coefficient_Tab, "Edit_dt", ui::PointNumberKey, Cancel_Button);
+    Edit_diffdt = ui::NumberEdit(Coefficient_Tab, "Edit_diffdt", ui::PointNumberKey, Cancel_Button);
+    Edit_df = ui::NumberEdit(Coefficient_Tab, "Edit_df", ui::PointNumberKey, Cancel_Button);
+    Edit_ic = ui::NumberEdit(Coefficient_Tab, "Edit_ic", ui::PointNumberKey, Cancel_Button);
     Label43 = ui::NamedLabel(Coefficient_Tab, "Label43", "dt,°C");
     Label1 = ui::NamedLabel(Coefficient_Tab, "Label1", "dt,°C");
     Label_df = ui::NamedLabel(Coefficient_Tab, "Label_df", "df");
@@ -149,15 +141,9 @@ void TForm_AddSNP4Preference::CellEdited(QTableWidgetItem* item) {
 }
 
 void TForm_AddSNP4Preference::UseClick(QCheckBox* box) {
-    // At least one of the two curves stays in use.
-    QCheckBox* other = box == Use_Abs ? Use_Difference : Use_Abs;
-    if (!box->isChecked() && !other->isChecked()) other->setChecked(true);
+    ui::KeepOneCurve(box, Use_Abs, Use_Difference, Edit_dt, Label43, Edit_diffdt, Label1);
     settings_.UseAbs = Use_Abs->isChecked();
     settings_.UseDifference = Use_Difference->isChecked();
-    Edit_dt->setEnabled(settings_.UseAbs);
-    Label43->setEnabled(settings_.UseAbs);
-    Edit_diffdt->setEnabled(settings_.UseDifference);
-    Label1->setEnabled(settings_.UseDifference);
 }
 
 void TForm_AddSNP4Preference::Apply_ButtonClick() {

@@ -41,7 +41,7 @@ public:
     QLabel *Label43, *Label1, *Label_df;
     QPushButton *Apply_Button, *Cancel_Button;
 
-    const Snp4Settings& Settings() const { return settings_; }
+    const Snp4Property& Settings() const { return settings_; }
     void Box_tubeCloseUp();
     void Apply_ButtonClick();
 
@@ -51,7 +51,7 @@ protected:
 private:
     void CellEdited(QTableWidgetItem* item);
     void UseClick(QCheckBox* box);
-    Snp4Settings settings_;
+    Snp4Property settings_;
     bool filling_ = false;
 };
 

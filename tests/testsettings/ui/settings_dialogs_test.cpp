@@ -3,16 +3,24 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTest>
+#include <QRadioButton>
 #include <QTimer>
+
+#include <cmath>
 
 #include "shell/number_format.h"
 #include "shell/preferences.h"
 #include "shell/ui/options_form.h"
+#include "shell/ui/radio_group.h"
 #include "support/test_support.h"
 #include "testdefs/test_kinds.h"
 #include "testsettings/ui/additional_preference_form.h"
+#include "testsettings/ui/biocenose_preference_form.h"
 #include "testsettings/ui/control_preference_forms.h"
+#include "testsettings/ui/edit_comments_form.h"
+#include "testsettings/ui/hla_preference_form.h"
 #include "testsettings/ui/hpv_preference_form.h"
+#include "testsettings/ui/immunity_preference_form.h"
 #include "testsettings/ui/parameters_analysis_form.h"
 #include "testsettings/ui/qp_preference_form.h"
 #include "testsettings/ui/snp4_preference_form.h"
@@ -265,7 +273,7 @@ TEST_F(SettingsDialogs, Snp4CellsKeepTheirRangeAndApplyStoresTheDocument) {
     dialog.Edit_ic->setText("31.5");
     QTest::mouseClick(dialog.Apply_Button, Qt::LeftButton);
     ASSERT_TRUE(dialog.Applied);
-    const Snp4Settings stored = ReadSnp4Settings(t.CpAllMy.Property, 2);
+    const Snp4Property stored = ReadSnp4Settings(t.CpAllMy.Property, 2);
     ASSERT_EQ(stored.Tmax.size(), 24u);
     EXPECT_EQ(stored.Tmax[static_cast<std::size_t>(Snp4Entry(1, 1, 1))], "-");
     EXPECT_EQ(stored.Tmax[static_cast<std::size_t>(Snp4Entry(1, 3, 4))], "63.5");
@@ -308,6 +316,190 @@ TEST_F(SettingsDialogs, HpvTypesOfFixedTargetsCannotChangeAndTheLevelSwitchGives
     EXPECT_EQ(t.Hpv.HPV_Ni_Param, " 0.0; 0.0; 1.2; 0.0;");
     EXPECT_DOUBLE_EQ(t.Hpv.Min_Border, 3.0);
     EXPECT_EQ(t.Hpv.Coef_Norm, 3);
+}
+
+TEST_F(SettingsDialogs, ImmunityBarsKeepTheirOrderAndApplyWritesBandsAndColours) {
+    TEST_INFO t;
+    t.Immunity.Count_tubes = 1;
+    t.Immunity.Tube_Names = "B2M;TLR4\r\n";
+    std::string borders;
+    for (int i = 0; i < 15; ++i) borders += i == 4 ? "1;" : "0;";
+    t.Immunity.ImmunityPackage_border = borders;
+    TForm_AddImmunityPreference dialog;
+    dialog.Tag = FamilyTag::Editor;
+    dialog.Target = {FamilyTag::Editor, &t, nullptr};
+    dialog.Input = ImmunityInputOf(t);
+    dialog.show();
+    dialog.PageControl1->setCurrentIndex(1);
+    EXPECT_FALSE(dialog.TrackBar[1]->isVisible());  // B2M: one bar, two colours
+    EXPECT_TRUE(dialog.PaintBox[1]->isVisible());
+    EXPECT_FALSE(dialog.PaintBox[2]->isVisible());
+    dialog.CommentsBox_Border->setCurrentIndex(2);
+    emit dialog.CommentsBox_Border->activated(2);
+    EXPECT_TRUE(dialog.TrackBar[2]->isVisible());
+    EXPECT_EQ(dialog.TrackBar[1]->value(), 5660);
+    dialog.TrackBar[0]->setValue(7000);
+    EXPECT_EQ(dialog.TrackBar[1]->value(), 7000);
+    EXPECT_EQ(dialog.TrackBar[2]->value(), 7000);
+    ui::ChooseColour = [](int32_t) { return std::optional<int32_t>(0x0000FF); };
+    QTest::mouseClick(dialog.PaintBox[3], Qt::LeftButton);
+    ui::ChooseColour = nullptr;
+    QTest::mouseClick(dialog.Ok_Button, Qt::LeftButton);
+    const ImmunityBands stored = ReadImmunityBands(t.Immunity.ImmunityPackage_border, t.Immunity.ImmunityPackage_borderColor);
+    EXPECT_DOUBLE_EQ(stored.Borders[3], stored.Borders[5]);
+    EXPECT_GT(stored.Borders[3], 1.0);
+    EXPECT_EQ(stored.Colors[8], 0x0000FF);  // the fourth colour of the first ratio indicator
+    EXPECT_EQ(stored.Colors[7], kWhite);
+    EXPECT_EQ(t.Immunity.ImmunityPackage_Ni_Param, " 0.0; 0.0; 0.0; 0.0;");
+}
+
+TEST_F(SettingsDialogs, HlaListsCoverEveryTubeAndACellRewritesItsTubeLine) {
+    TEST_INFO t;
+    t.Hla.Tube_Names = "A;B\r\nC;D\r\nE\r\nF\r\n";
+    t.Hla.HLA_MC_Names = "a;b;c;~~d;e;f;~~";
+    t.Hla.HLA_MC = "60 61 62 ;70 71 72 ;-;-;~~";
+    t.MCurve_df = 5.27;
+    TForm_AddHlaPreference dialog(nullptr, false);
+    dialog.Tag = FamilyTag::Editor;
+    dialog.Target = {FamilyTag::Editor, &t, nullptr};
+    dialog.Input = HlaInputOf(t);
+    dialog.show();
+    ASSERT_EQ(dialog.Box_tube->count(), 4);
+    EXPECT_EQ(dialog.Polimorfizm_Grid->item(1, 2)->text(), "71.0");
+    EXPECT_EQ(dialog.Edit_dt->text(), "1.5");
+    dialog.Polimorfizm_Grid->item(0, 2)->setText("37.5");
+    QTest::mouseClick(dialog.Preference, Qt::LeftButton);  // no report library: nothing happens
+    QTest::mouseClick(dialog.Apply_Button, Qt::LeftButton);
+    ASSERT_TRUE(dialog.Applied);
+    EXPECT_EQ(t.Hla.HLA_MC, "60.0 61.0 62.0 ;37.5 71.0 72.0 ;-;-;~~-;-;-;-;~~-;-;-;-;~~-;-;-;-;~~");
+    EXPECT_EQ(t.Hla.HLA_MC_Names, "a;b;c;~~d;e;f;~~;;;~~;;;~~");
+    EXPECT_DOUBLE_EQ(t.MCurve_df, 5.3);
+    EXPECT_DOUBLE_EQ(t.MCurve_dt, 1.5);
+}
+
+TEST_INFO BiocenoseTest() {
+    TEST_INFO t;
+    t.Type_Analysis = TestKind::Biocenose;
+    t.Names_Biocenose = "Total\r\nKBM\r\nL\r\nX\r\nFifth\r\nSixth\r\nSeventh\r\n";
+    t.Names_Comments = "first\r\nsecond";
+    t.Index_Biocenose[0] = 0x00000201;  // tube 0: Total (channel 0), KBM (channel 1)
+    t.Index_Biocenose[1] = 0x00070605;  // tube 1: Fifth, Sixth, Seventh
+    t.Index_Comments[1] = 0x00020100;
+    t.Biocenose.coef_validity = 1.5;
+    return t;
+}
+
+TEST_F(SettingsDialogs, BiocenosisDialogEditsValuesTypesAndCommentsAndAsksBeforeWriting) {
+    tests[0] = BiocenoseTest();
+    HeldSettings held = HoldSettings(tests[0]);
+    TForm_AddBiocenosePreference dialog;
+    dialog.Tag = FamilyTag::Parameters;
+    dialog.Target = {FamilyTag::Parameters, nullptr, &held};
+    dialog.Settings = BiocenoseFromHeld(tests[0], held, "default");
+    bool confirm = false;
+    dialog.AskApply = [&](const QString&) { return confirm; };
+    dialog.show();
+    ASSERT_EQ(dialog.Grid->rowCount(), 5);
+    EXPECT_EQ(dialog.Grid->item(3, 0)->text(), "2(2)");
+    dialog.Grid->item(3, 2)->setText("1,5");
+    EXPECT_EQ(dialog.Grid->item(3, 2)->text(), " 1.5");
+    EXPECT_FALSE(dialog.Grid->item(3, 5)->flags() & Qt::ItemIsEditable);  // female kit
+
+    dialog.Page_AddParam->setCurrentWidget(dialog.TypeAnalysis_Sheet);
+    auto click = [](QTableWidget* grid, int row, int column) {
+        const QRect cell = grid->visualItemRect(grid->item(row, column));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    };
+    click(dialog.Grid_TypeAnalysis, 3, 4);  // Sixth: free
+    click(dialog.Grid_TypeAnalysis, 2, 4);  // Fifth: fixed
+    EXPECT_EQ(dialog.Settings.TargetType[24 + 1], 2);
+    EXPECT_EQ(dialog.Settings.TargetType[1], 0);
+
+    dialog.Page_AddParam->setCurrentWidget(dialog.Comments_Sheet);
+    EXPECT_EQ(dialog.Grid_Comments->item(3, 2)->text(), "first");
+    click(dialog.Grid_Comments, 0, 2);  // Total takes no comment
+    EXPECT_FALSE(dialog.Comments_Box->isVisible());
+    click(dialog.Grid_Comments, 2, 2);  // Fifth takes one
+    ASSERT_TRUE(dialog.Comments_Box->isVisible());
+    dialog.Comments_Box->setCurrentIndex(2);
+    emit dialog.Comments_Box->activated(2);
+    EXPECT_EQ(dialog.Grid_Comments->item(2, 2)->text(), "second");
+
+    QTest::mouseClick(dialog.Ok_Button, Qt::LeftButton);  // declined: nothing written, still open
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_DOUBLE_EQ(held.Test.Biocenose.Biocenose_Ni_Param[25], 0.0);
+    confirm = true;
+    QTest::mouseClick(dialog.Ok_Button, Qt::LeftButton);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_DOUBLE_EQ(held.Test.Biocenose.Biocenose_Ni_Param[25], 1.5);
+    EXPECT_EQ(held.BiocenoseComments, (std::vector<int>{0, 0, 2, 1, 2}));
+    EXPECT_DOUBLE_EQ(held.Test.Biocenose.coef_validity, 1.5);
+    // Only the analysis-parameters dialog's Apply reaches the test.
+    EXPECT_EQ(tests[0].Index_Comments[1], 0x00020100);
+    WriteHeldSettings(held, TestKind::Biocenose, tests[0]);
+    EXPECT_EQ(tests[0].Index_Comments[1], 0x00020102);
+}
+
+TEST_F(SettingsDialogs, CommentEditorRenumbersTheTargetsOnlyWhenApplied) {
+    TEST_INFO t = BiocenoseTest();
+    TForm_AddBiocenosePreference dialog;
+    dialog.Tag = FamilyTag::Editor;
+    dialog.Target = {FamilyTag::Editor, &t, nullptr};
+    dialog.Settings = BiocenoseFromEditor(t, {"Total", "KBM", "", "", "Fifth", "Sixth", "Seventh", ""}, "default");
+    dialog.AskApply = [](const QString&) { return true; };
+    ASSERT_EQ(dialog.Settings.Rows[3].Comment, 1);
+    for (bool apply : {false, true}) {
+        dialog.RunCommentsEditor = [apply](TForm_EditComments& editor) {
+            editor.AskDelete = [](const QString&) { return true; };
+            editor.show();
+            editor.Grid->setCurrentCell(1, 0);
+            QTest::mouseClick(editor.Button_Delete, Qt::LeftButton);
+            QTest::mouseClick(editor.Button_Insert, Qt::LeftButton);
+            QTest::keyClicks(editor.Edit_Comments, "new");
+            QTest::mouseClick(apply ? editor.Button_ok : editor.Button_Cancel, Qt::LeftButton);
+            return editor.result();
+        };
+        dialog.show();
+        dialog.Edit_CommentsClick();
+    }
+    EXPECT_EQ(dialog.Settings.Comments, (std::vector<std::string>{"default", "second", "new"}));
+    EXPECT_EQ(dialog.Settings.Rows[3].Comment, 0);  // pointed at the deleted comment
+    EXPECT_EQ(dialog.Settings.Rows[4].Comment, 1);  // followed its comment down
+    QTest::mouseClick(dialog.Ok_Button, Qt::LeftButton);
+    EXPECT_EQ(t.Names_Comments, "second\r\nnew");
+    EXPECT_EQ(t.Index_Comments[1], 0x00010000);
+}
+
+TEST_F(SettingsDialogs, ColourBandPageStoresBordersAndShowsTheScalesControls) {
+    TEST_INFO t = BiocenoseTest();
+    t.Biocenose.Borders[0][0] = -1.0;
+    t.Biocenose.Borders[0][1] = -0.5;
+    t.Biocenose.Borders[0][2] = 0.0;
+    TForm_AddBiocenosePreference dialog;
+    dialog.Tag = FamilyTag::Editor;
+    dialog.Target = {FamilyTag::Editor, &t, nullptr};
+    dialog.Settings = BiocenoseFromEditor(t, {}, "default");
+    dialog.AskApply = [](const QString&) { return true; };
+    dialog.show();
+    dialog.Page_AddParam->setCurrentWidget(dialog.ColorBorder_TabSheet);
+    EXPECT_EQ(dialog.TrackBar[0]->value(), 1000);
+    EXPECT_EQ(dialog.StaticText[0]->text(), "-1.00  (10%)");
+    dialog.TrackBar[0]->setValue(5000);
+    EXPECT_EQ(dialog.TrackBar[1]->value(), 5000);  // the next border is pushed along
+    QTest::mouseClick(dialog.Plus[1], Qt::LeftButton);
+    EXPECT_EQ(dialog.TrackBar[1]->value(), 5100);
+    ui::ChooseColour = [](int32_t) { return std::optional<int32_t>(0x00FF00); };
+    QTest::mouseClick(dialog.PaintBox[2], Qt::LeftButton);
+    ui::ChooseColour = nullptr;
+    auto* qualitative = dialog.RadioGroup_TypeAnalysis->findChildren<QRadioButton*>().at(2);
+    QTest::mouseClick(qualitative, Qt::LeftButton);
+    EXPECT_FALSE(dialog.TrackBar[0]->isVisible());
+    EXPECT_TRUE(dialog.Label_Pos->isVisible());
+    EXPECT_FALSE(dialog.PaintBox[2]->isVisible());
+    QTest::mouseClick(dialog.Ok_Button, Qt::LeftButton);
+    EXPECT_NEAR(t.Biocenose.Borders[0][0], std::log10(50.0) - 2.0, 1e-12);
+    EXPECT_NEAR(t.Biocenose.Borders[0][1], std::log10(51.0) - 2.0, 1e-12);
+    EXPECT_EQ(t.Biocenose.Border_Colors[0][2], 0x00FF00);
 }
 
 }  // namespace
