@@ -29,6 +29,7 @@ const std::vector<AnalysisFrameMessage>& AnalysisFrameMessages() {
         {"WarningDeviceChannels3_str", ".\r\nРезультаты в этих каналах недостоверны!"},
         {"WarningDeviceChannels_Pro_str", "Внимание! Нет оптических измерений в каналах протокола:"},
         {"WarningSC_str", "Отсутствуют данные для определения \"Стандартной кривой\"!"},
+        {"MeasureAbsent_str", "В приборе нет оптических измерений!"},
     };
     return messages;
 }

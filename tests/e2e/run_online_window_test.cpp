@@ -6,6 +6,7 @@
 // in again in the middle of a run.
 #include "e2e/run_start_window.h"
 
+#include <QAction>
 #include <QMessageBox>
 #include <QSpinBox>
 
@@ -15,6 +16,7 @@
 #include "device/instrument_link.h"
 #include "instrument/transport/control_socket.h"
 #include "platform/registry.h"
+#include "programs/ui/program_page.h"
 #include "protocol/run_arrays.h"
 #include "resultfile/checksum.h"
 #include "resultfile/result_file_reader.h"
@@ -25,6 +27,7 @@
 #include "optics/ui/video_online_form.h"
 #include "run/ui/information_form.h"
 #include "run/ui/on_line.h"
+#include "shell/preferences.h"
 #include "shell/preferences_registry.h"
 #include "support/simulated_instrument.h"
 #include "workspace/ui/analysis_pcr.h"
@@ -349,6 +352,72 @@ TEST_F(OnLineRun, AnInstrumentUnpluggedAndPluggedInAgainMidRunLosesNoMeasurement
     const int measured = Status().Measurements;
     EXPECT_EQ(Measurements(), measured);
     ExpectFileHoldsEveryMeasurement(chosen, measured);
+}
+
+// The measurement lines of a result file: those that begin with a dye's prefix.
+std::vector<std::string> MeasurementLines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    std::istringstream in(bytes);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        for (const char* prefix : {"Fam_ ", "Hex_ ", "Rox_ ", "Cy5_ ", "Cy5.5_ "})
+            if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST_F(OnLineRun, TheLastRunIsReadBackFromTheInstrumentIntoItsOwnFileAndOpened) {
+    QAction* item = form->findChild<QAction*>("LastRun_submenu");
+    ASSERT_NE(item, nullptr);
+    const std::filesystem::path lastRun = std::filesystem::path(Application_Dir) / "Last_RUN.r96";
+    // An instrument that has run nothing yet holds no program to read.
+    boxes.clear();
+    item->trigger();
+    EXPECT_EQ(form->PageControl1->currentIndex(), 3);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Error during read program from device!");
+    EXPECT_FALSE(std::filesystem::exists(lastRun));
+    MainForm().WorkStep = 1;
+    form->PageControl1->setTabVisible(1, true);
+    form->PageControl1->setCurrentIndex(1);
+    form->PageControl1Change();
+
+    // A run stopped on the instrument after a few measurements, as if its window had gone.
+    Start();
+    ASSERT_TRUE(test::WaitUntil([&] { return Measurements() >= 4; }, 60000));
+    form->StopOnLine();
+    ASSERT_TRUE(test::WaitUntil([&] { return Status().State == "idle"; }, 20000));
+    const int measured = Status().Measurements;
+    const std::vector<std::string> program = form->ProgramPage1->CurrentProgram();
+    const auto names = Run_InfoPump[0];
+    form->ProgramPage1->SetCurrentProgram({});
+
+    boxes.clear();
+    analysisBoxes.clear();
+    form->findChild<QAction*>("ReadLastRun_submenu")->trigger();
+    EXPECT_EQ(form->PageControl1->currentIndex(), 3);
+    ASSERT_TRUE(form->AnalysisPCR1->LastLoadOk()) << (boxes.empty() ? std::string() : boxes.back());
+    for (const auto& box : boxes) ADD_FAILURE() << box;
+    EXPECT_EQ(form->AnalysisPCR1->Data.ResultFileName, lastRun.string());
+    EXPECT_EQ(form->ProgramPage1->CurrentProgram(), program) << "the program read from the thermal controller";
+    ExpectFileHoldsEveryMeasurement(lastRun, measured);
+
+    ResultReadOptions options;
+    options.DeviceType = 0;
+    const LoadedResultFile file = ReadResultFile(lastRun, options);
+    EXPECT_EQ(file.Content.Header.Program, program);
+    for (const PlateTube& p : kPlate) {
+        const auto t = static_cast<std::size_t>(p.Tube);
+        EXPECT_EQ(file.Content.Tubes.Name[t], names[t]) << "the protocol of the card copy";
+    }
+    // The readings are those the followed run wrote into its own file.
+    const std::vector<std::string> followed = MeasurementLines(test::ReadFileBytes(chosen));
+    const std::vector<std::string> read = MeasurementLines(test::ReadFileBytes(lastRun));
+    ASSERT_EQ(read.size(), static_cast<std::size_t>(measured * LinesPerMeasurement()));
+    ASSERT_FALSE(followed.empty());
+    ASSERT_LE(followed.size(), read.size());
+    for (std::size_t i = 0; i < followed.size(); ++i) EXPECT_EQ(read[i], followed[i]) << "line " << i;
 }
 
 }  // namespace

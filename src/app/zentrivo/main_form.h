@@ -280,6 +280,9 @@ public:
     // The instrument display's text and run screen (only for displays below version 1.3).
     void DisplayText(const std::string& text, int font, int color, bool box, bool clear, int y, int x, int color2);
     void ShowRunScreen();
+    // The last run read from the instrument into "Last_RUN" and opened for analysis
+    // (main_form_last_run.cpp; the menu items LastRun_submenu and ReadLastRun_submenu).
+    void ReadLastRunFromDevice();
     // The stop's wait for the polling pass under way, then the last fetch.
     void EndPollingForStop();
     // What each polling pass hands to the on-line page (queued to this thread), and the
@@ -371,6 +374,7 @@ private:
     void BuildDeviceLink();
     void BuildRunThreads();
     void BuildOnLine();
+    void BuildLastRun();
     void EndRunThreads();
     void BuildRunStart();
     void BuildMotorThread();

@@ -33,10 +33,10 @@ QString U(const char* text) { return QString::fromUtf8(text); }
 
 // Menu items whose subsystem is not part of this build: present, disabled, and left disabled.
 constexpr const char* kUnavailableItems[] = {
-    "PausaContinue_submenu", "Change_LocationColor_submenu",
-    "Histogramma_submenu", "ReadLastRun_submenu", "TypeData_submenu", "Change_LocationColor_Analysis_submenu",
+    "Change_LocationColor_submenu",
+    "TypeData_submenu", "Change_LocationColor_Analysis_submenu",
     "InfoProgram_Analysis_submenu",
-    "LastRun_submenu", "CommadsString_submenu", "Motor_submenu",
+    "CommadsString_submenu", "Motor_submenu",
     "MeasTube_submenu", "ReadSD_submenu", "Service_submenu"};
 
 }  // namespace

@@ -131,6 +131,7 @@ void TMainForm::BuildOnLine() {
     });
     connect(Item("Histogramma_submenu"), &QAction::triggered, this, [this] { On_Line1->Hosting.ShowHistogram(); });
     connect(Item("InfoProgram_submenu"), &QAction::triggered, this, [this] { On_Line1->Hosting.ShowInformation(); });
+    BuildLastRun();
 }
 
 void TMainForm::AddOnLineHooks(PollingHooks& hooks) {
