@@ -2,6 +2,8 @@
 // windows, the run controls on a window without an instrument, and the stop's end message.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -15,6 +17,7 @@
 #include "run/ui/histogram_form.h"
 #include "run/ui/multi_chart_panel.h"
 #include "run/ui/on_line.h"
+#include "workspace/ui/analysis_pcr.h"
 
 namespace lumora {
 namespace {
@@ -34,6 +37,8 @@ struct MainFormOnLine : MainFormTest {
     }
     void TearDown() override {
         Instrument().RunActive = false;
+        Run_InfoPump = ProtocolArrays().InfoPump;
+        Run_NumPump.fill(0);
         form.reset();
         MainFormTest::TearDown();
     }
@@ -82,6 +87,50 @@ TEST_F(MainFormOnLine, AFetchDrawsTheCurvesOfTheTubesOfTheRunAndTheHistogramFoll
     emit f.Box_Fluor->activated(2);
     EXPECT_EQ(f.Box_Fluor->currentIndex(), 0);
     EXPECT_EQ(f.SelectedChannel, 0);
+}
+
+TEST_F(MainFormOnLine, TheReadOutUnderThePointerNamesTheWholeLabelOfTheNearestTube) {
+    RunningRun& run = form->Run();
+    ASSERT_TRUE(AllocateRunningArrays(run.Arrays, 96, 1, 10, 0x1F));
+    for (int l = 0; l < 15; ++l) run.Arrays.Header(l)[0] = 1 << 2;
+    // Tube A12 climbs 200 a cycle through the middle of the chart; the others stay flat below.
+    for (int d = 0; d < 3; ++d)
+        for (int t = 0; t < 96; ++t)
+            run.Arrays.FluorCorrected[RunningArrays::ValueIndex(d, 0, t, 96)] = t == 11 ? 200 + 200 * d : 150;
+    run.MeasureLinesDone = 15;
+    Run_InfoPump[0][11] = "Patient-0042";
+    Run_NumPump[11] = 7;
+    TOn_Line& f = *form->On_Line1;
+    f.ResetForRun(10);
+    NewMeasuresShow show;
+    show.AmplificationNow = show.LinesTotal = 15;
+    form->ShowNewMeasures(show);
+    QCustomPlot* plot = f.Fluor_Chart;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return plot->xAxis->range().upper == 11.0 && plot->graph(11)->dataCount() == 3; }, 10000));
+    const auto hover = [&](double x, double y) {
+        const QPointF at(plot->xAxis->coordToPixel(x), plot->yAxis->coordToPixel(y));
+        QMouseEvent event(QEvent::MouseMove, at, plot->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(plot, &event);
+        return at.toPoint();
+    };
+    struct Case {
+        int mode;
+        const char* label;
+    } cases[] = {{0, "A12"}, {1, "7"}, {2, "Patient-0042"}};
+    for (const Case& c : cases) {
+        form->AnalysisPCR1->TubeLabelMode = c.mode;
+        const QPoint at = hover(1.5, 300.0);
+        EXPECT_TRUE(f.Nearest_Pump->isVisibleTo(&f)) << "mode " << c.mode;
+        EXPECT_EQ(f.Nearest_Pump->text().toStdString(), c.label);
+        EXPECT_EQ(f.Nearest_Pump->pos(), at + QPoint(14, 14));
+    }
+    // Away from every curve, and before the second measurement, nothing is named.
+    hover(2.9, 250.0);
+    EXPECT_FALSE(f.Nearest_Pump->isVisibleTo(&f));
+    hover(2.5, 500.0);
+    ASSERT_TRUE(f.Nearest_Pump->isVisibleTo(&f));
+    hover(0.9, 180.0);
+    EXPECT_FALSE(f.Nearest_Pump->isVisibleTo(&f));
 }
 
 TEST_F(MainFormOnLine, TheTemperatureComesOnlyWhileARunIsFollowed) {

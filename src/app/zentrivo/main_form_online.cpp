@@ -96,6 +96,7 @@ void TMainForm::BuildOnLine() {
     h.ShowInformation = [this] {
         if (!Form_Information->isVisible()) Form_Information->show();
     };
+    h.TubeLabelMode = [this] { return AnalysisPCR1->TubeLabelMode; };
     h.DisplayVersion = [] { return Instrument().DisplayVersion; };
     h.OffDeviceTimer = [this](bool start) {
         if (start) Timer_OffDevice->start();

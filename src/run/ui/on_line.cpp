@@ -381,11 +381,12 @@ bool TOn_Line::eventFilter(QObject* watched, QEvent* event) {
                 dragNow_ = e->position().toPoint();
                 chartView_->SetDragRect(QRect(dragStart_, dragNow_));
             } else if (e->buttons() == Qt::NoButton) {
-                const QString readout = chartView_->NearestCurveText(e->position().toPoint());
-                if (readout.contains("___") || readout.isEmpty()) {
+                const std::string readout = CurveReadout(e->position().toPoint());
+                if (readout.find("___") != std::string::npos || readout.empty()) {
                     Nearest_Pump->hide();
                 } else {
-                    Nearest_Pump->setText(readout.left(3).trimmed());
+                    // The whole label: a well of a 384-well plate has up to three characters.
+                    Nearest_Pump->setText(QString::fromStdString(readout.substr(0, readout.find(' '))));
                     Nearest_Pump->adjustSize();
                     Nearest_Pump->move(e->position().toPoint() + QPoint(14, 14));
                     Nearest_Pump->show();
@@ -397,6 +398,23 @@ bool TOn_Line::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == Temperature_Chart && type == QEvent::Wheel) return true;
     return QWidget::eventFilter(watched, event);
+}
+
+std::string TOn_Line::CurveReadout(const QPoint& pixel) const {
+    const TMainFormState& m = MainForm();
+    const PlateGeometry plate{m.TubeCount, m.PlateRows, m.PlateColumns};
+    // The labels of the run's own protocol arrays, in the analysis frame's label mode.
+    const TubeLabelFunction label = [plate](int tube, int mode) -> std::optional<std::string> {
+        if (tube < 0 || tube >= plate.TubeCount || tube >= kProtocolCapacity) return std::nullopt;
+        const auto t = static_cast<std::size_t>(tube);
+        switch (mode) {
+            case 0: return WellName(tube, plate);
+            case 1: return std::to_string(Run_NumPump[t]);
+            case 2: return Run_InfoPump[0][t];
+            default: return std::nullopt;
+        }
+    };
+    return chartView_->CurveReadout(pixel, m.TubeCount, Hosting.TubeLabelMode ? Hosting.TubeLabelMode() : 0, plate, label);
 }
 
 int TOn_Line::DeviceType() const { return MainForm().DeviceType; }

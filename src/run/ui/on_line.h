@@ -67,6 +67,8 @@ public:
         std::function<void()> StopDeviceNotAnswering;
         // The windows the frame's buttons open.
         std::function<void()> ShowStatePump, ShowHistogram, ShowVideo, ShowInformation;
+        // The analysis frame's tube label mode, which the cursor read-out follows.
+        std::function<int()> TubeLabelMode;
         // The axis-scale dialog for the fluorescence (tag 0) or temperature (tag 1) chart;
         // true when OK changed the scale.
         std::function<bool(int tag, ChartScale& scale, OnLineAxis bottom, OnLineAxis left)> ScaleDialog;
@@ -209,6 +211,9 @@ public:
 
     // The instrument kind the controls address.
     int DeviceType() const;
+    // The fluorescence chart's read-out at a pixel: the label of the nearest curve's tube in
+    // the analysis frame's label mode first ("___" when none is near), then the position.
+    std::string CurveReadout(const QPoint& pixel) const;
     // The run start makes the pause button a toggle; StopOnLine makes it a plain button again.
     void SetPauseToggle(bool toggle);
 

@@ -49,6 +49,9 @@ void TOn_Line::ResetForRun(int capacity) {
     ResetOnLineCurves(FluorChart, std::span<std::uint8_t>(Run_PumpEnable.data(), Run_PumpEnable.size()),
                       std::span<const std::int32_t>(Run_ColorPump.data(), Run_ColorPump.size()), m.TubeCount, capacity);
     ResetTemperatureChart(TempChart);
+    // The curves are named by the wells of the run's plate (the read-out finds the tube by it).
+    const PlateGeometry plate{m.TubeCount, m.PlateRows, m.PlateColumns};
+    for (int t = 0; t < kOnLineSeries; ++t) FluorChart.Series[static_cast<std::size_t>(t)].Title = WellName(t, plate);
     FluorScale = InitialFluorScale();
     Panel_MultiChart->SetPlate(m.PlateRows, m.PlateColumns);
     Panel_MultiChart->SetAxes({0, static_cast<double>(capacity)}, Panel_MultiChart->Left());

@@ -1,5 +1,6 @@
 #include "run/ui/online_chart_view.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -190,27 +191,26 @@ int OnLineChartView::TubeAt(const QPoint& pixel) const {
     return tube;
 }
 
-QString OnLineChartView::NearestCurveText(const QPoint& pixel) const {
+std::string OnLineChartView::CurveReadout(const QPoint& pixel, int tubes, int labelMode, const PlateGeometry& plate,
+                                          const TubeLabelFunction& label) const {
     const OnLineFluorChart& c = frame_->FluorChart;
     QCustomPlot* plot = frame_->Fluor_Chart;
-    if (!plot->axisRect()->rect().contains(pixel)) return "___";
-    double best = kNearPixels * kNearPixels;
-    QString text = "___";
-    for (int t = 0; t < kOnLineSeries; ++t) {
-        const OnLineSeries& s = c.Series[static_cast<std::size_t>(t)];
-        if (!s.Active) continue;
-        for (const OnLinePoint& pt : s.Points) {
-            if (pt.Gap) continue;
-            const double dx = plot->xAxis->coordToPixel(pt.X) - pixel.x();
-            const double dy = plot->yAxis->coordToPixel(pt.Y) - pixel.y();
-            const double d = dx * dx + dy * dy;
-            if (d < best) {
-                best = d;
-                text = QString("%1 %2: %3").arg(QString::fromStdString(s.Title), -3).arg(pt.X).arg(pt.Y, 0, 'f', 0);
-            }
-        }
+    const int n = std::clamp(tubes, 0, kOnLineSeries);
+    std::vector<ChartSeries> series(static_cast<std::size_t>(n));
+    for (int t = 0; t < n; ++t) {
+        const OnLineSeries& from = c.Series[static_cast<std::size_t>(t)];
+        ChartSeries& to = series[static_cast<std::size_t>(t)];
+        to.Title = from.Title;
+        to.Active = from.Active;
+        to.X.reserve(from.Points.size());
+        to.Y.reserve(from.Points.size());
+        for (const OnLinePoint& p : from.Points) to.Add(p.X, p.Y);
     }
-    return text;
+    ReadoutAxes axes;
+    axes.Bottom = {plot->xAxis->range().lower, plot->xAxis->range().upper};
+    axes.Left = {plot->yAxis->range().lower, plot->yAxis->range().upper};
+    return FormatOnlineChartReadout(series, 0, n, plot->yAxis->pixelToCoord(pixel.y()),
+                                    plot->xAxis->pixelToCoord(pixel.x()), axes, labelMode, plate, label);
 }
 
 void OnLineChartView::SetMarkerSize(int size) {

@@ -9,10 +9,12 @@
 #include <QTimer>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <qcustomplot.h>
 
+#include "analysis/chart_readouts.h"
 #include "platform/chart/colored_line.h"
 
 namespace lumora {
@@ -34,9 +36,10 @@ public:
 
     // The tube whose curve passes within a few pixels of the point, or -1.
     int TubeAt(const QPoint& pixel) const;
-    // The read-out of the curve point nearest to the pointer: the well name first; "___"
-    // when no curve is near.
-    QString NearestCurveText(const QPoint& pixel) const;
+    // The read-out under the pointer over the first `tubes` curves: the nearest curve's label
+    // in the label mode first, "___" when no curve is near, then the position.
+    std::string CurveReadout(const QPoint& pixel, int tubes, int labelMode, const PlateGeometry& plate,
+                             const TubeLabelFunction& label) const;
     // The newest temperature point in pixels of the temperature chart (none without points).
     std::optional<QPointF> LastTemperaturePixel() const;
     // The point markers and line width of every curve.
