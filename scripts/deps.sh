@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config git
-  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-qpa-plugins libqcustomplot-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-qpa-plugins qt6-multimedia-dev libqcustomplot-dev
   libgsl-dev libalglib-dev libssl-dev libxml2-dev libxslt1-dev libjpeg-dev zlib1g-dev
   libmariadb-dev mariadb-server mariadb-client
   googletest libgtest-dev libgmock-dev libbenchmark-dev

@@ -2,12 +2,15 @@
 // the saturation warning, sent over the message bus as another program would.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/main_form_fixture.h"
 #include "device/instrument_state.h"
 #include "platform/registry.h"
 #include "platform/winmsg.h"
 #include "run/run_polling.h"
 #include "run/manual_measure.h"
+#include "shell/preferences.h"
 
 namespace lumora {
 namespace {
@@ -45,6 +48,16 @@ TEST_F(MainFormRun, RunMessagesFromTheBusReachTheirHandlers) {
     EXPECT_FALSE(form->ManualMeasureThread()->FramesPending());
     ASSERT_TRUE(form->OnLineThread());
     EXPECT_TRUE(form->OnLineThread()->Waiting()) << "made waiting with the window";
+
+    // Each camera shot sounds the program folder's shutter sound once.
+    std::vector<std::filesystem::path> played;
+    form->PlaySound = [&](const std::filesystem::path& wave) { played.push_back(wave); };
+    for (int shot = 0; shot < 2; ++shot)
+        ASSERT_EQ(platform::PostMessage(form->Handle(), platform::MSG_CAMERA_SOUND, 0, 0), platform::SendStatus::Ok);
+    ASSERT_TRUE(test::WaitUntil([&] { return played.size() == 2; }));
+    EXPECT_EQ(played[0], std::filesystem::path(Application_Dir) / "CAMERA.wav");
+    EXPECT_EQ(played[1], played[0]);
+    EXPECT_TRUE(std::filesystem::exists(played[0])) << "the program folder is given the sound with the installed data";
     Instrument().DeviceSerial.clear();
 }
 

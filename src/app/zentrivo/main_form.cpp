@@ -430,6 +430,9 @@ std::int64_t TMainForm::Dispatch(const platform::WindowMessage& message) {
         case platform::MSG_FRAMES_READY:
             SaveVideoFrames(static_cast<int>(message.lParam));
             return 0;
+        case platform::MSG_CAMERA_SOUND:
+            PlayCameraSound();
+            return 0;
         default:
             return 0;
     }

@@ -257,6 +257,11 @@ public:
     void SaveVideoFrames(int firstLine);
     // The channel-saturation warning (modal); tests answer it.
     std::function<void(const QString& text)> ShowExposureWarningBox;
+    // The shutter sound of a camera shot (message 1027): CAMERA.wav of the program folder,
+    // played without waiting (main_form_sound.cpp). The player is a seam: the window's own
+    // plays through the sound system, tests take the file instead.
+    void PlayCameraSound();
+    std::function<void(const std::filesystem::path& wave)> PlaySound;
 
     // The on-line page (main_form_online.cpp): its frame's host, the windows it opens, the
     // program picture of the run, the instrument's run screen and the stop's main-window steps.
