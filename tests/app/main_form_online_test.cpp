@@ -106,6 +106,7 @@ TEST_F(MainFormOnLine, TheReadOutUnderThePointerNamesTheWholeLabelOfTheNearestTu
     show.AmplificationNow = show.LinesTotal = 15;
     form->ShowNewMeasures(show);
     QCustomPlot* plot = f.Fluor_Chart;
+    EXPECT_EQ(plot->xAxis->label().toStdString(), "Cycle number") << "the window's language";
     ASSERT_TRUE(QTest::qWaitFor([&] { return plot->xAxis->range().upper == 11.0 && plot->graph(11)->dataCount() == 3; }, 10000));
     const auto hover = [&](double x, double y) {
         const QPointF at(plot->xAxis->coordToPixel(x), plot->yAxis->coordToPixel(y));

@@ -400,6 +400,12 @@ bool TOn_Line::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+void TOn_Line::LocalizeMessages(const std::filesystem::path& languageFile) {
+    LocalizeOnLineMessages(*this, languageFile);
+    // The chart was made before the texts were read.
+    Fluor_Chart->xAxis->setLabel(QString::fromStdString(BottomAxisTitle));
+}
+
 std::string TOn_Line::CurveReadout(const QPoint& pixel) const {
     const TMainFormState& m = MainForm();
     const PlateGeometry plate{m.TubeCount, m.PlateRows, m.PlateColumns};

@@ -142,7 +142,7 @@ public:
     bool RunNotified = false;
 
     // The frame's message texts: built-in, then from the language file when it exists.
-    void LocalizeMessages(const std::filesystem::path& languageFile) { LocalizeOnLineMessages(*this, languageFile); }
+    void LocalizeMessages(const std::filesystem::path& languageFile);
 
     // The run start's reset: curves, mini-charts and temperature emptied, series active for
     // the tubes of the run in their colours, the axes of a run of `capacity` measurements,
