@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include <QAction>
+
 #include "app/main_form_fixture.h"
 #include "device/instrument_state.h"
 #include "platform/registry.h"
@@ -80,6 +82,12 @@ TEST_F(MainFormRun, TheRunPanelsVolumeIsCheckedWhenTheFieldIsLeftAndRunNeedsAnIn
     EXPECT_EQ(form->LastRunStartOutcome, RunStartOutcome::Refused);
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[1].toStdString(), MainForm().Messages.DeviceConnect_str);
+
+    // Nor can the last run be read back: the Analysis page comes, and the same message.
+    form->findChild<QAction*>("LastRun_submenu")->trigger();
+    EXPECT_EQ(form->PageControl1->currentIndex(), 3);
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[2].toStdString(), MainForm().Messages.DeviceConnect_str);
 }
 
 }  // namespace

@@ -35,7 +35,12 @@ void TMainForm::BuildLastRun() {
 
 void TMainForm::ReadLastRunFromDevice() {
     // The run arrays are the followed run's while it lasts.
-    if (!link_ || !MainRegistry || Instrument().RunActive || !Instrument().DeviceConnected) return;
+    if (!MainRegistry || Instrument().RunActive) return;
+    if (!link_ || !Instrument().DeviceConnected) {
+        const MainFormMessages& m = MainForm().Messages;
+        RunMessage(RunIcon::Warning, m.Attention_str, m.DeviceConnect_str);
+        return;
+    }
     const std::time_t t = std::time(nullptr);
     LastRunContext context{*link_, *run_, *MainRegistry, Application_Dir, {}};
     localtime_r(&t, &context.Now);
