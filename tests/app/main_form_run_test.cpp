@@ -84,7 +84,9 @@ TEST_F(MainFormRun, TheRunPanelsVolumeIsCheckedWhenTheFieldIsLeftAndRunNeedsAnIn
     EXPECT_EQ(shown[1].toStdString(), MainForm().Messages.DeviceConnect_str);
 
     // Nor can the last run be read back: the Analysis page comes, and the same message.
-    form->findChild<QAction*>("LastRun_submenu")->trigger();
+    QAction* read = form->findChild<QAction*>("ReadLastRun_submenu");
+    ASSERT_TRUE(read && read->isEnabled());
+    read->trigger();
     EXPECT_EQ(form->PageControl1->currentIndex(), 3);
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[2].toStdString(), MainForm().Messages.DeviceConnect_str);

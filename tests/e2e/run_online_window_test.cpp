@@ -371,7 +371,9 @@ TEST_F(OnLineRun, TheLastRunIsReadBackFromTheInstrumentIntoItsOwnFileAndOpened) 
     QAction* item = form->findChild<QAction*>("LastRun_submenu");
     ASSERT_NE(item, nullptr);
     const std::filesystem::path lastRun = std::filesystem::path(Application_Dir) / "Last_RUN.r96";
-    // An instrument that has run nothing yet holds no program to read.
+    // An instrument that has run nothing yet holds no program to read. The item opens once the
+    // status timer has seen the instrument connected and idle.
+    ASSERT_TRUE(test::WaitUntil([&] { return item->isEnabled(); }, 20000));
     boxes.clear();
     item->trigger();
     EXPECT_EQ(form->PageControl1->currentIndex(), 3);
