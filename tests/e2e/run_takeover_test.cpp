@@ -51,8 +51,14 @@ TEST(RunTakeOver, FirstWindowStartsARunAndWaitsToBeKilled) {
     // Two measurements in the chosen file (it is copied from the working file after each append).
     ASSERT_TRUE(test::WaitUntil([&] { return MeasurementLines(test::ReadFileBytes(first.chosen)).size() >= 20; }, 180000));
     {
-        std::ofstream marker(ReadyMarker());
-        marker << first.chosen.string() << "\n" << Run_InfoPump[0][0] << "\n" << Run_TypePump[3];
+        // Written whole under another name and then renamed: the test below reads the marker as
+        // soon as it appears.
+        const std::filesystem::path partial = ReadyMarker().string() + ".partial";
+        {
+            std::ofstream marker(partial);
+            marker << first.chosen.string() << "\n" << Run_InfoPump[0][0] << "\n" << Run_TypePump[3];
+        }
+        std::filesystem::rename(partial, ReadyMarker());
     }
     test::WaitUntil([] { return false; }, 600000);
 }
