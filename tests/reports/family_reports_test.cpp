@@ -125,5 +125,45 @@ TEST(FamilyReports, GenotypeReportNamesEachGenotypeAndSumsThemUpInTheConclusion)
     EXPECT_EQ(GenotypeReport(f.Source()).ResultCount(), 0);
 }
 
+TEST(FamilyReports, OncoGeneticsReportTakesItsTestsAndNamesTheCarriedMutation) {
+    test::AssayFixture f;
+    f.UseSnpKit();
+    const char* names[2][3] = {{"BRCA1:5382insC", "N", "Ins"}, {"BRCA1:185delAG", "N", "Del"}};
+    for (int k = 0; k < 2; ++k) {
+        TEST_INFO& t = (*f.Tests)[static_cast<std::size_t>(k)];
+        t.Name_Test = names[k][0];
+        t.Names_Mutation[0] = names[k][1];
+        t.Names_Mutation[1] = names[k][2];
+        t.Type_MC_Analysis = 2;
+    }
+    f.CountTest = 3;
+    TEST_INFO& other = (*f.Tests)[2];
+    other = TEST_INFO{};
+    other.Name_Test = "MTHFR:C677T";
+    other.Type_Analysis = TestKind::SnpMelting;
+    f.Frame->TubeUsed[2] = 2;
+    f.Frame->TubeTest[2] = 2;
+    f.Frame->TubeName[2] = "Тестова Д.Д.";
+    f.Frame->McGenotype[0] = "+";   // 5382insC: normal
+    f.Frame->McGenotype[1] = "+-";  // 185delAG: carried
+    f.Frame->McGenotype[2] = "+-";
+    SnpReport r(f.Source(), true);
+    ASSERT_EQ(r.ResultCount(), 1);
+    // Only the onco-genetics tests are rows of the report.
+    EXPECT_EQ(r.SampleResults[0].LineCount, 2);
+    const std::string& conclusion = r.SampleResults[0].MedicInfo.Results_Analysis;
+    EXPECT_NE(conclusion.find(r.Text("ResultInfo_attention_BRCA1_00")), std::string::npos) << conclusion;
+    EXPECT_NE(conclusion.find("185delAG"), std::string::npos) << conclusion;
+    EXPECT_NE(conclusion.find(" BRCA1(5382insC)"), std::string::npos) << conclusion;
+    EXPECT_TRUE(r.DuplicateMessage.empty());
+
+    // The same BRCA test twice in one sample: the sample is left out and named.
+    f.Frame->TubeTest[1] = 0;
+    SnpReport doubled(f.Source(), true);
+    ASSERT_EQ(doubled.ResultCount(), 1);
+    EXPECT_FALSE(doubled.Ticked(0));
+    EXPECT_NE(doubled.DuplicateMessage.find("Тестова Д.Д."), std::string::npos) << doubled.DuplicateMessage;
+}
+
 }  // namespace
 }  // namespace lumora

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPrinter>
 #include <QTest>
 
 #include "../../platform/report/report_samples.h"
@@ -64,6 +65,25 @@ TEST_F(BiocenosisForm, TicksChooseThePagesAndSavesOpenInTheirReaders) {
     const std::string html = test::ReadFileBytes(out / "flora.html");
     EXPECT_NE(html.find("Петрова Б.Б."), std::string::npos);
     EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
+TEST_F(BiocenosisForm, PrintingSendsThePagesOfTheTickedSamplesToThePrinter) {
+    auto form = Open();
+    form->show();
+    ASSERT_TRUE(WaitFor([&] { return form->Preparations() >= 1 && form->Panel3->isEnabled(); }));
+    test::TempDir out;
+    form->ChoosePrinter = [&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString((out / "printed.pdf").string()));
+        return true;
+    };
+    form->PrintReport->click();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+    EXPECT_EQ(report::test::ReadPdfInfo(out / "printed.pdf").Pages, 2);
+    const auto text = report::test::PdfText(out / "printed.pdf");
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find("Иванова А.А."), std::string::npos);
+    EXPECT_NE(text->find("Петрова Б.Б."), std::string::npos);
 }
 
 TEST_F(BiocenosisForm, InformationOkWritesTheLabFileAndTheRecordsJoinTheRunAtClosing) {
