@@ -1,5 +1,7 @@
 #include "workspace/ui/analysis_pcr.h"
 
+#include "workspace/ui/standart_curve_form.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -31,6 +33,7 @@ TAnalysisPCR::TAnalysisPCR(QWidget* parent) : QWidget(parent) {
     ui::MarkAsFrame(this);
     setMinimumSize(785, 490);
     BuildControls();
+    StandartCurve_Form = new TStandartCurve_Form(*this, this);
     // The switches before the preferences are read: baseline, no fit, normalisation, filter.
     Selection.BaseLineOn = true;
     Selection.FitOn = false;

@@ -45,6 +45,7 @@
 #include "reports/general_report_source.h"
 #include "shell/ui/radio_group.h"
 #include "analysis/analysis_driver.h"
+#include "analysis/standard_curve_view.h"
 #include "interpretation/interpretation_texts.h"
 #include "interpretation/result_records.h"
 #include "interpretation/result_table.h"
@@ -60,6 +61,7 @@
 #include "workspace/fluor_chart.h"
 #include "workspace/result_grid.h"
 #include "workspace/result_grid_paint.h"
+#include "workspace/secondary_grid_paint.h"
 #include "workspace/test_selection.h"
 #include "workspace/workspace_texts.h"
 
@@ -78,6 +80,7 @@ class ResultGridView;
 }  // namespace ui
 
 class TScale_Form;
+class TStandartCurve_Form;
 
 
 class TAnalysisPCR : public QWidget {
@@ -434,6 +437,7 @@ public:
     // What DrawFluorCurves and the grid's painter read.
     FluorChartInput ChartInput();
     ResultGridPaintContext GridPaintContext() const;
+    SecondaryGridPaintContext SecondaryPaintContext(const ResultGrid& grid) const;
 
     // Appends the path as the last item of the last-results menu.
     void AppendRecentResult(const std::string& path);
@@ -475,6 +479,23 @@ public:
     std::function<void(QMessageBox::Icon icon, const QString& caption, const QString& text)> ShowMessage;
     std::function<QMessageBox::StandardButton(const QString& caption, const QString& text)> AskSaveChanges;
     std::function<QString(const ui::FileDialogComponent& dialog)> ChooseOpenFile;
+
+    // The standard-curve window, made with the frame, and the summary of the curve it drew last
+    // (the analysis report reads it).
+    TStandartCurve_Form* StandartCurve_Form = nullptr;
+    std::string CurveFormula;
+    int CurveEfficiency = 0;
+    double CurveSigma = 0;
+    double CurveR2 = 0;
+    // StCurve_ToolButton: the window the kind of the current TypeANALYSIS item has.
+    void StandartCurve_ButtonClick();
+    void View_SCurveClick();
+    // Closes the windows that show the loaded run's analysis: the data under them changed (the
+    // channel, the kind, the baseline switched off, another run loaded).
+    void CloseAnalysisWindows();
+    // Whether a tube's curve is shown in the chart (its first series active).
+    TubeShownFunction ShownTubes() const;
+    bool AddRunLoaded() const { return lastRequest_.AddRunLoaded; }
 
     // The general report command (button Make_Report; the main menu's report item): the report
     // form, shown modally, on what the frame shows. The Fam channel is switched on for the report
@@ -594,6 +615,7 @@ private:
     void BuildReportControls(QBoxLayout* bar);
     void BuildViews(QWidget* area);
     void BuildResultPages();
+    void SetSecondaryPainters();
     void SizeSecondaryGrids();
     void BuildChartStrips();
     void BuildChartOverlays();

@@ -570,7 +570,7 @@ void TAnalysisPCR::BuildToolPanels() {
     ResultPlate_ToolButton = PanelTool(info, "ResultPlate_ToolButton", "Результаты на планшете");
     AnalysisPCR_ToolButton = PanelTool(info, "AnalysisPCR_ToolButton", "Анализ PCR кривой");
     Select_ToolButton = PanelTool(info, "Select_ToolButton", "Выбор тестов и образцов");
-    for (QToolButton* b : {StatePump_ToolButton, StCurve_ToolButton, Fit_ToolButton, ResultPlate_ToolButton, Select_ToolButton})
+    for (QToolButton* b : {StatePump_ToolButton, Fit_ToolButton, ResultPlate_ToolButton, Select_ToolButton})
         MarkUnavailable(b);
 
     static constexpr std::array<const char*, 6> channelTools{"Fam_ToolButton", "Hex_ToolButton", "Rox_ToolButton",
@@ -821,6 +821,7 @@ void TAnalysisPCR::ConnectControls() {
         connect(Channel_ToolButton[static_cast<std::size_t>(c)], &QToolButton::clicked, this, [this, c] { FluorChannel_ToolButtonClick(c); });
     connect(AnalysisPCR_ToolButton, &QToolButton::clicked, this, [this] { AnalysisPCR_ToolButtonClick(); });
     connect(Info_ToolButton, &QToolButton::clicked, this, [this] { Info_ButtonClick(); });
+    connect(StCurve_ToolButton, &QToolButton::clicked, this, [this] { StandartCurve_ButtonClick(); });
     connect(MC_color_ToolButton, &QToolButton::clicked, this, [this] { MC_color_ToolButtonClick(); });
     for (QToolButton* b : {StatusAB_ToolButton, StatusAA_ToolButton, StatusBB_ToolButton, StatusProblem_ToolButton})
         connect(b, &QToolButton::clicked, this, [this, b] { StatusAB_ToolButtonClick(b); });

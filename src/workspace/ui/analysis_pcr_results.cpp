@@ -45,6 +45,7 @@ void TAnalysisPCR::BuildResultPages() {
     page(Mutation_Temperature, Grid_MC, McTable, "Mutation_Temperature", "Grid_MC", "Kривая плавления", kMeltingColumns);
     page(IC_melting, Grid_BK, BkTable, "IC_melting", "Grid_BK", "BK", kMeltingColumns);
     page(PR_melting, Grid_PR, PrTable, "PR_melting", "Grid_PR", "PR", kMatchColumns);
+    SetSecondaryPainters();
     Timer_BiocenoseCheck = new QTimer(this);
     Timer_BiocenoseCheck->setObjectName("Timer_BiocenoseCheck");
     Timer_BiocenoseCheck->setInterval(200);
