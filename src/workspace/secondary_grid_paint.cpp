@@ -299,6 +299,14 @@ std::vector<CellPaintStep> Plate_ResultDrawCell(const PlateMapContext& ctx, int 
     return steps;
 }
 
+PlateGeometry PlateOfTubeCount(int tubeCount) {
+    static constexpr std::array<PlateGeometry, 5> kPlates{
+        {{96, 8, 12}, {384, 16, 24}, {32, 4, 8}, {48, 6, 8}, {192, 12, 16}}};
+    for (const PlateGeometry& p : kPlates)
+        if (p.TubeCount == tubeCount) return p;
+    return kPlates[0];
+}
+
 PlateMapLayout LayoutPlateMap(int clientWidth, int clientHeight, int columns, int rows, int line) {
     PlateMapLayout layout;
     columns = std::max(columns, 1);

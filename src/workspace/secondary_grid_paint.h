@@ -57,6 +57,10 @@ std::vector<CellPaintStep> Plate_ResultDrawCell(const PlateMapContext& context, 
 // The fixed cells of both plate maps: the column numbers in blue, the row letters in red.
 std::vector<CellPaintStep> PlateHeaderCell(int col, int row, const CellRect& rect);
 
+// The rows and columns of the plate a run of `tubeCount` wells was measured on (96 wells for a
+// count no instrument has).
+PlateGeometry PlateOfTubeCount(int tubeCount);
+
 // Column widths and row heights of a plate map of `columns` x `rows` wells in a client area:
 // every column 2 x trunc((width - columns x line) / (2 (columns + 1))) wide, the fixed column 0
 // taking the rest; the rows likewise.

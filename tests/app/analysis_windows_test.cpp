@@ -8,7 +8,16 @@
 
 #include "app/result_pages_fixture.h"
 #include "app/ui_helpers.h"
+#include "shell/number_format.h"
+#include "workspace/analysis_view.h"
+#include "workspace/ui/derivation_form.h"
+#include "workspace/ui/gmi_form.h"
+#include "workspace/ui/result_grid_view.h"
+#include "workspace/ui/result_plate_form.h"
 #include "workspace/ui/standart_curve_form.h"
+#include "workspace/ui/well_grid_view.h"
+
+#include <QMenu>
 
 namespace lumora {
 namespace {
@@ -76,6 +85,117 @@ TEST_F(StandardCurveWindow, ClosesWhenTheChannelOrTheRunChanges) {
     EXPECT_FALSE(Window().isVisible());
     frame.StCurve_ToolButton->click();
     EXPECT_FALSE(Window().isVisible());
+}
+
+class ResultPlateWindow : public StandardCurveWindow {};
+
+TEST_F(ResultPlateWindow, ColoursTheWellsByResultLabelsThemAndFiltersTheTubes) {
+    TAnalysisPCR& frame = Open(test::QuantitativeRun(), 0);
+    ASSERT_TRUE(frame.ResultPlate_ToolButton->isEnabled());
+    frame.ResultPlate_ToolButton->click();
+    TForm_ResultPlate& w = *frame.Form_ResultPlate;
+    ASSERT_TRUE(WaitUntil([&] { return w.isVisible(); }));
+    EXPECT_EQ(w.Plate_Result->ColCount(), 13);
+    EXPECT_EQ(w.Plate_Result->RowCount(), 9);
+    const CellRect r{0, 0, 40, 30};
+    const auto look = [&](int tube) {
+        std::pair<ColorRef, std::string> seen{0, "?"};
+        for (const CellPaintStep& s : w.Plate_ResultDrawCell(tube % 12 + 1, tube / 12 + 1, r)) {
+            if (s.kind == CellPaintStep::Kind::Fill) seen.first = s.Color;
+            if (s.kind == CellPaintStep::Kind::Text) seen.second = s.Text;
+        }
+        return seen;
+    };
+    // St1 rose: light red with its threshold cycle; X2 stayed flat: green without text.
+    const double ct = frame.Data.CtValue[static_cast<std::size_t>(frame.Data.Cell(0, 0))];
+    EXPECT_EQ(look(0), (std::pair<ColorRef, std::string>{0x6060FF, FixedText(ct, 4, 1, CurrentNumberSeparators())}));
+    EXPECT_EQ(look(4), (std::pair<ColorRef, std::string>{0x6CFF3C, ""}));
+    w.I_ToolButton->click();
+    EXPECT_FALSE(w.Cp_ToolButton->isChecked());
+    EXPECT_EQ(look(3).second, "X1");
+    // The positive filter keeps the risen tubes for the display and shows the source data.
+    w.Positive_Result->click();
+    for (int t = 0; t < 5; ++t) EXPECT_EQ(frame.Data.Tube_Selected[static_cast<std::size_t>(t)] != 0, t != 4) << t;
+    EXPECT_EQ(frame.Cp_Ct_Method->currentIndex(), 0);
+    // A picture of the map, with the bitmap extension added.
+    const std::string picture = (dir_.Path() / "plate").string();
+    w.ChooseBitmapFile = [&] { return QString::fromStdString(picture); };
+    w.Save_ToolButton->click();
+    const std::string bytes = test::ReadFileBytes(picture + ".bmp");
+    ASSERT_GT(bytes.size(), 54u);
+    EXPECT_EQ(bytes.substr(0, 2), "BM");
+    // A page change closes it.
+    form_->PageControl1Change();
+    EXPECT_FALSE(w.isVisible());
+}
+
+class CurveWindows : public StandardCurveWindow {};
+
+TEST_F(CurveWindows, TheGmoWindowPlotsTheStandardsAndTheSamplesWithBothCycles) {
+    TAnalysisPCR& frame = Open(test::GmoRun(), 0);
+    frame.StCurve_ToolButton->click();
+    TGMI_Form& w = *frame.GMI_Form;
+    ASSERT_TRUE(WaitUntil([&] { return w.isVisible(); }));
+    EXPECT_FALSE(frame.StandartCurve_Form->isVisible());
+    ASSERT_EQ(w.Series2->data()->size(), 2);
+    // "Soy A" lies on the line; "Soy B" has no Hex cycle and stays off the plot.
+    ASSERT_EQ(w.Series3->data()->size(), 1);
+    const auto sample = w.Series3->data()->at(0);
+    EXPECT_DOUBLE_EQ(sample->key, frame.Data.GmiDeltaCt[2]);
+    EXPECT_NEAR(sample->value, frame.Data.GmiIntercept + frame.Data.GmiSlope * sample->key, 1e-12);
+    EXPECT_EQ(w.Series1->data()->size(), 2);
+    EXPECT_EQ(w.windowTitle(), QString::fromUtf8("Содержание ГМИ  ") + w.Line_Formula->text());
+    EXPECT_FALSE(w.R_2_value->text().isEmpty());
+    LoadAnother(test::QuantitativeRun());
+    EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(CurveWindows, TheDerivativeWindowFollowsTheRowAndTheChannel) {
+    TAnalysisPCR& frame = Open(test::QuantitativeRun(), 0);
+    ASSERT_TRUE(frame.Fit_ToolButton->isEnabled());
+    frame.Grid_Result->SetCurrentRow(1);
+    frame.Grid_ResultSelectCell(1);
+    frame.Fit_ToolButton->click();
+    TDerivation_Form& w = *frame.Derivation_Form;
+    ASSERT_TRUE(WaitUntil([&] { return w.isVisible(); }));
+    EXPECT_EQ(w.windowTitle(), "Fam A1");
+    const int kept = std::min(frame.Data.AmpPointsCount, frame.Data.PointsCount);
+    EXPECT_EQ(w.Series1->data()->size(), kept);
+    EXPECT_EQ(w.Series4->data()->size(), kept);
+    EXPECT_DOUBLE_EQ(w.Derivative_Chart->xAxis->range().upper, frame.Data.PointsCount + 1);
+    const FitParameterBlock& p = frame.Data.RunFitParameters;
+    EXPECT_EQ(w.Label_First->text().toStdString(), FormatNumber(p.x0[0] + 1.0, 6, 1, CurrentNumberSeparators()));
+    EXPECT_TRUE(w.Label1->isVisible());
+    // X2 did not rise: flat curves and no figures.
+    frame.Grid_Result->SetCurrentRow(5);
+    frame.Grid_ResultSelectCell(5);
+    EXPECT_EQ(w.windowTitle(), "Fam A5");
+    EXPECT_TRUE(w.Label_First->text().isEmpty());
+    EXPECT_FALSE(w.Label1->isVisible());
+    for (int i = 0; i < w.Series1->data()->size(); ++i) EXPECT_EQ(w.Series1->data()->at(i)->value, 0.0);
+    // All channels: the caption alone.
+    frame.FluorChannel_ToolButtonClick(5);
+    EXPECT_EQ(w.windowTitle(), "   A5");
+    EXPECT_EQ(w.Series1->data()->size(), 0);
+}
+
+TEST_F(CurveWindows, TheRecentResultsButtonOpensAFileOfItsList) {
+    TAnalysisPCR& frame = Open(test::QuantitativeRun(), 0);
+    // Opened through the open command, the file joins the list.
+    frame.Tool_Open->click();
+    ASSERT_TRUE(frame.LastLoadOk());
+    LoadAnother(test::QualitativeRun());
+    ASSERT_EQ(frame.Selection.CurrentAnalysis, 2);
+    QMenu* menu = frame.ToolButton_list->menu();
+    ASSERT_EQ(menu, frame.PopupMenu_LastResult);
+    const std::string first = (dir_.Path() / "family.r96").string();
+    QAction* entry = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text().remove('&').toStdString() == first) entry = a;
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    EXPECT_TRUE(frame.LastLoadOk());
+    EXPECT_EQ(frame.Selection.CurrentAnalysis, 1);
 }
 
 struct Degenerate {

@@ -106,7 +106,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    AnalysisPCR1->CloseAnalysisWindows();
+    AnalysisPCR1->CloseSatelliteWindows();
     ReleaseAll();
     event->accept();
     QApplication::exit(exitCode_);

@@ -77,10 +77,14 @@ class TForm_Report;
 namespace ui {
 class FluorChartView;
 class ResultGridView;
+class WellGridView;
 }  // namespace ui
 
 class TScale_Form;
 class TStandartCurve_Form;
+class TForm_ResultPlate;
+class TGMI_Form;
+class TDerivation_Form;
 
 
 class TAnalysisPCR : public QWidget {
@@ -99,6 +103,7 @@ public:
     QPushButton* Open_CurrentResult;
     QPushButton* Open_Result;
     QPushButton* Tool_Open;
+    QToolButton* ToolButton_list;
     QPushButton* Tool_Save;
     QPushButton* Make_Analysis;
     QComboBox* TypeANALYSIS;
@@ -483,6 +488,26 @@ public:
     // The standard-curve window, made with the frame, and the summary of the curve it drew last
     // (the analysis report reads it).
     TStandartCurve_Form* StandartCurve_Form = nullptr;
+    // The results plate window (ResultPlate_ToolButton) and the plate map over the chart
+    // (Tool_ShowResultPlate), both on the plate of the loaded run.
+    TForm_ResultPlate* Form_ResultPlate = nullptr;
+    QWidget* Panel_ResultPlate = nullptr;
+    ui::WellGridView* Plate_Result = nullptr;
+    void ResultPlate_ToolButtonClick();
+    // The GMO content window (StCurve_ToolButton on GMO kinds) and the derivative window
+    // (Fit_ToolButton).
+    TGMI_Form* GMI_Form = nullptr;
+    TDerivation_Form* Derivation_Form = nullptr;
+    void View_GMIClick();
+    void Derivation_ButtonClick();
+    // The derivative window follows the results grid's current row while it shows.
+    void RefreshDerivative();
+    // The tube of the results grid's current row, plus 1 (0 for none).
+    int DerivativeRow() const;
+    void Tool_ShowResultPlateClick();
+    void Panel_ResultPlateResize();
+    // Repaints both plate maps where they show.
+    void RepaintPlates();
     std::string CurveFormula;
     int CurveEfficiency = 0;
     double CurveSigma = 0;
@@ -493,6 +518,8 @@ public:
     // Closes the windows that show the loaded run's analysis: the data under them changed (the
     // channel, the kind, the baseline switched off, another run loaded).
     void CloseAnalysisWindows();
+    // Every window of the frame (a page change, the end of the program).
+    void CloseSatelliteWindows();
     // Whether a tube's curve is shown in the chart (its first series active).
     TubeShownFunction ShownTubes() const;
     bool AddRunLoaded() const { return lastRequest_.AddRunLoaded; }
@@ -616,6 +643,7 @@ private:
     void BuildViews(QWidget* area);
     void BuildResultPages();
     void SetSecondaryPainters();
+    void BuildPlateMap();
     void SizeSecondaryGrids();
     void BuildChartStrips();
     void BuildChartOverlays();

@@ -4,6 +4,8 @@
 
 #include "interpretation/name_lookup.h"
 #include "workspace/secondary_grid_paint.h"
+#include "workspace/ui/derivation_form.h"
+#include "workspace/ui/standart_curve_form.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -192,8 +194,8 @@ void TAnalysisPCR::Auto_ButtonClick(const QString& senderName) {
 
 void TAnalysisPCR::Fluor_TypeCloseUp() {
     const int item = Fluor_Type->currentIndex();
-    // The windows show one channel's analysis.
-    if (item != Selection.FluorType) CloseAnalysisWindows();
+    // The standard curve shows one channel's analysis.
+    if (item != Selection.FluorType && StandartCurve_Form->isVisible()) StandartCurve_Form->close();
     Data.SavedTopRow = Grid_Result->TopRow();
     SetTubeSeriesCount(Chart, Data.TubeCount, item);
     FocusChart();
@@ -218,6 +220,8 @@ void TAnalysisPCR::Fluor_TypeSelect() {
     const QString wall = QColor(RedOf(BackWallColor(item)), GreenOf(BackWallColor(item)), BlueOf(BackWallColor(item))).name();
     for (QWidget* w : std::initializer_list<QWidget*>{Panel_AdditionAnalysis, Scale_Box})
         w->setStyleSheet(QString("QGroupBox#%1 { background: %2; }").arg(w->objectName(), wall));
+    RepaintPlates();
+    RefreshDerivative();
 }
 
 void TAnalysisPCR::ShowLoadedRun() {
@@ -279,6 +283,10 @@ void TAnalysisPCR::Fluor_ChartAfterDraw() {
 }
 
 void TAnalysisPCR::PlaceOverlays() {
+    if (Panel_ResultPlate->isVisible() && Panel_ResultPlate->geometry() != Fluor_Chart->rect()) {
+        Panel_ResultPlate->setGeometry(Fluor_Chart->rect());
+        Panel_ResultPlate->raise();
+    }
     const QRect plot = Fluor_Chart->axisRect()->rect();
     const int c = Fluor_Type->currentIndex();
     HlaDQ_Group->setVisible(Selection.CurrentAnalysis == 13);
@@ -344,6 +352,7 @@ void TAnalysisPCR::Grid_ResultSelectCell(int row) {
     if (tube < 0) return;
     SetTubeLineWidth(tube);
     if (Modes.OnlySinglePump && Fluor_Type->currentIndex() == kAllChannelsItem) DrawFluorCurves();
+    if (Derivation_Form->Showing()) Derivation_Form->ShowTubeDerivatives(tube + 1);
 }
 
 void TAnalysisPCR::SetTubeLineWidth(int tube) {

@@ -25,20 +25,6 @@ QColor ToColor(ColorRef c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
 
 // The plot's back wall by channel.
 constexpr std::array<ColorRef, kChannelCount> kCurveWalls{0xF2E8DF, 0xD9ECD9, 0xCBF0FE, 0xFFE6FF, 0xCCCBFE};
-constexpr ColorRef kRed = 0x0000FF;
-constexpr ColorRef kYellow = 0x00FFFF;
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const char* text) {
-    auto* l = new QLabel(QString::fromUtf8(text), parent);
-    l->setObjectName(name);
-    return l;
-}
-
-void SetPoints(QCPGraph* g, const CurvePoints& points) {
-    QVector<double> xs(points.X.begin(), points.X.end());
-    QVector<double> ys(points.Y.begin(), points.Y.end());
-    g->setData(xs, ys, true);
-}
 
 }  // namespace
 
@@ -46,47 +32,27 @@ TStandartCurve_Form::TStandartCurve_Form(TAnalysisPCR& frame, QWidget* parent)
     : SatelliteWindow(frame, "StandartCurve_Form", parent) {
     setWindowTitle(U(CaptionText));
     auto* layout = new QHBoxLayout(this);
-    SCurve = new QCustomPlot(this);
-    SCurve->setObjectName("SCurve");
+    SCurve = MakeCurveChart(this, "SCurve", AxisText.c_str(), "Ct");
     SCurve->setMinimumSize(420, 320);
-    SCurve->setInteractions({});
-    SCurve->setAutoAddPlottableToLegend(false);
-    SCurve->legend->setVisible(false);
-    const QFont axisFont("Times New Roman", 9);
-    for (QCPAxis* axis : {SCurve->xAxis, SCurve->yAxis}) {
-        axis->setTickLabelFont(axisFont);
-        axis->setLabelFont(axisFont);
-    }
-    SCurve->xAxis->setLabel(U(AxisText));
-    SCurve->yAxis->setLabel("Ct");
     SCurve->yAxis->setRange(0, 60);
-    Series1 = SCurve->addGraph();
-    Series1->setName("Series1");
-    Series1->setPen(QPen(ToColor(kRed), 2));
-    Series2 = SCurve->addGraph();
-    Series2->setName("Series2");
-    Series2->setLineStyle(QCPGraph::lsNone);
-    Series2->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, QPen(ToColor(kRed)), QBrush(ToColor(kRed)), 6));
-    Series3 = SCurve->addGraph();
-    Series3->setName("Series3");
-    Series3->setLineStyle(QCPGraph::lsNone);
-    Series3->setScatterStyle(
-        QCPScatterStyle(QCPScatterStyle::ssSquare, QPen(Qt::black), QBrush(ToColor(kYellow)), 3));
+    Series1 = AddCurveSeries(SCurve, "Series1", CurveSeriesLook::Line);
+    Series2 = AddCurveSeries(SCurve, "Series2", CurveSeriesLook::Circles);
+    Series3 = AddCurveSeries(SCurve, "Series3", CurveSeriesLook::Squares);
     layout->addWidget(SCurve, 1);
 
     auto* side = new QGridLayout;
-    Label5 = MakeLabel(this, "Label5", "Эффективность ПЦР");
-    Efficiency_PCR = MakeLabel(this, "Efficiency_PCR", "");
-    Label1 = MakeLabel(this, "Label1", "Среднее квадратичное откл.");
-    Sigma = MakeLabel(this, "Sigma", "");
-    Sigma_value = MakeLabel(this, "Sigma_value", "");
-    Label2 = MakeLabel(this, "Label2", "Достоверность аппроксимации");
-    Label3 = MakeLabel(this, "Label3", "R  = ");
-    Label4 = MakeLabel(this, "Label4", "2");
-    R_2_value = MakeLabel(this, "R_2_value", "");
-    Line_Formula = MakeLabel(this, "Line_Formula", "");
+    Label5 = MakeFormLabel(this, "Label5", "Эффективность ПЦР");
+    Efficiency_PCR = MakeFormLabel(this, "Efficiency_PCR", "");
+    Label1 = MakeFormLabel(this, "Label1", "Среднее квадратичное откл.");
+    Sigma = MakeFormLabel(this, "Sigma", "");
+    Sigma_value = MakeFormLabel(this, "Sigma_value", "");
+    Label2 = MakeFormLabel(this, "Label2", "Достоверность аппроксимации");
+    Label3 = MakeFormLabel(this, "Label3", "R  = ");
+    Label4 = MakeFormLabel(this, "Label4", "2");
+    R_2_value = MakeFormLabel(this, "R_2_value", "");
+    Line_Formula = MakeFormLabel(this, "Line_Formula", "");
     Line_Formula->hide();
-    Problem_Label = MakeLabel(this, "Problem_Label", "");
+    Problem_Label = MakeFormLabel(this, "Problem_Label", "");
     Problem_Label->setWordWrap(true);
     Problem_Label->setStyleSheet("color: #800000;");
     QFont big = Efficiency_PCR->font();
@@ -115,10 +81,10 @@ TStandartCurve_Form::TStandartCurve_Form(TAnalysisPCR& frame, QWidget* parent)
     auto* sideBox = new QWidget(this);
     sideBox->setObjectName("Panel_Values");
     sideBox->setLayout(side);
-    sideBox->setFixedWidth(200);
+    sideBox->setFixedWidth(250);
     layout->addWidget(sideBox);
     // The window keeps the size it opens with.
-    setFixedSize(sizeHint().expandedTo(QSize(640, 360)));
+    setFixedSize(sizeHint().expandedTo(QSize(700, 360)));
     for (QLabel* l : {Label1, Label2, Label3, Label4}) l->hide();
     ui::LocalizeForm(this, MainForm().LanguageFile);
 }
@@ -178,9 +144,9 @@ void TStandartCurve_Form::RefreshCurve() {
     Problem_Label->setText(U(ProblemText(view_.Problem)));
     Problem_Label->setVisible(!view_.Drawn);
     if (view_.Drawn) {
-        SetPoints(Series1, view_.Series[0]);
-        SetPoints(Series2, view_.Series[1]);
-        SetPoints(Series3, view_.Series[2]);
+        SetCurvePoints(Series1, view_.Series[0]);
+        SetCurvePoints(Series2, view_.Series[1]);
+        SetCurvePoints(Series3, view_.Series[2]);
         Efficiency_PCR->setText(QString::number(view_.Efficiency) + " %");
         Line_Formula->setText(U(view_.Formula));
         for (QLabel* l : {Label1, Label2, Label3, Label4}) l->show();
@@ -197,15 +163,7 @@ void TStandartCurve_Form::RefreshCurve() {
         setWindowTitle(U(CaptionText));
     }
     SCurve->xAxis->setLabel(U(AxisText));
-    SCurve->rescaleAxes();
-    const auto widen = [](QCPAxis* axis) {
-        const QCPRange r = axis->range();
-        const double margin = r.size() > 0 ? r.size() * 0.05 : 1.0;
-        axis->setRange(r.lower - margin, r.upper + margin);
-    };
-    widen(SCurve->xAxis);
-    widen(SCurve->yAxis);
-    SCurve->replot();
+    FitCurveChart(SCurve);
 }
 
 }  // namespace lumora

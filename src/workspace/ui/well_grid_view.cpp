@@ -83,6 +83,11 @@ void WellGridView::paintEvent(QPaintEvent* event) {
     if (overlay_) overlay_(p);
 }
 
+void WellGridView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (Resized) Resized();
+}
+
 void WellGridView::mousePressEvent(QMouseEvent* event) { emit MousePressed(event); }
 void WellGridView::mouseMoveEvent(QMouseEvent* event) { emit MouseMoved(event); }
 void WellGridView::mouseReleaseEvent(QMouseEvent* event) { emit MouseReleased(event); }

@@ -37,6 +37,8 @@ public:
     void RepaintCell(int col, int row);
     // Draws over the cells after they are painted (a dragged selection rectangle).
     void SetOverlay(std::function<void(QPainter&)> overlay) { overlay_ = std::move(overlay); }
+    // Called after every resize (the owner lays the cells out again).
+    std::function<void()> Resized;
     // The font of the fixed cells and of texts without their own.
     QColor FixedColor = QColor(192, 192, 192);
     QColor Background = QColor(240, 240, 240);
@@ -48,6 +50,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
