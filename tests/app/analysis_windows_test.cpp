@@ -14,6 +14,7 @@
 #include "workspace/ui/gmi_form.h"
 #include "workspace/ui/result_grid_view.h"
 #include "workspace/ui/result_plate_form.h"
+#include "workspace/ui/select_form.h"
 #include "workspace/ui/standart_curve_form.h"
 #include "workspace/ui/well_grid_view.h"
 
@@ -196,6 +197,45 @@ TEST_F(CurveWindows, TheRecentResultsButtonOpensAFileOfItsList) {
     entry->trigger();
     EXPECT_TRUE(frame.LastLoadOk());
     EXPECT_EQ(frame.Selection.CurrentAnalysis, 1);
+}
+
+TEST_F(CurveWindows, TheSelectionWindowChoosesTubesByTestPlaceAndSample) {
+    TAnalysisPCR& frame = Open(test::QualitativePackageRun(), 0);
+    ASSERT_TRUE(frame.Select_ToolButton->isEnabled());
+    frame.Select_ToolButton->click();
+    TSelect_Form& w = *frame.Select_Form;
+    ASSERT_TRUE(WaitUntil([&] { return w.isVisible(); }));
+    // One root with the two places of the package; two samples.
+    ASSERT_EQ(w.TV->topLevelItemCount(), 1);
+    QTreeWidgetItem* root = w.TV->topLevelItem(0);
+    ASSERT_EQ(root->childCount(), 2);
+    EXPECT_EQ(root->child(1)->text(0).toStdString(), "Ureaplasma;Trichomonas;ВК;-;-");
+    ASSERT_EQ(w.Sample_ListBox->count(), 2);
+    const auto selected = [&] {
+        std::vector<int> s;
+        for (int t = 0; t < 3; ++t) s.push_back(frame.Data.Tube_Selected[static_cast<std::size_t>(t)]);
+        return s;
+    };
+    EXPECT_EQ(selected(), (std::vector<int>{1, 1, 1}));
+    // The second place off: only the tube of that place goes.
+    root->child(1)->setCheckState(0, Qt::Unchecked);
+    EXPECT_EQ(selected(), (std::vector<int>{1, 0, 1}));
+    EXPECT_EQ(root->checkState(0), Qt::Checked);
+    // The last place off takes the test off; a place on brings it back.
+    root->child(0)->setCheckState(0, Qt::Unchecked);
+    EXPECT_EQ(root->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(selected(), (std::vector<int>{0, 0, 0}));
+    root->child(0)->setCheckState(0, Qt::Checked);
+    EXPECT_EQ(root->checkState(0), Qt::Checked);
+    EXPECT_EQ(selected(), (std::vector<int>{1, 0, 1}));
+    // A sample off takes its tubes off.
+    w.Select_AllTest->click();
+    w.Sample_ListBox->item(0)->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(selected(), (std::vector<int>{0, 0, 1}));
+    w.Clear_AllSample->click();
+    EXPECT_EQ(selected(), (std::vector<int>{0, 0, 0}));
+    w.Select_AllSample->click();
+    EXPECT_EQ(selected(), (std::vector<int>{1, 1, 1}));
 }
 
 struct Degenerate {

@@ -3,6 +3,7 @@
 #include "workspace/ui/derivation_form.h"
 #include "workspace/ui/gmi_form.h"
 #include "workspace/ui/result_plate_form.h"
+#include "workspace/ui/select_form.h"
 #include "workspace/ui/standart_curve_form.h"
 
 #include <QDir>
@@ -40,6 +41,7 @@ TAnalysisPCR::TAnalysisPCR(QWidget* parent) : QWidget(parent) {
     Form_ResultPlate = new TForm_ResultPlate(*this, this);
     GMI_Form = new TGMI_Form(*this, this);
     Derivation_Form = new TDerivation_Form(*this, this);
+    Select_Form = new TSelect_Form(*this, this);
     // The switches before the preferences are read: baseline, no fit, normalisation, filter.
     Selection.BaseLineOn = true;
     Selection.FitOn = false;

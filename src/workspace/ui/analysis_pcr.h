@@ -85,6 +85,7 @@ class TStandartCurve_Form;
 class TForm_ResultPlate;
 class TGMI_Form;
 class TDerivation_Form;
+class TSelect_Form;
 
 
 class TAnalysisPCR : public QWidget {
@@ -499,6 +500,9 @@ public:
     TGMI_Form* GMI_Form = nullptr;
     TDerivation_Form* Derivation_Form = nullptr;
     void View_GMIClick();
+    // The test and sample selection window (Select_ToolButton).
+    TSelect_Form* Select_Form = nullptr;
+    void Select_ToolButtonClick();
     void Derivation_ButtonClick();
     // The derivative window follows the results grid's current row while it shows.
     void RefreshDerivative();

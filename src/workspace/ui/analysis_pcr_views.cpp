@@ -5,6 +5,7 @@
 #include "interpretation/name_lookup.h"
 #include "workspace/secondary_grid_paint.h"
 #include "workspace/ui/derivation_form.h"
+#include "workspace/ui/select_form.h"
 #include "workspace/ui/standart_curve_form.h"
 
 #include <QHBoxLayout>
@@ -227,6 +228,7 @@ void TAnalysisPCR::Fluor_TypeSelect() {
 void TAnalysisPCR::ShowLoadedRun() {
     // Nothing of the run shown before stays in a window.
     CloseAnalysisWindows();
+    if (Select_Form->Showing()) Select_Form->RebuildLists();
     // The own reference tube is one of the loaded run's wells.
     {
         const QSignalBlocker block(Relative_Pump);

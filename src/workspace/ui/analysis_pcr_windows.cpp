@@ -15,6 +15,7 @@
 #include "workspace/ui/result_grid_view.h"
 #include "workspace/secondary_grid_paint.h"
 #include "workspace/ui/result_plate_form.h"
+#include "workspace/ui/select_form.h"
 #include "workspace/ui/standart_curve_form.h"
 #include "workspace/ui/well_grid_view.h"
 
@@ -54,6 +55,16 @@ void TAnalysisPCR::View_GMIClick() {
     FocusChart();
 }
 
+void TAnalysisPCR::Select_ToolButtonClick() {
+    if (Select_Form->Showing()) return;
+    // The window chooses among the tubes of every test.
+    if (Test_Type->count() > 0) {
+        Test_Type->setCurrentIndex(Test_Type->count() - 1);
+        Test_TypeCloseUp();
+    }
+    Select_Form->ShowOver(nullptr);
+}
+
 void TAnalysisPCR::Derivation_ButtonClick() {
     if (!Derivation_Form->Showing()) Derivation_Form->ShowOver(this);
     FocusChart();
@@ -76,7 +87,7 @@ void TAnalysisPCR::CloseAnalysisWindows() {
 
 void TAnalysisPCR::CloseSatelliteWindows() {
     CloseAnalysisWindows();
-    for (QWidget* w : std::initializer_list<QWidget*>{Form_ResultPlate, Derivation_Form})
+    for (QWidget* w : std::initializer_list<QWidget*>{Form_ResultPlate, Derivation_Form, Select_Form})
         if (w && w->isVisible()) w->close();
 }
 
