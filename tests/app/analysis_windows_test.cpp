@@ -238,6 +238,35 @@ TEST_F(CurveWindows, TheSelectionWindowChoosesTubesByTestPlaceAndSample) {
     EXPECT_EQ(selected(), (std::vector<int>{1, 1, 1}));
 }
 
+TEST_F(CurveWindows, TheStatisticsPageShowsTheReplicateGroupsOfTheChannel) {
+    test::FamilyRun run = test::QuantitativeRun();
+    test::FamilyTube again = run.Tubes[3];
+    again.Midpoint[0] = 23.15;
+    again.SameSampleAsPrevious = true;
+    run.Tubes.insert(run.Tubes.begin() + 4, again);
+    TAnalysisPCR& frame = Open(run, 0);
+    ASSERT_TRUE(PageShown(frame, frame.Statistic));
+    const ResultGrid& g = frame.StatisticTable;
+    ASSERT_GE(frame.Data.Replicates.ReplicateGroupCount, 1);
+    int row = 0;
+    for (int r = 1; r < g.RowCount(); ++r)
+        if (g.Cell(1, r) == "X1") row = r;
+    ASSERT_GT(row, 0);
+    // Both wells of X1 in one row, with the spread of their cycles; rows past the groups hidden.
+    EXPECT_NE(g.Cell(0, row).find("A4"), std::string::npos);
+    EXPECT_NE(g.Cell(0, row).find("A5"), std::string::npos);
+    EXPECT_NE(g.Cell(3, row), "-");
+    EXPECT_GE(g.RowHeight(row), 20);
+    EXPECT_LE(g.RowHeight(frame.Data.Replicates.ReplicateGroupCount + 1), 1);
+    std::string painted;
+    for (const CellPaintStep& s : frame.Grid_Statistic->CellSteps(1, row, QRect(0, 0, 100, 20), false))
+        if (s.kind == CellPaintStep::Kind::Text) painted += s.Text;
+    EXPECT_EQ(painted, "X1");
+    // Package kinds have no statistics page.
+    LoadAnother(test::QualitativePackageRun());
+    EXPECT_FALSE(PageShown(frame, frame.Statistic));
+}
+
 struct Degenerate {
     const char* Case;
     std::vector<float> Concentrations;  // of the standards rising at 18, 21.3, ...

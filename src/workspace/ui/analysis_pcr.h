@@ -262,6 +262,9 @@ public:
     // The secondary grids' pages and grids (additional standards, melting peaks, internal
     // control, match with the melting standards).
     QWidget *Add_Standart, *Mutation_Temperature, *IC_melting, *PR_melting;
+    // The replicate statistics page (no fixed column: its column 0 holds the group's wells).
+    QWidget* Statistic;
+    ui::ResultGridView* Grid_Statistic;
     ui::ResultGridView *Grid_Additional, *Grid_MC, *Grid_BK, *Grid_PR;
     QTimer* Timer_BiocenoseCheck;
     QToolButton* RejimeData_Button;
@@ -369,7 +372,9 @@ public:
     // What the chart shows and the texts of the results grid; the view state the handlers share.
     FluorChart Chart = MakeFluorChart();
     ResultGrid ResultTable;
-    ResultGrid AdditionalTable, McTable, BkTable, PrTable;
+    ResultGrid AdditionalTable, McTable, BkTable, PrTable, StatisticTable;
+    // FillStatisticGrid: the replicate groups of the chosen channel, wrapped to the columns.
+    void FillStatisticTable();
     // What the result pages leave for the reports and exports (TubeResults, the sample groups'
     // records, the immunity and own-SNP lists, PercentShown).
     ResultRecords Results;

@@ -132,6 +132,7 @@ void TAnalysisPCR::SetSecondaryPainters() {
             return paint(SecondaryPaintContext(grid), col, row, rect, selected);
         });
     };
+    bind(Grid_Statistic, StatisticTable, &Grid_StatisticDrawCell);
     bind(Grid_Additional, AdditionalTable, &Grid_AdditionalDrawCell);
     bind(Grid_MC, McTable, &Grid_MCDrawCell);
     bind(Grid_BK, BkTable, &Grid_BKDrawCell);
