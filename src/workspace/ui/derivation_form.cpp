@@ -9,6 +9,7 @@
 #include "shell/main_state.h"
 #include "shell/number_format.h"
 #include "shell/preferences.h"
+#include "shell/ui/localize_form.h"
 #include "workspace/secondary_grid_paint.h"
 #include "workspace/ui/analysis_pcr.h"
 #include "workspace/ui/result_grid_view.h"
@@ -44,16 +45,16 @@ TDerivation_Form::TDerivation_Form(TAnalysisPCR& frame, QWidget* parent) : Satel
     row(0, Label1, "Label1", "(точка отрыва)  Xотр = ", Label_Xotr, "Label_Xotr");
     row(1, Label2, "Label2", "(первая производная)  X' = ", Label_First, "Label_First");
     row(2, Label3, "Label3", "(вторая производная)  X\" = ", Label_Second, "Label_Second");
-    row(3, Label6, "Label6", "χ  =", Label_chi2, "Label_chi2");
+    row(3, Label6, "Label6", "Хи-квадрат  =", Label_chi2, "Label_chi2");
     Label7 = MakeFormLabel(figures, "Label7", "2");
     Label7->hide();
     row(4, Label8, "Label8", "Нач. знач. эффективности  =", Label_sl, "Label_sl");
     row(5, Label4, "Label4", "Нач. знач. флуоресценции  =", Label_sigma, "Label_sigma");
     row(6, Label5, "Label5", "+/- dCp  =", Label_x1, "Label_x1");
-    Label6->setText(QString::fromUtf8("χ² ="));
     figures->move(60, 12);
     figures->adjustSize();
     setFixedSize(520, 400);
+    ui::LocalizeForm(this, MainForm().LanguageFile);
 }
 
 void TDerivation_Form::showEvent(QShowEvent* event) {

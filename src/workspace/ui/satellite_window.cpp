@@ -4,6 +4,8 @@
 
 #include <qcustomplot.h>
 
+#include "shell/ui/localize_form.h"
+
 namespace lumora {
 
 namespace {
@@ -20,6 +22,8 @@ SatelliteWindow::SatelliteWindow(TAnalysisPCR& frame, const char* name, QWidget*
     setAttribute(Qt::WA_DeleteOnClose, false);
     // Closing a window of the workspace never ends the program.
     setAttribute(Qt::WA_QuitOnClose, false);
+    // A form of its own: the frame's localisation leaves its components to it.
+    ui::MarkAsFrame(this);
 }
 
 void SatelliteWindow::ShowOver(QWidget* owner) {
