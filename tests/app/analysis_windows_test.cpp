@@ -262,6 +262,11 @@ TEST_F(CurveWindows, TheStatisticsPageShowsTheReplicateGroupsOfTheChannel) {
     for (const CellPaintStep& s : frame.Grid_Statistic->CellSteps(1, row, QRect(0, 0, 100, 20), false))
         if (s.kind == CellPaintStep::Kind::Text) painted += s.Text;
     EXPECT_EQ(painted, "X1");
+    // Choosing the group's row widens its wells' curves.
+    frame.Grid_Statistic->SetCurrentRow(row);
+    const int w = frame.UpDown_Line->value();
+    for (int t = 0; t < 6; ++t)
+        EXPECT_EQ(frame.Chart.Series[static_cast<std::size_t>(FluorChart::SeriesBase + t)].Width, t == 3 || t == 4 ? w + 2 : w) << t;
     // Package kinds have no statistics page.
     LoadAnother(test::QualitativePackageRun());
     EXPECT_FALSE(PageShown(frame, frame.Statistic));

@@ -375,6 +375,8 @@ public:
     ResultGrid AdditionalTable, McTable, BkTable, PrTable, StatisticTable;
     // FillStatisticGrid: the replicate groups of the chosen channel, wrapped to the columns.
     void FillStatisticTable();
+    // The wells of the chosen replicate group stand out in the chart.
+    void Grid_StatisticSelectCell(int row);
     // What the result pages leave for the reports and exports (TubeResults, the sample groups'
     // records, the immunity and own-SNP lists, PercentShown).
     ResultRecords Results;

@@ -729,6 +729,7 @@ void TAnalysisPCR::ConnectControls() {
     connect(Scale_Analysis, &QToolButton::clicked, this, [this] { ScaleAnalysis_ButtonClick(); });
     connect(Log_Y, &QCheckBox::clicked, this, [this] { Log_YClick(); });
     connect(Grid_Result, &ui::ResultGridView::CurrentRowChanged, this, [this](int r) { Grid_ResultSelectCell(r); });
+    connect(Grid_Statistic, &ui::ResultGridView::CurrentRowChanged, this, [this](int r) { Grid_StatisticSelectCell(r); });
     connect(Timer_Validity, &QTimer::timeout, this, [this] { Timer_ValidityTimer(); });
     connect(Timer_OffHint_Analysis, &QTimer::timeout, this, [this] { Timer_OffHint_AnalysisTimer(); });
     connect(Timer_CloseInstr, &QTimer::timeout, this, [this] { Timer_CloseInstrTimer(); });

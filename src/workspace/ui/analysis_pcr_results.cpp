@@ -19,6 +19,7 @@
 #include "shell/main_state.h"
 #include "shell/preferences.h"
 #include "testdefs/test_kinds.h"
+#include "workspace/ui/fluor_chart_view.h"
 #include "workspace/ui/result_grid_view.h"
 
 namespace lumora {
@@ -143,6 +144,16 @@ void TAnalysisPCR::FillStatisticTable() {
     lumora::FillStatisticGrid(StatisticTable, Data, channel, widths, wrap);
     StatisticTable.SetRowHeight(0, kResultHeaderHeight);
     Grid_Statistic->SyncRows();
+}
+
+void TAnalysisPCR::Grid_StatisticSelectCell(int row) {
+    const int groups = Data.Replicates.ReplicateGroupCount;
+    if (row < 1 || row > groups || StatisticTable.RowHeight(row) < 2 ||
+        static_cast<std::size_t>(row - 1) >= Data.Replicates.ReplicateGroupWells.size())
+        return;
+    HighlightReplicateGroup(Chart, Data.Replicates.ReplicateGroupWells[static_cast<std::size_t>(row - 1)], Plate(),
+                            Fluor_Type->currentIndex(), Data.TubeCount, UpDown_Line->value());
+    chartView_->Schedule();
 }
 
 void TAnalysisPCR::FillResultTable(int channel) {
