@@ -1,5 +1,7 @@
 #include "analysis/sample_information.h"
 
+#include <algorithm>
+
 #include "analysis/replicates.h"
 #include "shell/number_format.h"
 #include "shell/text_lines.h"
@@ -97,6 +99,32 @@ std::vector<StatisticRowTexts> StatisticGridTexts(const AnalysisFrameData& frame
         rows.push_back(row);
     }
     return rows;
+}
+
+void FillStatisticGrid(ResultGrid& grid, const AnalysisFrameData& frame, int channel, const std::vector<int>& widths,
+                       const WrapText& wrap) {
+    const int n = std::clamp(frame.TubeCount, 0, kMaxTubes);
+    grid.Resize(n + 1, 6);
+    for (int r = 1; r <= n; ++r) {
+        grid.ClearRow(r);
+        grid.SetRowHeight(r, r == 1 ? 1 : kHiddenRowHeight);
+    }
+    const std::vector<StatisticRowTexts> rows = StatisticGridTexts(frame, std::clamp(channel, 0, kChannelCount - 1));
+    const auto width = [&](int col) { return col < static_cast<int>(widths.size()) ? widths[static_cast<std::size_t>(col)] : 0; };
+    for (int g = 0; g < static_cast<int>(rows.size()) && g < n; ++g) {
+        const StatisticRowTexts& t = rows[static_cast<std::size_t>(g)];
+        int wellLines = 1;
+        int sampleLines = 1;
+        const int row = g + 1;
+        grid.SetCell(0, row, wrap ? wrap(t.Wells, width(0), wellLines) : t.Wells);
+        grid.SetCell(1, row, wrap ? wrap(t.Sample, width(1), sampleLines) : t.Sample);
+        grid.SetCell(2, row, t.MeanCt);
+        grid.SetCell(3, row, t.CvCt);
+        grid.SetCell(4, row, t.MeanConc);
+        grid.SetCell(5, row, t.CvConc);
+        const int lines = std::max(wellLines, sampleLines);
+        grid.SetRowHeight(row, lines <= 1 ? kResultRowHeight : static_cast<int>((lines - 1) * 20 * 0.8 + 20));
+    }
 }
 
 }  // namespace lumora

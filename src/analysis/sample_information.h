@@ -5,6 +5,9 @@
 #include "shell/medic_info.h"
 #include "shell/well_names.h"
 #include "workspace/analysis_frame_data.h"
+#include "workspace/result_grid.h"
+
+#include <functional>
 
 #include <string>
 #include <vector>
@@ -32,5 +35,13 @@ struct StatisticRowTexts {
 
 // The rows of the groups (below both the group count and the tube count) for one channel.
 std::vector<StatisticRowTexts> StatisticGridTexts(const AnalysisFrameData& frame, int channel);
+
+// FillStatisticGrid: the rows of the groups of the chosen channel (0 for all channels) from row
+// 1 on; the wells and the sample wrapped to the widths of columns 0 and 1 (`wrap` breaks a text
+// to a width and gives its line count), a row 20 pixels high for one line and
+// trunc((L - 1) x 20 x 0.8 + 20) for L lines; every other row hidden (row 1 at height 1).
+using WrapText = std::function<std::string(const std::string& text, int width, int& lines)>;
+void FillStatisticGrid(ResultGrid& grid, const AnalysisFrameData& frame, int channel, const std::vector<int>& columnWidths,
+                       const WrapText& wrap);
 
 }  // namespace lumora

@@ -42,15 +42,42 @@ std::string Formula(double intercept, double slope, const NumberSeparators& sepa
     return "Y = " + FormulaNumber(intercept, separators) + " - " + FormulaNumber(std::abs(slope), separators) + "*X";
 }
 
+// The standards the standard-curve fit takes for a channel: a threshold cycle above 0 and a
+// concentration above 0.
+StandardCurveProblem ProblemOfStandards(const AnalysisFrameData& f, int c, bool addRunLoaded) {
+    std::vector<double> x;
+    const auto collect = [&](const auto& used, const auto& conc, const auto& ct) {
+        for (int t = 0; t < std::clamp(f.TubeCount, 0, kMaxTubes); ++t) {
+            const double k = conc[Index(c * kMaxTubes + t)];
+            if (used[Index(t)] == 1 && k > 0 && ct[Index(f.Cell(c, t))] > 0) x.push_back(std::log10(k));
+        }
+    };
+    collect(f.TubeUsed, f.TubeConc, f.CtValue);
+    if (addRunLoaded) collect(f.AddRunTubeUsed, f.AddRunTubeConc, f.AddRunCtValue);
+    if (x.empty()) return StandardCurveProblem::NoStandards;
+    if (x.size() == 1) return StandardCurveProblem::OneStandard;
+    if (std::all_of(x.begin(), x.end(), [&](double v) { return v == x.front(); })) return StandardCurveProblem::EqualConcentrations;
+    return StandardCurveProblem::NotFitted;
+}
+
 }  // namespace
 
 StandardCurveView RefreshStandardCurve(const AnalysisFrameData& f, int c, const TubeShownFunction& shown,
-                                       const NumberSeparators& separators) {
+                                       const NumberSeparators& separators, bool addRunLoaded) {
     StandardCurveView view;
     if (c < 0 || c >= kChannelCount) return view;
     const int n = f.StdCurve.StdCurve_Count[Index(c)];
     const std::vector<double>& points = f.StdCurve.StdCurve_Points[Index(c)];
-    if (n <= 0 || points.size() < Index(2 * n)) return view;
+    if (n < 2 || points.size() < Index(2 * n)) {
+        view.Problem = ProblemOfStandards(f, c, addRunLoaded);
+        return view;
+    }
+    // Standards of one concentration fix no line (the fit's slope is not a number).
+    const auto firstX = points.begin();
+    if (std::all_of(firstX, firstX + n, [&](double x) { return x == *firstX; })) {
+        view.Problem = StandardCurveProblem::EqualConcentrations;
+        return view;
+    }
     CurvePoints& standards = view.Series[1];
     for (int i = 0; i < n; ++i) {
         standards.X.push_back(points[Index(i)]);

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "shell/text_lines.h"
+#include "shell/well_names.h"
+
 namespace lumora {
 
 namespace {
@@ -417,6 +420,21 @@ void SetTubeLineWidth(FluorChart& chart, int tube, int fluorTypeItem, int tubeCo
     for (int c = 0; c < blocks; ++c) {
         const int index = c * tubeCount + tube;
         if (index < last) chart.Series[static_cast<std::size_t>(FluorChart::SeriesBase + index)].Width = width + 2;
+    }
+    ++chart.Revision;
+}
+
+void HighlightReplicateGroup(FluorChart& chart, const std::string& groupWells, const PlateGeometry& plate,
+                             int fluorTypeItem, int tubeCount, int width) {
+    if (fluorTypeItem < 0 || fluorTypeItem >= kAllChannelsItem) return;
+    const int last = std::min(tubeCount, chart.TubeSeriesCount());
+    for (int i = 0; i < last; ++i) chart.Series[static_cast<std::size_t>(FluorChart::SeriesBase + i)].Width = width;
+    std::size_t start = 0;
+    while (start <= groupWells.size()) {
+        const std::size_t comma = std::min(groupWells.find(',', start), groupWells.size());
+        const int tube = WellIndex(TrimText(groupWells.substr(start, comma - start)), plate);
+        if (tube >= 0 && tube < last) chart.Series[static_cast<std::size_t>(FluorChart::SeriesBase + tube)].Width = width + 2;
+        start = comma + 1;
     }
     ++chart.Revision;
 }

@@ -141,6 +141,11 @@ std::optional<double> ThresholdLabelValue(const FluorChart& chart, const FluorCh
 
 // Every tube series of the shown channels at `width`, the series of the tube 2 wider.
 void SetTubeLineWidth(FluorChart& chart, int tube, int fluorTypeItem, int tubeCount, int width);
+// HighlightReplicateGroup: while one channel is shown, every tube series at `width` and the
+// wells of `groupWells` (well names separated by ",") 2 pixels wider; nothing in the
+// all-channels view.
+void HighlightReplicateGroup(FluorChart& chart, const std::string& groupWells, const PlateGeometry& plate,
+                             int fluorTypeItem, int tubeCount, int width);
 
 // One melting standard curve of a test of kind 784: curve 0-2 of the channel (channel 1 takes
 // the fourth to sixth standards), numbers separated by blanks or tabs, "," read as ".".

@@ -205,4 +205,46 @@ std::vector<int> ResultGridColumnWidths(int type, int boxAllChannel, int clientW
     return w;
 }
 
+std::vector<int> SecondaryGridColumnWidths(SecondaryGrid grid, int type, int W, int L, std::vector<int> w) {
+    const std::size_t columns = grid == SecondaryGrid::Statistic ? 6 : grid == SecondaryGrid::Pr ? 5 : 4;
+    if (w.size() < columns) w.resize(columns, 64);
+    const int w0 = w[0];
+    switch (grid) {
+        case SecondaryGrid::Additional:
+            w[1] = Trunc((W - 4 * L - w0) * 0.4);
+            w[2] = Trunc((W - 4 * L - w0) / 5.3);
+            w[3] = W - 4 * L - w0 - w[1] - w[2];
+            break;
+        case SecondaryGrid::Mc:
+            w[2] = 70;
+            w[3] = 70;
+            w[1] = W - 4 * L - w0 - w[3] - w[2];
+            break;
+        case SecondaryGrid::Bk:
+            w[2] = 100;
+            w[3] = 50;
+            w[1] = W - 4 * L - w0 - w[3] - w[2];
+            break;
+        case SecondaryGrid::Pr:
+            w[1] = 70;
+            w[2] = 20;
+            w[4] = 20;
+            w[3] = W - 4 * L - w0 - w[1] - w[2] - w[4];
+            break;
+        case SecondaryGrid::Statistic: {
+            w[0] = W / 4;
+            w[2] = w[3] = w[4] = w[5] = W / 8;
+            const bool quantities = type == 0 || type == 1 || type == 3 || type == 7 || type == 9 || type == 17;
+            if (!quantities) {
+                w[4] = w[5] = -1;
+                w[0] = W / 3;
+                w[2] = w[3] = W / 6;
+            }
+            w[1] = W - 7 * L - w[0] - 2 * w[2] - 2 * w[4];
+            break;
+        }
+    }
+    return w;
+}
+
 }  // namespace lumora

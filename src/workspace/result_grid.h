@@ -57,4 +57,10 @@ int ResultGridColumnCount(int analysisType, int boxAllChannel);
 std::vector<int> ResultGridColumnWidths(int analysisType, int boxAllChannel, int clientWidth, int lineWidth,
                                         std::vector<int> previous);
 
+// Column widths of the secondary grids for the grid's client width W and grid-line width; column
+// 0 keeps its width except in the statistics grid, which has no fixed column. -1 hides a column.
+enum class SecondaryGrid { Statistic, Additional, Mc, Bk, Pr };
+std::vector<int> SecondaryGridColumnWidths(SecondaryGrid grid, int analysisType, int clientWidth, int lineWidth,
+                                           std::vector<int> previous);
+
 }  // namespace lumora

@@ -6,34 +6,19 @@
 #include <sstream>
 
 #include "shell/text_lines.h"
+#include "workspace/grid_paint_parts.h"
 
 namespace lumora {
 
-namespace {
-
-constexpr const char* kLfCr = "\n\r";
-constexpr const char* kCrLf = "\r\n";
-constexpr ColorRef kHeaderFace = 0xF0F0F0;  // clBtnFace
-
-using Step = CellPaintStep;
-using Steps = std::vector<CellPaintStep>;
+namespace grid_paint {
 
 bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+    if (from.empty()) return text;
     for (std::size_t pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos + to.size()))
         text.replace(pos, from.size(), to);
     return text;
-}
-
-// The first `count` characters of a UTF-8 text.
-std::string FirstCharacters(const std::string& text, int count) {
-    std::size_t end = 0;
-    for (int i = 0; i < count && end < text.size(); ++i) {
-        ++end;
-        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
-    }
-    return text.substr(0, end);
 }
 
 double ReadNumber(const std::string& text, double fallback) {
@@ -49,9 +34,7 @@ std::vector<std::string> Words(const std::string& text) {
     return words;
 }
 
-ColorRef Tint(const std::array<ColorRef, 2>& pair, int row) { return pair[row % 2 == 1 ? 0 : 1]; }
-
-int Width(const ResultGridPaintContext& ctx, const std::string& text, bool bold, int delta) {
+int TextWidth(const ResultGridPaintContext& ctx, const std::string& text, bool bold, int delta) {
     return ctx.Meter ? ctx.Meter->Width(text, bold, delta) : 0;
 }
 
@@ -63,7 +46,7 @@ Step Fill(const CellRect& rect, ColorRef color) {
     return s;
 }
 
-Step Text(const CellRect& rect, std::string text, ColorRef color, CellTextFormat format, int delta = 0, bool bold = false) {
+Step Text(const CellRect& rect, std::string text, ColorRef color, CellTextFormat format, int delta, bool bold) {
     Step s;
     s.kind = Step::Kind::Text;
     s.Rect = rect;
@@ -75,14 +58,23 @@ Step Text(const CellRect& rect, std::string text, ColorRef color, CellTextFormat
     return s;
 }
 
-Step Line(int x1, int y1, int x2, int y2) {
+Step Line(int x1, int y1, int x2, int y2, ColorRef color) {
     Step s;
     s.kind = Step::Kind::Line;
     s.Rect = {x1, y1, x2, y2};
+    s.Color = color;
     return s;
 }
 
-const TEST_INFO* TubeTest(const ResultGridPaintContext& ctx, int tube) {
+Step Framed(const CellRect& rect, ColorRef color) {
+    Step s;
+    s.kind = Step::Kind::Bar;
+    s.Rect = rect;
+    s.Color = color;
+    return s;
+}
+
+const TEST_INFO* TestOfTube(const ResultGridPaintContext& ctx, int tube) {
     if (!ctx.Tests || tube < 0 || tube >= kMaxTubes) return nullptr;
     const int test = ctx.Frame->TubeTest[static_cast<std::size_t>(tube)];
     if (test < 0 || test >= ctx.CountTest || test >= kMaxTubes) return nullptr;
@@ -96,11 +88,10 @@ bool TubeSelected(const ResultGridPaintContext& ctx, int tube) {
 ColorRef PlainTextColor(const ResultGridPaintContext& ctx, int tube) { return TubeSelected(ctx, tube) ? kColorBlack : kColorGray; }
 
 bool ChannelValid(const ResultGridPaintContext& ctx, int channel, int tube) {
-    if (tube < 0 || channel < 0 || channel >= kChannelCount) return false;
+    if (tube < 0 || tube >= kMaxTubes || channel < 0 || channel >= kChannelCount) return false;
     return ctx.Frame->ChannelValid[static_cast<std::size_t>(ctx.Frame->Cell(channel, tube))] != 0;
 }
 
-// The questionable-curve marker of a channel's cell.
 void AddMarker(Steps& steps, const ResultGridPaintContext& ctx, int channel, int tube, const CellRect& rect) {
     if (ctx.CpCtMethodItem != 3 || !ctx.BaseLineOn || !ctx.ValidityBlinkOn || !ChannelValid(ctx, channel, tube)) return;
     const int validity = ctx.Frame->CurveValidity[static_cast<std::size_t>(ctx.Frame->Cell(channel, tube))];
@@ -110,6 +101,23 @@ void AddMarker(Steps& steps, const ResultGridPaintContext& ctx, int channel, int
     s.Marker = validity == 2 ? 2 : 1;
     s.Rect = {rect.Right - ctx.MarkerImageWidth, rect.Top, rect.Right, rect.Bottom};
     steps.push_back(s);
+}
+
+}  // namespace grid_paint
+
+namespace {
+
+using namespace grid_paint;
+constexpr ColorRef kHeaderFace = kButtonFace;
+
+// The first `count` characters of a UTF-8 text.
+std::string FirstCharacters(const std::string& text, int count) {
+    std::size_t end = 0;
+    for (int i = 0; i < count && end < text.size(); ++i) {
+        ++end;
+        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+    }
+    return text.substr(0, end);
 }
 
 // "0,0"/"0.0" (and "0" where asked) become "...", "-1,0"/"-1.0" (and "-1") become empty.
@@ -271,7 +279,7 @@ void QuantityCell(Steps& steps, const ResultGridPaintContext& ctx, int col, int 
     if (col == 1) {
         text = ReplaceAll(text, "'_'", " ");
         if (type == 2)
-            if (const TEST_INFO* test = TubeTest(ctx, tube)) text += "(" + FirstCharacters(test->Name_Test, 2) + "...)";
+            if (const TEST_INFO* test = TestOfTube(ctx, tube)) text += "(" + FirstCharacters(test->Name_Test, 2) + "...)";
     }
     if (col == 2 || col == 3) text = NormaliseCycle(text, true);
     if (col == 4) {
@@ -308,7 +316,7 @@ void QuantityCell(Steps& steps, const ResultGridPaintContext& ctx, int col, int 
     }
     CellTextFormat format = CellTextFormat::CentredOneLine;
     int delta = col == 3 ? -1 : 0;
-    if (col == 1 && Width(ctx, text, false, 0) > rect.Width()) {
+    if (col == 1 && TextWidth(ctx, text, false, 0) > rect.Width()) {
         delta = -1;
         format = CellTextFormat::LeftOneLine;
     }
@@ -397,7 +405,7 @@ void MeltingGenotypeCell(Steps& steps, const ResultGridPaintContext& ctx, int co
     if (col == 3 && !text.empty()) {
         std::string a;
         std::string b;
-        if (const TEST_INFO* test = TubeTest(ctx, tube)) {
+        if (const TEST_INFO* test = TestOfTube(ctx, tube)) {
             a = test->Names_Mutation[0];
             b = test->Names_Mutation[1];
         }
@@ -425,7 +433,7 @@ void MeltingGenotypeCell(Steps& steps, const ResultGridPaintContext& ctx, int co
         return;
     }
     if (col == 2) {
-        const bool wide = Width(ctx, text, false, -1) > rect.Width();
+        const bool wide = TextWidth(ctx, text, false, -1) > rect.Width();
         steps.push_back(Text(rect, text, color, wide ? CellTextFormat::LeftOneLine : CellTextFormat::CentredOneLine, -1));
         if (Contains(text, "\t")) {
             const std::vector<std::string> lines = SplitLines(ReplaceAll(text, "\t", kCrLf));
@@ -442,15 +450,6 @@ void MeltingGenotypeCell(Steps& steps, const ResultGridPaintContext& ctx, int co
     steps.push_back(Text(rect, text, color, CellTextFormat::CentredOneLine));
 }
 
-// The family types' cells hold one line per target separated by tabs; until their own rules
-// draw them line by line, each cell shows its lines side by side.
-void FamilyCell(Steps& steps, const ResultGridPaintContext& ctx, int col, int row, int tube, const CellRect& rect,
-                bool selected) {
-    const std::string text = ReplaceAll(TrimText(ctx.Grid->Cell(col, row)), "\t", "; ");
-    steps.push_back(Fill(rect, selected ? kSelectedCellColor : Tint(kGreyPair, row)));
-    steps.push_back(Text(rect, text, selected ? kColorWhite : PlainTextColor(ctx, tube), CellTextFormat::CentredOneLine));
-}
-
 }  // namespace
 
 int TubeOfRow(const ResultGridPaintContext& ctx, int row) {
@@ -465,7 +464,7 @@ std::string ResultHeaderCaption(const ResultGridPaintContext& ctx, int col, int 
     const std::string delta = ctx.CpMethod ? "dCp" : "dCt";
     const auto ident = [&] {
         const std::string l0 = CaptionLine(ctx, 0);
-        if (Width(ctx, l0, true, 0) >= columnOneWidth) return CaptionLine(ctx, 1) + kLfCr + CaptionLine(ctx, 2);
+        if (TextWidth(ctx, l0, true, 0) >= columnOneWidth) return CaptionLine(ctx, 1) + kLfCr + CaptionLine(ctx, 2);
         return l0;
     };
     const auto dye = [&](int channel) { return ctx.ChannelNames[static_cast<std::size_t>(std::clamp(channel, 0, 4))]; };
@@ -571,6 +570,7 @@ std::vector<CellPaintStep> Grid_ResultDrawCell(const ResultGridPaintContext& ctx
         case 7:
         case 9:
         case 17: MeltingGenotypeCell(steps, ctx, col, row, tube, rect, selected); break;
+        case 6: AllChannelsCell(steps, ctx, col, row, tube, rect, selected); break;
         default: FamilyCell(steps, ctx, col, row, tube, rect, selected); break;
     }
     return steps;

@@ -6,7 +6,10 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <span>
+#include <string_view>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -38,7 +41,9 @@ struct CellRect {
     bool operator==(const CellRect&) const = default;
 };
 
-enum class CellTextFormat { CentredOneLine, CentredMultiLine, LeftOneLine, RightOneLine };
+// Centred multi-line texts start at the top; RightTop and RightBottom are single lines at the
+// top or the bottom edge.
+enum class CellTextFormat { CentredOneLine, CentredMultiLine, LeftOneLine, RightOneLine, RightTop, RightBottom };
 
 // One drawing step of a cell.
 struct CellPaintStep {
@@ -46,9 +51,11 @@ struct CellPaintStep {
         Fill,    // Rect in Color
         Text,    // Text in Rect, Color, Format, bold and size change FontDelta (points)
         Bar,     // framed rectangle Rect: brush Color, black pen
-        Line,    // from (Rect.Left, Rect.Top) to (Rect.Right, Rect.Bottom) in the canvas pen
+        Line,    // from (Rect.Left, Rect.Top) to (Rect.Right, Rect.Bottom) in a pen of Color
         Marker,  // the questionable-curve picture (Marker 1, or 2 for the very bad one) at Rect's corner
-        Image,   // image 0 of ImageList3 at (Rect.Left, Rect.Top)
+        Image,   // image Marker of ImageList3 (0 the bars picture; 5, 6, 13, 12, 7 the channel icons) at (Rect.Left, Rect.Top)
+        Ellipse, // in Rect: brush Color, black pen
+        FocusFrame,  // a dotted frame on Rect
     };
     Kind kind = Kind::Fill;
     CellRect Rect;
@@ -58,6 +65,8 @@ struct CellPaintStep {
     bool Bold = false;
     int FontDelta = 0;
     int Marker = 0;
+    // Font family of a text; empty: the grid's own font.
+    std::string Font;
 };
 
 // The pixel width of a text in the grid's font, bold or not, changed by a number of points.
@@ -76,7 +85,16 @@ struct ResultGridTexts {
     std::string TypeHpvAnalysis;    // "TypeHpvAnalysis_str": three lines
     std::string Tbm;                // "TBM_str"
     std::string Invalid;            // "Invalid_str"
+    std::string Bk = "ВК";          // "BK_str": the internal control's target name
+    std::string Marker = "Маркер";  // "Marker_str"
+    std::string Kbm = "КВМ";        // "KBM_str"
 };
+
+// The synonym lookup of the frame's name table (FindNameInList): `index` is the position of
+// `name` among the names of line `line` of `table`; with `translate` the position in the lines
+// of `list` of the first of those names found there.
+using NameLookup = std::function<bool(std::string_view table, std::string_view name, int& index, bool translate,
+                                      std::string_view list, int line)>;
 
 // What the painter reads at every cell.
 struct ResultGridPaintContext {
@@ -101,6 +119,13 @@ struct ResultGridPaintContext {
     bool TbmTargetFound = false;
     const CellTextMeter* Meter = nullptr;
     int MarkerImageWidth = 16;
+    // The multi-line cells: the frame's name table ("MultiLangValue_str") with its lookup, the
+    // view menu's Show_ControlChannel, and the left and right edges of a grid column in the
+    // coordinates of the cell rectangles (the sample band spans several columns).
+    std::string TargetNameList;
+    NameLookup FindName;
+    bool ShowControlChannel = true;
+    std::function<std::pair<int, int>(int col)> ColumnEdges;
 };
 
 // The tube a data row shows in the chosen order; negative for none.

@@ -106,6 +106,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    AnalysisPCR1->CloseSatelliteWindows();
     ReleaseAll();
     event->accept();
     QApplication::exit(exitCode_);

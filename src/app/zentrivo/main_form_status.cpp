@@ -36,6 +36,7 @@ void SetEnabledUnlessUnavailable(QAction* item, bool enabled) {
 
 void TMainForm::PageControl1Change() {
     auto& state = MainForm();
+    AnalysisPCR1->CloseSatelliteWindows();
     const InstrumentState& device = Instrument();
     const bool idle = device.DeviceState == 0 && !device.RunActive;
     for (QComboBox* box : {Create_Protocol1->Test_Type, Create_Protocol1->Pump_Type, Create_Protocol1->Fluor_Type})

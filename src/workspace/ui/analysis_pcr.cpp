@@ -1,5 +1,11 @@
 #include "workspace/ui/analysis_pcr.h"
 
+#include "workspace/ui/derivation_form.h"
+#include "workspace/ui/gmi_form.h"
+#include "workspace/ui/result_plate_form.h"
+#include "workspace/ui/select_form.h"
+#include "workspace/ui/standart_curve_form.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -31,6 +37,11 @@ TAnalysisPCR::TAnalysisPCR(QWidget* parent) : QWidget(parent) {
     ui::MarkAsFrame(this);
     setMinimumSize(785, 490);
     BuildControls();
+    StandartCurve_Form = new TStandartCurve_Form(*this, this);
+    Form_ResultPlate = new TForm_ResultPlate(*this, this);
+    GMI_Form = new TGMI_Form(*this, this);
+    Derivation_Form = new TDerivation_Form(*this, this);
+    Select_Form = new TSelect_Form(*this, this);
     // The switches before the preferences are read: baseline, no fit, normalisation, filter.
     Selection.BaseLineOn = true;
     Selection.FitOn = false;
@@ -111,6 +122,11 @@ void TAnalysisPCR::BuildControls() {
     Open_CurrentResult->setEnabled(false);
     button(Open_Result, "Open_Result", tr("Open"));
     button(Tool_Open, "Tool_Open", tr("Open..."));
+    ToolButton_list = new QToolButton(this);
+    ToolButton_list->setObjectName("ToolButton_list");
+    ToolButton_list->setArrowType(Qt::DownArrow);
+    ToolButton_list->setPopupMode(QToolButton::InstantPopup);
+    ToolButton_list->setToolTip(QString::fromUtf8("Последние файлы с результатами"));
     button(Tool_Save, "Tool_Save", tr("Save"));
     Tool_Save->setToolTip(QString::fromUtf8("Сохранить файл с результатами"));
     button(Make_Analysis, "Make_Analysis", tr("Analysis"));
@@ -123,7 +139,7 @@ void TAnalysisPCR::BuildControls() {
     Tool_ShowPanel->setChecked(true);
     Tool_ShowPanel->setText(QString::fromUtf8("Инструменты"));
     Tool_ShowPanel->setToolTip(QString::fromUtf8("Показать панель инструментов"));
-    for (QWidget* w : std::initializer_list<QWidget*>{Open_Result, Tool_Open, Open_CurrentResult, Tool_Save, Make_Analysis,
+    for (QWidget* w : std::initializer_list<QWidget*>{Open_Result, Tool_Open, ToolButton_list, Open_CurrentResult, Tool_Save, Make_Analysis,
                                                       Preference_Button, Test_Type, Tool_ShowPanel, OperatorCurrentResult,
                                                       DateCurrentResult, Test_Label, Image_Safety, FileNameResult_online})
         top->addWidget(w);
@@ -167,6 +183,7 @@ void TAnalysisPCR::BuildControls() {
     Timer_OffHint_Analysis->setInterval(2500);
     PopupMenu_LastResult = new QMenu(this);
     PopupMenu_LastResult->setObjectName("PopupMenu_LastResult");
+    ToolButton_list->setMenu(PopupMenu_LastResult);
     auto toggle = [this](QToolButton*& button, const char* name, const char* caption) {
         button = new QToolButton(this);
         button->setObjectName(name);

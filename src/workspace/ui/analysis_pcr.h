@@ -45,6 +45,7 @@
 #include "reports/general_report_source.h"
 #include "shell/ui/radio_group.h"
 #include "analysis/analysis_driver.h"
+#include "analysis/standard_curve_view.h"
 #include "interpretation/interpretation_texts.h"
 #include "interpretation/result_records.h"
 #include "interpretation/result_table.h"
@@ -60,6 +61,7 @@
 #include "workspace/fluor_chart.h"
 #include "workspace/result_grid.h"
 #include "workspace/result_grid_paint.h"
+#include "workspace/secondary_grid_paint.h"
 #include "workspace/test_selection.h"
 #include "workspace/workspace_texts.h"
 
@@ -75,9 +77,15 @@ class TForm_Report;
 namespace ui {
 class FluorChartView;
 class ResultGridView;
+class WellGridView;
 }  // namespace ui
 
 class TScale_Form;
+class TStandartCurve_Form;
+class TForm_ResultPlate;
+class TGMI_Form;
+class TDerivation_Form;
+class TSelect_Form;
 
 
 class TAnalysisPCR : public QWidget {
@@ -96,6 +104,7 @@ public:
     QPushButton* Open_CurrentResult;
     QPushButton* Open_Result;
     QPushButton* Tool_Open;
+    QToolButton* ToolButton_list;
     QPushButton* Tool_Save;
     QPushButton* Make_Analysis;
     QComboBox* TypeANALYSIS;
@@ -253,6 +262,9 @@ public:
     // The secondary grids' pages and grids (additional standards, melting peaks, internal
     // control, match with the melting standards).
     QWidget *Add_Standart, *Mutation_Temperature, *IC_melting, *PR_melting;
+    // The replicate statistics page (no fixed column: its column 0 holds the group's wells).
+    QWidget* Statistic;
+    ui::ResultGridView* Grid_Statistic;
     ui::ResultGridView *Grid_Additional, *Grid_MC, *Grid_BK, *Grid_PR;
     QTimer* Timer_BiocenoseCheck;
     QToolButton* RejimeData_Button;
@@ -360,7 +372,11 @@ public:
     // What the chart shows and the texts of the results grid; the view state the handlers share.
     FluorChart Chart = MakeFluorChart();
     ResultGrid ResultTable;
-    ResultGrid AdditionalTable, McTable, BkTable, PrTable;
+    ResultGrid AdditionalTable, McTable, BkTable, PrTable, StatisticTable;
+    // FillStatisticGrid: the replicate groups of the chosen channel, wrapped to the columns.
+    void FillStatisticTable();
+    // The wells of the chosen replicate group stand out in the chart.
+    void Grid_StatisticSelectCell(int row);
     // What the result pages leave for the reports and exports (TubeResults, the sample groups'
     // records, the immunity and own-SNP lists, PercentShown).
     ResultRecords Results;
@@ -434,6 +450,7 @@ public:
     // What DrawFluorCurves and the grid's painter read.
     FluorChartInput ChartInput();
     ResultGridPaintContext GridPaintContext() const;
+    SecondaryGridPaintContext SecondaryPaintContext(const ResultGrid& grid) const;
 
     // Appends the path as the last item of the last-results menu.
     void AppendRecentResult(const std::string& path);
@@ -475,6 +492,48 @@ public:
     std::function<void(QMessageBox::Icon icon, const QString& caption, const QString& text)> ShowMessage;
     std::function<QMessageBox::StandardButton(const QString& caption, const QString& text)> AskSaveChanges;
     std::function<QString(const ui::FileDialogComponent& dialog)> ChooseOpenFile;
+
+    // The standard-curve window, made with the frame, and the summary of the curve it drew last
+    // (the analysis report reads it).
+    TStandartCurve_Form* StandartCurve_Form = nullptr;
+    // The results plate window (ResultPlate_ToolButton) and the plate map over the chart
+    // (Tool_ShowResultPlate), both on the plate of the loaded run.
+    TForm_ResultPlate* Form_ResultPlate = nullptr;
+    QWidget* Panel_ResultPlate = nullptr;
+    ui::WellGridView* Plate_Result = nullptr;
+    void ResultPlate_ToolButtonClick();
+    // The GMO content window (StCurve_ToolButton on GMO kinds) and the derivative window
+    // (Fit_ToolButton).
+    TGMI_Form* GMI_Form = nullptr;
+    TDerivation_Form* Derivation_Form = nullptr;
+    void View_GMIClick();
+    // The test and sample selection window (Select_ToolButton).
+    TSelect_Form* Select_Form = nullptr;
+    void Select_ToolButtonClick();
+    void Derivation_ButtonClick();
+    // The derivative window follows the results grid's current row while it shows.
+    void RefreshDerivative();
+    // The tube of the results grid's current row, plus 1 (0 for none).
+    int DerivativeRow() const;
+    void Tool_ShowResultPlateClick();
+    void Panel_ResultPlateResize();
+    // Repaints both plate maps where they show.
+    void RepaintPlates();
+    std::string CurveFormula;
+    int CurveEfficiency = 0;
+    double CurveSigma = 0;
+    double CurveR2 = 0;
+    // StCurve_ToolButton: the window the kind of the current TypeANALYSIS item has.
+    void StandartCurve_ButtonClick();
+    void View_SCurveClick();
+    // Closes the windows that show the loaded run's analysis: the data under them changed (the
+    // channel, the kind, the baseline switched off, another run loaded).
+    void CloseAnalysisWindows();
+    // Every window of the frame (a page change, the end of the program).
+    void CloseSatelliteWindows();
+    // Whether a tube's curve is shown in the chart (its first series active).
+    TubeShownFunction ShownTubes() const;
+    bool AddRunLoaded() const { return lastRequest_.AddRunLoaded; }
 
     // The general report command (button Make_Report; the main menu's report item): the report
     // form, shown modally, on what the frame shows. The Fam channel is switched on for the report
@@ -594,6 +653,8 @@ private:
     void BuildReportControls(QBoxLayout* bar);
     void BuildViews(QWidget* area);
     void BuildResultPages();
+    void SetSecondaryPainters();
+    void BuildPlateMap();
     void SizeSecondaryGrids();
     void BuildChartStrips();
     void BuildChartOverlays();

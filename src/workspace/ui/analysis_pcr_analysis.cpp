@@ -73,6 +73,7 @@ void TAnalysisPCR::Make_AnalysisClick() {
     else Timer_Validity->start();
     for (const AnalysisMessageBox& box : AnalysisMessageBoxes(report, MainForm().LanguageFile))
         Message(box.Error ? QMessageBox::Critical : QMessageBox::Warning, box.Caption, box.Text);
+    RefreshDerivative();
     emit AnalysisFinished();
 }
 

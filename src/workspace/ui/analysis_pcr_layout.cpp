@@ -145,6 +145,7 @@ void TAnalysisPCR::BuildViews(QWidget* area) {
     chartSide->addWidget(Panel3);
     BuildChartStrips();
     BuildChartOverlays();
+    BuildPlateMap();
 
     Grid_Box = new QFrame(splitter);
     Grid_Box->setObjectName("Grid_Box");
@@ -570,7 +571,7 @@ void TAnalysisPCR::BuildToolPanels() {
     ResultPlate_ToolButton = PanelTool(info, "ResultPlate_ToolButton", "Результаты на планшете");
     AnalysisPCR_ToolButton = PanelTool(info, "AnalysisPCR_ToolButton", "Анализ PCR кривой");
     Select_ToolButton = PanelTool(info, "Select_ToolButton", "Выбор тестов и образцов");
-    for (QToolButton* b : {StatePump_ToolButton, StCurve_ToolButton, Fit_ToolButton, ResultPlate_ToolButton, Select_ToolButton})
+    for (QToolButton* b : {StatePump_ToolButton})
         MarkUnavailable(b);
 
     static constexpr std::array<const char*, 6> channelTools{"Fam_ToolButton", "Hex_ToolButton", "Rox_ToolButton",
@@ -635,11 +636,9 @@ void TAnalysisPCR::BuildToolPanels() {
     for (QFrame* panel : Panel_Instr_)
         panel->setProperty("fullWidth", std::max(panel->property("fullWidth").toInt(), panel->sizeHint().width()));
 
-    // The results plate over the chart belongs to the plate map, which is still to come.
     Tool_ShowResultPlate = StripButton(Panel3, "Tool_ShowResultPlate", QString::fromUtf8("Планшет"),
                                        QString::fromUtf8("Результаты на планшете"), true);
     Panel3->layout()->addWidget(Tool_ShowResultPlate);
-    MarkUnavailable(Tool_ShowResultPlate);
 }
 
 void TAnalysisPCR::BuildMenus() {
@@ -730,6 +729,7 @@ void TAnalysisPCR::ConnectControls() {
     connect(Scale_Analysis, &QToolButton::clicked, this, [this] { ScaleAnalysis_ButtonClick(); });
     connect(Log_Y, &QCheckBox::clicked, this, [this] { Log_YClick(); });
     connect(Grid_Result, &ui::ResultGridView::CurrentRowChanged, this, [this](int r) { Grid_ResultSelectCell(r); });
+    connect(Grid_Statistic, &ui::ResultGridView::CurrentRowChanged, this, [this](int r) { Grid_StatisticSelectCell(r); });
     connect(Timer_Validity, &QTimer::timeout, this, [this] { Timer_ValidityTimer(); });
     connect(Timer_OffHint_Analysis, &QTimer::timeout, this, [this] { Timer_OffHint_AnalysisTimer(); });
     connect(Timer_CloseInstr, &QTimer::timeout, this, [this] { Timer_CloseInstrTimer(); });
@@ -821,6 +821,11 @@ void TAnalysisPCR::ConnectControls() {
         connect(Channel_ToolButton[static_cast<std::size_t>(c)], &QToolButton::clicked, this, [this, c] { FluorChannel_ToolButtonClick(c); });
     connect(AnalysisPCR_ToolButton, &QToolButton::clicked, this, [this] { AnalysisPCR_ToolButtonClick(); });
     connect(Info_ToolButton, &QToolButton::clicked, this, [this] { Info_ButtonClick(); });
+    connect(StCurve_ToolButton, &QToolButton::clicked, this, [this] { StandartCurve_ButtonClick(); });
+    connect(Select_ToolButton, &QToolButton::clicked, this, [this] { Select_ToolButtonClick(); });
+    connect(Fit_ToolButton, &QToolButton::clicked, this, [this] { Derivation_ButtonClick(); });
+    connect(ResultPlate_ToolButton, &QToolButton::clicked, this, [this] { ResultPlate_ToolButtonClick(); });
+    connect(Tool_ShowResultPlate, &QToolButton::clicked, this, [this] { Tool_ShowResultPlateClick(); });
     connect(MC_color_ToolButton, &QToolButton::clicked, this, [this] { MC_color_ToolButtonClick(); });
     for (QToolButton* b : {StatusAB_ToolButton, StatusAA_ToolButton, StatusBB_ToolButton, StatusProblem_ToolButton})
         connect(b, &QToolButton::clicked, this, [this, b] { StatusAB_ToolButtonClick(b); });

@@ -68,11 +68,6 @@ void TAnalysisPCR::RecomputeChannelResults() {
     lumora::RecomputeResults(Data, run, &AddRunBuffers(), request, report);
 }
 
-void TAnalysisPCR::RefreshViews() {
-    // The standard-curve and GMO windows are drawn again when they are shown; they come with the
-    // satellite windows of the workspace.
-}
-
 void TAnalysisPCR::ReanalyseAfterSwitch() {
     if (Data.PointsCount == 0) return;
     // The run goes to its temporary copy and is read back from it with the new setting; the
@@ -89,6 +84,8 @@ void TAnalysisPCR::Filter_Click(QToolButton* button) {
 void TAnalysisPCR::BaseLine_Click() {
     Selection.BaseLineOn = BaseLine_Button->isChecked();
     Sts_BL = Selection.BaseLineOn;
+    // Without the baseline there are no threshold cycles for a standard curve.
+    if (!Selection.BaseLineOn) CloseAnalysisWindows();
     Fit_Button->setEnabled(Selection.BaseLineOn);
     Tool_Fit->setEnabled(Selection.BaseLineOn);
     ANorm_Button->setEnabled(Selection.BaseLineOn);

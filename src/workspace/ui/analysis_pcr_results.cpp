@@ -6,13 +6,20 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <iterator>
+
+#include "analysis/sample_information.h"
 #include "analysis/ui/analysis_result_form.h"
+#include "shell/text_fitting.h"
+#include "shell/ui/qt_text_width.h"
 #include "interpretation/sample_checks.h"
 #include "protocol/run_arrays.h"
 #include "resultfile/run_buffers.h"
 #include "shell/main_state.h"
 #include "shell/preferences.h"
 #include "testdefs/test_kinds.h"
+#include "workspace/ui/fluor_chart_view.h"
 #include "workspace/ui/result_grid_view.h"
 
 namespace lumora {
@@ -23,6 +30,7 @@ namespace {
 constexpr int kAdditionalColumns = 4;
 constexpr int kMeltingColumns = 4;
 constexpr int kMatchColumns = 5;
+constexpr int kStatisticColumns = 6;
 
 }  // namespace
 
@@ -40,11 +48,13 @@ void TAnalysisPCR::BuildResultPages() {
         Page_Result->addTab(widget, QString::fromUtf8(caption));
         Page_Result->setTabVisible(Page_Result->indexOf(widget), false);
     };
+    page(Statistic, Grid_Statistic, StatisticTable, "Statistic", "Grid_Statistic", "Статистика", kStatisticColumns);
     page(Add_Standart, Grid_Additional, AdditionalTable, "Add_Standart", "Grid_Additional", "Доп. стандарты",
          kAdditionalColumns);
     page(Mutation_Temperature, Grid_MC, McTable, "Mutation_Temperature", "Grid_MC", "Kривая плавления", kMeltingColumns);
     page(IC_melting, Grid_BK, BkTable, "IC_melting", "Grid_BK", "BK", kMeltingColumns);
     page(PR_melting, Grid_PR, PrTable, "PR_melting", "Grid_PR", "PR", kMatchColumns);
+    SetSecondaryPainters();
     Timer_BiocenoseCheck = new QTimer(this);
     Timer_BiocenoseCheck->setObjectName("Timer_BiocenoseCheck");
     Timer_BiocenoseCheck->setInterval(200);
@@ -73,6 +83,11 @@ void TAnalysisPCR::ShowResultPages(int kind) {
     show(Mutation_Temperature, melting || (kind == TestKind::CpAll && Data.McPointsCount != 0));
     show(IC_melting, melting);
     show(PR_melting, kind == TestKind::SnpMeltingStandards);
+    // The kinds whose samples are packages of tubes or whose results are per-tube genotypes
+    // have no replicate statistics.
+    static constexpr int kNoStatistics[] = {0x400, 0x410, 0x600, 0x700, 0x2000, 0x3000, 0x4000, 0x5000, 0x6000,
+                                            0x10000, 0x20000, 0x30000};
+    show(Statistic, std::find(std::begin(kNoStatistics), std::end(kNoStatistics), kind) == std::end(kNoStatistics));
 }
 
 ResultTableInput TAnalysisPCR::ResultInput() {
@@ -114,6 +129,33 @@ ResultTableInput TAnalysisPCR::ResultInput() {
     return in;
 }
 
+void TAnalysisPCR::FillStatisticTable() {
+    const int item = Fluor_Type->currentIndex();
+    const int channel = item >= 0 && item < kChannelCount ? item : 0;
+    // The page may be hidden: its grid takes the width of the results grid, which shares the box.
+    const int width = std::max(Grid_Result->width() - 2 * Grid_Result->frameWidth(), 60);
+    std::vector<int> widths = SecondaryGridColumnWidths(SecondaryGrid::Statistic, Selection.CurrentAnalysis, width, 1,
+                                                        Grid_Statistic->ColumnWidths());
+    Grid_Statistic->SetColumnWidths(widths);
+    const QtTextWidthMeter meter(Grid_Statistic->font());
+    const WrapText wrap = [&meter](const std::string& text, int width, int& lines) {
+        return FitTextToWidth(meter, text, std::max(width - 4, 8), lines);
+    };
+    lumora::FillStatisticGrid(StatisticTable, Data, channel, widths, wrap);
+    StatisticTable.SetRowHeight(0, kResultHeaderHeight);
+    Grid_Statistic->SyncRows();
+}
+
+void TAnalysisPCR::Grid_StatisticSelectCell(int row) {
+    const int groups = Data.Replicates.ReplicateGroupCount;
+    if (row < 1 || row > groups || StatisticTable.RowHeight(row) < 2 ||
+        static_cast<std::size_t>(row - 1) >= Data.Replicates.ReplicateGroupWells.size())
+        return;
+    HighlightReplicateGroup(Chart, Data.Replicates.ReplicateGroupWells[static_cast<std::size_t>(row - 1)], Plate(),
+                            Fluor_Type->currentIndex(), Data.TubeCount, UpDown_Line->value());
+    chartView_->Schedule();
+}
+
 void TAnalysisPCR::FillResultTable(int channel) {
     (void)channel;
     if (ui::AnalysisFormOpen.load()) return;
@@ -122,6 +164,7 @@ void TAnalysisPCR::FillResultTable(int channel) {
     const std::vector<TestSettingsProblem> problems = lumora::FillResultTable(grids, Results, ResultInput());
     Grid_Result->SyncRows();
     for (ui::ResultGridView* view : {Grid_Additional, Grid_MC, Grid_BK, Grid_PR}) view->SyncRows();
+    FillStatisticTable();
     FrameResize();
     // Each run names a test's missing settings once, however often its pages are filled again.
     const std::string text = TestSettingsProblemText(problems, ResultPageTexts.InvalidTestSettings);

@@ -203,6 +203,7 @@ void TAnalysisPCR::TypeANALYSISCloseUp() {
         TypeANALYSIS->setCurrentIndex(lastTypeItem_);
         item = lastTypeItem_;
     }
+    if (item != lastTypeItem_) CloseAnalysisWindows();
     closedOnTypeItem_ = item;
     lastTypeItem_ = item;
     FocusChart();

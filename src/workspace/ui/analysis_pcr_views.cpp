@@ -2,6 +2,12 @@
 // automatic scale, and the results grid with its texts, rows, selection and validity blink.
 #include "workspace/ui/analysis_pcr.h"
 
+#include "interpretation/name_lookup.h"
+#include "workspace/secondary_grid_paint.h"
+#include "workspace/ui/derivation_form.h"
+#include "workspace/ui/select_form.h"
+#include "workspace/ui/standart_curve_form.h"
+
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QSplitter>
@@ -90,7 +96,47 @@ ResultGridPaintContext TAnalysisPCR::GridPaintContext() const {
     ctx.ValidityBlinkOn = ValidityBlinkOn;
     ctx.Meter = gridMeter_.get();
     ctx.MarkerImageWidth = 14;
+    ctx.Texts.Bk = ResultPageTexts.Bk;
+    ctx.Texts.Marker = ResultPageTexts.Marker;
+    ctx.Texts.Kbm = ResultPageTexts.Kbm;
+    ctx.TargetNameList = ResultPageTexts.MultiLangValue;
+    ctx.FindName = [](std::string_view table, std::string_view name, int& index, bool translate, std::string_view list,
+                      int line) { return FindNameInList(table, name, index, translate, list, line); };
+    ctx.ShowControlChannel = Show_ControlChannel->isChecked();
+    const ui::ResultGridView* grid = Grid_Result;
+    ctx.ColumnEdges = [grid](int col) { return grid->ColumnEdges(col); };
     return ctx;
+}
+
+SecondaryGridPaintContext TAnalysisPCR::SecondaryPaintContext(const ResultGrid& grid) const {
+    SecondaryGridPaintContext ctx;
+    ctx.Grid = &grid;
+    ctx.Frame = &Data;
+    ctx.FluorType = std::max(Fluor_Type->currentIndex(), 0);
+    ctx.CurrentAnalysis = Selection.CurrentAnalysis;
+    ctx.CpMethod = Selection.CpMethod;
+    ctx.Modes = Modes;
+    ctx.Plate = Plate();
+    ctx.ProtocolRowWell = [](int r) { return ProtocolRowWell(r); };
+    ctx.TubeColors = Ana_ColorPump;
+    ctx.TitulGrid = ViewTexts.Grid.TitulGrid;
+    ctx.Meter = gridMeter_.get();
+    return ctx;
+}
+
+void TAnalysisPCR::SetSecondaryPainters() {
+    using Painter = std::vector<CellPaintStep> (*)(const SecondaryGridPaintContext&, int, int, const CellRect&, bool);
+    const auto bind = [this](ui::ResultGridView* view, const ResultGrid& grid, Painter paint) {
+        view->SetCellPainter([this, &grid, paint](int col, int row, const CellRect& rect, bool selected) {
+            if (ui::AnalysisFormOpen.load()) return std::vector<CellPaintStep>{};
+            return paint(SecondaryPaintContext(grid), col, row, rect, selected);
+        });
+    };
+    bind(Grid_Statistic, StatisticTable, &Grid_StatisticDrawCell);
+    bind(Grid_Additional, AdditionalTable, &Grid_AdditionalDrawCell);
+    bind(Grid_MC, McTable, &Grid_MCDrawCell);
+    bind(Grid_BK, BkTable, &Grid_BKDrawCell);
+    bind(Grid_PR, PrTable, &Grid_PRDrawCell);
 }
 
 void TAnalysisPCR::DrawFluorCurves() {
@@ -150,6 +196,8 @@ void TAnalysisPCR::Auto_ButtonClick(const QString& senderName) {
 
 void TAnalysisPCR::Fluor_TypeCloseUp() {
     const int item = Fluor_Type->currentIndex();
+    // The standard curve shows one channel's analysis.
+    if (item != Selection.FluorType && StandartCurve_Form->isVisible()) StandartCurve_Form->close();
     Data.SavedTopRow = Grid_Result->TopRow();
     SetTubeSeriesCount(Chart, Data.TubeCount, item);
     FocusChart();
@@ -174,9 +222,14 @@ void TAnalysisPCR::Fluor_TypeSelect() {
     const QString wall = QColor(RedOf(BackWallColor(item)), GreenOf(BackWallColor(item)), BlueOf(BackWallColor(item))).name();
     for (QWidget* w : std::initializer_list<QWidget*>{Panel_AdditionAnalysis, Scale_Box})
         w->setStyleSheet(QString("QGroupBox#%1 { background: %2; }").arg(w->objectName(), wall));
+    RepaintPlates();
+    RefreshDerivative();
 }
 
 void TAnalysisPCR::ShowLoadedRun() {
+    // Nothing of the run shown before stays in a window.
+    CloseAnalysisWindows();
+    if (Select_Form->Showing()) Select_Form->RebuildLists();
     // The own reference tube is one of the loaded run's wells.
     {
         const QSignalBlocker block(Relative_Pump);
@@ -233,6 +286,10 @@ void TAnalysisPCR::Fluor_ChartAfterDraw() {
 }
 
 void TAnalysisPCR::PlaceOverlays() {
+    if (Panel_ResultPlate->isVisible() && Panel_ResultPlate->geometry() != Fluor_Chart->rect()) {
+        Panel_ResultPlate->setGeometry(Fluor_Chart->rect());
+        Panel_ResultPlate->raise();
+    }
     const QRect plot = Fluor_Chart->axisRect()->rect();
     const int c = Fluor_Type->currentIndex();
     HlaDQ_Group->setVisible(Selection.CurrentAnalysis == 13);
@@ -298,6 +355,7 @@ void TAnalysisPCR::Grid_ResultSelectCell(int row) {
     if (tube < 0) return;
     SetTubeLineWidth(tube);
     if (Modes.OnlySinglePump && Fluor_Type->currentIndex() == kAllChannelsItem) DrawFluorCurves();
+    if (Derivation_Form->Showing()) Derivation_Form->ShowTubeDerivatives(tube + 1);
 }
 
 void TAnalysisPCR::SetTubeLineWidth(int tube) {

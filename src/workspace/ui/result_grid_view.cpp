@@ -6,6 +6,8 @@
 #include <QPainterPath>
 #include <QStyledItemDelegate>
 
+#include <map>
+
 namespace lumora::ui {
 
 namespace {
@@ -16,6 +18,7 @@ CellRect FromRect(const QRect& r) { return {r.left(), r.top(), r.right() + 1, r.
 
 QFont StepFont(const QFont& base, const CellPaintStep& step) {
     QFont font = base;
+    if (!step.Font.empty()) font.setFamily(QString::fromStdString(step.Font));
     font.setBold(step.Bold);
     if (step.FontDelta != 0) {
         if (base.pixelSize() > 0) font.setPixelSize(std::max(base.pixelSize() + step.FontDelta, 4));
@@ -30,6 +33,8 @@ int TextFlags(CellTextFormat format) {
         case CellTextFormat::CentredMultiLine: return Qt::AlignHCenter | Qt::AlignTop;
         case CellTextFormat::LeftOneLine: return Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
         case CellTextFormat::RightOneLine: return Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine;
+        case CellTextFormat::RightTop: return Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine;
+        case CellTextFormat::RightBottom: return Qt::AlignRight | Qt::AlignBottom | Qt::TextSingleLine;
     }
     return Qt::AlignCenter;
 }
@@ -64,6 +69,28 @@ void PaintMarker(QPainter& p, const CellRect& r, int kind) {
     f.setPixelSize(std::max(size - 5, 6));
     p.setFont(f);
     p.drawText(box.adjusted(0, 2, 0, 0), Qt::AlignCenter, "!");
+    p.restore();
+}
+
+// The pictures of the image list: the bars of the biocenosis header (0) and the channel icons
+// (5 Fam, 6 Hex, 13 Rox, 12 Cy5, 7 Cy5.5), each a small square in the channel's colour.
+void PaintImage(QPainter& p, const CellRect& r, int image) {
+    p.save();
+    p.setPen(Qt::black);
+    if (image == 0) {
+        const QColor bars[3] = {QColor(255, 96, 96), QColor(96, 160, 255), QColor(96, 200, 96)};
+        for (int i = 0; i < 3; ++i) {
+            const int h = 8 + 8 * i;
+            p.setBrush(bars[i]);
+            p.drawRect(r.Left + 4 + 9 * i, r.Top + 28 - h, 7, h);
+        }
+    } else {
+        static const std::map<int, ColorRef> icons{{5, ChannelColor[0]}, {6, ChannelColor[1]}, {13, ChannelColor[2]},
+                                                   {12, ChannelColor[3]}, {7, ChannelColor[4]}};
+        const auto it = icons.find(image);
+        p.setBrush(ToColor(it != icons.end() ? it->second : kColorGray));
+        p.drawRect(r.Left + 1, r.Top + 1, 9, 9);
+    }
     p.restore();
 }
 
@@ -134,13 +161,25 @@ void PaintCellSteps(QPainter& p, const std::vector<CellPaintStep>& steps, const 
                 p.setBrush(Qt::NoBrush);
                 break;
             case CellPaintStep::Kind::Line:
-                p.setPen(Qt::black);
+                p.setPen(ToColor(s.Color));
                 p.drawLine(s.Rect.Left, s.Rect.Top, s.Rect.Right, s.Rect.Bottom);
                 break;
             case CellPaintStep::Kind::Marker: PaintMarker(p, s.Rect, s.Marker); break;
-            case CellPaintStep::Kind::Image:
-                p.setPen(Qt::darkGray);
-                p.drawRect(ToRect(s.Rect).adjusted(4, 8, -4, -8));
+            case CellPaintStep::Kind::Image: PaintImage(p, s.Rect, s.Marker); break;
+            case CellPaintStep::Kind::Ellipse:
+                p.save();
+                p.setRenderHint(QPainter::Antialiasing, true);
+                p.setPen(Qt::black);
+                p.setBrush(ToColor(s.Color));
+                p.drawEllipse(ToRect(s.Rect));
+                p.restore();
+                break;
+            case CellPaintStep::Kind::FocusFrame:
+                p.save();
+                p.setPen(QPen(Qt::black, 1, Qt::DotLine));
+                p.setBrush(Qt::NoBrush);
+                p.drawRect(ToRect(s.Rect).adjusted(0, 0, -1, -1));
+                p.restore();
                 break;
         }
     }
@@ -259,6 +298,13 @@ std::vector<int> ResultGridView::ColumnWidths() const {
     std::vector<int> widths{verticalHeader()->width()};
     for (int j = 0; j < model_->columnCount(); ++j) widths.push_back(isColumnHidden(j) ? -1 : columnWidth(j));
     return widths;
+}
+
+std::pair<int, int> ResultGridView::ColumnEdges(int col) const {
+    if (col <= 0) return {-verticalHeader()->width(), -1};
+    const int x = columnViewportPosition(col - 1);
+    if (x < 0 && isColumnHidden(col - 1)) return {0, 0};
+    return {x, x + columnWidth(col - 1) - 1};
 }
 
 int ResultGridView::TopRow() const { return rowAt(0) + 1; }

@@ -66,6 +66,8 @@ public:
     void SetTopRow(int row);
     int CurrentRow() const;
     void SetCurrentRow(int row);
+    // Left and right edge of a grid column in the coordinates the cells are painted in.
+    std::pair<int, int> ColumnEdges(int col) const;
 
     // The steps of a cell with the painter, for the fixed row and column too.
     std::vector<CellPaintStep> CellSteps(int col, int row, const QRect& rect, bool selected) const;

@@ -62,7 +62,7 @@ TEST_F(AnalysisFrameTest, AToolPanelSlidesOpenBesideTheToolBarAndClosesUnlessPin
     f.Button_Instr_0MouseEnter(8);
     EXPECT_TRUE(f.Panel_Instr_[8]->isVisible());
     // Commands of parts still to come are there, disabled and marked.
-    for (QToolButton* b : {f.StatePump_ToolButton, f.StCurve_ToolButton, f.ResultPlate_ToolButton, f.Select_ToolButton}) {
+    for (QToolButton* b : {f.StatePump_ToolButton}) {
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
         EXPECT_TRUE(b->property("lumora_unavailable").toBool());
     }
