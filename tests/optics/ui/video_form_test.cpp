@@ -13,6 +13,7 @@
 #include "optics/ui/frame_view_windows.h"
 #include "optics/ui/video_form.h"
 #include "optics/well_geometry.h"
+#include "shell/analysis_items.h"
 #include "shell/main_state.h"
 #include "shell/preferences.h"
 #include "support/simulated_instrument.h"
@@ -162,6 +163,41 @@ TEST_F(VideoFormSim, OnTheThreeHundredEightyFourWellPlateTheCornersAreItsOwn) {
     EXPECT_EQ(form.EditedWellCoordinates()[383].X, last.X - 1);
     form.Cancel_Button->click();
     EXPECT_EQ(boxes.size(), 0u);
+}
+
+TEST_F(VideoFormSim, TheThirtyTwoPositionFrameComesRowByRowMirrored) {
+    TMainFormState& plate = MainForm();
+    plate.DeviceType = 2;
+    plate.TubeCount = 32;
+    plate.PlateRows = 4;
+    plate.PlateColumns = 8;
+    Application_Dir = dir.Path().string();
+    sim = std::make_unique<test::SimulatedInstrument>(std::vector<std::string>{"--instrument", "32:W2000001", "--clock", "20"});
+    ASSERT_TRUE(sim->Start().Ok()) << sim->Start().error;
+    ASSERT_TRUE(test::WaitForInterface(platform::kBulkDevInterfaceClass));
+    ASSERT_TRUE(link.BulkDevice.Open(0));
+    Instrument().OpticsVersion = 3.12;
+    // The 32-position instrument measures Fam and Hex only (its channel configuration).
+    ActiveChannelMask = 0x03;
+    std::string why;
+    ASSERT_TRUE(ReadOpticalParameters(link, Optics(), [&](bool, const std::string& c, const std::string& t) { why += c + ": " + t + "; "; })) << why << Optics().OpticsCheckFlags;
+    TVideo_Form form(&link, &digitize, &statistic, &zoom);
+    Hook(form);
+    form.show();
+    EXPECT_DOUBLE_EQ(form.MouseScale(), 1.8181818181818181);
+    form.Exp_->setValue(400);
+    form.View_Image->click();
+    ASSERT_TRUE(boxes.empty()) << boxes.front();
+    ASSERT_EQ(form.Frame().Columns, 704);
+    ASSERT_EQ(form.Frame().Rows, 256);
+    // The Fam block's wells light up over the dark of the frame.
+    ASSERT_EQ(form.PCWellValues().size(), 32u);
+    int lit = 0;
+    for (int v : form.PCWellValues()) lit += (v & 0x7FFF) > 2 * (form.Frame().At(0, 0) + 5);
+    EXPECT_GT(lit, 16);
+    form.Cancel_Button->click();
+    EXPECT_TRUE(boxes.empty());
+    ActiveChannelMask = 0x1F;
 }
 
 TEST_F(VideoFormSim, AGeometryTheConnectionWouldRefuseIsNeverWritten) {
