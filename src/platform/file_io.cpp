@@ -63,6 +63,8 @@ std::optional<std::string> TryReadFileBytes(const fs::path& file) {
     }
 }
 
+void CopyFileAtomically(const fs::path& from, const fs::path& to) { WriteFileAtomically(to, ReadFileBytes(from)); }
+
 bool IsRegularFile(const fs::path& file) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return false;

@@ -35,6 +35,11 @@ std::optional<std::string> TryReadFileBytes(const std::filesystem::path& file);
 void WriteFileAtomically(const std::filesystem::path& file, const std::string& bytes);
 inline constexpr std::chrono::minutes kStaleTemporaryAge{10};
 
+// Copies a file's bytes over the target through WriteFileAtomically, so that a reader of the
+// target (a laboratory system watching a folder) never sees it half-written. Throws FileError
+// naming the file that could not be read or written; the old target is then left untouched.
+void CopyFileAtomically(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // Modification time of a file in nanoseconds with its size, for change detection;
 // nothing when the file does not exist.
 struct FileStamp {

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <cstdio>
 #include <system_error>
 
 #include "export/lis_batch.h"
@@ -165,9 +166,13 @@ void TForm_XML::Button_OkClick() {
     SaveDialog->SetFilter(Mode == 1 ? "TXT files (*.txt)|*.txt" : "XML files (*.xml)|*.xml");
     std::error_code ec;
     if (Mode == 2) {
-        const std::filesystem::path target = WithExtension(TargetFile, ".xml");
-        std::filesystem::remove(target, ec);
-        std::filesystem::copy_file(TempFile, target, ec);
+        // The batch tells a target that was not written by its own check afterwards; the old
+        // package stays whole until the new one replaces it.
+        try {
+            platform::CopyFileAtomically(TempFile, WithExtension(TargetFile, ".xml"));
+        } catch (const platform::FileError& error) {
+            std::fprintf(stderr, "LIS package: %s\n", error.what());
+        }
         accept();
         return;
     }
@@ -186,7 +191,11 @@ void TForm_XML::Button_OkClick() {
     }
     const std::filesystem::path name = chosen.toStdString();
     if (Mode == 0) {
-        std::filesystem::copy_file(TempFile, WithExtension(name, ".xml"), std::filesystem::copy_options::overwrite_existing, ec);
+        try {
+            platform::CopyFileAtomically(TempFile, WithExtension(name, ".xml"));
+        } catch (const platform::FileError&) {
+            Message(QMessageBox::Critical, "Eror", kCopyErrorText);
+        }
         accept();
         return;
     }

@@ -165,10 +165,13 @@ void TForm_XMLResult::Timer_startTimer() {
     }
     const bool convert = !source_.ConvertTarget.empty();
     if (convert) {
-        std::error_code ec;
         if (FileExists(XmlFileName)) {
-            std::filesystem::copy_file(XmlFileName, source_.ConvertTarget, std::filesystem::copy_options::overwrite_existing, ec);
-            converted_ = !ec;
+            try {
+                platform::CopyFileAtomically(XmlFileName, source_.ConvertTarget);
+                converted_ = true;
+            } catch (const platform::FileError&) {
+                converted_ = false;
+            }
         }
         if (!converted_) Message("Error convert");
         reject();

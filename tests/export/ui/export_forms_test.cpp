@@ -155,6 +155,25 @@ TEST_F(LisForm, TheShortResultXmlIsShownAndSaved) {
     EXPECT_FALSE(form->isVisible());
 }
 
+TEST_F(LisForm, ACopyThatCannotBeWrittenIsToldAndLeavesTheOldFile) {
+    auto form = Make(0, "result.xml");
+    test::WriteFileBytes(dir / "result.xml", "<Results/>");
+    form->ChooseSaveFile = [this](const ui::FileDialogComponent&) { return QString::fromStdString((dir / "absent" / "mine").string()); };
+    form->show();
+    form->Button_Ok->click();
+    EXPECT_EQ(boxes, (std::vector<std::string>{std::string("Eror: ") + kCopyErrorText}));
+
+    // The batch copy over a package a laboratory system may be reading: when there is no new
+    // package to copy, the old one keeps its bytes and nothing is left beside it.
+    auto batch = Make(2, "not_built.xml");
+    std::filesystem::create_directories(dir / "out");
+    test::WriteFileBytes(dir / "out" / "12.xml", "old package");
+    batch->TargetFile = (dir / "out" / "12").string();
+    batch->Button_OkClick();
+    EXPECT_EQ(test::ReadFileBytes(dir / "out" / "12.xml"), "old package");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "out"), std::filesystem::directory_iterator()), 1);
+}
+
 TEST_F(LisForm, TheExportTextIsNotSavedOverAnExistingFile) {
     auto form = Make(1, "Export.txt");
     test::WriteFileBytes(dir / "Export.txt", "export text");
