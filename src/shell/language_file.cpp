@@ -79,6 +79,11 @@ const platform::ProfileFile* Profile(const std::shared_ptr<const LoadedFile>& lo
     return loaded ? loaded->profile.get() : nullptr;
 }
 
+std::atomic<MessageLookupObserver>& LookupObserver() {
+    static std::atomic<MessageLookupObserver> observer{nullptr};
+    return observer;
+}
+
 // Byte length of the first n UTF-8 characters of the text (the whole text when shorter).
 size_t Utf8Prefix(std::string_view text, size_t n) {
     size_t i = 0;
@@ -118,11 +123,14 @@ std::string ExpandLanguageEscapes(std::string_view text) {
     return out;
 }
 
+void SetMessageLookupObserver(MessageLookupObserver observer) { LookupObserver().store(observer); }
+
 std::string GetMessageText(std::optional<std::string_view> formName, std::string_view key, const fs::path& file) {
+    const std::string section = formName ? std::string(*formName) + "_msg" : std::string("Common_msg");
+    if (const MessageLookupObserver observer = LookupObserver().load()) observer(section, key);
     const auto loaded = LanguageFileCache::Instance().Get(file);
     const platform::ProfileFile* profile = Profile(loaded);
     if (!profile) return {};
-    const std::string section = formName ? std::string(*formName) + "_msg" : std::string("Common_msg");
     const auto value = profile->Read(section, key);
     return value ? ExpandLanguageEscapes(*value) : std::string();
 }

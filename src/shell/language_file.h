@@ -30,6 +30,11 @@ std::string ExpandLanguageEscapes(std::string_view text);
 std::string GetMessageText(std::optional<std::string_view> formName, std::string_view key,
                            const std::filesystem::path& file);
 
+// Called with the section and the key of every message lookup, found or not; the check of the
+// language files sets it to learn which keys the forms read. Nothing is called while unset.
+using MessageLookupObserver = void (*)(std::string_view section, std::string_view key);
+void SetMessageLookupObserver(MessageLookupObserver observer);
+
 // GetMessageText on the companion file: the path with its extension replaced by "." + suffix.
 std::string GetMessageTextOf(std::optional<std::string_view> formName, std::string_view key,
                              const std::filesystem::path& file, std::string_view suffix);

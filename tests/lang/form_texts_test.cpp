@@ -19,14 +19,17 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "analysis/ui/analysis_result_form.h"
+#include "device/ui/init_device_form.h"
 #include "app/ui_helpers.h"
 #include "app/zentrivo/main_form.h"
+#include "platform/ini_profile.h"
 #include "platform/paths.h"
 #include "programs/level_dialog_input.h"
 #include "programs/program_editor.h"
@@ -36,6 +39,8 @@
 #include "programs/ui/program_editor_form.h"
 #include "programs/ui/template_form.h"
 #include "protocol/ui/add_block_pump_form.h"
+#include "reports/ui/report_form.h"
+#include "run/ui/progress_bar_form.h"
 #include "testdefs/ui/edit_test_form.h"
 #include "testdefs/ui/manager_tests_form.h"
 #include "testdefs/ui/test_system_form.h"
@@ -57,6 +62,7 @@
 #include "testsettings/ui/qp_preference_form.h"
 #include "testsettings/ui/snp4_preference_form.h"
 #include "workspace/ui/scale_form.h"
+#include "../reports/report_fixture.h"
 
 namespace lumora {
 namespace {
@@ -231,50 +237,139 @@ TEST_F(FormTexts, TheMainWindowAndItsFramesAndDialogs) {
     EXPECT_TRUE(problems.empty()) << problems.size() << " problems:" << Join(problems);
 }
 
-TEST_F(FormTexts, TheDialogsTheProgramOpens) {
+// The dialogs the program opens, each made as its caller makes it.
+struct ProgramDialogs {
     ProgramEditor editor;
-    editor.FormShow();
-    EditorLevelGrid grid(editor);
+    std::unique_ptr<EditorLevelGrid> grid;
     double levelValue = 60.0;
     int cycles = 40;
     std::vector<std::string> blockCode;
-    ui::TEditTest_Form testList(nullptr, ui::EditTestHooks{});
-    std::vector<std::function<std::unique_ptr<QWidget>()>> makers = {
-        [] { return std::unique_ptr<QWidget>(new TAbout_Form(TAbout_Form::Use::Startup)); },
-        [] { return std::unique_ptr<QWidget>(new TAbout_Form(TAbout_Form::Use::About)); },
-        [] { return std::unique_ptr<QWidget>(new TAddOperator_Form()); },
-        [] { return std::unique_ptr<QWidget>(new TOptions_Form()); },
-        [] { return std::unique_ptr<QWidget>(new TAddBlockPump_Form(nullptr)); },
-        [] { return std::unique_ptr<QWidget>(new ui::TForm_Editor()); },
-        [&] { return std::unique_ptr<QWidget>(new ui::TTemplate_Form(blockCode)); },
-        [&] { return std::unique_ptr<QWidget>(new ui::TGradient_Form(grid, levelValue, 0)); },
-        [&] { return std::unique_ptr<QWidget>(new ui::TIncr_Temperature(grid, levelValue, cycles, 1)); },
-        [&] { return std::unique_ptr<QWidget>(new ui::TMC_Editor(grid, levelValue, cycles)); },
-        [] { return std::unique_ptr<QWidget>(new ui::TAnalysisResult_Form(nullptr, fs::path(), QString())); },
-        [] { return std::unique_ptr<QWidget>(new TScale_Form(nullptr, std::nullopt)); },
-        [] { return std::unique_ptr<QWidget>(new ui::TTestSystem_Form(nullptr, ui::TestSystemHooks{})); },
-        [] { return std::unique_ptr<QWidget>(new ui::TEditTest_Form(nullptr, ui::EditTestHooks{})); },
-        [&] { return std::unique_ptr<QWidget>(new ui::TNewNameTest_Form(testList)); },
-        [] { return std::unique_ptr<QWidget>(new ui::TForm_ManagerTests(nullptr, ui::ManagerTestsHooks{})); },
-        [] { return std::unique_ptr<QWidget>(new TParametersAnalysis_Form(nullptr, ParametersContext{})); },
-        [] { return std::unique_ptr<QWidget>(new TAdditionalPreference_Form(nullptr, nullptr, nullptr, nullptr)); },
-        [] { return std::unique_ptr<QWidget>(new TForm_AddGenderPreference()); },
-        [] { return std::unique_ptr<QWidget>(new TForm_AddRhdPreference()); },
-        [] { return std::unique_ptr<QWidget>(new TForm_AddQpPreference()); },
-        [] { return std::unique_ptr<QWidget>(new TForm_AddHpvPreference()); },
-        [] { return std::unique_ptr<QWidget>(new TForm_AddSNP4Preference()); },
-        [] { return std::unique_ptr<QWidget>(new TForm_AddHlaPreference(nullptr, false)); },
-        [] { return std::unique_ptr<QWidget>(new TForm_AddImmunityPreference()); },
-        [] { return std::unique_ptr<QWidget>(new TForm_AddBiocenosePreference()); },
-        [] { return std::unique_ptr<QWidget>(new TForm_EditComments(nullptr, {"default"}, {})); },
-    };
+    InstrumentLink link;
+    RunningRun run;
+    test::ReportFixture report;
+    fs::path languageFile;
+    ui::TEditTest_Form testList{nullptr, ui::EditTestHooks{}};
+
+    explicit ProgramDialogs(fs::path file) : languageFile(std::move(file)) {
+        editor.FormShow();
+        grid = std::make_unique<EditorLevelGrid>(editor);
+    }
+
+    std::vector<std::function<std::unique_ptr<QWidget>()>> Makers() {
+        return {
+            [] { return std::unique_ptr<QWidget>(new TAbout_Form(TAbout_Form::Use::Startup)); },
+            [] { return std::unique_ptr<QWidget>(new TAbout_Form(TAbout_Form::Use::About)); },
+            [] { return std::unique_ptr<QWidget>(new TAddOperator_Form()); },
+            [] { return std::unique_ptr<QWidget>(new TOptions_Form()); },
+            [] { return std::unique_ptr<QWidget>(new TAddBlockPump_Form(nullptr)); },
+            [this] { return std::unique_ptr<QWidget>(new ui::TForm_Editor(nullptr, languageFile)); },
+            [this] { return std::unique_ptr<QWidget>(new ui::TTemplate_Form(blockCode)); },
+            [this] { return std::unique_ptr<QWidget>(new ui::TGradient_Form(*grid, levelValue, 0)); },
+            [this] { return std::unique_ptr<QWidget>(new ui::TIncr_Temperature(*grid, levelValue, cycles, 1)); },
+            [this] { return std::unique_ptr<QWidget>(new ui::TMC_Editor(*grid, levelValue, cycles)); },
+            [this] { return std::unique_ptr<QWidget>(new ui::TAnalysisResult_Form(nullptr, languageFile, QString())); },
+            [] { return std::unique_ptr<QWidget>(new TScale_Form(nullptr, std::nullopt)); },
+            [this] {
+                ui::TestSystemHooks hooks;
+                hooks.LanguageFile = languageFile;
+                return std::unique_ptr<QWidget>(new ui::TTestSystem_Form(nullptr, hooks));
+            },
+            [this] { return std::unique_ptr<QWidget>(new TForm_InitDevice(link, languageFile, fs::path())); },
+            [this] { return std::unique_ptr<QWidget>(new TForm_ProgressBar(link, run, 0, ExposureTableT{})); },
+            [this] {
+                GeneralReportSource source = report.Source();
+                source.LanguageFile = languageFile.string();
+                return std::unique_ptr<QWidget>(new TForm_Report(source));
+            },
+            [] { return std::unique_ptr<QWidget>(new ui::TEditTest_Form(nullptr, ui::EditTestHooks{})); },
+            [this] { return std::unique_ptr<QWidget>(new ui::TNewNameTest_Form(testList)); },
+            [] { return std::unique_ptr<QWidget>(new ui::TForm_ManagerTests(nullptr, ui::ManagerTestsHooks{})); },
+            [] { return std::unique_ptr<QWidget>(new TParametersAnalysis_Form(nullptr, ParametersContext{})); },
+            [] { return std::unique_ptr<QWidget>(new TAdditionalPreference_Form(nullptr, nullptr, nullptr, nullptr)); },
+            [] { return std::unique_ptr<QWidget>(new TForm_AddGenderPreference()); },
+            [] { return std::unique_ptr<QWidget>(new TForm_AddRhdPreference()); },
+            [] { return std::unique_ptr<QWidget>(new TForm_AddQpPreference()); },
+            [] { return std::unique_ptr<QWidget>(new TForm_AddHpvPreference()); },
+            [] { return std::unique_ptr<QWidget>(new TForm_AddSNP4Preference()); },
+            [] { return std::unique_ptr<QWidget>(new TForm_AddHlaPreference(nullptr, false)); },
+            [] { return std::unique_ptr<QWidget>(new TForm_AddImmunityPreference()); },
+            [] { return std::unique_ptr<QWidget>(new TForm_AddBiocenosePreference()); },
+            [] { return std::unique_ptr<QWidget>(new TForm_EditComments(nullptr, {"default"}, {})); },
+        };
+    }
+};
+
+TEST_F(FormTexts, TheDialogsTheProgramOpens) {
+    ProgramDialogs dialogs{fs::path()};
     std::vector<ShownText> texts;
-    for (const auto& make : makers) {
+    for (const auto& make : dialogs.Makers()) {
         const std::unique_ptr<QWidget> form = make();
         CollectForm(form.get(), texts);
     }
     const auto problems = Problems(texts);
     EXPECT_TRUE(problems.empty()) << problems.size() << " problems:" << Join(problems);
+}
+
+// Message keys the forms look up while they are made and localised, in the order met.
+std::mutex lookupsMutex;
+std::vector<std::pair<std::string, std::string>> lookups;
+
+void RecordLookup(std::string_view section, std::string_view key) {
+    std::lock_guard lock(lookupsMutex);
+    lookups.emplace_back(section, key);
+}
+
+void ShowOnce(QWidget* window) {
+    window->show();
+    QApplication::processEvents();
+    window->hide();
+}
+
+// With the language files in place, every message key a form reads while it is made is in
+// both files: a key missing from one leaves that interface with the built-in text.
+TEST(FormMessageKeys, EveryKeyTheFormsReadIsInBothFiles) {
+    ResetMainForm();
+    test::PrepareProgramFolder();
+    const fs::path ru = fs::path(Application_Dir) / "language_96_test.rus";
+    const fs::path en = fs::path(Application_Dir) / "language_96_test.eng";
+    ASSERT_TRUE(LanguageFileExists(ru) && LanguageFileExists(en));
+    lookups.clear();
+    SetMessageLookupObserver(&RecordLookup);
+    for (const fs::path& file : {en, ru}) {
+        MainForm().LanguageFile = file.string();
+        {
+            TMainForm form({"archive"});
+            ASSERT_TRUE(form.Constructed());
+            // The windows the main window owns read their captions when they are shown.
+            for (QWidget* window : form.findChildren<QWidget*>())
+                if (window->isWindow() && !qobject_cast<QDialog*>(window)) ShowOnce(window);
+        }
+        ProgramDialogs dialogs{file};
+        for (const auto& make : dialogs.Makers()) {
+            const std::unique_ptr<QWidget> form = make();
+            if (form->property("lumoraShowsItself").toBool()) continue;
+            ShowOnce(form.get());
+        }
+    }
+    SetMessageLookupObserver(nullptr);
+    test::EndDeviceServers();
+    ASSERT_GT(lookups.size(), 50u);
+
+    platform::ProfileFile ruFile, enFile;
+    ruFile.Parse(test::ReadFileBytes(ru));
+    enFile.Parse(test::ReadFileBytes(en));
+    std::set<std::string> problems;
+    for (const auto& [section, key] : lookups) {
+        const std::string where = "[" + section + "] " + key;
+        const auto r = ruFile.Read(section, key);
+        const auto e = enFile.Read(section, key);
+        if (!r) problems.insert("missing from the Russian file: " + where);
+        if (!e) problems.insert("missing from the English file: " + where);
+        // The synonym table pairs the Russian and the English name of each control target.
+        const bool bothLanguages = Fold(key) == Fold("MultiLangValue_str");
+        if (e && HasCyrillic(*e) && !bothLanguages) problems.insert("Russian text in the English file: " + where + " = " + *e);
+    }
+    EXPECT_TRUE(problems.empty()) << problems.size() << " problems:" << Join({problems.begin(), problems.end()});
 }
 
 }  // namespace
