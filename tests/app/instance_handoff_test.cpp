@@ -106,14 +106,17 @@ TEST_F(InstanceHandoff, TwoStartsAtOnceMakeOneInstance) {
         codeB = platform::WaitForProgram(b, 0ms);
         return codeA.has_value() || codeB.has_value();
     }));
-    std::this_thread::sleep_for(500ms);
+    const auto markers = [] {
+        int count = 0;
+        for (const auto& marker : platform::EnumWindows(kInstanceMarkerClass)) count += marker.caption == "archive";
+        return count;
+    };
+    // The one that stays holds the instance: its marker names its mode.
+    EXPECT_TRUE(WaitFor([&] { return markers() == 1; })) << markers();
     codeA = codeA ? codeA : platform::WaitForProgram(a, 0ms);
     codeB = codeB ? codeB : platform::WaitForProgram(b, 0ms);
     EXPECT_NE(codeA.has_value(), codeB.has_value());
     EXPECT_EQ(codeA.value_or(codeB.value_or(-1)), 1);
-    int markers = 0;
-    for (const auto& marker : platform::EnumWindows(kInstanceMarkerClass)) markers += marker.caption == "archive";
-    EXPECT_EQ(markers, 1);
 }
 
 TEST_F(InstanceHandoff, EveryStartEndsWhileAStartupFormIsOpen) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/condition_wait.h"
 #include "shell/worker_thread.h"
 
 namespace lumora {
@@ -32,8 +33,7 @@ TEST(WorkerThread, AThreadThatDoesNotStopIsLeftRunningNotKilled) {
         EXPECT_FALSE(ended->load());
     }
     release->store(true);
-    for (int i = 0; i < 10000 && !ended->load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_TRUE(ended->load());
+    EXPECT_TRUE(test::WaitUntil([&] { return ended->load(); }));
 }
 
 }  // namespace

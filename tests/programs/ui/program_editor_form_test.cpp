@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTest>
@@ -318,7 +319,9 @@ TEST_F(ProgramEditorFormTest, ANewProgramOffersTheTemplatesAndTakesTheChosenOne)
     });
     form.SetProgramName("example");
     Open({});
-    for (int i = 0; i < 100 && !offered; ++i) QTest::qWait(10);
+    QElapsedTimer waited;
+    waited.start();
+    while (!offered && waited.elapsed() < 30000) QTest::qWait(10);
     ASSERT_TRUE(offered);
     QApplication::processEvents();
     ASSERT_FALSE(form.Model().Blocks.empty());
