@@ -85,9 +85,9 @@ std::string BiocenoseCellName(const TEST_INFO& test, int row, int channel) {
     return lines[static_cast<size_t>(code - 1)];
 }
 
-PackageGrid BuildPackageGrid(const std::string& tubeNames, const std::string& colors, int rowsPerTube,
+TubeGridContent BuildPackageGrid(const std::string& tubeNames, const std::string& colors, int rowsPerTube,
                              const std::string& secondList) {
-    PackageGrid grid;
+    TubeGridContent grid;
     const std::vector<std::string> tubes = SplitLines(tubeNames);
     const bool empty = tubes.empty();
     grid.Tubes = empty ? 1 : static_cast<int>(tubes.size());

@@ -37,13 +37,13 @@ std::string BiocenoseCellName(const TEST_INFO& test, int row, int channel);
 // CpAll page): the tube count (an empty list is one tube "-"), per grid row r (from 0) the
 // name and the tube's colour, and the second list (program names of CpAll tubes) by the same
 // rows.
-struct PackageGrid {
+struct TubeGridContent {
     int Tubes = 1;
     std::vector<std::string> Names;
     std::vector<std::string> Colors;
     std::vector<std::string> Second;
 };
-PackageGrid BuildPackageGrid(const std::string& tubeNames, const std::string& colors, int rowsPerTube,
+TubeGridContent BuildPackageGrid(const std::string& tubeNames, const std::string& colors, int rowsPerTube,
                              const std::string& secondList = {});
 
 // The tube list and colour text of the package of the test's kind (nullptr for other kinds).

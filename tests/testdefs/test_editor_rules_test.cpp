@@ -205,11 +205,11 @@ TEST(TestEditorLoad, BiocenosisNamesAndCells) {
 }
 
 TEST(TestEditorLoad, PackageGridsAndTheirNamesText) {
-    const PackageGrid empty = BuildPackageGrid("", "", 4);
+    const TubeGridContent empty = BuildPackageGrid("", "", 4);
     EXPECT_EQ(empty.Tubes, 1);
     EXPECT_EQ(empty.Names, (std::vector<std::string>{"-", "", "", ""}));
 
-    const PackageGrid g = BuildPackageGrid("A;B;C;D;\r\nE;F;\r\n", "ff 80ff", 4);
+    const TubeGridContent g = BuildPackageGrid("A;B;C;D;\r\nE;F;\r\n", "ff 80ff", 4);
     EXPECT_EQ(g.Tubes, 2);
     EXPECT_EQ(g.Names, (std::vector<std::string>{"A", "B", "C", "D", "E", "F", "", ""}));
     EXPECT_EQ(g.Colors, (std::vector<std::string>{"ff", "ff", "ff", "ff", "80ff", "80ff", "80ff", "80ff"}));
@@ -217,7 +217,7 @@ TEST(TestEditorLoad, PackageGridsAndTheirNamesText) {
     EXPECT_EQ(BuildPackageGrid("1;2;3;4;5;\r\nX;\r\n", "", 4).Names[4], "X");
     EXPECT_EQ(BuildPackageGrid("1;2;3;4;5;\r\n", "", 4).Names.size(), 4u);
 
-    const PackageGrid c = BuildPackageGrid("A;B;\r\n", "ff", 5, "p1;-;\r\n");
+    const TubeGridContent c = BuildPackageGrid("A;B;\r\n", "ff", 5, "p1;-;\r\n");
     EXPECT_EQ(c.Second[0], "p1");
     EXPECT_EQ(c.Second[1], "-");
 

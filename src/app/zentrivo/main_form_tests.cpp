@@ -23,6 +23,7 @@
 #include "testdefs/ui/edit_test_form.h"
 #include "testdefs/ui/manager_tests_form.h"
 #include "testdefs/ui/test_system_form.h"
+#include "testsettings/ui/editor_kind_settings.h"
 
 namespace lumora {
 
@@ -222,6 +223,7 @@ void TMainForm::RunTestEditor(int test, bool create) {
         ProgramPage1->List_ProgramClick();
         return std::make_pair(ProgramPage1->List_Program->currentText().toStdString(), ProgramPage1->CurrentProgram());
     };
+    hooks.OpenKindSettings = [](const ui::KindSettingsRequest& request) { OpenEditorKindSettings(request); };
     hooks.ClearProtocolUndo = [this] {
         Create_Protocol1->UnDo_Button->setEnabled(false);
         Create_Protocol1->Undo.Clear();

@@ -44,6 +44,20 @@ namespace lumora::ui {
 
 struct ProgramEditorRequest;
 
+// What the editor's two "Дополнительно..." buttons hand to the analysis-settings dialog of the
+// edited test's kind; the dialog writes into Test (the working-table entry).
+struct KindSettingsRequest {
+    QWidget* Parent = nullptr;
+    int TestIndex = -1;
+    TEST_INFO* Test = nullptr;
+    ReportFormsList* ReportForms = nullptr;  // the editor's copy (its first "hla2" item)
+    bool Biocenose = false;                  // the biocenosis page's button
+    int TubeCount = 0;                       // tube-package page: UpDown_TubesQP (16-bit)
+    // Biocenosis page: the probe names of Grid_Biocenose, cellNames[tube x 4 + channel].
+    std::vector<std::string> CellNames;
+    std::string DefaultComment;  // default_str
+};
+
 // What the editor takes from the main window and what it asks of it.
 struct TestSystemHooks {
     // The protocol frame's test definitions file (its reader's and writer's state).
@@ -68,6 +82,9 @@ struct TestSystemHooks {
     std::function<QString(const FileDialogComponent& dialog)> ChooseOpenFile;
     std::function<void()> ShowWaitWindow;
     std::function<void()> CloseWaitWindow;
+    // Opens the analysis-settings dialog of the request's test kind, modally. Without it the
+    // two "Дополнительно..." buttons stay disabled.
+    std::function<void(const KindSettingsRequest& request)> OpenKindSettings;
     // The outside report library consulted by OK and the report settings (its default file
     // when empty).
     std::filesystem::path ReportLibraryFile;
@@ -198,6 +215,9 @@ public:
     void Page_TypeTestChange();
     void FillTubeNameChoices(int32_t kind);
     void UpDown_TubesQPClick();
+    // Additional settings by test kind.
+    void AdditionalPreference_ButtonQPClick();
+    void AdditionalPreference_ButtonClick();
     void Grid_QPMouseDown(int column, int row);
     void Grid_QPSelectCell(int column, int row);
     void Grid_QPSetEditText(int column, int row, const QString& text);
@@ -349,6 +369,7 @@ private:
     void ConnectBiocenosePage();
     void ConnectPackagePage();
     void ConnectCpAllPage();
+    void ConnectKindSettings();
     void ConnectStandards();
     void ConnectMelting();
     void MakeAlleleBox(int channel);

@@ -112,7 +112,7 @@ void TTestSystem_Form::LoadPackagePage(TEST_INFO& t, int v) {
     SetSpin(UpDown_VolumeQP, t.Volume_Pump & 0xFFFF);
     const std::string* names = PackageTubeNames(t);
     const std::string* colors = PackageColorsOf(t);
-    const PackageGrid grid = BuildPackageGrid(names ? *names : std::string(), colors ? *colors : std::string(), 4);
+    const TubeGridContent grid = BuildPackageGrid(names ? *names : std::string(), colors ? *colors : std::string(), 4);
     SetSpin(UpDown_TubesQP, grid.Tubes);
     Grid_QP->setRowCount(grid.Tubes * 4);
     for (int r = 0; r < grid.Tubes * 4; ++r) {
@@ -132,7 +132,7 @@ void TTestSystem_Form::LoadCpAllPage(TEST_INFO& t, int v) {
     Name_Program_CPALL->setText(Q(t.Name_Program));
     EditCPALL_Button->setEnabled(!TrimText(t.Text_Program).empty() && NewCPALL_Button->isEnabled());
     SetSpin(UpDown_VolumeCPALL, t.Volume_Pump & 0xFFFF);
-    const PackageGrid grid = BuildPackageGrid(t.CpAll.Tube_Names, t.CpAll.CpALL_color, 5, t.CpAll.Tube_ProgNames);
+    const TubeGridContent grid = BuildPackageGrid(t.CpAll.Tube_Names, t.CpAll.CpALL_color, 5, t.CpAll.Tube_ProgNames);
     SetSpin(UpDown_TubesCPALL, grid.Tubes);
     Grid_CPALL->setRowCount(grid.Tubes * 5);
     for (int r = 0; r < grid.Tubes * 5; ++r) {

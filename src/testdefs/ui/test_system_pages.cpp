@@ -66,12 +66,6 @@ QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
     return b;
 }
 
-// A control whose dialog is not part of this build: shown, disabled, marked.
-void Unavailable(QWidget* control) {
-    control->setEnabled(false);
-    control->setProperty("lumora_unavailable", true);
-}
-
 }  // namespace
 
 void TTestSystem_Form::BuildSinglePage() {
@@ -397,8 +391,6 @@ void TTestSystem_Form::BuildBiocenosePage() {
     EditBiocenose_Button = Button(Box_Biocenose, "EditBiocenose_Button", "Редактировать...");
     UpDown_VolumeBiocenose = Spinner(Box_Biocenose, "UpDown_VolumeBiocenose", kMinVolume, kMaxVolume, 35);
     AdditionalPreference_Button = Button(Box_Biocenose, "AdditionalPreference_Button", "Дополнительно...");
-    // The analysis-settings dialogs of the kinds are not part of this build.
-    Unavailable(AdditionalPreference_Button);
     analysis->addWidget(Label26, 0, 0);
     analysis->addWidget(Type_ANALYSIS_Biocenose, 0, 1, 1, 3);
     analysis->addWidget(Label27, 1, 0);
@@ -473,7 +465,6 @@ void TTestSystem_Form::BuildPackagePage() {
     UpDown_VolumeQP = Spinner(analysis, "UpDown_VolumeQP", kMinVolume, kMaxVolume, 35);
     UpDown_TubesQP = Spinner(analysis, "UpDown_TubesQP", 1, 100, 1);
     AdditionalPreference_ButtonQP = Button(analysis, "AdditionalPreference_ButtonQP", "Дополнительно...");
-    Unavailable(AdditionalPreference_ButtonQP);
     ReportPreference_Button = Button(analysis, "ReportPreference_Button", "Настройки отчёта...");
     Label_report = Named(new QLabel(U("Отчёт:"), analysis), "Label_report");
     Label42 = Named(new QLabel("5.", analysis), "Label42");

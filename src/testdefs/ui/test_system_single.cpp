@@ -139,6 +139,7 @@ void TTestSystem_Form::ConnectSinglePage() {
     ConnectBiocenosePage();
     ConnectPackagePage();
     ConnectCpAllPage();
+    ConnectKindSettings();
 }
 
 void TTestSystem_Form::MakeAlleleBox(int channel) {
