@@ -7,6 +7,7 @@
 #include "shell/text_lines.h"
 #include "shell/xml_text.h"
 #include "testdefs/report_library.h"
+#include "testdefs/report_setup.h"
 #include "testdefs/test_editor_load.h"
 #include "testdefs/tests_file_values.h"
 
@@ -83,34 +84,24 @@ std::string BuildTestDescriptionXml(const TEST_INFO& t, int index, const std::ve
 ReportSettingsEdit EditCpAllSettings(TEST_INFO& t, int index, const ReportLibrary& library) {
     ReportSettingsEdit edit;
     CPALL_Package& p = t.CpAll;
-    const std::string current = p.CpALL_property.empty() ? std::string() : DecodeBase64(p.CpALL_property).value_or("");
     const ReportFormInfo info = library.GetReportFormInfo(p.CpALL_progMethod, "");
     const std::string xml = BuildTestDescriptionXml(t, index, TubeItems(info.NameList));
-    const ReportSetupResult r = library.ShowSetupDialog(p.CpALL_progMethod, p.CpALL_progName, t.Name_Test, xml, current);
-    if (!r.Error.empty()) {
-        edit.Message = r.Error;
-        return edit;
-    }
-    if (r.Changed) {
-        const std::string encoded = EncodeBase64(r.Settings);
-        if (!TrimText(encoded).empty()) {
-            p.CpALL_property = encoded;
-            edit.Changed = true;
-        }
+    const ReportSetupOutcome r =
+        RunReportSetup(&library, p.CpALL_progMethod, p.CpALL_progName, t.Name_Test, p.CpALL_property, xml);
+    edit.Message = r.Error;
+    if (r.Settings && !TrimText(*r.Settings).empty()) {
+        p.CpALL_property = *r.Settings;
+        edit.Changed = true;
     }
     return edit;
 }
 
 ReportSettingsEdit EditHla2Settings(TEST_INFO& t, const ReportLibrary& library) {
     ReportSettingsEdit edit;
-    const std::string current = t.reportSettings.empty() ? std::string() : DecodeBase64(t.reportSettings).value_or("");
-    const ReportSetupResult r = library.ShowSetupDialog("hla2", t.progName, t.Name_Test, "", current);
-    if (!r.Error.empty()) {
-        edit.Message = r.Error;
-        return edit;
-    }
-    if (r.Changed) {
-        t.reportSettings = EncodeBase64(r.Settings);
+    const ReportSetupOutcome r = RunReportSetup(&library, "hla2", t.progName, t.Name_Test, t.reportSettings);
+    edit.Message = r.Error;
+    if (r.Settings) {
+        t.reportSettings = *r.Settings;
         edit.Changed = true;
     }
     return edit;

@@ -6,7 +6,7 @@
 #include "shell/text_lines.h"
 #include "testdefs/report_library.h"
 #include "testdefs/test_kinds.h"
-#include "testsettings/report_setup.h"
+#include "testdefs/report_setup.h"
 #include "testsettings/settings_kinds.h"
 #include "testsettings/ui/biocenose_preference_form.h"
 #include "testsettings/ui/control_preference_forms.h"

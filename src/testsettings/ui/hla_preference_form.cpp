@@ -12,7 +12,7 @@
 #include "shell/ui/localize_form.h"
 #include "shell/ui/named_controls.h"
 #include "testdefs/report_library.h"
-#include "testsettings/report_setup.h"
+#include "testdefs/report_setup.h"
 #include "testsettings/ui/settings_edits.h"
 
 namespace lumora {

@@ -17,8 +17,10 @@ struct ReportSetupOutcome {
 };
 
 // The library's setup dialog for `formId` with the settings text decoded from `base64Settings`
-// (empty when that is empty or no base64). Nothing is called without the library or its entry.
+// (empty when that is empty or no base64) and the test's description (empty for none). Nothing
+// is called without the library or its entry.
 ReportSetupOutcome RunReportSetup(const ReportLibrary* library, const std::string& formId, const std::string& programName,
-                                  const std::string& testName, const std::string& base64Settings);
+                                  const std::string& testName, const std::string& base64Settings,
+                                  const std::string& description = {});
 
 }  // namespace lumora
