@@ -7,6 +7,7 @@
 #include <QMessageBox>
 
 #include "app/zentrivo/main_form.h"
+#include "testsettings/ui/parameters_analysis_form.h"
 #include "programs/ui/program_page.h"
 #include "protocol/ui/create_protocol.h"
 #include "shell/main_state.h"
@@ -224,6 +225,12 @@ void TMainForm::RunTestEditor(int test, bool create) {
         return std::make_pair(ProgramPage1->List_Program->currentText().toStdString(), ProgramPage1->CurrentProgram());
     };
     hooks.OpenKindSettings = [](const ui::KindSettingsRequest& request) { OpenEditorKindSettings(request); };
+    hooks.OpenAnalysisParameters = [](QWidget* parent) {
+        ParametersContext context;
+        context.Tag = ParametersTag::Editor;
+        TParametersAnalysis_Form dialog(parent, context);
+        dialog.exec();
+    };
     hooks.ClearProtocolUndo = [this] {
         Create_Protocol1->UnDo_Button->setEnabled(false);
         Create_Protocol1->Undo.Clear();

@@ -150,8 +150,8 @@ void TTestSystem_Form::BuildCommon() {
     bottom->addLayout(manual, 1);
     auto* buttons = new QVBoxLayout;
     Addition_Button = Named(new QPushButton(U("Параметры анализа..."), this), "Addition_Button");
-    // The analysis-parameters dialog is not part of this build.
-    Addition_Button->setProperty("lumora_unavailable", true);
+    // Opens the analysis-parameters dialog on no test (its editor opening); the load and the
+    // kind choice enable it.
     Addition_Button->setEnabled(false);
     Ok_Button = Named(new QPushButton("Ok", this), "Ok_Button");
     Cancel_Button = Named(new QPushButton(U("Отмена"), this), "Cancel_Button");
@@ -161,6 +161,9 @@ void TTestSystem_Form::BuildCommon() {
     }
     bottom->addLayout(buttons);
     layout->addLayout(bottom);
+    connect(Addition_Button, &QPushButton::clicked, this, [this] {
+        if (hooks_.OpenAnalysisParameters) hooks_.OpenAnalysisParameters(this);
+    });
     connect(Ok_Button, &QPushButton::clicked, this, &TTestSystem_Form::Ok_ButtonClick);
     connect(Cancel_Button, &QPushButton::clicked, this, &TTestSystem_Form::Cancel_ButtonClick);
 

@@ -137,6 +137,7 @@ void TTestSystem_Form::Type_ANALYSISCloseUp() {
         return;
     }
     QListWidgetItem* standards = Box_TypePump->item(1);
+    Addition_Button->setEnabled(!IsPolymorphismKind(c) && static_cast<bool>(hooks_.OpenAnalysisParameters));
     if (IsPolymorphismKind(c)) {
         {
             const QSignalBlocker block(Box_TypePump);

@@ -48,6 +48,9 @@ void TTestSystem_Form::LoadTestControls(int i) {
         Ok_Button->setEnabled(false);
         LoadMultiPage(t);
     } else {
+        // A polymorphism kind keeps it disabled, as its kind setup does.
+        Addition_Button->setEnabled(static_cast<bool>(hooks_.OpenAnalysisParameters) &&
+                                    !IsPolymorphismKind(t.Type_Analysis));
         Ok_Button->setEnabled(true);
         {
             const QSignalBlocker block(ChangeTest_Button);

@@ -200,7 +200,27 @@ TEST_F(TestEditorForm, ChannelsTubesAndVolumeOfTheSingleTestPage) {
     f.UpDown_VolumePump->setValue(50);
     EXPECT_EQ(t.Volume_Pump, 50);
     EXPECT_TRUE(t.Text_Program.starts_with("XPRG 0 50 2;XLEV 9500 180"));
-    EXPECT_FALSE(f.Addition_Button->isEnabled());  // the analysis-parameters dialog is not in this build
+    EXPECT_FALSE(f.Addition_Button->isEnabled());  // no analysis-parameters dialog given to this editor
+}
+
+// The analysis-parameters button opens the dialog on no test; a multi-test and a polymorphism
+// kind disable it.
+TEST_F(TestEditorForm, TheAnalysisParametersButtonOpensTheDialogWhereTheKindAllowsIt) {
+    std::vector<QWidget*> opened;
+    hooks.OpenAnalysisParameters = [&](QWidget* parent) { opened.push_back(parent); };
+    TTestSystem_Form& f = Open();
+    Choose("HBV");
+    ASSERT_TRUE(f.Addition_Button->isEnabled());
+    EXPECT_FALSE(f.Addition_Button->property("lumora_unavailable").toBool());
+    f.Addition_Button->click();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], &f);
+    Choose("Multi");
+    EXPECT_FALSE(f.Addition_Button->isEnabled());
+    Choose("Snp2");
+    EXPECT_FALSE(f.Addition_Button->isEnabled());
+    Choose("Qual");
+    EXPECT_TRUE(f.Addition_Button->isEnabled());
 }
 
 TEST_F(TestEditorForm, StandardsCountChannelUnitAndTitration) {
