@@ -107,6 +107,8 @@ XmlElement XmlElement::AppendCopy(const XmlElement& element) {
     return XmlElement(xmlAddChild(node_, copy));
 }
 
+int XmlElement::Line() const { return node_ ? static_cast<int>(xmlGetLineNo(node_)) : 0; }
+
 void XmlDocument::Free::operator()(_xmlDoc* doc) const { xmlFreeDoc(doc); }
 
 XmlDocument::~XmlDocument() = default;
@@ -125,7 +127,7 @@ XmlDocument XmlDocument::Parse(std::string_view bytes, const XmlReadOptions& opt
     std::unique_ptr<xmlParserCtxt, ContextFree> context(xmlNewParserCtxt());
     if (!context) throw XmlError("out of memory");
     // No DTD, no entity substitution, no network: only the text itself is read.
-    const int flags = XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    const int flags = XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_BIG_LINES;
     xmlDocPtr doc = xmlCtxtReadMemory(context.get(), bytes.data(), static_cast<int>(bytes.size()), nullptr,
                                       options.Encoding.empty() ? nullptr : options.Encoding.c_str(), flags);
     if (!doc || !context->wellFormed) {

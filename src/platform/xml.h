@@ -51,6 +51,8 @@ public:
     std::optional<std::string> Attribute(std::string_view name) const;
     // Appends a deep copy of an element of another document (or of this one).
     XmlElement AppendCopy(const XmlElement& element);
+    // The line of the element's start tag in the text it was read from (0 when unknown).
+    int Line() const;
 
     _xmlNode* Raw() const { return node_; }
 

@@ -254,6 +254,11 @@ void ReleaseDuplicateButtons(ProtocolState& state) {
 }
 
 void DeleteAllRows(ProtocolState& state) {
+    ClearProtocolRows(state);
+    ImportedPlateCode.clear();
+}
+
+void ClearProtocolRows(ProtocolState& state) {
     state.ProtocolRowCount = state.BiocenoseRowCount = 0;
     for (int row = TubeCount(state); row >= 1; --row) {
         if (row < state.Grid.RowCount()) state.Grid.ClearRow(row);
@@ -267,7 +272,6 @@ void DeleteAllRows(ProtocolState& state) {
     }
     state.CurRow = {1, 1};
     state.ChangeTestMode = 0;
-    PlateBarcode.clear();
 }
 
 void DeleteProtocolRow(ProtocolState& state, int y) {

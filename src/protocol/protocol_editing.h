@@ -64,8 +64,11 @@ void ReleaseDuplicateButtons(ProtocolState& state);
 // Deletes row y of the ordinary grid; the plate keeps every other row's well. A protocol left
 // without rows is cleared as DeleteAllRows does.
 void DeleteProtocolRow(ProtocolState& state, int y);
-// DeleteAll_ButtonClick: both grids, plate map, roles, flags and concentrations emptied.
+// DeleteAll_ButtonClick: both grids, plate map, roles, flags and concentrations emptied, and
+// the imported plate code with them.
 void DeleteAllRows(ProtocolState& state);
+// The same for one state alone (the plate code is left as it is).
+void ClearProtocolRows(ProtocolState& state);
 
 // Number drag and name drag of the ordinary grid from the anchor row to `row`.
 bool DragNumbers(ProtocolState& state, int anchor, int row);

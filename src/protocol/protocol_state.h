@@ -114,6 +114,10 @@ struct Tubes_Info {
     int Line = 0;
     std::array<double, kProtocolChannels> Concentration{};
     int ChannelWord = 0;
+    // While a plate file's cells are given to the tubes of their tests: the well name of the
+    // cell a tube received (empty while it has none) and that cell's test text.
+    std::string WellName;
+    std::string Probes;
     bool operator==(const Tubes_Info&) const = default;
 };
 
@@ -182,8 +186,11 @@ struct ProtocolState {
     int& Role(int channel, int row) { return Plate_Map[1 + channel][row - 1]; }
 };
 
-// Bar code of the plate of the protocol (the XML import sets it; cleared with the protocol).
+// Bar code of the current run's plate (read from the instrument or taken from a plate file).
 extern std::string PlateBarcode;
+// Code of the plate an imported protocol is meant for (the run start compares it with the
+// plate's bar code); emptied with the protocol.
+extern std::string ImportedPlateCode;
 
 // Cell helpers: the cell read as an int (nothing when it does not read), trimmed text.
 bool CellInt(const std::string& cell, int& value);

@@ -44,16 +44,18 @@ void ReadFirstShowTexts(TMainFormState& state, const std::filesystem::path& lang
     for (const auto& text : FirstShowTexts()) state.*text.member = GetMessageText(std::nullopt, text.key, languageFile);
 }
 
+PlateGeometry PlateGeometryOfDeviceType(int deviceType) {
+    static constexpr PlateGeometry kGeometry[] = {{96, 8, 12}, {384, 16, 24}, {32, 4, 8}, {48, 6, 8}, {192, 12, 16}};
+    return deviceType >= 0 && deviceType <= 4 ? kGeometry[deviceType] : kGeometry[0];
+}
+
 bool SetPlateGeometry(TMainFormState& state, int deviceType) {
-    struct Geometry {
-        int tubes, rows, columns;
-    };
-    static constexpr Geometry kGeometry[] = {{96, 8, 12}, {384, 16, 24}, {32, 4, 8}, {48, 6, 8}, {192, 12, 16}};
     if (deviceType < 0 || deviceType > 4) return false;
+    const PlateGeometry plate = PlateGeometryOfDeviceType(deviceType);
     state.DeviceType = deviceType;
-    state.TubeCount = kGeometry[deviceType].tubes;
-    state.PlateRows = kGeometry[deviceType].rows;
-    state.PlateColumns = kGeometry[deviceType].columns;
+    state.TubeCount = plate.TubeCount;
+    state.PlateRows = plate.PlateRows;
+    state.PlateColumns = plate.PlateColumns;
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "shell/command_line.h"
 #include "shell/main_messages.h"
 #include "shell/medic_info.h"
+#include "shell/well_names.h"
 
 namespace lumora {
 
@@ -92,7 +93,9 @@ void ReadFirstShowTexts(TMainFormState& state, const std::filesystem::path& lang
 extern std::atomic<bool> ErrorBoxClosed;
 
 // Plate geometry by device type: 0 96 (8x12), 1 384 (16x24), 2 32 (4x8), 3 48 (6x8),
-// 4 192 (12x16). Other values leave the state unchanged and return false.
+// 4 192 (12x16); any other value gives the 96-well plate.
+PlateGeometry PlateGeometryOfDeviceType(int deviceType);
+// The same into the state. Other values leave the state unchanged and return false.
 bool SetPlateGeometry(TMainFormState& state, int deviceType);
 
 }  // namespace lumora

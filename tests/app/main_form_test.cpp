@@ -248,6 +248,26 @@ TEST_F(MainFormTest, JobsStillToComeFailWithTheirExitCode) {
     }
 }
 
+TEST_F(MainFormTest, AnImportJobRunsWhenTheDeviceListClosesWithoutAnInstrument) {
+    test::TempDir dir;
+    const std::string plate = (dir / "plate.xml").string();
+    test::WriteFileBytes(plate,
+                         "<p><create_plate size_x=\"12\" size_y=\"8\" id=\"J-5\"><cell x=\"1\" y=\"1\" name=\"a\">"
+                         "<t id=\"Ext\"/></cell><cell x=\"3\" y=\"2\" name=\"b\"><t id=\"Ext\"/></cell>"
+                         "</create_plate></p>");
+    test::WriteFileBytes(std::filesystem::path(Application_Dir) / "Test_INFO.ini", "[Ext v1]\r\nName_Test=Ext\r\n");
+    auto form = Start({"/Import", plate, "/NoMessages"});
+    ASSERT_TRUE(MainForm().InstrumentMode);
+    EXPECT_TRUE(test::WaitUntil([&] { return !MainForm().Params.Import; })) << "the job was not started";
+    const ProtocolState& s = form->Create_Protocol1->State;
+    EXPECT_EQ(s.ProtocolRowCount, 2);
+    EXPECT_EQ(s.Plate_Map[0][14], 2) << "B3";
+    EXPECT_EQ(form->Create_Protocol1->Edit_NumProtocol->text(), "J-5");
+    EXPECT_EQ(form->PageControl1->currentIndex(), 0);
+    form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
+    form->close();
+}
+
 TEST_F(MainFormTest, ProgramPageKeepsTheRecentProgramsFromStartToClose) {
     auto form = Start({"archive"});
     ui::ProgramPage& page = *form->ProgramPage1;

@@ -254,12 +254,12 @@ TEST_F(ProtocolEditingTest, DeletingTheOnlyRowClearsTheProtocol) {
     FillRows(s, 1);
     SetAllPlateMarks(s, 1);
     PlaceRowsOnPlate(s);
-    PlateBarcode = "X1";
+    ImportedPlateCode = "X1";
     DeleteProtocolRow(s, 1);
     EXPECT_EQ(s.ProtocolRowCount, 0);
     EXPECT_TRUE(s.Grid.Cell(GridCol::Name, 1).empty());
     EXPECT_EQ(PlacedWellCount(s), 0);
-    EXPECT_TRUE(PlateBarcode.empty());
+    EXPECT_TRUE(ImportedPlateCode.empty());
     EXPECT_EQ(s.ChangeTestMode, 0);
 }
 

@@ -75,6 +75,7 @@ TMainForm::TMainForm(std::vector<std::string> args, QWidget* parent) : QMainWind
     MakePictures();
     BuildMenus();
     ConnectAnalysisFrame();
+    ConnectProtocolFrame();
     BuildStatusBar();
     BuildTimers();
     ListDevice_Form = new TListDevice_Form(this);

@@ -403,6 +403,10 @@ private:
     // The analysis frame's load: the protocol frame, plate, titles and hand-off it asks for, and
     // the command-line jobs after a load.
     void ConnectAnalysisFrame();
+    // The protocol frame's hooks into the window; the pending "/Import" job.
+    void ConnectProtocolFrame();
+    bool ImportPending() const;
+    void RunPendingImport();
     void AnalysisLoadEnded(bool loadOk, const std::string& problem);
     void ShowError(const QString& text);
     bool CopyExternalTests();

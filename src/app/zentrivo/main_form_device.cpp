@@ -66,6 +66,8 @@ void TMainForm::BuildDeviceLink() {
     };
     host.PrepareDeviceParameters = [this](const std::string& serial) { PrepareDeviceParameters(serial); };
     host.RequestDeviceList = [this] { RequestDeviceList(); };
+    host.ImportPending = [this] { return ImportPending(); };
+    host.RunImport = [this] { RunPendingImport(); };
     ListDevice_Form->Hosting = host;
 
     StatusHooks hooks;

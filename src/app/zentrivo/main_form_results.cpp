@@ -158,10 +158,8 @@ void TMainForm::AnalysisLoadEnded(bool loadOk, const std::string& problem) {
         PageControl1->setCurrentIndex(0);
         Create_Protocol1->DeleteAll_ButtonClick();
         Create_Protocol1->ReLoad_TestClick(false);
-        std::string error;
-        if (Create_Protocol1->Import_ProtocolClick(MainForm().Params.ImportFile, error)) return true;
-        FailJob(Q(error), kJobUnavailableExitCode);
-        return false;
+        // A refused file has shown why.
+        return Create_Protocol1->Import_ProtocolClick();
     };
     actions.ShowAnalysisPage = [this] { PageControl1->setCurrentIndex(3); };
     actions.Close = [this](int exitCode) {

@@ -104,11 +104,8 @@ void TMainForm::BuildRunStart() {
         params.Import = false;
         return pending;
     };
-    hooks.RunImport = [this] {
-        std::string error;
-        if (!Create_Protocol1->Import_ProtocolClick(MainForm().Params.ImportFile, error))
-            RunMessage(RunIcon::Error, MainForm().Messages.Error_str, error);
-    };
+    // The frame shows why a file was refused.
+    hooks.RunImport = [this] { Create_Protocol1->Import_ProtocolClick(MainForm().Params.ImportFile); };
 }
 
 void TMainForm::LoadSplash(bool shown, bool selfCheck) {
@@ -395,8 +392,7 @@ bool TMainForm::LoadProtocolByBarcode() {
     PARAM_STR& params = MainForm().Params;
     params.Import = true;
     params.ImportFile = file->string();
-    std::string error;
-    const bool imported = Create_Protocol1->Import_ProtocolClick(params.ImportFile, error);
+    const bool imported = Create_Protocol1->Import_ProtocolClick(params.ImportFile);
     params.Import = false;
     if (!imported) return false;
     RunStart().ProtocolBarcode = barcode;

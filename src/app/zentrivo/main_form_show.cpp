@@ -257,11 +257,8 @@ void TMainForm::RunJobs() {
             ShowError(Q(kOpenFileErrorText) + Q(*file));
         }
     }
-    // A result file given with "/TestInfo" and "/Import": the import follows the load.
-    if (p.Import && !(file && p.ImportAutoApply)) {
-        std::string error;
-        if (!Create_Protocol1->Import_ProtocolClick(p.ImportFile, error)) FailJob(Q(error), kJobUnavailableExitCode);
-    }
+    // "/Import" alone waits for the device list to close without an instrument or for an idle
+    // instrument to connect; with a result file and "/TestInfo" the import follows the load.
 }
 
 }  // namespace lumora

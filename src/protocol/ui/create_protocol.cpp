@@ -59,6 +59,10 @@ TCreate_Protocol::TCreate_Protocol(QWidget* parent) : QWidget(parent), State(Cur
     setObjectName("Create_Protocol1");
     ui::MarkAsFrame(this);
     ShowWarning = [this](const QString& caption, const QString& text) { QMessageBox::warning(this, caption, text); };
+    ShowMessage = [this](QMessageBox::Icon icon, const QString& caption, const QString& text) {
+        QMessageBox box(icon, caption, text, QMessageBox::Ok, this);
+        box.exec();
+    };
     BuildControls();
     BuildGrids();
     BuildPlateTools();
@@ -151,7 +155,7 @@ void TCreate_Protocol::BuildControls() {
     right->addWidget(Protocol_Tools);
     UnDo_Button->setEnabled(false);
     // Parts of the frame whose handlers are not built yet stay visible but disabled.
-    for (QToolButton* b : {Import_Protocol, MultiTest_Protocol}) b->setEnabled(false);
+    MultiTest_Protocol->setEnabled(false);
 
     Pump_Position = Named(new QGroupBox(U("Планшет"), this), "Pump_Position");
     Pump_Position->setMinimumHeight(260);
@@ -348,11 +352,6 @@ void TCreate_Protocol::ReadOrCreateTestsFile() {
     QMessageBox::warning(this, Text(result.Caption), Text(result.Message));
 }
 
-bool TCreate_Protocol::Import_ProtocolClick(const std::string&, std::string& error) {
-    error = "The XML plate import is not part of this build yet.";
-    return false;
-}
-
 void TCreate_Protocol::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     FrameResize();
@@ -468,6 +467,7 @@ void TCreate_Protocol::TypeProtocolChange() {
         SetWellNames(names);
     }
     ApplyPlateGeometry();
+    if (OnPlateTypeChanged) OnPlateTypeChanged();
     Apply_Button->setEnabled(false);
     if (isVisible()) Cancel_Button->setFocus();
     DeleteAll_ButtonClick();
@@ -655,6 +655,8 @@ void TCreate_Protocol::ConnectHandlers() {
     connect(AddRow_Button, &QToolButton::clicked, this, [this] { AddRow_ButtonClick(); });
     connect(DeleteRow_Button, &QToolButton::clicked, this, [this] { DeleteRow_ButtonClick(); });
     connect(DeleteAll_Button, &QToolButton::clicked, this, [this] { DeleteAll_ButtonClick(); });
+    connect(Import_Protocol, &QToolButton::pressed, this, [this] { UnDo_MouseDown(); });
+    connect(Import_Protocol, &QToolButton::clicked, this, [this] { Import_ProtocolClick(); });
     connect(UnDo_Button, &QToolButton::clicked, this, [this] { UnDo_ButtonClick(); });
     connect(Auto_Fill, &QCheckBox::clicked, this, [this] { Auto_FillClick(); });
     connect(Free_Order, &QCheckBox::clicked, this, [this] {

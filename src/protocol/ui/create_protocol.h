@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -150,8 +151,12 @@ public:
     void Pump_TypeCloseUp(int item);
     void Fluor_TypeCloseUp(int item);
     void Grid_ProtocolTopLeftChanged();
-    // The XML plate import is not part of this frame yet: false with the reason.
-    bool Import_ProtocolClick(const std::string& file, std::string& error);
+    // The XML plate import: the file of a pending "/Import" job, else the one the operator
+    // chooses; the protocol is replaced only when every tube of the file was placed. False
+    // (after the message) when the file was refused or is absent; a cancelled choice is true.
+    bool Import_ProtocolClick();
+    // The same for a file given by the caller (a job that has taken its request already).
+    bool Import_ProtocolClick(const std::string& file);
 
     // Column widths and text measure for probe names written into the biocenosis grid.
     ProbeNameLayout ProbeLayout() const;
@@ -163,6 +168,16 @@ public:
 
     // The message box used for warnings; tests replace it.
     std::function<void(const QString& caption, const QString& text)> ShowWarning;
+    // Message boxes with their icon (the main window keeps them off the screen for an
+    // unattended job); tests replace it.
+    std::function<void(QMessageBox::Icon icon, const QString& caption, const QString& text)> ShowMessage;
+    // The import's open dialog (title, initial folder): the chosen file, empty when cancelled.
+    std::function<QString(const QString& title, const QString& folder)> AskImportFile;
+    // Device type of the connected instrument, -1 when none (a plate file of another kind
+    // is refused then).
+    std::function<int()> InstrumentPlateKind;
+    // Run after the plate type changed (the analysis frame sizes its grids).
+    std::function<void()> OnPlateTypeChanged;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

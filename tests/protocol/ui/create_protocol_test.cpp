@@ -13,6 +13,7 @@
 #include "protocol/plate_placement.h"
 #include "protocol/protocol_editing.h"
 #include "protocol/protocol_fixture.h"
+#include "protocol/ui/frame_fixture.h"
 #include "protocol/run_arrays.h"
 #include "protocol/ui/add_block_pump_form.h"
 #include "protocol/ui/create_protocol.h"
@@ -23,77 +24,12 @@
 namespace lumora {
 namespace {
 
-std::filesystem::path BuiltLanguageFile() {
-    return std::filesystem::path(LUMORA_BIN_DIR) / ".." / "share" / "lumora" / "language_96_test.rus";
-}
-
-enum : int { kQual = 0, kHla = 1, kQuant = 2, kHpv = 3 };
-
-// Well index of a well name on the 96-well plate (rows are laid down the columns: row 2 in B1).
-int W(const char* name) { return WellIndex(name, PlateGeometry{96, 8, 12}); }
-
-class FrameTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(std::filesystem::exists(BuiltLanguageFile()));
-        ResetMainForm();
-        SetPlateGeometry(MainForm(), 0);
-        MainForm().LanguageFile = BuiltLanguageFile().string();
-        NextRunArrays = ProtocolArrays();
-        Test_Table = TestTable();
-        Test_Table[kQual] = test::MakeTest("FluA", TestKind::Qualitative, 0x21, 0x0110000D);
-        Test_Table[kHla] = test::MakeTest("HLA-DQ", TestKind::Hla, 0x111, 0x1);
-        Test_Table[kHla].Hla.Count_tubes = 4;
-        Test_Table[kHla].Hla.Tube_Names = "DQ2;DQ8;KBM;\r\nDQ5;DQ6;KBM;\r\nDQ7;DQ9;KBM;\r\nDQ4;-;KBM;\r\n";
-        Test_Table[kQuant] = test::MakeTest("HBV quant", TestKind::Quantitative, 0x21, 0x0111030F);
-        for (int j = 0; j < 3; ++j) {
-            Test_Table[kQuant].Name_Standart[j] = "St" + std::to_string(j + 1);
-            Test_Table[kQuant].Conc_Standart[0][j] = 1e3 * (j + 1);
-        }
-        Test_Table[kHpv] = test::MakeTest("HPV", TestKind::Hpv, 0x1111, 0x1);
-        Count_Test = 4;
-        frame = std::make_unique<TCreate_Protocol>();
-        frame->LocalizeMessages(BuiltLanguageFile());
-        frame->ShowWarning = [this](const QString&, const QString& text) { warnings << text; };
-        frame->resize(1280, 760);
-        frame->show();
-        QApplication::processEvents();
-    }
-    void TearDown() override { frame.reset(); }
-
-    // Opens the add-test dialog with the frame's button; `fill` sets it up and presses a button.
-    void WithDialog(const std::function<void(TAddBlockPump_Form&)>& fill) {
-        bool ran = false;
-        QTimer::singleShot(0, [&] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* d = qobject_cast<TAddBlockPump_Form*>(w); d && d->isVisible()) {
-                    d->ShowWarning = [this](const QString&, const QString& text) { warnings << text; };
-                    ran = true;
-                    fill(*d);
-                    if (d->isVisible()) QTest::mouseClick(d->Cancel_Button, Qt::LeftButton);
-                    return;
-                }
-        });
-        QTest::mouseClick(frame->Add_Button, Qt::LeftButton);
-        ASSERT_TRUE(ran) << "the dialog did not open";
-    }
-
-    static void ChooseTest(TAddBlockPump_Form& d, int test) {
-        const auto it = std::find(d.TestRowMap.begin(), d.TestRowMap.end(), test);
-        ASSERT_NE(it, d.TestRowMap.end());
-        const int item = static_cast<int>(it - d.TestRowMap.begin());
-        d.Box_TestName->setCurrentIndex(item);
-        emit d.Box_TestName->activated(item);
-    }
-
-    static void SetCount(QLineEdit* edit, int value) {
-        edit->selectAll();
-        QTest::keyClicks(edit, QString::number(value));
-    }
-
-    std::unique_ptr<TCreate_Protocol> frame;
-    QStringList warnings;
-};
+using test::FrameTest;
+using test::W;
+using test::kQual;
+using test::kHla;
+using test::kQuant;
+using test::kHpv;
 
 TEST_F(FrameTest, EveryPlateKindLaysOutBothGridsAndThePlate) {
     struct Kind {
