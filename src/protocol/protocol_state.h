@@ -95,6 +95,7 @@ struct ProtocolFrameTexts {
     std::string CPlus = "K+";
     std::string CMinus = "K-";
     std::string new_Sample = "Новый образец";
+    std::string PasteColumns_str = "В буфере обмена несколько столбцов (знаки табуляции): вставить можно только идентификаторы, по одному в строке.";
     std::string Variant_1_str, Variant_2_str, BiocenoseNames_str, BiocenoseComments_str, ErrorImportFormat_str,
         TestAbsent_str, ReplaceTests_str, Continue_str, OpenImport_str, AbsentResearch_str,
         Warning_OperatorProfile_str, AbsentTest_str, Warning_ProtocolFormat_str_0, Warning_ProtocolFormat_str_1,

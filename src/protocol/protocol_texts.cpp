@@ -22,6 +22,7 @@ const std::vector<std::pair<const char*, TextMember>>& TextKeys() {
         {"C+", &ProtocolFrameTexts::CPlus},
         {"C-", &ProtocolFrameTexts::CMinus},
         {"new_Sample", &ProtocolFrameTexts::new_Sample},
+        {"PasteColumns_str", &ProtocolFrameTexts::PasteColumns_str},
         {"Variant_1_str", &ProtocolFrameTexts::Variant_1_str},
         {"Variant_2_str", &ProtocolFrameTexts::Variant_2_str},
         {"BiocenoseNames_str", &ProtocolFrameTexts::BiocenoseNames_str},

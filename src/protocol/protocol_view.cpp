@@ -173,4 +173,46 @@ int PlateRowTubeType(const ProtocolState& state, int t) {
     return CellIntOr(state.Grid.Cell(GridCol::TubeType, t), -1);
 }
 
+GridHint ProtocolGridHint(const ProtocolState& state, const TestTable& tests, int testCount,
+                          const std::vector<std::string>& hintLines, int col, int row) {
+    GridHint hint;
+    auto line = [&](int n) { return n >= 0 && n < static_cast<int>(hintLines.size()) ? hintLines[n] : std::string(); };
+    if (row < 0) return hint;
+    hint.HandCursor = col == GridCol::Repeat && row >= 1 && row <= state.ProtocolRowCount + 1 && state.ChangeTestMode != 1;
+    if (row == 0) {
+        if (col >= 1 && col <= 6) hint.Text = line(col);
+        if (col >= GridCol::FirstChannel && col < GridCol::Count) hint.Text = line(7);
+        hint.Timed = true;
+        return hint;
+    }
+    const StringGrid& g = state.Grid;
+    if (row >= g.RowCount()) return hint;
+    if (col == GridCol::Repeat && !(state.RowFlags[static_cast<size_t>(row - 1)] & kRowDuplicate) &&
+        !g.Cell(GridCol::TubeType, row).empty()) {
+        hint.Text = line(0);
+        return hint;
+    }
+    int test = -1;
+    if (col == GridCol::Test && !g.Cell(col, row).empty() && CellInt(g.Cell(col, row), test) && test >= 0 &&
+        test < testCount) {
+        hint.Text = tests[test].Name_Test;
+        hint.Timed = true;
+    }
+    return hint;
+}
+
+GridHint BiocenoseGridHint(const ProtocolState& state, const TestTable& tests, int testCount, int col, int row) {
+    GridHint hint;
+    const StringGrid& g = state.Bio;
+    if (row < 1 || col <= 2 || row >= g.RowCount() || col >= g.ColumnCount()) return hint;
+    if (col == BioCol::Test) {
+        int test = -1;
+        if (CellInt(g.Cell(col, row), test) && test >= 0 && test < testCount) hint.Text = tests[test].Name_Test;
+    } else {
+        hint.Text = Trimmed(g.Cell(col, row));
+    }
+    hint.Timed = !hint.Text.empty();
+    return hint;
+}
+
 }  // namespace lumora

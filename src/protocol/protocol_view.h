@@ -73,4 +73,16 @@ Rect TubeMarkRect(const Rect& cell, int tubeType);
 // Tube type of protocol row t as the plate shows it (-1 none).
 int PlateRowTubeType(const ProtocolState& state, int t);
 
+// The hint of a cell of a sample grid under the mouse and whether it goes after the hint time
+// (Timer_ShowHint); the hand cursor over a duplicate button that a press would use. Hint
+// lines: 0 the duplicate button, 1-6 the headings of columns 1-6, 7 the channel headings.
+struct GridHint {
+    std::string Text;
+    bool Timed = false;
+    bool HandCursor = false;
+};
+GridHint ProtocolGridHint(const ProtocolState& state, const TestTable& tests, int testCount,
+                          const std::vector<std::string>& hintLines, int col, int row);
+GridHint BiocenoseGridHint(const ProtocolState& state, const TestTable& tests, int testCount, int col, int row);
+
 }  // namespace lumora

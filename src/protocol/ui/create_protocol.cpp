@@ -83,7 +83,12 @@ TCreate_Protocol::TCreate_Protocol(QWidget* parent) : QWidget(parent), State(Cur
     RefreshView();
 }
 
-TCreate_Protocol::~TCreate_Protocol() { SetProtocolCellReader({}); }
+TCreate_Protocol::~TCreate_Protocol() {
+    SetProtocolCellReader({});
+    // Leaving the number field (its focus goes while the children are destroyed) must not
+    // reach the half-destroyed frame.
+    Edit_NumProtocol->disconnect(this);
+}
 
 void TCreate_Protocol::BuildControls() {
     auto* root = new QVBoxLayout(this);
@@ -94,8 +99,8 @@ void TCreate_Protocol::BuildControls() {
     auto* numLabel = Named(new QLabel(U("Номер протокола:"), Type_Protocol), "Label2");
     Edit_NumProtocol = Named(new QLineEdit(U("0"), Type_Protocol), "Edit_NumProtocol");
     Edit_NumProtocol->setMaximumWidth(140);
-    UpDown_NumProtocol = Named(new QSpinBox(Type_Protocol), "UpDown_NumProtocol");
-    UpDown_NumProtocol->setRange(0, 99999);
+    UpDown_NumProtocol = Named(new ui::StepButtons(Type_Protocol), "UpDown_NumProtocol");
+    UpDown_NumProtocol->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     UpDown_NumProtocol->setFixedWidth(18);
     auto* operatorLabel = Named(new QLabel(U("Оператор:"), Type_Protocol), "Label3");
     Box_NameOperator = Named(new QComboBox(Type_Protocol), "Box_NameOperator");
@@ -643,8 +648,6 @@ void TCreate_Protocol::ConnectHandlers() {
     connect(Apply_Button, &QPushButton::clicked, this, [this] { Apply_ButtonClick(false); });
     connect(Cancel_Button, &QPushButton::clicked, this, [this] { Apply_ButtonClick(true); });
     connect(Edit_NumProtocol, &QLineEdit::textChanged, this, [this] { Edit_NumProtocolChange(); });
-    connect(UpDown_NumProtocol, qOverload<int>(&QSpinBox::valueChanged), this,
-            [this](int v) { Edit_NumProtocol->setText(QString::number(v)); });
     connect(TypeProtocol, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { TypeProtocolChange(); });
     connect(ReloadTests, &QToolButton::clicked, this, [this] { ReLoad_TestClick(true); });
     for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{Add_Button, DeleteRow_Button, DeleteAll_Button,
@@ -659,10 +662,7 @@ void TCreate_Protocol::ConnectHandlers() {
     connect(Import_Protocol, &QToolButton::clicked, this, [this] { Import_ProtocolClick(); });
     connect(UnDo_Button, &QToolButton::clicked, this, [this] { UnDo_ButtonClick(); });
     connect(Auto_Fill, &QCheckBox::clicked, this, [this] { Auto_FillClick(); });
-    connect(Free_Order, &QCheckBox::clicked, this, [this] {
-        State.Free_Order = Free_Order->isChecked();
-        UpdateApplyButton();
-    });
+    ConnectTextEdits();
     connect(Order_Pump, &QToolButton::clicked, this, [this] { Order_PumpClick(); });
     connect(Delete_GridPlate, &QToolButton::clicked, this, [this] { Delete_GridPlateClick(); });
     connect(LocateColor_GridPlate, &QToolButton::clicked, this, [this] { LocateColor_GridPlateClick(); });

@@ -15,6 +15,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QPainter>
 #include <QWidget>
@@ -151,6 +152,18 @@ public:
     void Pump_TypeCloseUp(int item);
     void Fluor_TypeCloseUp(int item);
     void Grid_ProtocolTopLeftChanged();
+    // The clipboard commands of the identifier column.
+    void Copy_ItemClick();
+    void Paste_ItemClick();
+    void CopyBlock_ItemClick();
+    // Protocol number: an empty number becomes "0" when the field is left; the up-down steps
+    // its last run of digits.
+    void Edit_NumProtocolExit();
+    void UpDown_NumProtocolClick(int direction);
+    void Free_OrderClick();
+    void Box_NameOperatorCloseUp();
+    // Fires once, 1500 ms after a hint was shown, and takes the hints of both grids down.
+    QTimer* Timer_ShowHint = nullptr;
     // The XML plate import: the file of a pending "/Import" job, else the one the operator
     // chooses; the protocol is replaced only when every tube of the file was placed. False
     // (after the message) when the file was refused or is absent; a cancelled choice is true.
@@ -188,6 +201,10 @@ private:
     void BuildGrids();
     void BuildPlateTools();
     void ConnectHandlers();
+    void ConnectTextEdits();
+    void ShowGridHint(QWidget* viewport, const QPoint& globalPos, const std::string& text, bool timed);
+    bool BiocenoseKeyDown(QKeyEvent* event);
+    void BiocenoseMouseMove(QMouseEvent* event);
     void PlaceChannelButtons();
     void ShowInPlaceEditor(QComboBox* box, int col, int row);
     bool GridSelectCell(int col, int row);

@@ -10,6 +10,7 @@
 #include "platform/codepage.h"
 #include "protocol/plate_placement.h"
 #include "protocol/protocol_editing.h"
+#include "protocol/protocol_text_edits.h"
 #include "protocol/protocol_view.h"
 #include "protocol/ui/create_protocol.h"
 #include "protocol/ui/grid_views.h"
@@ -71,6 +72,11 @@ void TCreate_Protocol::SyncGrid(ui::ProtocolGridView* grid, const StringGrid& ce
         }
         const QString title = line >= 0 && line < GridTitles.size() && col > 0 ? GridTitles[line] : QString();
         if (header && header->text() != title) header->setText(title);
+        // The headings of the ordinary grid carry the column hints.
+        const int hintLine = col >= GridCol::FirstChannel ? 7 : col;
+        const QString hint = grid == Grid_Protocol && col >= 1 && hintLine < GridHints.size() ? GridHints[hintLine].trimmed()
+                                                                                             : QString();
+        if (header && header->toolTip() != hint) header->setToolTip(hint);
     }
 }
 
@@ -364,14 +370,23 @@ void TCreate_Protocol::GridMouseMove(QMouseEvent* e) {
     if (numberDrag_ || nameDrag_) {
         dragCol_ = col;
         dragRow_ = row;
+        // The grid follows a drag past its top or bottom row one row at a time.
+        const int top = Grid_Protocol->rowAt(0) + 1;
+        const int bottom = Grid_Protocol->rowAt(Grid_Protocol->viewport()->height() - 1) + 1;
+        if (row == top && row > 1) Grid_Protocol->scrollTo(Grid_Protocol->model()->index(row - 2, col));
+        if (row == bottom && row < State.ProtocolRowCount && bottom > 0)
+            Grid_Protocol->scrollTo(Grid_Protocol->model()->index(row, col));
         Grid_Protocol->viewport()->update();
+        return;
     }
-    int line = col <= GridCol::Conc ? col : 7;
-    if (col == GridCol::Repeat && row <= State.ProtocolRowCount && !IsDuplicateRow(State, row) &&
-        !State.Grid.Cell(GridCol::TubeType, row).empty())
-        line = 0;
-    const QString hint = col > 0 && line < GridHints.size() ? GridHints[line].trimmed() : QString();
-    if (Grid_Protocol->viewport()->toolTip() != hint) Grid_Protocol->viewport()->setToolTip(hint);
+    std::vector<std::string> lines;
+    for (const QString& h : GridHints) lines.push_back(h.toStdString());
+    const GridHint hint = ProtocolGridHint(State, Tests(), TestCount(), lines, col, row);
+    if (hint.HandCursor)
+        Grid_Protocol->viewport()->setCursor(Qt::PointingHandCursor);
+    else
+        Grid_Protocol->viewport()->unsetCursor();
+    ShowGridHint(Grid_Protocol->viewport(), e->globalPosition().toPoint(), hint.Text, hint.Timed);
 }
 
 void TCreate_Protocol::GridMouseUp(QMouseEvent* e) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QHeaderView>
+#include <QSpinBox>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 
@@ -61,6 +62,20 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+};
+
+// An up-down control that only reports its steps: the protocol number it counts is a text.
+class StepButtons : public QSpinBox {
+    Q_OBJECT
+public:
+    using QSpinBox::QSpinBox;
+    std::function<void(int direction)> Stepped;
+    void stepBy(int steps) override {
+        if (Stepped && steps != 0) Stepped(steps > 0 ? 1 : -1);
+    }
+
+protected:
+    StepEnabled stepEnabled() const override { return StepUpEnabled | StepDownEnabled; }
 };
 
 class PlateGridView : public QTableWidget {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -285,6 +286,49 @@ TEST_F(FrameTest, KeysMouseAndUndoEditTheGrid) {
     QTest::mouseRelease(vp, Qt::LeftButton, {}, c3.center());
     EXPECT_EQ(frame->State.Grid.Cell(GridCol::Number, 2), "41");
     EXPECT_EQ(frame->State.Grid.Cell(GridCol::Number, 3), "42");
+}
+
+TEST_F(FrameTest, RowInsertionClipboardAndProtocolNumber) {
+    WithDialog([&](TAddBlockPump_Form& d) {
+        ChooseTest(d, kQual);
+        SetCount(d.Edit_NumSample, 3);
+        QTest::mouseClick(d.Ok_Button, Qt::LeftButton);
+    });
+    ProtocolState& s = frame->State;
+    const int rows = s.ProtocolRowCount;
+    s.ChangeTestMode = 2;
+    frame->Grid_Protocol->SetCurrentCell(GridCol::Name, 2);
+    QTest::mouseClick(frame->AddRow_Button, Qt::LeftButton);
+    EXPECT_EQ(s.ProtocolRowCount, rows + 1);
+    EXPECT_EQ(s.Grid.Cell(GridCol::Name, 2), s.Texts.new_Sample);
+    EXPECT_TRUE(frame->UnDo_Button->isEnabled());
+
+    // Paste three lines at row 2, then copy the block from there.
+    QApplication::clipboard()->setText("P-1\nP-2\nP-3");
+    frame->Grid_Protocol->SetCurrentCell(GridCol::Name, 2);
+    frame->Paste_Item->trigger();
+    EXPECT_EQ(s.Grid.Cell(GridCol::Name, 4), "P-3");
+    frame->CopyBlock_Item->trigger();
+    EXPECT_TRUE(QApplication::clipboard()->text().startsWith("P-1\r\nP-2\r\nP-3\r\n"));
+    QApplication::clipboard()->setText("a\tb");
+    std::vector<std::string> shown;
+    frame->ShowMessage = [&](QMessageBox::Icon, const QString&, const QString& text) { shown.push_back(text.toStdString()); };
+    frame->Paste_Item->trigger();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], s.Texts.PasteColumns_str);
+    EXPECT_EQ(s.Grid.Cell(GridCol::Name, 2), "P-1");
+
+    // The protocol number's up-down counts its last digits; an emptied field becomes "0".
+    frame->Edit_NumProtocol->setText("A-09");
+    frame->UpDown_NumProtocol->stepUp();
+    EXPECT_EQ(frame->Edit_NumProtocol->text(), "A-10");
+    frame->UpDown_NumProtocol->stepDown();
+    frame->UpDown_NumProtocol->stepDown();
+    EXPECT_EQ(frame->Edit_NumProtocol->text(), "A-8");
+    frame->Edit_NumProtocol->clear();
+    emit frame->Edit_NumProtocol->editingFinished();
+    EXPECT_EQ(frame->Edit_NumProtocol->text(), "0");
+    EXPECT_EQ(s.NumProtocol, "0");
 }
 
 // Pictures of a 96-well and a 384-well protocol with several tests, for looking at them.
