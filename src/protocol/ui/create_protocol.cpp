@@ -18,6 +18,8 @@
 #include "protocol/protocol_view.h"
 #include "protocol/tube_preferences.h"
 #include "protocol/ui/add_block_pump_form.h"
+#include "protocol/ui/table_test_form.h"
+#include "protocol/ui/plate_print_form.h"
 #include "protocol/ui/grid_views.h"
 #include "protocol/ui/protocol_icons.h"
 #include "shell/analysis_items.h"
@@ -130,6 +132,7 @@ void TCreate_Protocol::BuildControls() {
     Protocol_Tools = Named(new QGroupBox(U("Редактирование протокола"), this), "Protocol_Tools");
     auto* tools = new QGridLayout(Protocol_Tools);
     Add_Button = ToolButton(Protocol_Tools, "Add_Button", "Добавить тест");
+    AddGroup_Button = ToolButton(Protocol_Tools, "AddGroup_Button", "Группа тестов");
     AddRow_Button = ToolButton(Protocol_Tools, "AddRow_Button", "Добавить строку");
     DeleteRow_Button = ToolButton(Protocol_Tools, "DeleteRow_Button", "Удалить строку");
     DeleteAll_Button = ToolButton(Protocol_Tools, "DeleteAll_Button", "Очистить протокол");
@@ -146,9 +149,9 @@ void TCreate_Protocol::BuildControls() {
     Format_style->setTitle(U("Формат"));
     Format_style->SetItems({U("Обычный"), U("Научный")});
     Format_style->SetItemIndex(0);
-    QToolButton* const order[] = {Add_Button, AddRow_Button, DeleteRow_Button, DeleteAll_Button,
-                                  UnDo_Button, MultiTest_Protocol, Import_Protocol};
-    for (int i = 0; i < 7; ++i) {
+    QToolButton* const order[] = {Add_Button, AddGroup_Button, AddRow_Button, DeleteRow_Button,
+                                  DeleteAll_Button, UnDo_Button, MultiTest_Protocol, Import_Protocol};
+    for (int i = 0; i < 8; ++i) {
         QToolButton* b = order[i];
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         tools->addWidget(b, i / 2, i % 2);
@@ -280,7 +283,6 @@ void TCreate_Protocol::BuildPlateTools() {
     LocateColor_GridPlate->setCheckable(true);
     LocateColor_GridPlate->hide();
     View_Plate = ToolButton(Pump_Position, "View_Plate", "Печать");
-    View_Plate->setEnabled(false);
     PlateHintLabel = Named(new QLabel(Grid_Plate->viewport()), "PlateHintLabel");
     QFont hint("Times New Roman", 10);
     hint.setBold(true);
@@ -630,6 +632,35 @@ void TCreate_Protocol::Add_ButtonClick() {
     if (dialog.exec() == QDialog::Accepted) AfterTestsAdded();
 }
 
+void TCreate_Protocol::Add_GroupTestClick() {
+    if (Count_Test <= 0 || State.Page != 0) return;
+    TTable_Test dialog(State, this);
+    if (dialog.exec() != QDialog::Accepted) {
+        RefreshView();
+        return;
+    }
+    if (State.Auto_Fill) {
+        SetAllPlateMarks(State, 1);
+        PlaceRowsOnPlate(State);
+    }
+    RefreshView();
+    Grid_ProtocolTopLeftChanged();
+    CompleteRowDefaults(State, State.CurRow[0]);
+    const int test = RowTest(State, 1);
+    if (ValidTest(test, TestCount())) {
+        SelectedProgramInfo.Volume = Tests()[test].Volume_Pump;
+        if (OnVolumeChanged) OnVolumeChanged(Tests()[test].Volume_Pump);
+    }
+    SetTubePreferences(0, Tests(), TestCount(), State.Plate.TubeCount, ProtocolTarget, AnalysisFrame);
+    RefreshView();
+    UpdateApplyButton();
+}
+
+void TCreate_Protocol::View_PlateClick() {
+    TForm_PlatePrint window(State, Edit_NumProtocol->text(), this);
+    window.exec();
+}
+
 void TCreate_Protocol::AfterTestsAdded() {
     const AfterTestsAddedResult result = lumora::AfterTestsAdded(State, Tests(), TestCount());
     RefreshView();
@@ -655,6 +686,9 @@ void TCreate_Protocol::ConnectHandlers() {
                                                                       LocateColor_GridPlate, Auto_Fill})
         connect(b, &QAbstractButton::pressed, this, [this] { UnDo_MouseDown(); });
     connect(Add_Button, &QToolButton::clicked, this, [this] { Add_ButtonClick(); });
+    connect(View_Plate, &QToolButton::clicked, this, [this] { View_PlateClick(); });
+    connect(AddGroup_Button, &QToolButton::pressed, this, [this] { UnDo_MouseDown(); });
+    connect(AddGroup_Button, &QToolButton::clicked, this, [this] { Add_GroupTestClick(); });
     connect(AddRow_Button, &QToolButton::clicked, this, [this] { AddRow_ButtonClick(); });
     connect(DeleteRow_Button, &QToolButton::clicked, this, [this] { DeleteRow_ButtonClick(); });
     connect(DeleteAll_Button, &QToolButton::clicked, this, [this] { DeleteAll_ButtonClick(); });

@@ -69,7 +69,7 @@ public:
     QCheckBox *Auto_Fill, *Free_Order;
     QToolButton *Order_Pump, *Delete_GridPlate, *LocateColor_GridPlate, *View_Plate;
     // Protocol tools.
-    QToolButton *Add_Button, *AddRow_Button, *DeleteRow_Button, *DeleteAll_Button, *UnDo_Button, *Import_Protocol,
+    QToolButton *Add_Button, *AddGroup_Button, *AddRow_Button, *DeleteRow_Button, *DeleteAll_Button, *UnDo_Button, *Import_Protocol,
         *MultiTest_Protocol, *ReloadTests, *RD_MySQL, *WR_MySQL;
     QFrame* Bevel1;
     ui::RadioGroup *Add_style, *Format_style;
@@ -129,6 +129,10 @@ public:
     void TypeProtocolChange();
     void ReLoad_TestClick(bool askFirst);
     void Add_ButtonClick();
+    // The test group dialog, then the protocol completed after its OK.
+    void Add_GroupTestClick();
+    // The plate picture window over the protocol.
+    void View_PlateClick();
     // AfterTestsAdded (1): placement, test lock, volume, tube preferences, program check.
     void AfterTestsAdded();
     void AddRow_ButtonClick();

@@ -18,6 +18,9 @@
 #include "protocol/run_arrays.h"
 #include "protocol/ui/add_block_pump_form.h"
 #include "protocol/ui/create_protocol.h"
+#include "protocol/ui/table_test_form.h"
+#include "protocol/ui/plate_print_form.h"
+#include <QPrinter>
 #include "shell/main_state.h"
 #include "support/test_support.h"
 #include "testdefs/test_kinds.h"
@@ -329,6 +332,95 @@ TEST_F(FrameTest, RowInsertionClipboardAndProtocolNumber) {
     emit frame->Edit_NumProtocol->editingFinished();
     EXPECT_EQ(frame->Edit_NumProtocol->text(), "0");
     EXPECT_EQ(s.NumProtocol, "0");
+}
+
+TEST_F(FrameTest, TestGroupDialogAppendsTubesByTestsOrBySamples) {
+    bool ran = WithModal<TTable_Test>([&] { QTest::mouseClick(frame->AddGroup_Button, Qt::LeftButton); },
+                                      [&](TTable_Test& d) {
+                                          ASSERT_EQ(d.Box_TypeTest->count(), 4);
+                                          d.Edit_Sample->setText("3");
+                                          EXPECT_FALSE(d.Ok_Button->isEnabled()) << "no test ticked";
+                                          d.Box_TypeTest->item(kQual)->setCheckState(Qt::Checked);
+                                          d.Box_TypeTest->item(kQuant)->setCheckState(Qt::Checked);
+                                          EXPECT_EQ(d.Sum_tubes->text(), "S = 6");
+                                          ASSERT_TRUE(d.Ok_Button->isEnabled());
+                                          d.Locate_tubes->SetItemIndex(1);
+                                          QTest::mouseClick(d.Ok_Button, Qt::LeftButton);
+                                      });
+    ASSERT_TRUE(ran);
+    ProtocolState& s = frame->State;
+    ASSERT_EQ(s.ProtocolRowCount, 6);
+    EXPECT_EQ(s.Grid.Cell(GridCol::Test, 1), std::to_string(kQual));
+    EXPECT_EQ(s.Grid.Cell(GridCol::Test, 2), std::to_string(kQuant)) << "by samples";
+    EXPECT_EQ(s.Grid.Cell(GridCol::Name, 3), "Образец2");
+    EXPECT_EQ(frame->Grid_Protocol->CellText(0, 2), "B1") << "placed on the plate";
+    EXPECT_TRUE(frame->Apply_Button->isEnabled());
+
+    // 91 more would pass 96 rows: the box, and the dialog stays open.
+    QString overflow;
+    ran = WithModal<TTable_Test>([&] { frame->Add_GroupTestClick(); },
+                                 [&](TTable_Test& d) {
+                                     d.ShowOverflow = [&](const QString& text) { overflow = text; };
+                                     d.Box_TypeTest->item(kHla)->setCheckState(Qt::Checked);
+                                     d.Edit_Sample->setText("91");
+                                     QTest::mouseClick(d.Ok_Button, Qt::LeftButton);
+                                     EXPECT_TRUE(d.isVisible());
+                                 });
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(overflow, QString::fromUtf8("Переполнение!"));
+    EXPECT_EQ(s.ProtocolRowCount, 6);
+}
+
+TEST_F(FrameTest, PlatePictureIsPrintedOnALandscapePageAndSavedAsJpeg) {
+    frame->TypeProtocol->setCurrentIndex(1);
+    WithDialog([&](TAddBlockPump_Form& d) {
+        ChooseTest(d, kQual);
+        SetCount(d.Edit_NumSample, 30);
+        QTest::mouseClick(d.Ok_Button, Qt::LeftButton);
+    });
+    frame->Edit_NumProtocol->setText("P-12");
+    test::TempDir dir;
+    const bool ran = WithModal<TForm_PlatePrint>([&] { QTest::mouseClick(frame->View_Plate, Qt::LeftButton); },
+                                                 [&](TForm_PlatePrint& w) {
+        EXPECT_EQ(w.windowTitle(), "Protocol - P-12");
+        const QImage picture = w.PlatePicture();
+        ASSERT_FALSE(picture.isNull());
+        if (const char* shots = std::getenv("LUMORA_SCREENSHOT_DIR"))
+            w.grab().save(QString::fromStdString((std::filesystem::path(shots) / "plate_print_384.png").string()));
+        // Printing goes to the printer the print dialog set up: here a PDF file.
+        const std::string pdf = (dir / "plate.pdf").string();
+        bool landscape = false;
+        QString title;
+        w.ChoosePrinter = [&](QPrinter& printer) {
+            landscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
+            title = printer.docName();
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(QString::fromStdString(pdf));
+            return true;
+        };
+        QTest::mouseClick(w.Print_Button, Qt::LeftButton);
+        EXPECT_TRUE(landscape);
+        EXPECT_EQ(title, "P-12");
+        ASSERT_TRUE(std::filesystem::exists(pdf));
+        EXPECT_EQ(test::ReadFileBytes(pdf).rfind("%PDF", 0), 0u);
+        // The save dialog proposes the protocol number; another extension becomes ".jpg".
+        QString proposed;
+        w.AskJpegFile = [&](const QString&, const QString& name) {
+            proposed = name;
+            return QString::fromStdString((dir / "map.png").string());
+        };
+        QTest::mouseClick(w.JPG_Button, Qt::LeftButton);
+        EXPECT_EQ(proposed, "P-12");
+        EXPECT_FALSE(std::filesystem::exists(dir / "map.png"));
+        QImage saved;
+        ASSERT_TRUE(saved.load(QString::fromStdString((dir / "map.jpg").string()), "JPG"));
+        EXPECT_EQ(saved.size(), picture.size());
+        w.AskJpegFile = [](const QString&, const QString&) { return QString(); };
+        std::filesystem::remove(dir / "map.jpg");
+        QTest::mouseClick(w.JPG_Button, Qt::LeftButton);
+        EXPECT_FALSE(std::filesystem::exists(dir / "map.jpg")) << "cancelled: nothing saved";
+    });
+    ASSERT_TRUE(ran);
 }
 
 // Pictures of a 96-well and a 384-well protocol with several tests, for looking at them.
