@@ -20,6 +20,7 @@
 #include "protocol/ui/add_block_pump_form.h"
 #include "protocol/ui/table_test_form.h"
 #include "protocol/ui/plate_print_form.h"
+#include "protocol/ui/multitest_form.h"
 #include "protocol/ui/grid_views.h"
 #include "protocol/ui/protocol_icons.h"
 #include "shell/analysis_items.h"
@@ -163,7 +164,6 @@ void TCreate_Protocol::BuildControls() {
     right->addWidget(Protocol_Tools);
     UnDo_Button->setEnabled(false);
     // Parts of the frame whose handlers are not built yet stay visible but disabled.
-    MultiTest_Protocol->setEnabled(false);
 
     Pump_Position = Named(new QGroupBox(U("Планшет"), this), "Pump_Position");
     Pump_Position->setMinimumHeight(260);
@@ -661,6 +661,22 @@ void TCreate_Protocol::View_PlateClick() {
     window.exec();
 }
 
+void TCreate_Protocol::MultiTest_ProtocolClick() {
+    if (Count_Test <= 0) return;
+    TForm_MultiTest dialog(*this, this);
+    if (dialog.exec() == QDialog::Accepted) {
+        const int test = RowTest(State, 1);
+        if (ValidTest(test, TestCount())) {
+            SelectedProgramInfo.Volume = Tests()[test].Volume_Pump;
+            if (OnVolumeChanged) OnVolumeChanged(Tests()[test].Volume_Pump);
+        }
+        SetTubePreferences(ValidTest(test, TestCount()) ? test : -1, Tests(), TestCount(), State.Plate.TubeCount,
+                           ProtocolTarget, AnalysisFrame);
+    }
+    ShowWellNamesInGrids();
+    UpdateApplyButton();
+}
+
 void TCreate_Protocol::AfterTestsAdded() {
     const AfterTestsAddedResult result = lumora::AfterTestsAdded(State, Tests(), TestCount());
     RefreshView();
@@ -687,6 +703,8 @@ void TCreate_Protocol::ConnectHandlers() {
         connect(b, &QAbstractButton::pressed, this, [this] { UnDo_MouseDown(); });
     connect(Add_Button, &QToolButton::clicked, this, [this] { Add_ButtonClick(); });
     connect(View_Plate, &QToolButton::clicked, this, [this] { View_PlateClick(); });
+    connect(MultiTest_Protocol, &QToolButton::pressed, this, [this] { UnDo_MouseDown(); });
+    connect(MultiTest_Protocol, &QToolButton::clicked, this, [this] { MultiTest_ProtocolClick(); });
     connect(AddGroup_Button, &QToolButton::pressed, this, [this] { UnDo_MouseDown(); });
     connect(AddGroup_Button, &QToolButton::clicked, this, [this] { Add_GroupTestClick(); });
     connect(AddRow_Button, &QToolButton::clicked, this, [this] { AddRow_ButtonClick(); });

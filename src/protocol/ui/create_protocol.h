@@ -133,6 +133,8 @@ public:
     void Add_GroupTestClick();
     // The plate picture window over the protocol.
     void View_PlateClick();
+    // The multi-test layouts dialog, then the volume and tube preferences of row 1's test.
+    void MultiTest_ProtocolClick();
     // AfterTestsAdded (1): placement, test lock, volume, tube preferences, program check.
     void AfterTestsAdded();
     void AddRow_ButtonClick();

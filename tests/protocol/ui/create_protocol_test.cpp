@@ -20,6 +20,7 @@
 #include "protocol/ui/create_protocol.h"
 #include "protocol/ui/table_test_form.h"
 #include "protocol/ui/plate_print_form.h"
+#include "protocol/ui/multitest_form.h"
 #include <QPrinter>
 #include "shell/main_state.h"
 #include "support/test_support.h"
@@ -421,6 +422,57 @@ TEST_F(FrameTest, PlatePictureIsPrintedOnALandscapePageAndSavedAsJpeg) {
         EXPECT_FALSE(std::filesystem::exists(dir / "map.jpg")) << "cancelled: nothing saved";
     });
     ASSERT_TRUE(ran);
+}
+
+TEST_F(FrameTest, MultiTestLayoutFillsThePlate) {
+    Test_Table[4] = test::MakeTest("Panel", TestKind::Qualitative, 0x21);
+    Test_Table[4].Multi_Test = true;
+    Test_Table[4].Multi_Text = "FluA\r\nHBV quant\r\n";
+    Test_Table[4].Volume_Pump = 30;
+    Count_Test = 5;
+    frame->InstrumentPlateKind = [] { return 0; };  // a 96-well instrument is connected
+    int volume = 0;
+    frame->OnVolumeChanged = [&](int v) { volume = v; };
+    const bool ran = WithModal<TForm_MultiTest>([&] { QTest::mouseClick(frame->MultiTest_Protocol, Qt::LeftButton); },
+                                                [&](TForm_MultiTest& d) {
+        EXPECT_TRUE(d.Grid_Samples->isRowHidden(0)) << "no layout yet: one hidden sample row";
+        EXPECT_FALSE(d.Ok_Button->isEnabled());
+        EXPECT_FALSE(d.MultiTest->isEnabled());
+        d.Type_LocationEnter();
+        EXPECT_EQ(d.Type_Location->currentIndex(), 33) << "MIX32_DNA12 is offered first";
+        d.Type_Location->setCurrentIndex(42);  // MIX4_DNA96: 384 wells
+        d.Type_LocationCloseUp();
+        EXPECT_EQ(d.Layout(), -1) << "refused on the 96-well instrument";
+        EXPECT_EQ(d.Type_Location->currentIndex(), -1);
+        d.Type_Location->setCurrentIndex(52);  // MIX1_DNA96
+        d.Type_LocationCloseUp();
+        ASSERT_EQ(d.Layout(), 52);
+        EXPECT_EQ(d.Grid_Samples->rowCount(), 96);
+        EXPECT_EQ(d.Grid_Location->item(2, 1)->text(), "5") << "B1 holds sample 5";
+        d.MultiTest->setCurrentIndex(4);
+        d.MultiTestCloseUp();
+        ASSERT_EQ(d.List_Test->count(), 2);
+        EXPECT_TRUE(d.Ok_Button->isEnabled());
+        d.Grid_Samples->item(0, 1)->setText("Pt 1");
+        d.FillNames(1, 4);
+        EXPECT_EQ(d.Grid_Samples->item(3, 1)->text(), "Pt 4");
+        if (const char* shots = std::getenv("LUMORA_SCREENSHOT_DIR"))
+            d.grab().save(QString::fromStdString((std::filesystem::path(shots) / "multitest.png").string()));
+        QTest::mouseClick(d.Ok_Button, Qt::LeftButton);
+    });
+    ASSERT_TRUE(ran);
+    ProtocolState& s = frame->State;
+    EXPECT_EQ(MainForm().DeviceType, 0);
+    EXPECT_EQ(s.Page, 0);
+    ASSERT_EQ(s.ProtocolRowCount, 96) << "one sub-test row per sample of the one-slot layout";
+    EXPECT_EQ(s.Grid.Cell(GridCol::Name, 4), "Pt 4");
+    EXPECT_EQ(s.Grid.Cell(GridCol::Test, 1), std::to_string(kQual));
+    EXPECT_EQ(s.Plate_Map[0][W("B1")], 5);
+    EXPECT_EQ(frame->Grid_Protocol->CellText(0, 5), "B1");
+    EXPECT_FALSE(frame->Auto_Fill->isChecked());
+    EXPECT_TRUE(frame->Free_Order->isChecked());
+    EXPECT_EQ(volume, Test_Table[kQual].Volume_Pump) << "row 1's test gives the volume";
+    EXPECT_TRUE(frame->Apply_Button->isEnabled());
 }
 
 // Pictures of a 96-well and a 384-well protocol with several tests, for looking at them.
