@@ -66,6 +66,13 @@ std::vector<std::pair<std::string, std::string>> ProtocolMessageKeys() {
     return keys;
 }
 
+std::vector<std::pair<std::string, std::string>> PlateDialogMessageKeys() {
+    return {{"Table_Test", "Form_Caption"},
+            {"Table_Test", "LocateTubes_str"},
+            {"Form_MultiTest", "Form_Caption"},
+            {"Form_MultiTest", "identificator_str"}};
+}
+
 ProtocolLanguage LoadProtocolLanguage(const std::filesystem::path& languageFile) {
     ProtocolLanguage l = BuiltInProtocolLanguage();
     if (!LanguageFileExists(languageFile)) return l;

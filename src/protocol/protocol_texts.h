@@ -28,6 +28,10 @@ std::vector<std::pair<std::string, std::string>> ProtocolMessageKeys();
 // file exists; the titles and hints come from "Grid_Protocol_titul" and "Grid_Protocol_hint".
 ProtocolLanguage LoadProtocolLanguage(const std::filesystem::path& languageFile);
 
+// The message keys (form, key) of the test group and multi-test dialogs; their built-in texts
+// are the dialogs' own captions.
+std::vector<std::pair<std::string, std::string>> PlateDialogMessageKeys();
+
 }  // namespace lumora
 
 namespace lumora {

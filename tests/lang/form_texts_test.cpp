@@ -43,6 +43,10 @@
 #include "run/ui/progress_bar_form.h"
 #include "testdefs/ui/edit_test_form.h"
 #include "testdefs/ui/manager_tests_form.h"
+#include "protocol/ui/create_protocol.h"
+#include "protocol/ui/multitest_form.h"
+#include "protocol/ui/plate_print_form.h"
+#include "protocol/ui/table_test_form.h"
 #include "testdefs/ui/test_system_form.h"
 #include "shell/language_file.h"
 #include "shell/main_state.h"
@@ -249,6 +253,8 @@ struct ProgramDialogs {
     test::ReportFixture report;
     fs::path languageFile;
     ui::TEditTest_Form testList{nullptr, ui::EditTestHooks{}};
+    ProtocolState protocol;
+    std::unique_ptr<TCreate_Protocol> frame = std::make_unique<TCreate_Protocol>();
 
     explicit ProgramDialogs(fs::path file) : languageFile(std::move(file)) {
         editor.FormShow();
@@ -295,6 +301,9 @@ struct ProgramDialogs {
             [] { return std::unique_ptr<QWidget>(new TForm_AddImmunityPreference()); },
             [] { return std::unique_ptr<QWidget>(new TForm_AddBiocenosePreference()); },
             [] { return std::unique_ptr<QWidget>(new TForm_EditComments(nullptr, {"default"}, {})); },
+            [this] { return std::unique_ptr<QWidget>(new TTable_Test(protocol)); },
+            [this] { return std::unique_ptr<QWidget>(new TForm_PlatePrint(protocol, QString())); },
+            [this] { return std::unique_ptr<QWidget>(new TForm_MultiTest(*frame)); },
         };
     }
 };

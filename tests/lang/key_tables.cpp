@@ -98,6 +98,7 @@ KeyTable ProtocolFrameKeys() {
     for (const auto& [key, builtIn] : ProtocolMessageKeys())
         table.Keys.push_back({std::string(kProtocolFrameName), key,
                               builtIn.empty() ? std::nullopt : FileCanHold(builtIn.c_str())});
+    for (const auto& [form, key] : PlateDialogMessageKeys()) table.Keys.push_back({form, key, std::nullopt});
     return table;
 }
 
