@@ -141,14 +141,18 @@ std::size_t ReadProgram(ReadContext& ctx, std::size_t i) {
     return j;
 }
 
-void WriteHeaderSections(ResultWriter& w, const ResultFileSource& s) {
-    const ResultHeader& h = s.Content->Header;
-    const bool runStart = s.Kind == ResultWriterKind::RunStart;
+void WriteVersionSection(ResultWriter& w, const ResultFileSource& s) {
     w.Raw("$Version:$ ");
     w.Fixed(s.ProgramVersion, 2, 4);
     w.Raw(" ");
     w.Text(s.VersionText);
     w.EndLine();
+}
+
+void WriteHeaderSections(ResultWriter& w, const ResultFileSource& s) {
+    const ResultHeader& h = s.Content->Header;
+    const bool runStart = s.Kind == ResultWriterKind::RunStart;
+    WriteVersionSection(w, s);
     w.Raw(runStart ? "$Data:$  " : "$Data:$ ");
     w.Text(TrimView(SingleLine(h.Date)));
     w.EndLine();

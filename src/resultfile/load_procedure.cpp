@@ -232,7 +232,8 @@ LoadOutcome LoadResultFile(const LoadRequest& request, const LoadTargets& target
     // The open analysis' default block: tubes without a test are analysed with it.
     if (!request.TemplateMode && targets.DefaultPreference && loaded.Content.HasAnalysisPreferences)
         *targets.DefaultPreference = loaded.Content.AnalysisDefaultPreference;
-    if (targets.MedicInfo && !request.TemplateMode) *targets.MedicInfo = loaded.Content.SampleInfo;
+    // A template brings the patient records of its samples as well.
+    if (targets.MedicInfo) *targets.MedicInfo = loaded.Content.SampleInfo;
     if (targets.Frame) {
         FillFrame(*targets.Frame, loaded, mode, path);
         if (!switched.empty())

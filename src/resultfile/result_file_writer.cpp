@@ -40,7 +40,12 @@ ResultFileBytes BuildResultFileBytes(const ResultFileSource& source) {
     s.CountTest = std::clamp(s.CountTest, 0, MaxTests);
     ResultWriter w;
     if (s.Kind == ResultWriterKind::Template) {
+        // The version line and the test list let a template be opened again: the tube lines
+        // are read in the layout of their version, and each tube's test is found by name and
+        // kind in the test table of the day.
+        WriteVersionSection(w, s);
         WriteProgramSection(w, s);
+        WriteTestListSection(w, s);
         WriteTubeSections(w, s);
     } else {
         WriteHeaderSections(w, s);

@@ -16,7 +16,7 @@ namespace lumora {
 enum class ResultWriterKind {
     Saving,    // TAnalysisPCR::WriteResultFile: every section and the measurement lines
     RunStart,  // TMainForm::WriteRunFileHeader, full mode: up to the measurement heading
-    Template,  // TMainForm::WriteRunFileHeader, template mode: program, tubes, samples, concentrations
+    Template,  // TMainForm::WriteRunFileHeader, template mode: version, program, test list, tubes, samples, concentrations
 };
 
 // What the writers write from. The saving writer takes the loaded run; the run-start writer

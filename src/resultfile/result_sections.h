@@ -92,8 +92,11 @@ void CheckDeviceChannels(ReadContext&);
 std::size_t ReadMeasurements(ReadContext&, std::size_t);
 
 // Writers, in file order.
-void WriteHeaderSections(ResultWriter&, const ResultFileSource&);
+void WriteVersionSection(ResultWriter&, const ResultFileSource&);
+void WriteHeaderSections(ResultWriter&, const ResultFileSource&);  // the version line first
 void WriteProgramSection(ResultWriter&, const ResultFileSource&);
+// "$Information about TESTs:$" alone, and with it every section of the tests.
+void WriteTestListSection(ResultWriter&, const ResultFileSource&);
 void WriteTestSections(ResultWriter&, const ResultFileSource&);
 void WriteRunSettingsSections(ResultWriter&, const ResultFileSource&);
 void WriteBiocenoseFamilySections(ResultWriter&, const ResultFileSource&);

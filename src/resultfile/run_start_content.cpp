@@ -54,9 +54,11 @@ ResultFileContent RunStartContent(const RunStartHeaderInput& in, ProtocolArrays&
     return c;
 }
 
-std::string RunStartHeaderBytes(const ResultFileContent& content, int deviceType) {
+namespace {
+
+std::string HeaderWriterBytes(const ResultFileContent& content, int deviceType, ResultWriterKind kind) {
     ResultFileSource source;
-    source.Kind = ResultWriterKind::RunStart;
+    source.Kind = kind;
     source.Content = &content;
     source.Tests = &Test_Table[0];
     source.CountTest = Count_Test;
@@ -68,6 +70,16 @@ std::string RunStartHeaderBytes(const ResultFileContent& content, int deviceType
     if (!m.Variant_1_str.empty()) source.Variant_1_str = m.Variant_1_str;
     if (!m.Variant_2_str.empty()) source.Variant_2_str = m.Variant_2_str;
     return BuildResultFileBytes(source).bytes;
+}
+
+}  // namespace
+
+std::string RunStartHeaderBytes(const ResultFileContent& content, int deviceType) {
+    return HeaderWriterBytes(content, deviceType, ResultWriterKind::RunStart);
+}
+
+std::string RunStartTemplateBytes(const ResultFileContent& content, int deviceType) {
+    return HeaderWriterBytes(content, deviceType, ResultWriterKind::Template);
 }
 
 }  // namespace lumora

@@ -33,5 +33,7 @@ ResultFileContent RunStartContent(const RunStartHeaderInput& input, ProtocolArra
 
 // The whole header, up to and with the measurement heading, from the content and the test table.
 std::string RunStartHeaderBytes(const ResultFileContent& content, int deviceType);
+// The same content as a protocol template (the header writer's template form).
+std::string RunStartTemplateBytes(const ResultFileContent& content, int deviceType);
 
 }  // namespace lumora

@@ -440,9 +440,10 @@ std::size_t ReadAnalysisPreferences(ReadContext& ctx, std::size_t i) {
     return i + 1;
 }
 
-void WriteTestSections(ResultWriter& w, const ResultFileSource& s) {
+void WriteTestListSection(ResultWriter& w, const ResultFileSource& s) {
     const TEST_INFO* tests = s.Tests;
-    const bool runStart = s.Kind == ResultWriterKind::RunStart;
+    // A protocol template's test lines are the run-start writer's.
+    const bool runStart = s.Kind != ResultWriterKind::Saving;
     w.Raw("$Information about TESTs:$ ");
     w.EndLine();
     for (int i = 0; i < s.CountTest; ++i) {
@@ -473,6 +474,12 @@ void WriteTestSections(ResultWriter& w, const ResultFileSource& s) {
         }
         w.EndLine();
     }
+}
+
+void WriteTestSections(ResultWriter& w, const ResultFileSource& s) {
+    const TEST_INFO* tests = s.Tests;
+    const bool runStart = s.Kind == ResultWriterKind::RunStart;
+    WriteTestListSection(w, s);
 
     w.Raw("$Manual of TESTs:$ ");
     w.EndLine();

@@ -53,4 +53,11 @@ std::string FormatDateTimeText(std::string_view f, const std::tm& t) {
     return out;
 }
 
+std::tm LocalNow() {
+    const std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    return local;
+}
+
 }  // namespace lumora

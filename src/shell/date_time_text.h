@@ -12,4 +12,7 @@ namespace lumora {
 // other characters as written, text in double quotes as written.
 std::string FormatDateTimeText(std::string_view format, const std::tm& time);
 
+// The local time now.
+std::tm LocalNow();
+
 }  // namespace lumora

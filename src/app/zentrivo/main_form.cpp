@@ -232,7 +232,8 @@ void TMainForm::BuildPages() {
     button(NewProtocol, "NewProtocol", "Новый протокол");
     button(Open_Protocol, "Open_Protocol", "Открыть протокол");
     button(Save_Protocol, "Save_Protocol", "Сохранить протокол");
-    for (QPushButton* b : {NewProtocol, Open_Protocol, Save_Protocol}) b->setEnabled(false);
+    // Opening and saving a protocol wait for the protocol page with an idle instrument.
+    for (QPushButton* b : {Open_Protocol, Save_Protocol}) b->setEnabled(false);
     top->addStretch();
     Label_Operator = new QLabel(Panel3);
     Label_Operator->setObjectName("Label_Operator");

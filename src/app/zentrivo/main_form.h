@@ -322,6 +322,18 @@ public:
     // as the protocol, and the run started without a dialog.
     bool LoadProtocolByBarcode();
     void BarcodeStart();
+    // The protocol page's buttons: a new protocol (after the questions of the work step), the
+    // protocol and program of a result file or template, and the edited protocol saved as a
+    // template (".t96").
+    void NewProtocolClick();
+    void Open_ProtocolClick();
+    void Save_ProtocolClick();
+    // Their boxes and the template's save dialog; tests answer them.
+    std::function<QMessageBox::StandardButton(QMessageBox::Icon, const QString& caption, const QString& text,
+                                              QMessageBox::StandardButtons buttons)>
+        AskProtocolQuestion;
+    std::function<QString(const QString& name, const QString& filter, const QString& title, const QString& folder)>
+        ChooseProtocolTemplateFile;
     // The run start's boxes and save dialog; tests answer them. The hooks of the run start as
     // the window gives them, changed by tests before the start.
     std::function<RunAnswer(RunIcon, const QString& caption, const QString& text, bool withCancel)> AskRunQuestion;
@@ -405,6 +417,10 @@ private:
     void ConnectAnalysisFrame();
     // The protocol frame's hooks into the window; the pending "/Import" job.
     void ConnectProtocolFrame();
+    void ConnectProtocolButtons();
+    QMessageBox::StandardButton ProtocolBox(QMessageBox::Icon icon, const QString& text,
+                                            QMessageBox::StandardButtons buttons,
+                                            QMessageBox::StandardButton defaultButton);
     bool ImportPending() const;
     void RunPendingImport();
     void AnalysisLoadEnded(bool loadOk, const std::string& problem);

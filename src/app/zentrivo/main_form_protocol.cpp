@@ -23,6 +23,7 @@ void TMainForm::ConnectProtocolFrame() {
     };
     Create_Protocol1->InstrumentPlateKind = [] { return Instrument().DeviceConnected ? MainForm().DeviceType : -1; };
     Create_Protocol1->OnPlateTypeChanged = [this] { AnalysisPCR1->SetResultGridSizes(); };
+    ConnectProtocolButtons();
 }
 
 bool TMainForm::ImportPending() const { return MainForm().Params.Import; }

@@ -19,6 +19,7 @@
 #include "protocol/ui/create_protocol.h"
 #include "resultfile/checksum.h"
 #include "resultfile/load_procedure.h"
+#include "resultfile/protocol_template.h"
 #include "run/barcode_autorun.h"
 #include "run/finish_run_file.h"
 #include "run/pre_run_checks.h"
@@ -30,6 +31,7 @@
 #include "run/run_video_dir.h"
 #include "run/run_state.h"
 #include "run/ui/on_line.h"
+#include "shell/date_time_text.h"
 #include "shell/language_file.h"
 #include "shell/wait_window.h"
 #include "shell/main_state.h"
@@ -50,13 +52,6 @@ QMessageBox::Icon BoxIcon(RunIcon icon) {
         case RunIcon::Information: return QMessageBox::Information;
         default: return QMessageBox::Warning;
     }
-}
-
-std::tm LocalNow() {
-    const std::time_t t = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&t, &local);
-    return local;
 }
 
 }  // namespace
@@ -194,6 +189,7 @@ RunStartHooks TMainForm::RunStartWindowHooks() {
     h.LoadProtocolFromArrays = [this] { Create_Protocol1->LoadProtocolFromArrays(kTargetNextRun); };
     h.SaveProtocolToArrays = [this] { return Create_Protocol1->SaveProtocolToArrays(kTargetNextRun); };
     h.DisableApply = [this] { Create_Protocol1->Apply_Button->setEnabled(false); };
+    h.OpenProtocolTemplate = [this] { Open_ProtocolClick(); };
     h.OperatorName = [this] { return Create_Protocol1->Box_NameOperator->currentText().toStdString(); };
     h.CurrentProgram = [this] { return ProgramPage1->CurrentProgram(); };
     h.SetCurrentProgram = [this](const std::vector<std::string>& lines) { ProgramPage1->SetCurrentProgram(lines); };
@@ -307,7 +303,9 @@ void TMainForm::RunProgram_ButtonClick(bool autoRun) {
     RunStartContext context{*link_, *run_, *runResultFile_, onLineThread_.get(), *MainRegistry, Application_Dir};
     context.AutoRunActive = autoRun;
     const RunStartHooks hooks = RunStartWindowHooks();
+    AutoRunActive = autoRun;
     LastRunStartOutcome = lumora::RunProgram_ButtonClick(context, hooks);
+    AutoRunActive = false;
     if (splashShown_) LoadSplash(false, false);
     runStartBusy_ = false;
 }

@@ -54,7 +54,10 @@ void TMainForm::PageControl1Change() {
         for (const char* name : {"AddBlock_submenu", "DeleteString_submenu", "ClearProtocol_submenu"})
             SetEnabledUnlessUnavailable(Item(name), true);
         Create_Protocol1->Grid_Plate->setFocus();
-        // Opening a protocol file waits for the protocol editor.
+        // The template's save goes with its opening: both take the protocol page's whole
+        // protocol while no run is on the instrument.
+        Open_Protocol->setEnabled(idle);
+        Save_Protocol->setEnabled(idle);
     } else if (page == 1) {
         ApplyGroupEnabled("Prepare_Program_submenu", true);
         ProgramPage1->List_ProgramClick();

@@ -11,6 +11,7 @@
 #include "platform/paths.h"
 #include "resultfile/load_messages.h"
 #include "resultfile/load_procedure.h"
+#include "resultfile/protocol_template.h"
 #include "shell/language_file.h"
 #include "shell/main_state.h"
 #include "shell/other_preferences_model.h"
@@ -67,7 +68,15 @@ std::optional<std::string> TAnalysisPCR::PathForMode(const QString& senderName, 
                 OpenDialog_result->SetTitle(Q(Text("OpenFileResult_str")));
                 OpenDialog_result->SetFilter(Q(Text("Filter_1_str") + kAllExtensionsFilter));
             }
-            const QString chosen = ChooseOpenFile ? ChooseOpenFile(*OpenDialog_result) : QString();
+            QString chosen;
+            std::error_code ec;
+            // The barcode autorun takes its protocol template without asking.
+            if (sender == LoadSender::OpenResult && AutoRunSettings.Enabled && AutoRunActive &&
+                !AutoRunSettings.NameProtocol.empty() &&
+                std::filesystem::is_regular_file(std::filesystem::u8path(AutoRunSettings.NameProtocol), ec))
+                chosen = Q(AutoRunSettings.NameProtocol);
+            else if (ChooseOpenFile)
+                chosen = ChooseOpenFile(*OpenDialog_result);
             if (chosen.isEmpty()) return std::nullopt;
             path = chosen.toStdString();
             if (!IsFile(path)) return absent();

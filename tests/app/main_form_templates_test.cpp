@@ -1,0 +1,182 @@
+// The protocol page's whole-protocol buttons in the instrument-mode window: an imported plate
+// saved as a template, a new protocol, the template opened again with its program and
+// patients, a damaged template refused, and the barcode autorun's template taken without a
+// dialog.
+#include <gtest/gtest.h>
+
+#include "app/main_form_fixture.h"
+#include "device/instrument_state.h"
+#include "programs/ui/program_page.h"
+#include "protocol/ui/create_protocol.h"
+#include "resultfile/load_procedure.h"
+#include "resultfile/protocol_template.h"
+#include "shell/preferences.h"
+#include "shell/ui/file_dialog_component.h"
+#include "support/test_support.h"
+#include "workspace/ui/analysis_pcr.h"
+
+namespace lumora {
+namespace {
+
+const char* const kTests =
+    "[Alpha v1.0]\r\nName_Test=Alpha\r\nVersion_Test=v1.0\r\nName_Program=EXAMPLE_1\r\n"
+    "Text_Program=XPRG 0 35;XLEV 9400 30 0 0 0 0;XCYC 40;XSAV EXAMPLE_1;\r\nType_Analysis=0\r\nhash=\r\n\r\n"
+    "[Beta v1.0]\r\nName_Test=Beta\r\nVersion_Test=v1.0\r\nName_Program=EXAMPLE_1\r\n"
+    "Text_Program=XPRG 0 35;XLEV 9400 30 0 0 0 0;XCYC 40;XSAV EXAMPLE_1;\r\nType_Analysis=1\r\nhash=\r\n\r\n";
+
+const char* const kPlate =
+    "<plate><create_plate size_x=\"12\" size_y=\"8\" id=\"LIS-7\">"
+    "<cell x=\"1\" y=\"1\" name=\"Ivanov\"><t id=\"Alpha\"/></cell>"
+    "<cell x=\"3\" y=\"1\" name=\"Sidorov\"><t id=\"Alpha\"/></cell>"
+    "<cell x=\"2\" y=\"1\" name=\"Petrov\"><t id=\"Beta\"/></cell>"
+    "</create_plate><sample name=\"Ivanov\" patient=\"Ivanov I.\"/><sample name=\"Petrov\" patient=\"Petrov P.\"/></plate>";
+
+class MainFormTemplates : public MainFormTest {
+protected:
+    void TearDown() override {
+        AutoRunSettings = AUTORUN();
+        AutoRunActive = false;
+        MainFormTest::TearDown();
+    }
+    std::unique_ptr<TMainForm> StartInstrument() {
+        auto form = Start({}, [](TAbout_Form& startup) {
+            startup.show();
+            startup.Button_Wren->click();
+            return StartupFormResult(startup);
+        });
+        test::WriteFileBytes(std::filesystem::path(Application_Dir) / MainForm().TestInfoFile, kTests);
+        form->Create_Protocol1->ReadTestsFile();
+        form->Create_Protocol1->ShowMessage = [this](QMessageBox::Icon, const QString&, const QString& text) {
+            frameMessages.push_back(text);
+        };
+        form->AskProtocolQuestion = [this](QMessageBox::Icon, const QString&, const QString& text,
+                                           QMessageBox::StandardButtons buttons) {
+            asked.push_back(text);
+            return buttons.testFlag(QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::Yes;
+        };
+        return form;
+    }
+    std::vector<QString> asked;
+    std::vector<QString> frameMessages;
+};
+
+TEST_F(MainFormTemplates, AProtocolSavedAsTemplateOpensAgainEqual) {
+    auto form = StartInstrument();
+    ASSERT_EQ(Count_Test, 2);
+    TCreate_Protocol& frame = *form->Create_Protocol1;
+    test::TempDir dir;
+    test::WriteFileBytes(dir / "plate.xml", kPlate);
+    ASSERT_TRUE(frame.Import_ProtocolClick((dir / "plate.xml").string()))
+        << (frameMessages.empty() ? std::string() : frameMessages.back().toStdString());
+    ASSERT_GE(frame.State.ProtocolRowCount, 2);
+    const StringGrid grid = frame.State.Grid;
+    const auto plateMap = frame.State.Plate_Map;
+    const MedicInfoList patients = MainForm().MedicInfoList;
+    ASSERT_EQ(patients.size(), 2u);
+
+    form->PageControl1->setCurrentIndex(0);
+    form->PageControl1Change();
+    ASSERT_TRUE(form->NewProtocol->isEnabled());
+    ASSERT_TRUE(form->Open_Protocol->isEnabled());
+    ASSERT_TRUE(form->Save_Protocol->isEnabled());
+
+    // Save: the proposed name, and the template extension in place of the one typed.
+    QString proposed, filter;
+    form->ChooseProtocolTemplateFile = [&](const QString& name, const QString& f, const QString&, const QString&) {
+        proposed = name;
+        filter = f;
+        return QString::fromStdString((dir / "plate.r96").string());
+    };
+    const std::vector<std::string> program = form->ProgramPage1->CurrentProgram();
+    ASSERT_FALSE(program.empty());
+    form->Save_Protocol->click();
+    EXPECT_TRUE(proposed.startsWith("Template_")) << proposed.toStdString();
+    EXPECT_TRUE(filter.endsWith(" *.t96; | *.t96;")) << filter.toStdString();
+    const auto templ = dir / "plate.t96";
+    ASSERT_TRUE(std::filesystem::exists(templ));
+    EXPECT_FALSE(std::filesystem::exists(dir / "plate.r96"));
+    const std::string bytes = test::ReadFileBytes(templ);
+    EXPECT_EQ(bytes.find("$Results of optical measurements:$"), std::string::npos);
+    EXPECT_NE(bytes.find("Petrov"), std::string::npos);
+    EXPECT_TRUE(asked.empty());
+
+    // A new protocol asks first, then clears the protocol; with nothing left it asks nothing.
+    form->NewProtocol->click();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].toStdString(), MainForm().Messages.NewProtocol_str);
+    EXPECT_EQ(frame.State.ProtocolRowCount, 0);
+    EXPECT_TRUE(frame.Auto_Fill->isChecked());
+    EXPECT_FALSE(frame.Apply_Button->isEnabled());
+    EXPECT_EQ(Run_TypePump[0], 0);
+    form->NewProtocol->click();
+    EXPECT_EQ(asked.size(), 1u);
+
+    // Open: the template's protocol, patients and program come back.
+    MainForm().MedicInfoList.clear();
+    form->ProgramPage1->SetCurrentProgram({"XPRG 0 20 0", "XLEV 9000 10 0 0 0 0", "XCYC 5", "XSAV Other"});
+    QString openTitle;
+    form->AnalysisPCR1->ChooseOpenFile = [&](const ui::FileDialogComponent& dialog) {
+        openTitle = dialog.Title();
+        EXPECT_TRUE(dialog.Filter().contains("(*.r96)")) << dialog.Filter().toStdString();
+        return QString::fromStdString(templ.string());
+    };
+    form->Open_Protocol->click();
+    EXPECT_FALSE(openTitle.isEmpty());
+    EXPECT_FALSE(TemplateLoadMode);
+    EXPECT_FALSE(MainForm().Params.NoMessages) << "the flag got its value back";
+    EXPECT_EQ(frame.State.Grid, grid);
+    // Entries past the plate's wells are neither written nor read.
+    for (std::size_t k = 0; k < plateMap.size(); ++k)
+        for (int w = 0; w < MainForm().TubeCount; ++w)
+            ASSERT_EQ(frame.State.Plate_Map[k][static_cast<std::size_t>(w)], plateMap[k][static_cast<std::size_t>(w)])
+                << k << " " << w;
+    EXPECT_EQ(MainForm().MedicInfoList, patients);
+    EXPECT_EQ(form->ProgramPage1->CurrentProgram(), program);
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(Application_Dir) / "Template.lma"));
+    EXPECT_EQ(frame.Grid_Protocol->CurrentRow(), 1);
+    EXPECT_TRUE(asked.size() == 1u) << "nothing was refused";
+
+    // A damaged template is refused with its name and changes nothing.
+    test::WriteFileBytes(dir / "cut.t96", "$Version:$ 8.30 8.3.0.0\r\n$Information about tubes:$ 00\r\n\t0 \t2 21 1");
+    form->AnalysisPCR1->ChooseOpenFile = [&](const ui::FileDialogComponent&) {
+        return QString::fromStdString((dir / "cut.t96").string());
+    };
+    form->Open_Protocol->click();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_TRUE(asked[1].contains("cut.t96")) << asked[1].toStdString();
+    EXPECT_EQ(frame.State.Grid, grid);
+}
+
+TEST_F(MainFormTemplates, TheBarcodeAutorunTakesItsTemplateWithoutADialog) {
+    auto form = StartInstrument();
+    TCreate_Protocol& frame = *form->Create_Protocol1;
+    test::TempDir dir;
+    test::WriteFileBytes(dir / "plate.xml", kPlate);
+    ASSERT_TRUE(frame.Import_ProtocolClick((dir / "plate.xml").string()));
+    const StringGrid grid = frame.State.Grid;
+    form->ChooseProtocolTemplateFile = [&](const QString&, const QString&, const QString&, const QString&) {
+        return QString::fromStdString((dir / "auto").string());
+    };
+    form->Save_Protocol->click();
+    form->NewProtocol->click();
+    ASSERT_EQ(frame.State.ProtocolRowCount, 0);
+
+    int dialogs = 0;
+    form->AnalysisPCR1->ChooseOpenFile = [&](const ui::FileDialogComponent&) {
+        ++dialogs;
+        return QString();
+    };
+    AutoRunSettings.Enabled = true;
+    AutoRunSettings.NameProtocol = (dir / "auto.t96").string();
+    // Outside an autorun the operator chooses.
+    form->Open_Protocol->click();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(frame.State.ProtocolRowCount, 0);
+    AutoRunActive = true;
+    form->Open_ProtocolClick();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(frame.State.Grid, grid);
+}
+
+}  // namespace
+}  // namespace lumora
