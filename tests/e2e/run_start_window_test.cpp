@@ -257,5 +257,39 @@ TEST_F(RunStartWindow, AStartRequestAtTheInstrumentWithoutItsPlateFileIsRefused)
     EXPECT_EQ(form->LastRunStartOutcome, RunStartOutcome::Refused);
 }
 
+// With the plate's file in the import folder the start request imports it and starts the run
+// without a dialog; the patients of the file reach the run's result file.
+TEST_F(RunStartWindow, AStartRequestAtTheInstrumentImportsItsPlateFileAndStartsTheRun) {
+    ASSERT_EQ(instrument::SendControlCommand(ControlSocket(), std::string("scenario ") + kSerial + " " +
+                                                                  LUMORA_FIXTURE("barcode_plate.txt").string()),
+              "ok\n");
+    ASSERT_GE(Count_Test, 1);
+    const std::string test = Test_Table[0].Name_Test;
+    test::WriteFileBytes(results.Path() / "worklist.xml",
+                         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plate><create_plate size_x=\"12\" size_y=\"8\" "
+                         "code=\"PLATE-0002\" id=\"W-17\"><cell x=\"1\" y=\"1\" name=\"Ivanov\"><t id=\"" + test +
+                             "\"/></cell><cell x=\"2\" y=\"1\" name=\"Petrov\"><t id=\"" + test +
+                             "\"/></cell></create_plate><sample name=\"Ivanov\" patient=\"Ivanov I.\"/>"
+                             "<sample name=\"Petrov\" patient=\"Petrov P.\"/></plate>");
+    OtherPreferences().Members.ImportDirPath = results.Path().string();
+    boxes.clear();
+    ASSERT_EQ(instrument::SendControlCommand(ControlSocket(), std::string("start-button ") + kSerial), "ok\n");
+    ASSERT_TRUE(test::WaitUntil([&] { return Instrument().RunActive || !boxes.empty(); }, 60000));
+    for (const auto& box : boxes) ADD_FAILURE() << box;
+    EXPECT_EQ(form->LastRunStartOutcome, RunStartOutcome::Started);
+    EXPECT_EQ(Run_NumProtocol, "W-17");
+    EXPECT_EQ(Run_InfoPump[0][0], "Ivanov");
+    EXPECT_EQ(Run_TypeTest[0], 0);
+    ASSERT_FALSE(RunResultPath.empty());
+    EXPECT_EQ(RunResultPath.parent_path(), results.Path()) << "named without a dialog in the result folder";
+    ResultReadOptions options;
+    options.DeviceType = 0;
+    const LoadedResultFile header = ReadResultFileBytes(test::ReadFileBytes(RunResultPath), options);
+    EXPECT_EQ(header.Content.Header.Barcode, "PLATE-0002");
+    EXPECT_EQ(header.Content.Tubes.Name[1], "Petrov");
+    ASSERT_EQ(header.Content.SampleInfo.size(), 2u);
+    EXPECT_EQ(header.Content.SampleInfo[0].patient, "Ivanov I.");
+}
+
 }  // namespace
 }  // namespace lumora
