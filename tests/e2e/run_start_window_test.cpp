@@ -205,6 +205,42 @@ TEST_F(RunStartWindow, RefusedStartsLeaveTheInstrumentAsItWas) {
 }
 
 
+// A new protocol asked for during the run: Cancel leaves the run alone; OK stops the program in
+// the instrument before the protocol is cleared, and the run's file stays.
+TEST_F(RunStartWindow, ANewProtocolDuringTheRunStopsTheInstrumentsProgramFirst) {
+    ASSERT_TRUE(BuildProtocol(2));
+    ASSERT_EQ(PressRun(), RunStartOutcome::Started) << (boxes.empty() ? std::string() : boxes.back());
+    ASSERT_TRUE(Instrument().RunActive);
+    const int rows = form->Create_Protocol1->State.ProtocolRowCount;
+    ASSERT_GT(rows, 0);
+    std::vector<std::string> asked;
+    QMessageBox::StandardButton answer = QMessageBox::Cancel;
+    form->AskProtocolQuestion = [&](QMessageBox::Icon, const QString&, const QString& text, QMessageBox::StandardButtons) {
+        asked.push_back(text.toStdString());
+        return answer;
+    };
+    form->NewProtocol->click();
+    ASSERT_EQ(asked, std::vector<std::string>{MainForm().Messages.NewRunProtocol_str});
+    EXPECT_TRUE(Instrument().RunActive);
+    EXPECT_EQ(form->Create_Protocol1->State.ProtocolRowCount, rows);
+
+    answer = QMessageBox::Ok;
+    form->NewProtocol->click();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_FALSE(Instrument().RunActive);
+    std::string state;
+    EXPECT_TRUE(test::WaitUntil([&] {
+        form->Link()->SendDeviceCommand("XGS", state, kTargetThermal);
+        return state.rfind("0", 0) == 0;
+    }, 30000)) << "the instrument's program was stopped: " << state;
+    EXPECT_EQ(form->Create_Protocol1->State.ProtocolRowCount, 0);
+    EXPECT_EQ(Run_TypePump[0], 0);
+    EXPECT_EQ(MainForm().WorkStep, 1);
+    EXPECT_EQ(form->PageControl1->currentIndex(), 0);
+    EXPECT_TRUE(RunResultPath.empty());
+    EXPECT_TRUE(std::filesystem::exists(chosen)) << "the run's file stays";
+}
+
 // The tube-block buttons move the instrument's drive through the drive thread, with the busy
 // progress in the status bar while the drive moves.
 TEST_F(RunStartWindow, TheTubeBlockButtonsMoveTheDrive) {
