@@ -136,14 +136,32 @@ TEST_F(MainFormTemplates, AProtocolSavedAsTemplateOpensAgainEqual) {
     EXPECT_EQ(frame.Grid_Protocol->CurrentRow(), 1);
     EXPECT_TRUE(asked.size() == 1u) << "nothing was refused";
 
+    // A template whose test the table lacks says which, and its protocol is not taken.
+    std::string renamed = bytes;
+    const std::size_t beta = renamed.find(" Beta ");
+    ASSERT_NE(beta, std::string::npos);
+    renamed.replace(beta, 6, " Gamma ");
+    test::WriteFileBytes(dir / "gamma.t96", renamed);
+    form->AnalysisPCR1->ChooseOpenFile = [&](const ui::FileDialogComponent&) {
+        return QString::fromStdString((dir / "gamma.t96").string());
+    };
+    form->Open_Protocol->click();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_TRUE(asked[1].contains("Gamma")) << asked[1].toStdString();
+    EXPECT_EQ(frame.State.ProtocolRowCount, 0);
+    form->AnalysisPCR1->ChooseOpenFile = [&](const ui::FileDialogComponent&) { return QString::fromStdString(templ.string()); };
+    form->Open_Protocol->click();
+    ASSERT_EQ(asked.size(), 2u);
+    ASSERT_EQ(frame.State.Grid, grid);
+
     // A damaged template is refused with its name and changes nothing.
     test::WriteFileBytes(dir / "cut.t96", "$Version:$ 8.30 8.3.0.0\r\n$Information about tubes:$ 00\r\n\t0 \t2 21 1");
     form->AnalysisPCR1->ChooseOpenFile = [&](const ui::FileDialogComponent&) {
         return QString::fromStdString((dir / "cut.t96").string());
     };
     form->Open_Protocol->click();
-    ASSERT_EQ(asked.size(), 2u);
-    EXPECT_TRUE(asked[1].contains("cut.t96")) << asked[1].toStdString();
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_TRUE(asked[2].contains("cut.t96")) << asked[2].toStdString();
     EXPECT_EQ(frame.State.Grid, grid);
 }
 

@@ -99,25 +99,26 @@ void TMainForm::Open_ProtocolClick() {
     TemplateLoadMode = true;
     const bool noMessages = params.NoMessages;
     params.NoMessages = true;
-    // The load's own boxes stay shut while it takes the protocol; why a file was refused is
-    // shown here once the load is over.
+    // The load's own boxes stay shut while it takes the protocol; what it had to say (why a
+    // file was refused, a test of the template the table lacks) is shown once it is over.
     bool loaded = false;
-    std::string problem;
+    QStringList said;
     const auto loadEnded = AnalysisPCR1->Hooks.LoadEnded;
+    const auto showMessage = AnalysisPCR1->ShowMessage;
     AnalysisPCR1->Hooks.LoadEnded = [&](bool ok, const std::string& why) {
         loaded = ok;
-        if (!ok) problem = why;
         if (loadEnded) loadEnded(ok, why);
     };
+    AnalysisPCR1->ShowMessage = [&](QMessageBox::Icon, const QString&, const QString& text) { said << text; };
     AnalysisPCR1->Open_ResultClick(AnalysisPCR1->Open_Result->objectName());
     AnalysisPCR1->Hooks.LoadEnded = loadEnded;
+    AnalysisPCR1->ShowMessage = showMessage;
     TemplateLoadMode = false;
     EndProgress();
     params.NoMessages = noMessages;
-    if (!problem.empty()) {
-        ProtocolBox(QMessageBox::Critical, Q(problem), QMessageBox::Ok, QMessageBox::Ok);
-        return;
-    }
+    if (!said.isEmpty())
+        ProtocolBox(loaded ? QMessageBox::Warning : QMessageBox::Critical, said.join("\n"), QMessageBox::Ok,
+                    QMessageBox::Ok);
     if (!loaded) return;
     const ResultHeader& header = LoadedRun().Content.Header;
     if (header.TemplateVolume) Edit_Volume->setValue(*header.TemplateVolume);
