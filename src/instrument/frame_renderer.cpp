@@ -30,15 +30,15 @@ private:
 };
 
 template <typename Put>
-void DrawSpots(int width, int height, double rx, double ry, const std::vector<std::pair<double, double>>& centres,
-               const FramePicture& picture, const CameraLimits& limits, PixelNoise& noise, Put put) {
-    for (std::size_t w = 0; w < centres.size() && w < picture.wellValues.size(); ++w) {
+void DrawSpots(int width, int height, const std::vector<PictureSpot>& spots, const FramePicture& picture,
+               const CameraLimits& limits, PixelNoise& noise, Put put) {
+    for (std::size_t w = 0; w < spots.size() && w < picture.wellValues.size(); ++w) {
         const double value = picture.wellValues[w] & 0xFFF;
-        const auto [cx, cy] = centres[w];
-        for (int y = static_cast<int>(std::floor(cy - ry)); y <= static_cast<int>(std::ceil(cy + ry)); ++y) {
-            for (int x = static_cast<int>(std::floor(cx - rx)); x <= static_cast<int>(std::ceil(cx + rx)); ++x) {
+        const PictureSpot& s = spots[w];
+        for (int y = static_cast<int>(std::floor(s.y - s.ry)); y <= static_cast<int>(std::ceil(s.y + s.ry)); ++y) {
+            for (int x = static_cast<int>(std::floor(s.x - s.rx)); x <= static_cast<int>(std::ceil(s.x + s.rx)); ++x) {
                 if (x < 0 || y < 0 || x >= width || y >= height) continue;
-                const double dx = (x - cx) / rx, dy = (y - cy) / ry;
+                const double dx = (x - s.x) / s.rx, dy = (y - s.y) / s.ry;
                 if (dx * dx + dy * dy > 1.0) continue;
                 const double v = value + limits.pixelNoise * noise.Next();
                 put(x, y, static_cast<std::uint16_t>(std::clamp(static_cast<int>(std::lround(v)), 0, limits.maxValue)));
@@ -49,23 +49,18 @@ void DrawSpots(int width, int height, double rx, double ry, const std::vector<st
 
 }  // namespace
 
-Bytes RenderPlateFrame(const OpticalParameters& params, const CameraLimits& limits, const FramePicture& picture,
+Bytes RenderPlateFrame(const OpticalParameters& plate, const CameraLimits& limits, const FramePicture& picture,
                        std::uint64_t seed) {
-    Bytes out(kRawFrameBytes, 0);
+    const int width = plate.PictureWidth(), height = plate.PictureHeight();
+    Bytes out(plate.OpticsV4() ? kFrameV4Bytes : kRawFrameBytes, 0);
     PixelNoise noise(MixKeys(seed, {0xF4A3u, picture.noiseKey}));
-    auto put = [&](int x, int y, std::uint16_t v) { PutU16(&out[static_cast<std::size_t>(2 * (y * kRawFrameWidth + x))], v); };
-    for (int y = 0; y < kRawFrameHeight; ++y) {
-        for (int x = 0; x < kRawFrameWidth; ++x) {
+    auto put = [&](int x, int y, std::uint16_t v) { PutU16(&out[static_cast<std::size_t>(2 * (y * width + x))], v); };
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
             put(x, y, static_cast<std::uint16_t>(std::max(0L, std::lround(picture.dark + 2.0 * noise.Next()))));
         }
     }
-    const int tubes = GeometryOf(params.Kind()).Tubes();
-    const int dr = picture.channel >= 0 ? params.OffsetRows(picture.channel) : 0;
-    const int dc = picture.channel >= 0 ? params.OffsetColumns(picture.channel) : 0;
-    std::vector<std::pair<double, double>> centres;
-    for (int w = 0; w < tubes; ++w) centres.emplace_back(params.Well(w).x + dc, params.Well(w).y + dr);
-    // The spot is a little larger than the measuring ellipse, so the ellipse sees only the spot.
-    DrawSpots(kRawFrameWidth, kRawFrameHeight, params.Rx() * 1.3, params.Ry() * 1.3, centres, picture, limits, noise, put);
+    DrawSpots(width, height, plate.Spots(picture.channel, kSpotScale), picture, limits, noise, put);
     std::uint8_t* t = &out[kFrameTrailerOffset];
     PutU16(t, picture.number);
     PutU16(t + 2, picture.type);
@@ -76,20 +71,14 @@ Bytes RenderPlateFrame(const OpticalParameters& params, const CameraLimits& limi
     return out;
 }
 
-std::vector<std::uint16_t> RenderFrame32(const OpticalParameters& params, const CameraLimits& limits,
+std::vector<std::uint16_t> RenderFrame32(const OpticalParameters& plate, const CameraLimits& limits,
                                          const FramePicture& picture, std::uint64_t seed) {
     std::vector<std::uint16_t> px(static_cast<std::size_t>(kFrame32Width * kFrame32Height));
     PixelNoise noise(MixKeys(seed, {0xF432u, picture.noiseKey}));
     for (auto& p : px) p = static_cast<std::uint16_t>(std::max(0L, std::lround(picture.dark + 1.0 * noise.Next())));
-    // Half 0 of the geometry is the Hex picture, half 1 the Fam picture.
-    const int half = picture.channel == 1 ? 0 : 1;
-    std::vector<std::pair<double, double>> centres(32);
-    for (int pos = 0; pos < 32; ++pos) {
-        const WellPoint e = params.Entry32(half, (pos / 8) * 8 + 7 - (pos % 8));
-        centres[static_cast<std::size_t>(pos)] = {kFrame32Width - e.x, e.y};
-    }
     auto put = [&](int x, int y, std::uint16_t v) { px[static_cast<std::size_t>(y * kFrame32Width + x)] = v; };
-    DrawSpots(kFrame32Width, kFrame32Height, params.Rx() * 1.3, params.Ry() * 1.3, centres, picture, limits, noise, put);
+    DrawSpots(kFrame32Width, kFrame32Height, plate.Spots(picture.channel == 1 ? 1 : 0, kSpotScale), picture, limits, noise,
+              put);
     return px;
 }
 

@@ -21,6 +21,9 @@ struct ChannelReadings {
     std::array<int, 4> exposureUnits{};      // as applied (0.308 ms units, or 40 ms steps on the 32-position)
     std::array<int, 4> dark{};
     std::array<std::vector<std::uint16_t>, 4> values;  // per exposure, per well; 0x8000 = saturated
+    // The wells' spots of light that the readings were measured from (for the measurement's
+    // pictures); not kept: a measurement read back from the card has none.
+    std::array<std::vector<std::uint16_t>, 4> spots;
 };
 
 struct StoredMeasurement {

@@ -12,19 +12,33 @@ constexpr int kTopCrop = 5;
 
 int LeftCrop(PlateKind kind) { return kind == PlateKind::Wells48 || kind == PlateKind::Wells192 ? 7 : 66; }
 
+// Where the plate lies in the picture: left, top, width and height in picture pixels. The
+// 825 x 312 camera sees the plate over the part the host keeps; the 640 x 480 camera sees it
+// with a dark margin, the bottom rows (where a stored picture's record goes) left clear.
+struct PlateArea {
+    int left, top, width, height;
+};
+
+PlateArea AreaOf(PlateKind kind, bool v4) {
+    if (!IsPlateInstrument(kind)) return {0, 0, kFrame32Width, kFrame32Height};
+    if (v4) return {32, 24, 576, 368};
+    return {LeftCrop(kind), kTopCrop, kFrameWidth, kFrameHeight};
+}
+
 }  // namespace
 
-OpticalParameters OpticalParameters::Factory(PlateKind kind, unsigned fittedChannels) {
+OpticalParameters OpticalParameters::Factory(PlateKind kind, unsigned fittedChannels, bool opticsV4) {
     OpticalParameters p;
     p.kind_ = kind;
-    const PlateGeometry g = GeometryOf(kind);
     const bool plate = IsPlateInstrument(kind);
-    const double width = plate ? kFrameWidth : kFrame32Width;
-    const double height = plate ? kFrameHeight : kFrame32Height;
-    const double pitchX = width / g.columns;
-    const double pitchY = height / g.rows;
+    p.v4_ = opticsV4 && plate;
+    const PlateGeometry g = GeometryOf(kind);
+    const PlateArea area = AreaOf(kind, p.v4_);
+    const double pitchX = static_cast<double>(area.width) / g.columns;
+    const double pitchY = static_cast<double>(area.height) / g.rows;
     p.rx_ = static_cast<int>(pitchX * 0.28);
     p.ry_ = static_cast<int>(pitchY * 0.28);
+    const double unit = p.ExposureUnitMs();
     for (int c = 0; c < kChannels; ++c) {
         ChannelEntry& e = p.channels_[static_cast<std::size_t>(c)];
         const bool fitted = (fittedChannels >> c) & 1U;
@@ -33,21 +47,21 @@ OpticalParameters OpticalParameters::Factory(PlateKind kind, unsigned fittedChan
         e.brightness = 200;
         if (plate) {
             e.exposures = fitted ? 2 : 0;
-            e.exposureUnits = {static_cast<int>(600 / kExposureUnitMs), static_cast<int>(150 / kExposureUnitMs), 0, 0};
-            // Each channel's picture sits a few pixels away from the geometry's own.
-            p.offsets_[static_cast<std::size_t>(c)] = {c - 2, 2 * c - 4};
+            e.exposureUnits = {static_cast<int>(600 / unit), static_cast<int>(150 / unit), 0, 0};
+            // Each channel's picture sits a few pixels away from the geometry's own; the
+            // 640 x 480 optics brings every channel onto the same picture.
+            if (!p.v4_) p.offsets_[static_cast<std::size_t>(c)] = {c - 2, 2 * c - 4};
         } else {
             e.exposures = c < 2 ? 4 : 0;
             e.exposureUnits = {15, 8, 4, 2};
         }
     }
     if (plate) {
-        const int left = LeftCrop(kind);
         for (int r = 0; r < g.rows; ++r) {
             for (int col = 0; col < g.columns; ++col) {
                 const int x = static_cast<int>(std::lround((col + 0.5) * pitchX));
                 const int row = static_cast<int>(std::lround((r + 0.5) * pitchY));
-                p.wells_.push_back({x + left, row + kTopCrop});
+                p.wells_.push_back({x + area.left, row + area.top});
             }
         }
     } else {
@@ -67,14 +81,43 @@ OpticalParameters OpticalParameters::Factory(PlateKind kind, unsigned fittedChan
     return p;
 }
 
+int OpticalParameters::PictureWidth() const {
+    if (!IsPlateInstrument(kind_)) return kFrame32Width;
+    return v4_ ? kFrameV4Width : kRawFrameWidth;
+}
+
+int OpticalParameters::PictureHeight() const {
+    if (!IsPlateInstrument(kind_)) return kFrame32Height;
+    return v4_ ? kFrameV4Height : kRawFrameHeight;
+}
+
 double OpticalParameters::ExposureMs(int c, int r) const {
     const int units = Channel(c).exposureUnits[static_cast<std::size_t>(r)];
-    return IsPlateInstrument(kind_) ? units * kExposureUnitMs : units * 40.0;
+    return IsPlateInstrument(kind_) ? units * ExposureUnitMs() : units * 40.0;
+}
+
+std::vector<PictureSpot> OpticalParameters::Spots(int c, double scale) const {
+    std::vector<PictureSpot> out;
+    const double rx = rx_ * scale, ry = ry_ * scale;
+    if (IsPlateInstrument(kind_)) {
+        const int dr = c >= 0 ? OffsetRows(c) : 0, dc = c >= 0 ? OffsetColumns(c) : 0;
+        const int tubes = GeometryOf(kind_).Tubes();
+        for (int w = 0; w < tubes; ++w) out.push_back({static_cast<double>(Well(w).x + dc), static_cast<double>(Well(w).y + dr), rx, ry});
+        return out;
+    }
+    // Half 0 of the geometry is the Hex picture, half 1 the Fam picture; the instrument's X
+    // runs from the right.
+    const int half = c == 1 ? 0 : 1;
+    for (int pos = 0; pos < 32; ++pos) {
+        const WellPoint e = Entry32(half, (pos / 8) * 8 + 7 - (pos % 8));
+        out.push_back({static_cast<double>(kFrame32Width - e.x), static_cast<double>(e.y), rx, ry});
+    }
+    return out;
 }
 
 bool OpticalParameters::SetWell(int index, int x, int y) {
     if (!IsPlateInstrument(kind_) || index < 0 || index >= GeometryOf(kind_).Tubes()) return false;
-    if (x < 0 || x >= kRawFrameWidth || y < 0 || y >= kRawFrameHeight) return false;
+    if (x < 0 || x >= PictureWidth() || y < 0 || y >= PictureHeight()) return false;
     wells_[static_cast<std::size_t>(index)] = {x, y};
     return true;
 }
@@ -141,7 +184,8 @@ Bytes OpticalParameters::EncodeBulk() const {
 }
 
 Bytes OpticalParameters::Serialize() const {
-    Bytes out{'L', 'O', 'P', '1'};
+    // "LOP4" marks the parameters of the 640 x 480 optics.
+    Bytes out{'L', 'O', 'P', static_cast<std::uint8_t>(v4_ ? '4' : '1')};
     auto put = [&](int v) {
         for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>((static_cast<unsigned>(v) >> (8 * i)) & 0xFF));
     };
@@ -166,7 +210,7 @@ Bytes OpticalParameters::Serialize() const {
     return out;
 }
 
-OpticalParameters OpticalParameters::Deserialize(PlateKind kind, const Bytes& bytes) {
+OpticalParameters OpticalParameters::Deserialize(PlateKind kind, bool opticsV4, const Bytes& bytes) {
     std::size_t at = 4;
     auto get = [&]() -> int {
         if (at + 4 > bytes.size()) throw std::runtime_error("the optical parameters end early");
@@ -174,11 +218,17 @@ OpticalParameters OpticalParameters::Deserialize(PlateKind kind, const Bytes& by
         at += 4;
         return static_cast<int>(v);
     };
-    if (bytes.size() < 4 || bytes[0] != 'L' || bytes[1] != 'O' || bytes[2] != 'P' || bytes[3] != '1') {
+    if (bytes.size() < 4 || bytes[0] != 'L' || bytes[1] != 'O' || bytes[2] != 'P' || (bytes[3] != '1' && bytes[3] != '4')) {
         throw std::runtime_error("not an optical parameter file");
+    }
+    const bool v4 = opticsV4 && IsPlateInstrument(kind);
+    if ((bytes[3] == '4') != v4) {
+        throw std::runtime_error(std::string("the optical parameters belong to the ") + (v4 ? "825 x 312" : "640 x 480") +
+                                 " optics, not to this instrument's");
     }
     OpticalParameters p;
     p.kind_ = kind;
+    p.v4_ = v4;
     if (get() != static_cast<int>(kind)) throw std::runtime_error("the optical parameters belong to another plate kind");
     p.rx_ = get();
     p.ry_ = get();

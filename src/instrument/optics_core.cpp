@@ -1,5 +1,6 @@
 #include "instrument/optics_core.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "instrument/noise.h"
@@ -11,6 +12,7 @@ OpticsCore::OpticsCore(PlateKind kind, unsigned fittedChannels, OpticalParameter
     : kind_(kind),
       fitted_(fittedChannels),
       params_(std::move(params)),
+      light_(OpticalParameters::Factory(kind, fittedChannels, params_.OpticsV4())),
       store_(std::move(store)),
       plate_(std::move(plate)),
       model_(kind, plate_->Seed()),
@@ -62,15 +64,40 @@ StoredMeasurement OpticsCore::MakeMeasurement(const MeasurementEvent& event, int
             out.exposureUnits[static_cast<std::size_t>(r)] = entry.exposureUnits[static_cast<std::size_t>(r)];
             const int dark = model_.Dark(ms, key);
             out.dark[static_cast<std::size_t>(r)] = dark;
-            auto& values = out.values[static_cast<std::size_t>(r)];
-            values.resize(static_cast<std::size_t>(tubes));
+            std::vector<int> spots(static_cast<std::size_t>(tubes));
             for (int w = 0; w < tubes; ++w) {
-                const int spot = model_.SpotValue(*plate_, w, c, ms, BrightnessScale(entry.brightness), point, dark, key);
-                values[static_cast<std::size_t>(w)] = model_.Reading(spot);
+                spots[static_cast<std::size_t>(w)] =
+                    model_.SpotValue(*plate_, w, c, ms, BrightnessScale(entry.brightness), point, dark, key);
             }
+            out.values[static_cast<std::size_t>(r)] = Measure(c, spots, dark);
+            out.spots[static_cast<std::size_t>(r)].assign(spots.begin(), spots.end());
         }
     }
     return m;
+}
+
+const std::vector<WellCoverage>& OpticsCore::CoverageFor(int channel) const {
+    auto& cache = coverage_[static_cast<std::size_t>(channel + 1)];
+    std::vector<PictureSpot> measuring = params_.Spots(channel);
+    if (!cache || cache->measuring != measuring) {
+        CoverageCache fresh;
+        fresh.coverage = CoverageOf(light_.Spots(channel, kSpotScale), measuring, light_.PictureWidth(), light_.PictureHeight());
+        fresh.measuring = std::move(measuring);
+        cache = std::move(fresh);
+    }
+    return cache->coverage;
+}
+
+std::vector<std::uint16_t> OpticsCore::Measure(int channel, const std::vector<int>& spotValues, int dark) const {
+    const std::vector<WellCoverage>& coverage = CoverageFor(std::clamp(channel, -1, kChannels - 1));
+    std::vector<std::uint16_t> out;
+    out.reserve(spotValues.size());
+    const auto saturated = [&](int v) { return (model_.Reading(v) & kSaturatedFlag) != 0; };
+    for (std::size_t w = 0; w < spotValues.size() && w < coverage.size(); ++w) {
+        const CoveredValue v = Cover(coverage[w], spotValues, dark, saturated);
+        out.push_back(static_cast<std::uint16_t>(std::min(v.value, model_.Limits().maxValue) | (v.saturated ? kSaturatedFlag : 0)));
+    }
+    return out;
 }
 
 void OpticsCore::MeasurementStarted(const MeasurementEvent& event, double time, double duration) {

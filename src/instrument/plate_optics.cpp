@@ -8,7 +8,8 @@ PlateOptics::PlateOptics(PlateKind kind, OpticsSettings settings, unsigned fitte
                          MeasurementStore store, std::shared_ptr<const PlateScenario> plate, BulkSink* bulk)
     : OpticsCore(kind, fittedChannels, std::move(params), std::move(store), std::move(plate)),
       settings_(std::move(settings)),
-      bulk_(bulk) {}
+      bulk_(bulk),
+      exposureUnits_(params_.Channel(0).exposureUnits[0]) {}
 
 std::uint8_t PlateOptics::StatusBits(double now) const {
     std::uint8_t bits = 0;
@@ -23,7 +24,12 @@ FramePicture PlateOptics::PictureOf(const StoredMeasurement& m, int channel, int
     p.channel = channel;
     p.dark = ch.dark[static_cast<std::size_t>(exposure)];
     p.noiseKey = key;
-    for (const std::uint16_t v : ch.values[static_cast<std::size_t>(exposure)]) p.wellValues.push_back(v & 0x7FFF);
+    // The spots of light the readings were measured from; a measurement read back from the
+    // card kept only its readings.
+    const auto& spots = ch.spots[static_cast<std::size_t>(exposure)];
+    for (const std::uint16_t v : spots.empty() ? ch.values[static_cast<std::size_t>(exposure)] : spots) {
+        p.wellValues.push_back(v & 0x7FFF);
+    }
     p.type = static_cast<unsigned>(m.kind);
     p.block = static_cast<unsigned>(m.block);
     p.cycle = static_cast<unsigned>(m.cycle);
@@ -47,7 +53,7 @@ void PlateOptics::PendingStarted(const StoredMeasurement& m, double time, double
 
 FramePicture PlateOptics::LivePicture() {
     FramePicture p;
-    const double ms = exposureUnits_ * kExposureUnitMs;
+    const double ms = exposureUnits_ * params_.ExposureUnitMs();
     p.noiseKey = 0x1000000ULL + captures_++;
     p.dark = model_.Dark(ms, p.noiseKey);
     p.exposure = static_cast<unsigned>(ms + 0.5);
@@ -72,7 +78,7 @@ FramePicture PlateOptics::LivePicture() {
 
 void PlateOptics::StartCapture(double now) {
     AdvanceTo(now);
-    const double ms = exposureUnits_ * kExposureUnitMs;
+    const double ms = exposureUnits_ * params_.ExposureUnitMs();
     pictures_.push_back({now + ms / 1000.0 + 0.2, LivePicture()});
 }
 
@@ -83,7 +89,7 @@ std::string PlateOptics::Picture() {
     } else if (!last_) {
         last_ = LivePicture();
     }
-    bulk_->Send(RenderPlateFrame(params_, model_.Limits(), *last_, Plate().Seed()));
+    bulk_->Send(RenderPlateFrame(light_, model_.Limits(), *last_, Plate().Seed()));
     return "Ok";
 }
 
@@ -97,7 +103,7 @@ std::string PlateOptics::ArchivedPicture(long number) {
                 if (n != number) continue;
                 FramePicture p = PictureOf(sm, c, r, (static_cast<std::uint64_t>(m) << 8) | static_cast<unsigned>(c * 4 + r));
                 p.number = static_cast<unsigned>(n);
-                bulk_->Send(RenderPlateFrame(params_, model_.Limits(), p, Plate().Seed()));
+                bulk_->Send(RenderPlateFrame(light_, model_.Limits(), p, Plate().Seed()));
                 return "Ok";
             }
         }
@@ -107,11 +113,13 @@ std::string PlateOptics::ArchivedPicture(long number) {
 
 std::string PlateOptics::WellValuesBlock(long part) {
     if (!last_ || part < 0 || part >= PartsPerPlate(kind_)) return "Error";
+    // The picture measured over the stored geometry, as a run measurement is.
+    const std::vector<std::uint16_t> values = Measure(last_->channel, last_->wellValues, last_->dark);
     Block b{};
     const int per = WellsPerPart(kind_);
     for (int w = 0; w < per; ++w) {
         const std::size_t well = static_cast<std::size_t>(part * per + w);
-        if (well < last_->wellValues.size()) PutU16(&b[static_cast<std::size_t>(128 + 2 * w)], static_cast<unsigned>(last_->wellValues[well]));
+        if (well < values.size()) PutU16(&b[static_cast<std::size_t>(128 + 2 * w)], values[well]);
     }
     bulk_->Send(Bytes(b.begin(), b.end()));
     return "Ok";

@@ -18,6 +18,8 @@ namespace lumora::instrument {
 struct OpticsSettings {
     std::string version = "OPTICS 3.12";
     std::string hardware = "HW v3.0";
+    // The 640 x 480 optics: firmware 4.00, whose blocks carry no channel offsets.
+    static OpticsSettings V4() { return {"OPTICS 4.00", "HW v4.0"}; }
 };
 
 class PlateOptics : public Controller, public OpticsCore {
@@ -61,7 +63,7 @@ private:
     bool pictureMode_ = false;  // "FMODE 1": the pictures of run measurements are kept for the host
     bool keepFrames_ = false;   // "DPIC 1": the pictures of run measurements go to the frame archive
     int led_ = 0;               // "FLED n": 0 off, else projector n - 1
-    int exposureUnits_ = 1948;  // "FEXP"
+    int exposureUnits_ = 0;     // "FEXP"; until one is sent, Fam's first exposure
     int brightness_ = 200;      // "FLT"
     std::uint64_t captures_ = 0;
     std::map<int, unsigned> testMemory_;

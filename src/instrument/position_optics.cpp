@@ -40,7 +40,7 @@ std::string PositionOptics::SetExposure(const CommandText& cmd) {
 std::vector<int> PositionOptics::Values(int channel, int steps) const {
     const double ms = steps * 40.0;
     const std::uint64_t key = 0x3200000ULL + frames_;
-    const int dark = model_.Dark(ms, key);
+    const int dark = Dark(steps);
     std::vector<int> out;
     SignalPoint point;
     point.cycle = ampCount_;
@@ -50,6 +50,8 @@ std::vector<int> PositionOptics::Values(int channel, int steps) const {
     }
     return out;
 }
+
+int PositionOptics::Dark(int steps) const { return model_.Dark(steps * 40.0, 0x3200000ULL + frames_); }
 
 std::string PositionOptics::StartFrame(const CommandText& cmd) {
     const auto hex = cmd.Int(0), fam = cmd.Int(1);
@@ -61,10 +63,10 @@ std::string PositionOptics::StartFrame(const CommandText& cmd) {
     const int channel = frameSteps_[0] > 0 ? 1 : 0;
     FramePicture p;
     p.channel = channel;
-    p.dark = model_.Dark(frameSteps_[channel == 1 ? 0 : 1] * 40.0, 0x3200000ULL + frames_);
+    p.dark = Dark(frameSteps_[channel == 1 ? 0 : 1]);
     p.noiseKey = frames_;
     p.wellValues = frame_[channel == 1 ? 0 : 1];
-    pixels_ = RenderFrame32(params_, model_.Limits(), p, Plate().Seed());
+    pixels_ = RenderFrame32(light_, model_.Limits(), p, Plate().Seed());
     frameReadyAt_ = now_ + (std::max(frameSteps_[0], frameSteps_[1]) * 40.0) / 1000.0 + 1.0;
     return "OK";
 }
@@ -73,9 +75,12 @@ std::string PositionOptics::FrameValues() {
     if (frameReadyAt_ < 0 || now_ < frameReadyAt_) return "Er";
     Bytes b(128, 0);
     for (int half = 0; half < 2; ++half) {
+        // Half 0 is Hex; each measured over the stored geometry of its picture.
+        const std::vector<std::uint16_t> values =
+            Measure(half == 0 ? 1 : 0, frame_[static_cast<std::size_t>(half)], Dark(frameSteps_[static_cast<std::size_t>(half)]));
         for (int pos = 0; pos < 32; ++pos) {
             PutU16(&b[static_cast<std::size_t>(2 * (half * 32 + Entry(pos)))],
-                   static_cast<unsigned>(frame_[static_cast<std::size_t>(half)][static_cast<std::size_t>(pos)]));
+                   values[static_cast<std::size_t>(pos)] & 0x7FFFu);
         }
     }
     bulk_->Send(std::move(b));

@@ -32,7 +32,8 @@ private:
     std::string StartFrame(const CommandText& cmd);
     std::string FrameValues();
     std::string FrameRow(long offset);
-    std::vector<int> Values(int channel, int steps) const;
+    std::vector<int> Values(int channel, int steps) const;  // spot values of the last "FF"
+    int Dark(int steps) const;                               // its dark level at that exposure
 
     std::string serial_;
     std::string version_;

@@ -41,11 +41,15 @@ VirtualInstrument::VirtualInstrument(InstrumentConfig config, std::shared_ptr<co
     if (plate->Kind() != config_.kind) throw std::invalid_argument("the plate scenario is for another plate kind");
     const PlateKind kind = config_.kind;
     const bool plateInstrument = IsPlateInstrument(kind);
-    if (!plateInstrument) config_.fittedChannels = 3;
+    if (!plateInstrument) {
+        config_.fittedChannels = 3;
+        config_.opticsV4 = false;
+    }
+    const bool v4 = config_.opticsV4;
     const InstrumentStore& store = *store_;
 
-    auto params = LoadOr(store, kOpticsFile, [&](const Bytes& b) { return OpticalParameters::Deserialize(kind, b); },
-                         OpticalParameters::Factory(kind, config_.fittedChannels));
+    auto params = LoadOr(store, kOpticsFile, [&](const Bytes& b) { return OpticalParameters::Deserialize(kind, v4, b); },
+                         OpticalParameters::Factory(kind, config_.fittedChannels, v4));
     auto measurements = LoadOr(store, kMeasurementsFile, [&](const Bytes& b) { return MeasurementStore::Deserialize(kind, b); },
                                MeasurementStore(kind));
     auto program = LoadOr(store, kProgramFile, [](const Bytes& b) {
@@ -64,7 +68,7 @@ VirtualInstrument::VirtualInstrument(InstrumentConfig config, std::shared_ptr<co
 
     MeasurementListener* listener = nullptr;
     if (plateInstrument) {
-        optics_ = std::make_unique<PlateOptics>(kind, OpticsSettings{}, config_.fittedChannels, std::move(params),
+        optics_ = std::make_unique<PlateOptics>(kind, v4 ? OpticsSettings::V4() : OpticsSettings{}, config_.fittedChannels, std::move(params),
                                                 std::move(measurements), plate, this);
         listener = optics_.get();
     } else {

@@ -33,6 +33,8 @@ struct InstrumentConfig {
     int blockType = 0;
     // Fitted optical channels, bit 0 Fam .. bit 4 Cy5.5 (the 32-position instrument has Fam and Hex).
     unsigned fittedChannels = 31;
+    // The 640 x 480 optics (plate instruments): "FHW" answers "HW v4.0".
+    bool opticsV4 = false;
 };
 
 // Outcome of one transfer as the transport reports it.

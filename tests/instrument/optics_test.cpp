@@ -118,12 +118,21 @@ TEST(Optics, PartsAndChannelsOfLargePlates) {
 }
 
 // The host's checks of the well geometry (corner wells, radii, frame bounds) pass for the
-// factory calibration of every plate kind.
+// factory calibration of every plate kind, on both optics: the 825 x 312 camera cut by the
+// host to 752 x 292, and the 640 x 480 camera taken as it is.
 TEST(Optics, FactoryGeometryPassesTheHostsChecks) {
+    for (const bool v4 : {false, true}) {
     for (const PlateKind kind : {PlateKind::Wells96, PlateKind::Wells384, PlateKind::Wells48, PlateKind::Wells192}) {
+        SCOPED_TRACE(PlateKindName(kind) + (v4 ? " with the 640 x 480 optics" : ""));
         Bench b(kind);
+        if (v4) {
+            b.config.opticsV4 = true;
+            b.Restart();
+        }
         const PlateGeometry g = GeometryOf(kind);
-        const int left = kind == PlateKind::Wells48 || kind == PlateKind::Wells192 ? 7 : 66;
+        const int width = v4 ? 640 : 752, height = v4 ? 480 : 292, top = v4 ? 0 : 5;
+        const int left = v4 ? 0 : kind == PlateKind::Wells48 || kind == PlateKind::Wells192 ? 7 : 66;
+        const double unit = v4 ? 0.154 : 0.308;
         std::vector<std::pair<int, int>> xy;
         int rx = 0, ry = 0;
         for (int n = 0; n < PartsPerPlate(kind); ++n) {
@@ -135,23 +144,22 @@ TEST(Optics, FactoryGeometryPassesTheHostsChecks) {
                 rx = GetS16(&block[104]);
                 ry = GetS16(&block[106]);
                 for (int c = 0; c < 5; ++c) {
-                    const double ms = std::ceil(GetU16(&block[static_cast<std::size_t>(8 + 12 * c + 8)]) * 0.308);
-                    EXPECT_GE(ms, 10);
-                    EXPECT_LE(ms, 10000);
+                    const double ms = std::ceil(GetU16(&block[static_cast<std::size_t>(8 + 12 * c + 8)]) * unit);
+                    EXPECT_EQ(ms, 600);
                     EXPECT_LE(std::abs(static_cast<signed char>(block[static_cast<std::size_t>(109 + 2 * c)])), 30);
                     EXPECT_LE(std::abs(static_cast<signed char>(block[static_cast<std::size_t>(108 + 2 * c)])), 20);
                 }
             }
             for (int w = 0; w < 96 && n * 96 + w < g.Tubes(); ++w) {
                 xy.emplace_back(GetS16(&block[static_cast<std::size_t>(128 + 4 * w)]) - left,
-                                292 + 5 - GetS16(&block[static_cast<std::size_t>(130 + 4 * w)]));
+                                height + top - GetS16(&block[static_cast<std::size_t>(130 + 4 * w)]));
             }
         }
         ASSERT_EQ(static_cast<int>(xy.size()), g.Tubes());
         for (const auto& [x, y] : xy) {
-            EXPECT_TRUE(rx <= x && x <= 752 - rx && ry <= y && y <= 292 - ry) << PlateKindName(kind);
+            EXPECT_TRUE(rx <= x && x <= width - rx && ry <= y && y <= height - ry);
         }
-        EXPECT_TRUE(rx >= 2 && rx <= 752 / (2 * g.columns) && ry >= 2 && ry <= 292 / (2 * g.rows)) << PlateKindName(kind);
+        EXPECT_TRUE(rx >= 2 && rx <= width / (2 * g.columns) && ry >= 2 && ry <= height / (2 * g.rows));
         const auto A = xy[0], B = xy[static_cast<std::size_t>(g.columns - 1)];
         const auto C = xy[static_cast<std::size_t>((g.rows - 1) * g.columns)], D = xy.back();
         EXPECT_LE(std::abs(A.first - C.first), 3 * rx);
@@ -159,6 +167,7 @@ TEST(Optics, FactoryGeometryPassesTheHostsChecks) {
         EXPECT_LE(std::abs(A.second - B.second), 3 * ry);
         EXPECT_GE(A.second - C.second, 0.8 * 2 * ry * (g.rows - 1));
         EXPECT_GE(B.second - D.second, 0.8 * 2 * ry * (g.rows - 1));
+    }
     }
 }
 
@@ -221,6 +230,127 @@ TEST(Optics, PictureModeHandsOverTheFramesOfEachRunMeasurement) {
     EXPECT_EQ(frames, 10);
     b.RunUntil([&] { return (status() & 0x08) == 0; }, 20, 0.25);
     EXPECT_EQ(b.Ask(2, "FN"), "1");
+}
+
+// The plate's light falls where the instrument was built to see it; the stored grid only says
+// where the optics measures. A grid a few pixels off still sits on the spots, one moved half a
+// well measures little, one moved a whole well measures the neighbours, and the right grid
+// put back measures exactly as before.
+TEST(Optics, TheStoredGridDecidesWhatTheWellsMeasure) {
+    Bench b(PlateKind::Wells96, CurvePlate());
+    const char* program = "XPRG 0 25 0\nXLEV 6000 10 0 0 0 1\nXCYC 1\nXSAV T\n";
+    ASSERT_EQ(b.Ask(2, "FPGET"), "Ok");
+    const Bytes params = b.BulkRead(512);
+    auto raw = [&](int well, int field) { return GetS16(&params[static_cast<std::size_t>(128 + 4 * well + 2 * field)]); };
+    const int pitchX = raw(1, 0) - raw(0, 0), pitchY = raw(12, 1) - raw(0, 1);
+    auto moveGrid = [&](int dx, int dy) {
+        for (int w = 0; w < 96; ++w) {
+            ASSERT_EQ(b.Ask(2, "FXY " + std::to_string(w) + " " + std::to_string(raw(w, 0) + dx) + " " +
+                                   std::to_string(raw(w, 1) + dy)),
+                      "Ok");
+        }
+    };
+    RunToEnd(b, program);
+    const Bytes onSpots = Fdb(b, 0, 0, 0);
+    // A4 (well 3) is empty between A3 of baseline 400 and A5 of the plate's 450; B5 (well 16)
+    // holds 450 among others of the same.
+    struct Case {
+        const char* what;
+        int dx, dy;
+        double a4Low, a4High, b5Low, b5High;
+    };
+    const double empty = kEmptyWellBackground;
+    const Case cases[] = {
+        {"on the spots", 0, 0, empty - 10, empty + 10, 438, 462},
+        {"three pixels right", 3, 0, empty - 10, empty + 10, 438, 462},
+        {"half a well right", pitchX / 2, 0, 0, 225, 0, 225},
+        {"half a row down", 0, pitchY / 2, 0, 225, 0, 225},
+        {"a whole well left: each well measures its left neighbour", -pitchX, 0, 388, 412, 438, 462},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        moveGrid(c.dx, c.dy);
+        RunToEnd(b, program);
+        const Bytes block = Fdb(b, 0, 0, 0);
+        const int dark = GetS16(&block[20]);
+        EXPECT_GE(Reading(block, 3, 0).value - dark, c.a4Low);
+        EXPECT_LE(Reading(block, 3, 0).value - dark, c.a4High);
+        EXPECT_GE(Reading(block, 16, 0).value - dark, c.b5Low);
+        EXPECT_LE(Reading(block, 16, 0).value - dark, c.b5High);
+    }
+    moveGrid(0, 0);
+    RunToEnd(b, program);
+    EXPECT_EQ(Fdb(b, 0, 0, 0), onSpots);
+}
+
+// The 640 x 480 optics: firmware 4.00 on hardware "v4.0", blocks without channel offsets and
+// exposures in units of 0.154 ms, pictures sent as they are (614,400 bytes) with the stored
+// picture's record where the plate leaves the picture dark, and the readings of the plate.
+TEST(Optics, TheSixHundredFortyByFourHundredEightyOptics) {
+    Bench b(PlateKind::Wells96, CurvePlate());
+    b.config.opticsV4 = true;
+    b.Restart();
+    EXPECT_EQ(b.Ask(2, "FHW"), "HW v4.0");
+    EXPECT_EQ(b.Ask(2, "FVER"), "OPTICS 4.00");
+    ASSERT_EQ(b.Ask(2, "FPGET"), "Ok");
+    const Bytes params = b.BulkRead(512);
+    EXPECT_EQ(GetU16(&params[8 + 8]), 3896u);  // 600 ms
+    EXPECT_EQ(GetU16(&params[8 + 10]), 974u);  // 150 ms
+    for (int i = 108; i < 118; ++i) EXPECT_EQ(params[static_cast<std::size_t>(i)], 0) << i;
+    const int rx = GetS16(&params[104]), ry = GetS16(&params[106]);
+
+    auto picture = [&](int units) {
+        EXPECT_EQ(b.Ask(4, "MP " + std::to_string(params[8])), "0");
+        b.Ask(2, "FEXP " + std::to_string(units));
+        b.Ask(2, "FLT 200");
+        b.Ask(2, "FLED " + std::to_string(params[11] + 1));
+        b.device->Control(platform::UsbSetup{0x40, 0x21, 0, 0, 0}, {});
+        b.clock->Advance(units * 0.154 / 1000 + 0.25);
+        b.Ask(2, "FLED 0");
+        EXPECT_EQ(b.Ask(2, "FPIC"), "Ok");
+        return b.BulkRead(640 * 480 * 2);
+    };
+    auto spot = [&](const Bytes& frame, int well) {
+        return SpotMean(frame, 640, GetS16(&params[static_cast<std::size_t>(128 + 4 * well)]),
+                        GetS16(&params[static_cast<std::size_t>(130 + 4 * well)]), rx, ry);
+    };
+    auto dark = [](const Bytes& frame) { return SpotMean(frame, 640, 0.5, 240, 0.6, 239); };
+    const Bytes full = picture(3896);
+    ASSERT_EQ(full.size(), 614400u);
+    EXPECT_NEAR(spot(full, 2) - dark(full), 400, 15);
+    EXPECT_NEAR(spot(full, 3) - dark(full), kEmptyWellBackground, 10);
+    ASSERT_EQ(b.Ask(2, "FFD 0"), "Ok");
+    const Bytes values = b.BulkRead(512);
+    EXPECT_NEAR(GetU16(&values[128 + 4]), spot(full, 2), 3);
+    // Half the units, half the light.
+    const Bytes half = picture(1948);
+    EXPECT_NEAR(spot(half, 2) - dark(half), 200, 12);
+
+    // A run measurement with its pictures kept: the readings, and the record of picture 0.
+    b.Ask(2, "DPIC 1");
+    RunToEnd(b, "XPRG 0 25 0\nXLEV 6000 10 0 0 0 1\nXCYC 1\nXSAV T\n");
+    const Bytes block = Fdb(b, 0, 0, 0);
+    EXPECT_EQ(GetS16(&block[22]), 3896);
+    EXPECT_NEAR(Reading(block, 2, 0).value - GetS16(&block[20]), 400, 12);
+    ASSERT_EQ(b.Ask(2, "FRDP 0"), "Ok");
+    const Bytes stored = b.BulkRead(640 * 480 * 2);
+    ASSERT_EQ(stored.size(), 614400u);
+    EXPECT_NEAR(spot(stored, 2) - dark(stored), 400, 15);
+    const std::uint8_t* record = &stored[0x7FC00];
+    EXPECT_EQ(GetU16(record + 2), 1u);    // an amplification measurement
+    EXPECT_EQ(GetU16(record + 8), 0u);    // Fam
+    EXPECT_EQ(GetU16(record + 10), 600u);  // ms
+
+    // Parameters kept by these optics do not load into the other optics.
+    EXPECT_EQ(b.Ask(2, "FPSAVE"), "Ok");
+    b.config.opticsV4 = false;
+    try {
+        b.Restart();
+        ADD_FAILURE() << "the other optics took the parameters";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("optics.dat is damaged: the optical parameters belong to the 640 x 480 optics"),
+                  std::string::npos) << e.what();
+    }
 }
 
 TEST(Optics, MemoryTestAndVersions) {

@@ -203,6 +203,13 @@ TEST(InstrumentProcess, RefusesASerialThatNamesAnotherPlateKind) {
     EXPECT_EQ(process.Wait(), 2);
 }
 
+// Only the plate instruments have the 640 x 480 optics.
+TEST(InstrumentProcess, RefusesOpticsTheKindDoesNotHave) {
+    InstrumentProcess process({"--instrument", "32v4:W2000002", "--control", "none"});
+    ASSERT_TRUE(process.Running()) << process.Error();
+    EXPECT_EQ(process.Wait(), 2);
+}
+
 // The instrument link's own objects agree with the instrument on prompts, packets and blocks.
 TEST(InstrumentProcess, TheInstrumentLinkDrivesIt) {
     InstrumentProcess process({"--clock", "50", "--instrument", "96:L5000010", "--instrument", "32:W2000010",

@@ -18,8 +18,16 @@ InstrumentOption ParseInstrument(const std::string& text) {
     const auto c1 = text.find(':');
     if (c1 == std::string::npos) throw std::invalid_argument("--instrument takes KIND:SERIAL[:SCENARIO], not " + text);
     InstrumentOption o;
-    const auto kind = ParsePlateKind(text.substr(0, c1));
-    if (!kind) throw std::invalid_argument("unknown plate kind \"" + text.substr(0, c1) + "\" (96, 384, 32, 48 or 192)");
+    std::string kindText = text.substr(0, c1);
+    if (kindText.size() > 2 && kindText.compare(kindText.size() - 2, 2, "v4") == 0) {
+        kindText.resize(kindText.size() - 2);
+        o.opticsV4 = true;
+    }
+    const auto kind = ParsePlateKind(kindText);
+    if (!kind) {
+        throw std::invalid_argument("unknown plate kind \"" + text.substr(0, c1) + "\" (96, 384, 32, 48 or 192, the plate kinds with \"v4\" for the 640 x 480 optics)");
+    }
+    if (o.opticsV4 && !IsPlateInstrument(*kind)) throw std::invalid_argument("the 32-position instrument has no 640 x 480 optics");
     o.kind = *kind;
     const auto c2 = text.find(':', c1 + 1);
     o.serial = text.substr(c1 + 1, c2 == std::string::npos ? std::string::npos : c2 - c1 - 1);
@@ -107,7 +115,9 @@ Options:
                      serial. The host tells the kind from the serial's second character:
                      6 384 wells, 7 48 wells, 8 192 wells, anything else 96 wells; a plate
                      instrument's serial has at most 8 characters. Letters, digits, - and _.
-                     SCENARIO is a plate scenario file for this instrument. Repeatable.
+                     SCENARIO is a plate scenario file for this instrument. A plate kind
+                     followed by v4 (96v4, 384v4, 48v4, 192v4) has the 640 x 480 optics.
+                     Repeatable.
   --default          Also host the default 96-well instrument L5000001 (hosted as well when
                      no --instrument is given).
   --clock FACTOR     Device seconds per real second (default 1: real time).

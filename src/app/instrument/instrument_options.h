@@ -12,6 +12,7 @@ namespace lumora::instrument {
 
 struct InstrumentOption {
     PlateKind kind = PlateKind::Wells96;
+    bool opticsV4 = false;  // KIND ends in "v4": the 640 x 480 optics
     std::string serial;
     std::optional<std::filesystem::path> scenario;
 };

@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
             plate = std::make_shared<PlateScenario>(file ? PlateScenario::Load(i.kind, *file) : PlateScenario::Default(i.kind, options.seed));
             InstrumentConfig config;
             config.kind = i.kind;
+            config.opticsV4 = i.opticsV4;
             config.serial = i.serial;
             host.Add(config, plate);
         }

@@ -47,7 +47,7 @@ std::string InstrumentHost::Command(const std::string& line) {
         if (cmd.word == "list") {
             for (auto& h : hosted_) {
                 VirtualInstrument& v = *h.instrument;
-                out << v.Config().serial << ' ' << PlateKindName(v.Config().kind) << ' '
+                out << v.Config().serial << ' ' << PlateKindName(v.Config().kind) << (v.Config().opticsV4 ? "v4" : "") << ' '
                     << (h.server->Plugged() ? "plugged" : "removed") << ' ' << StateName(v.Status().state) << '\n';
             }
             out << "ok\n";
