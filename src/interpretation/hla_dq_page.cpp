@@ -249,4 +249,20 @@ void FillHlaDqPage(ResultFill& f) {
     if (f.In.HlaPassMode) *f.In.HlaPassMode = 0;
 }
 
+void ReadHlaMcGroup(const TEST_INFO& test, int group, AnalysisFrameData& frame) {
+    McWindowSet windows{};
+    std::copy_n(frame.McTempWindow.begin(), windows.size(), windows.begin());
+    ReadMcTempValues(test.Hla.HLA_MC, windows, group);
+    std::copy(windows.begin(), windows.end(), frame.McTempWindow.begin());
+    std::array<std::string, 3> names{frame.MutationName[0], frame.MutationName[1], frame.MutationName[2]};
+    ReadMcNames(test.Hla.HLA_MC_Names, names, group);
+    std::copy(names.begin(), names.end(), frame.MutationName.begin());
+}
+
+bool WriteHlaMcGroup(TEST_INFO& test, int group, const AnalysisFrameData& frame) {
+    McWindowSet windows{};
+    std::copy_n(frame.McTempWindow.begin(), windows.size(), windows.begin());
+    return WriteMcTempValues(test.Hla.HLA_MC, windows, group);
+}
+
 }  // namespace lumora

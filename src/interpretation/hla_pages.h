@@ -17,4 +17,12 @@ void FillHlaDqBody(ResultFill& fill, bool silent);
 const TEST_INFO* HlaSampleTest(const ResultFill& fill, int firstTube, std::string& caption);
 void FillHlaDrb1Body(ResultFill& fill, bool silent);
 
+// The melting windows and names of group `group` of an HLA DQ test (its HLA_MC and
+// HLA_MC_Names texts) into McTempWindow[0..5] and MutationName[0..2]; a group that does not
+// read leaves them as they are.
+void ReadHlaMcGroup(const TEST_INFO& test, int group, AnalysisFrameData& frame);
+// Writes McTempWindow[0..5] back into the group of the test's window text; false, with the
+// text unchanged, when the text has no such group.
+bool WriteHlaMcGroup(TEST_INFO& test, int group, const AnalysisFrameData& frame);
+
 }  // namespace lumora

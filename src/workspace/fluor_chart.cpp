@@ -205,9 +205,9 @@ void DrawMeltingWindows(FluorChart& chart, const FluorChartInput& in) {
         for (ChartLabel& label : chart.WindowLabels) label.Visible = false;
         return;
     }
-    // The windows of the HLA groups are kept in the group texts of the test, which this view
-    // does not read; their last values stay.
-    if (const auto test = ValidTest(in); test && !showMelting) {
+    if (const auto test = ValidTest(in); test && showMelting) {
+        if (in.ReadMcGroup) in.ReadMcGroup((*in.Tests)[*test], in.BoxTypeMc - 2);
+    } else if (test) {
         const TEST_INFO& info = (*in.Tests)[*test];
         for (int i = 0; i < 6; ++i) f.McTempWindow[static_cast<std::size_t>(i)] = info.Temperature_Mutation[static_cast<std::size_t>(i)];
         f.MutationName[0] = info.Names_Mutation[0];

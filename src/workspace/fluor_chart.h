@@ -4,6 +4,7 @@
 // by AutoScaleAxes. The window only copies this state into its chart.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -112,6 +113,9 @@ struct FluorChartInput {
     bool ViewXDown = false;
     bool StandardMcDown = false;
     int BoxTypeMc = 0;
+    // Reads the windows and names of a melting group of an HLA DQ test into the frame; the
+    // melting view of such a test shows the group chosen in Box_typeMC.
+    std::function<void(const TEST_INFO& test, int group)> ReadMcGroup;
     // The leading number of the chosen Test_Type entry (-3 the all-tests entry); none without
     // a choice.
     std::optional<int> TestTypeValue;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
+#include "platform/xml.h"
 #include "shell/number_format.h"
 #include "shell/text_lines.h"
 #include "testdefs/test_kinds.h"
@@ -55,11 +57,66 @@ int ToggleChannelMask(int mask, int channel, bool down) {
     return (down ? mask | (1 << channel) : mask & ~(1 << channel)) & 0x1F;
 }
 
+namespace {
+
+std::int32_t SnappedColour(std::uint32_t colour) {
+    const std::uint32_t red = colour & 0xFF, green = (colour >> 8) & 0xFF, blue = (colour >> 16) & 0xFF;
+    std::int32_t snapped = static_cast<std::int32_t>(colour);
+    if (red > 224) snapped = kRed;
+    if (blue > 224) snapped = kBlue;
+    if (green > 224) snapped = kGreen;
+    if (red > 224 && green > 224) snapped = kYellow;
+    return snapped;
+}
+
+}  // namespace
+
+void ReadGroupChannelColours(std::string_view xml, const PlateGeometry& plate, std::vector<int>& colours) {
+    const int n = std::clamp(plate.TubeCount, 0, kMaxTubes);
+    std::optional<platform::XmlDocument> doc;
+    try {
+        platform::XmlReadOptions options;
+        options.Encoding = "UTF-8";
+        doc.emplace(platform::XmlDocument::Parse(xml, options));
+    } catch (const platform::XmlError&) {
+        return;
+    }
+    for (const platform::XmlElement& group : doc->Root().Elements()) {
+        const int t = WellIndex(group.Attribute("Position").value_or(""), plate);
+        if (t < 0 || t >= n) continue;
+        for (const platform::XmlElement& child : group.Elements())
+            for (const platform::XmlElement& item : child.Elements()) {
+                int channel = -1;
+                if (!ScanLeadingInt(item.Attribute("ID").value_or(""), channel) || channel < 0 || channel >= kChannelCount)
+                    continue;
+                std::string text = item.Attribute("Color").value_or("");
+                for (std::size_t at = text.find('$'); at != std::string::npos; at = text.find('$', at + 2))
+                    text.replace(at, 1, "0x");
+                char* end = nullptr;
+                const unsigned long value = std::strtoul(text.c_str(), &end, 16);
+                if (end == text.c_str()) continue;
+                const std::size_t cell = static_cast<std::size_t>(channel) * static_cast<std::size_t>(n) + static_cast<std::size_t>(t);
+                if (cell < colours.size()) colours[cell] = SnappedColour(static_cast<std::uint32_t>(value));
+            }
+    }
+}
+
 bool ApplyMeltingColours(AnalysisFrameData& frame, std::span<std::int32_t> tubeColours, const MeltingColourInput& in) {
     const int n = std::clamp(frame.TubeCount, 0, kMaxTubes);
     const std::size_t cells = static_cast<std::size_t>(kChannelCount) * static_cast<std::size_t>(n);
     const int c = in.FluorType > 4 || in.FluorType < 0 ? 0 : in.FluorType;
     bool ran = false;
+    if (in.CpAllMode && in.AnalysisType == 19 && in.GroupChannelsColor) {
+        const std::string text = in.GroupChannelsColor();
+        frame.TubeColors.clear();
+        if (!text.empty()) {
+            frame.TubeColors.assign(cells, kGrey);
+            PlateGeometry plate = in.Plate;
+            plate.TubeCount = n;
+            ReadGroupChannelColours(text, plate, frame.TubeColors);
+        }
+        ran = true;
+    }
     if (in.CpAllMode && in.AnalysisType == 20) {
         frame.TubeColors.assign(cells, kGrey);
         for (int t = 0; t < n; ++t) {

@@ -5,12 +5,14 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "resultfile/run_buffers.h"
+#include "shell/well_names.h"
 #include "testdefs/test_info.h"
 #include "workspace/analysis_frame_data.h"
 #include "workspace/fluor_chart.h"
@@ -37,7 +39,18 @@ struct MeltingColourInput {
     int FluorType = 0;          // an item above 4 counts as Fam
     const TestTable* Tests = nullptr;
     int CountTest = 0;
+    // The loaded run's plate, for the well names of the report library's colour list.
+    PlateGeometry Plate;
+    // The report library's colour list of the Cp_All result panel (XML); unset while the
+    // library or its entry point is not bound.
+    std::function<std::string()> GroupChannelsColor;
 };
+// The report library's colour list into `colours` (channel x tube count + tube): elements under
+// the document element name a well ("Position"); two levels below them, each element gives a
+// channel ("ID", 0-4) and a colour ("Color", "$" and hexadecimal digits, blue in the high
+// byte), snapped to pure red, blue, green or yellow when a component is above 224. The text is
+// UTF-8 whatever encoding it declares; a text that does not read leaves the colours.
+void ReadGroupChannelColours(std::string_view xml, const PlateGeometry& plate, std::vector<int>& colours);
 // True when a stage ran (the chart and the tube layout are then drawn again).
 bool ApplyMeltingColours(AnalysisFrameData& frame, std::span<std::int32_t> tubeColours, const MeltingColourInput& in);
 

@@ -2,6 +2,11 @@
 // the family's page shows its rows, verdicts, conclusions and records, in Russian and English.
 #include <gtest/gtest.h>
 
+#include <QMouseEvent>
+#include <qcustomplot.h>
+#include <cstdio>
+#include <cstdlib>
+
 #include "analysis/standard_curve.h"
 #include "app/result_pages_fixture.h"
 #include "interpretation/print_format.h"
@@ -184,6 +189,52 @@ TEST_P(FamilyPages, ImmunityStatusOfEightMarkers) {
     EXPECT_EQ(frame.Results.SampleInfo[0].Conclusion, PrintFixed(params.Result, 4, 1) + " " + lang.ImmunityOutside);
     EXPECT_EQ(params.Values.size(), 24u);
     EXPECT_EQ(params.Colors.back(), 255);  // the state's colour from the test's settings
+}
+
+// The melting view of an HLA DQ test shows the windows and names of the melting group chosen
+// in Box_typeMC; a window dragged there is written back into that group of the test only.
+class HlaMeltingWindows : public test::ResultPagesFixture {};
+
+TEST_F(HlaMeltingWindows, TheChosenGroupIsShownAndADraggedWindowGoesBackIntoIt) {
+    test::FamilyRun run = test::HlaDqRun();
+    const std::string group0 = "60.0 61.0 62.0 ;70.0 71.0 72.0 ;-;-;~~";
+    run.Tests[0].Hla.HLA_MC = group0 + "63.0 64.0 65.0 ;73.0 74.0 75.0 ;-;-;~~";
+    run.Tests[0].Hla.HLA_MC_Names = "A1;B1;C1;~~A2;B2;C2;~~";
+    TAnalysisPCR& frame = Open(run, 0);
+    ASSERT_EQ(frame.Selection.CurrentAnalysis, 13);
+    frame.MC_Button->setChecked(true);
+    frame.HlaDQ_GroupClick();
+    ASSERT_TRUE(frame.Box_typeMC->isEnabled());
+    frame.ViewPick_ToolButton->setChecked(true);
+    frame.Fluor_Type->setCurrentIndex(0);
+    frame.Box_typeMC->setCurrentIndex(3);  // group "2", the second of the test
+    frame.Box_typeMCCloseUp();
+    frame.DrawFluorCurves();
+    const auto line = [&](int series) { return frame.Chart.Series[static_cast<std::size_t>(series)]; };
+    ASSERT_TRUE(line(FluorChart::kMc0).Active);
+    EXPECT_EQ(line(FluorChart::kMc0).X.front(), 63.0);
+    EXPECT_EQ(line(FluorChart::kMc1).X.front(), 64.0);
+    EXPECT_EQ(line(FluorChart::kThreshold).X.front(), 65.0);
+    EXPECT_EQ(frame.Chart.WindowLabels[0].Caption, "A2");
+    EXPECT_EQ(frame.Chart.WindowLabels[2].Caption, "C2");
+
+    // Drag the first window to the middle of the chart.
+    frame.WindowDrag = true;
+    frame.HotWindow = 0;
+    const QPointF at(frame.Fluor_Chart->width() / 2.0, frame.Fluor_Chart->height() / 2.0);
+    QMouseEvent move(QEvent::MouseMove, at, frame.Fluor_Chart->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    frame.Fluor_ChartMouseMove(&move);
+    const double x = frame.Data.McTempWindow[0];
+    ASSERT_NE(x, 63.0);
+    const std::string& text = Test_Table[0].Hla.HLA_MC;
+    EXPECT_EQ(text.substr(0, group0.size()), group0);  // the other group is left alone
+    char lower[64];
+    std::snprintf(lower, sizeof lower, "%4.1f 64.0 65.0;73.0 74.0 75.0;-;-;~~", x);
+    EXPECT_EQ(text.substr(group0.size()), lower);
+    // The next drawing reads the stored group again, not what the frame holds.
+    frame.Data.McTempWindow[0] = 1.0;
+    frame.DrawFluorCurves();
+    EXPECT_EQ(line(FluorChart::kMc0).X.front(), std::strtod(lower, nullptr));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, FamilyPages, ::testing::Values(kRussian, kEnglish),

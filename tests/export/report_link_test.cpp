@@ -7,6 +7,7 @@
 #include "support/family_runs.h"
 #include "support/test_support.h"
 #include "testdefs/report_library.h"
+#include "workspace/frame_tools.h"
 
 namespace lumora {
 namespace {
@@ -75,7 +76,9 @@ TEST(ReportLink, EveryEntryPointIsBoundAndTheCallbacksReachTheProgram) {
     EXPECT_EQ(library->PrepareReportsForXMLFile((dir / "p.xml").string(), "", [&](int d, int t) { progress.push_back({d, t}); }), "");
     EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{1, 4}, {4, 4}}));
     library->ChangeStatusTubes(" ,A1");
-    EXPECT_NE(library->GetGroupChannelsColor().find("<colors>"), std::string::npos);
+    std::vector<int> colours(5 * 96, 0);
+    ReadGroupChannelColours(library->GetGroupChannelsColor(), PlateGeometry{}, colours);
+    EXPECT_EQ(colours[0], 0x0000FF);
     EXPECT_EQ(standIn.Log(),
               "Initialize forms 7.9 1033 0\nShowResults .xml [quality] [3]\nPrepareReportsForXMLFile 0 [] protocol\n"
               "ChangeStatusTubes [ ,A1]\nGetGroupChannelsColor\n");

@@ -72,6 +72,44 @@ TEST_F(MeltingTubes, CpAllMyCodesColourBothChannelsOfEachLine) {
     EXPECT_EQ(colours[7], 0xFF0000);
 }
 
+TEST_F(MeltingTubes, TheReportLibrarysColourListColoursTheTubesPerChannel) {
+    // Two levels below each well: the channel and the colour, snapped where a component is above
+    // 224; a well off the plate and an unknown channel are passed over.
+    const std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-16\"?><groups>"
+        "<group Position=\"A1\"><items><c ID=\"0\" Color=\"$00FF0000\"/><c ID=\"2\" Color=\"$0000F0F0\"/></items></group>"
+        "<group Position=\"B1\"><items><c ID=\"1\" Color=\"$00123456\"/><c ID=\"7\" Color=\"$FF\"/></items></group>"
+        "<group Position=\"Q\"><items><c ID=\"0\" Color=\"$FF\"/></items></group>"
+        "<group Position=\"A2\"><items><c ID=\"4\" Color=\"$E1\"/><c ID=\"3\" Color=\"$00E100\"/></items></group>"
+        "</groups>";
+    MeltingColourInput in{19, false, true, 0, &tests, 3};
+    int calls = 0;
+    in.GroupChannelsColor = [&] {
+        ++calls;
+        return xml;
+    };
+    EXPECT_TRUE(ApplyMeltingColours(frame, colours, in));
+    EXPECT_EQ(calls, 1);
+    ASSERT_EQ(frame.TubeColors.size(), 5u * 96u);
+    const auto colour = [&](int channel, int tube) { return frame.TubeColors[static_cast<std::size_t>(channel * 96 + tube)]; };
+    EXPECT_EQ(colour(0, 0), 0xFF0000);  // blue above 224
+    EXPECT_EQ(colour(2, 0), 0x00FFFF);  // red and green above 224: yellow
+    EXPECT_EQ(colour(1, 12), 0x123456); // kept as read
+    EXPECT_EQ(colour(4, 1), 0x0000FF);  // red above 224
+    EXPECT_EQ(colour(3, 1), 0x008000);  // green above 224
+    EXPECT_EQ(colour(0, 12), 0x808080); // not in the list: grey
+    // The tube colours of the shown channel follow.
+    EXPECT_EQ(colours[0], 0xFF0000);
+    EXPECT_EQ(colours[12], 0x808080);
+    // A text that does not read leaves every tube grey; an empty one leaves no list at all.
+    in.GroupChannelsColor = [] { return std::string("<groups><group"); };
+    EXPECT_TRUE(ApplyMeltingColours(frame, colours, in));
+    EXPECT_EQ(frame.TubeColors, std::vector<int>(5 * 96, 0x808080));
+    in.GroupChannelsColor = [] { return std::string(); };
+    EXPECT_TRUE(ApplyMeltingColours(frame, colours, in));
+    EXPECT_TRUE(frame.TubeColors.empty());
+}
+
 TEST_F(MeltingTubes, AGenotypeButtonHidesAndShowsTheTubesOfItsGenotypeTogether) {
     FluorChart chart = MakeFluorChart();
     for (int t : {0, 4}) chart.Series[static_cast<std::size_t>(FluorChart::SeriesBase + t)].Active = true;

@@ -13,6 +13,7 @@
 #include "analysis/frame_recompute.h"
 #include "analysis/melting_peaks.h"
 #include "analysis/ui/analysis_result_form.h"
+#include "interpretation/hla_pages.h"
 #include "resultfile/load_procedure.h"
 #include "shell/number_format.h"
 #include "testdefs/test_kinds.h"
@@ -190,6 +191,11 @@ void TAnalysisPCR::Fluor_ChartMouseMove(QMouseEvent* event) {
         ApplyDraggedWindow(Data, info, Data.ShowMelting != 0, HotWindow, Fluor_Type->currentIndex(), x);
         if (info && static_cast<std::size_t>(*test) < lastRequest_.Tests.size())
             lastRequest_.Tests[static_cast<std::size_t>(*test)].Temperature_Mutation = info->Temperature_Mutation;
+        // On the melting view of one channel the dragged windows go back into the test's
+        // melting group, which the next drawing reads again.
+        const int item = Fluor_Type->currentIndex();
+        if (test && Data.ShowMelting && item >= 0 && item < kAllChannelsItem)
+            WriteHlaMcGroup(Test_Table[*test], Box_typeMC->currentIndex() - 2, Data);
         ChartSeries& line = Chart.Series[static_cast<std::size_t>(lines[static_cast<std::size_t>(HotWindow)])];
         const AxisRange left = LeftRange();
         line.Clear();

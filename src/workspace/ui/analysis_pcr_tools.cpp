@@ -13,6 +13,7 @@
 #include "analysis/frame_recompute.h"
 #include "analysis/ui/analysis_result_form.h"
 #include "analysis/ui/curve_fit_form.h"
+#include "export/report_link.h"
 #include "protocol/run_arrays.h"
 #include "protocol/tube_preferences.h"
 #include "shell/other_preferences_model.h"
@@ -106,6 +107,9 @@ void TAnalysisPCR::MC_color_ToolButtonClick() {
     in.FluorType = Fluor_Type->currentIndex();
     in.Tests = &Test_Table;
     in.CountTest = Count_Test;
+    in.Plate = Plate();
+    if (ReportLib && ReportLib->Library && ReportLib->Library->Has(ReportEntry::GetGroupChannelsColor))
+        in.GroupChannelsColor = [this] { return ReportLib->Library->GetGroupChannelsColor(); };
     if (ApplyMeltingColours(Data, Ana_ColorPump, in)) DrawFluorCurves();
 }
 

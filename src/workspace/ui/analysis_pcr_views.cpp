@@ -2,6 +2,7 @@
 // automatic scale, and the results grid with its texts, rows, selection and validity blink.
 #include "workspace/ui/analysis_pcr.h"
 
+#include "interpretation/hla_pages.h"
 #include "interpretation/name_lookup.h"
 #include "workspace/secondary_grid_paint.h"
 #include "workspace/ui/derivation_form.h"
@@ -71,6 +72,7 @@ FluorChartInput TAnalysisPCR::ChartInput() {
     in.ViewXDown = ViewX_ToolButton->isChecked();
     in.StandardMcDown = standartMC_ToolButton->isChecked();
     in.BoxTypeMc = Box_typeMC->currentIndex();
+    in.ReadMcGroup = [this](const TEST_INFO& test, int group) { ReadHlaMcGroup(test, group, Data); };
     return in;
 }
 

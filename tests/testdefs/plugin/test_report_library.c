@@ -206,7 +206,8 @@ EXPORT void ChangeStatusTubes(const char* wells) { Record("ChangeStatusTubes [%s
 
 EXPORT void GetGroupChannelsColor(char** colors_xml) {
     Record("GetGroupChannelsColor");
-    *colors_xml = Copy("<colors><channel id=\"0\"><tube well=\"A1\" color=\"0000FF\"/></channel></colors>");
+    *colors_xml = Copy("<?xml version=\"1.0\" encoding=\"UTF-16\"?><groups><group Position=\"A1\"><channels>"
+                      "<channel ID=\"0\" Color=\"$000000FF\"/></channels></group></groups>");
 }
 
 EXPORT void PrepareReportsForXMLFile(const char* xml_file, const char* analysis_name, int32_t reserved,
