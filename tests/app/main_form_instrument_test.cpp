@@ -6,6 +6,8 @@
 #include "device/device_list.h"
 #include "device/instrument_link.h"
 #include "device/ui/list_device_form.h"
+#include "device/ui/motor_form.h"
+#include "device/ui/monitor_panel_dock.h"
 #include "optics/crosstalk_tables.h"
 #include "optics/optical_parameters.h"
 #include "optics/ui/expo_form.h"
@@ -14,6 +16,7 @@
 #include "protocol/ui/create_protocol.h"
 #include "platform/winmsg.h"
 #include "shell/analysis_items.h"
+#include "shell/text_lines.h"
 #include "support/simulated_instrument.h"
 
 namespace lumora {
@@ -107,6 +110,18 @@ TEST_F(MainFormInstrumentTest, ConnectsIdentifiesAndShowsTheSimulatedInstrument)
     EXPECT_TRUE(video);
     EXPECT_EQ(Optics().Rx, rx);
     EXPECT_TRUE(form->Form_ZoomVideo && form->Form_StatisticMeasure);
+
+    // The service engineer's form opens with the monitoring panel and reads the instrument's
+    // spectral table.
+    ASSERT_TRUE(test::WaitUntil([&] { return form->Menu("Diagnostic_submenu")->isEnabled(); }, 30000));
+    form->Item("Service_submenu")->trigger();
+    ASSERT_TRUE(form->Form_Motor->isVisible());
+    EXPECT_TRUE(form->Panel_Monitoring->isVisible());
+    form->Form_Motor->Read_Button->click();
+    EXPECT_EQ(form->Form_Motor->Label_Read->text(), "true");
+    EXPECT_EQ(CountLines(form->Form_Motor->MemoText()), 7);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    form->Form_Motor->close();
 
     // The hide asked for a rescan; the server's query made this window report its instrument,
     // so the list shows it as this window's. The server answers a query with what it knows

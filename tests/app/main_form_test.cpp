@@ -108,10 +108,14 @@ TEST_F(MainFormTest, OperatorAndInstrumentModeStartTheDeviceListAndTheStatusTime
 
     EXPECT_EQ(FindOpenInstances().Instrument, form->Handle());
     // Commands of subsystems still to come are there and disabled; the others work.
-    for (const char* name : {"Service_submenu", "RunProgram_submenu", "MeasTube_submenu", "Motor_submenu"}) {
+    for (const char* name : {"RunProgram_submenu", "MeasTube_submenu"}) {
         ASSERT_TRUE(form->Item(name)) << name;
         EXPECT_FALSE(form->Item(name)->isEnabled()) << name;
     }
+    // The service engineer's form waits for an instrument: the clock's tick closes its menu
+    // while none is connected.
+    ASSERT_TRUE(form->Item("Service_submenu") && form->Item("Motor_submenu"));
+    EXPECT_TRUE(test::WaitUntil([&] { return !form->Menu("Diagnostic_submenu")->isEnabled(); }));
     for (const char* name : {"ListDevice_submenu", "About_submenu", "Exit_submenu", "DefaultPreference_submenu", "Options_submenu",
                              "AddBlock_submenu", "ClearProtocol_submenu", "EditTest_submenu", "ManagerTest_submenu",
                              "AddGrouptest_submenu"})

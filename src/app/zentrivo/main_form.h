@@ -57,6 +57,7 @@ class TForm_StatisticMeasure;
 class TForm_ZoomVideo;
 class TAnalysisPCR;
 class TListDevice_Form;
+class TForm_Motor;
 class MonitorPanelDock;
 class TMySQL_Form;
 class TAbout_Form;
@@ -311,6 +312,11 @@ public:
     void Open_BlockClick();
     void Close_BlockClick();
     TMotor_InOut* Motor() const { return MotorThread.get(); }
+    // The service engineer's form (tube block by hand, the compensation tables), made with the
+    // window; Motor_submenu shows it, Service_submenu shows it with the monitoring panel.
+    TForm_Motor* Form_Motor = nullptr;
+    void Motor_submenuClick();
+    void Service_submenuClick();
     std::function<void(const QString& caption, const QString& text)> ShowMotorError;
     // The status timer's pause, phase and block/cycle display of a followed run.
     void FollowPause(int deviceState);

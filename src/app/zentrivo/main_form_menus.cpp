@@ -36,8 +36,8 @@ constexpr const char* kUnavailableItems[] = {
     "Change_LocationColor_submenu",
     "TypeData_submenu", "Change_LocationColor_Analysis_submenu",
     "InfoProgram_Analysis_submenu",
-    "CommadsString_submenu", "Motor_submenu",
-    "MeasTube_submenu", "ReadSD_submenu", "Service_submenu"};
+    "CommadsString_submenu",
+    "MeasTube_submenu", "ReadSD_submenu"};
 
 }  // namespace
 
@@ -171,6 +171,8 @@ void TMainForm::BuildMenus() {
     connect(Item("VideoArchive_submenu"), &QAction::triggered, this, &TMainForm::VideoArchive_submenuClick);
     connect(Item("ReadVideoDevice_submenu"), &QAction::triggered, this, &TMainForm::ReadVideoDevice_submenuClick);
     connect(Item("Monitoring_submenu"), &QAction::triggered, this, &TMainForm::Monitoring_submenuClick);
+    connect(Item("Motor_submenu"), &QAction::triggered, this, &TMainForm::Motor_submenuClick);
+    connect(Item("Service_submenu"), &QAction::triggered, this, &TMainForm::Service_submenuClick);
     connect(Item("CurrentPreferenceToDefault_submenu"), &QAction::triggered, this,
             &TMainForm::CurrentPreferenceToDefault_submenuClick);
     connect(Item("UserPreferenceToFile_submenu"), &QAction::triggered, this,

@@ -1,11 +1,15 @@
 // The main window's tube-block buttons and the drive thread they resume: its progress in the
-// status bar and its error boxes carried to this thread.
+// status bar and its error boxes carried to this thread; the service engineer's form over the
+// same thread.
 #include <QApplication>
 #include <QMessageBox>
 
 #include "app/zentrivo/main_form.h"
 #include "device/instrument_link.h"
 #include "device/motor_thread.h"
+#include "device/ui/monitor_panel_dock.h"
+#include "device/ui/motor_form.h"
+#include "shell/preferences.h"
 #include "shell/language_file.h"
 #include "shell/main_state.h"
 
@@ -53,6 +57,21 @@ void TMainForm::BuildMotorThread() {
     DOWN_Button->setToolTip(QString::fromUtf8("Опустить блок пробирок"));
     Open_Block->setText(QString::fromUtf8("Открыть блок"));
     Close_Block->setText(QString::fromUtf8("Закрыть блок"));
+
+    Form_Motor = new TForm_Motor(*link_, *MotorThread, file, std::filesystem::path(Application_Dir) / "Timer.bmp", this);
+    Form_Motor->ShowTableMessage = [this](const QString& caption, const QString& text) {
+        ShowDeviceMessage(QMessageBox::Critical, caption, text);
+    };
+}
+
+void TMainForm::Motor_submenuClick() {
+    if (!Form_Motor->isVisible()) Form_Motor->show();
+}
+
+void TMainForm::Service_submenuClick() {
+    if (Form_Motor->isVisible()) return;
+    if (Panel_Monitoring->isHidden()) Monitoring_submenuClick();
+    Form_Motor->show();
 }
 
 void TMainForm::IN_ButtonClick() { MotorThread->Command(MotorCode::In); }
