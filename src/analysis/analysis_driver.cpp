@@ -33,8 +33,9 @@ void SelectProcessingStage(const AnalysisFrameData& frame, RunBuffers& run, RunB
     if (addRunLoaded && addRun != nullptr) CopyStage(*addRun, frame.AddRunPointsCount, frame.TubeCount, settings);
 }
 
-void RecomputeResults(AnalysisFrameData& frame, RunBuffers& run, RunBuffers* addRun, const AnalysisRequest& request,
-                      AnalysisReport& report) {
+namespace {
+
+ChannelResultsInput ResultsInputOf(const AnalysisRequest& request, const RunBuffers& run, const RunBuffers* addRun) {
     ChannelResultsInput input;
     input.Settings = &request.Settings;
     input.Tests = &request.Tests;
@@ -43,6 +44,14 @@ void RecomputeResults(AnalysisFrameData& frame, RunBuffers& run, RunBuffers* add
     input.AddRun = addRun;
     input.AddRunLoaded = request.AddRunLoaded && addRun != nullptr;
     input.InvalidText = request.InvalidText;
+    return input;
+}
+
+}  // namespace
+
+void RecomputeResults(AnalysisFrameData& frame, RunBuffers& run, RunBuffers* addRun, const AnalysisRequest& request,
+                      AnalysisReport& report) {
+    const ChannelResultsInput input = ResultsInputOf(request, run, addRun);
     const int type = request.Settings.Current_Analysis;
     if ((type == 1 || type == 6) && input.AddRunLoaded) {
         for (int c = 0; c < 5; ++c) CalculateChannelResults(frame, c, true, input);
@@ -106,6 +115,13 @@ AnalysisReport Make_Analysis(AnalysisFrameData& frame, RunBuffers& run, RunBuffe
     const int cells = 5 * frame.TubeCount;
     report.ValidityAllClear = std::none_of(frame.CurveValidity.begin(), frame.CurveValidity.begin() + cells, [](int v) { return v > 0; });
     return report;
+}
+
+void CalculateResultsWithAdditionalRun(AnalysisFrameData& frame, RunBuffers& run, RunBuffers& addRun,
+                                        const AnalysisRequest& request) {
+    const ChannelResultsInput input = ResultsInputOf(request, run, &addRun);
+    for (int c = 0; c < 5; ++c) CalculateChannelResults(frame, c, true, input);
+    for (int c = 0; c < 5; ++c) CalculateChannelResults(frame, c, false, input);
 }
 
 }  // namespace lumora

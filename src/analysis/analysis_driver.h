@@ -55,4 +55,9 @@ AnalysisReport Make_Analysis(AnalysisFrameData& frame, RunBuffers& run, RunBuffe
 void RecomputeResults(AnalysisFrameData& frame, RunBuffers& run, RunBuffers* addRun, const AnalysisRequest& request,
                       AnalysisReport& report);
 
+// After the analysis of a run of additional standards: the five channels' results of that run,
+// then those of the main run, whose standard curves take the additional standards in.
+void CalculateResultsWithAdditionalRun(AnalysisFrameData& frame, RunBuffers& run, RunBuffers& addRun,
+                                        const AnalysisRequest& request);
+
 }  // namespace lumora

@@ -6,7 +6,9 @@ namespace lumora {
 
 namespace {
 
-void Convert(RunBuffers& run, AnalysisFrameData& frame, const AnalysisSettings& settings, int points) {
+// `switched` receives the channels whose exposure was switched (5 x tubes).
+void Convert(RunBuffers& run, AnalysisFrameData& frame, const AnalysisSettings& settings, int points,
+             std::uint8_t* switched) {
     if (!run.Allocated || points <= 0) return;
     ConversionInput input{run.RunRaw.data(), run.RunHeader.data(), frame.TubeCount, run.RepeatsPerDye, points};
     if (settings.DeviceType == 2 || settings.FixedExposure != 0) {
@@ -15,7 +17,7 @@ void Convert(RunBuffers& run, AnalysisFrameData& frame, const AnalysisSettings& 
         repeat.View_CalibrationData_Analysis = settings.View_CalibrationData_Analysis;
         repeat.Use_DT_Norm_Analysis = settings.Use_DT_Norm_Analysis;
         repeat.RunCalibration = run.RunCalibration.empty() ? nullptr : run.RunCalibration.data();
-        ConvertMeasurementsByRepeat(input, repeat, run.RunFluor.data(), frame.RepeatSwitched.data());
+        ConvertMeasurementsByRepeat(input, repeat, run.RunFluor.data(), switched);
     } else {
         ConvertMeasurements(input, run.RunFluor.data());
     }
@@ -36,7 +38,7 @@ CrosstalkMatrices ConvertAndCorrectLoadedRun(RunBuffers& run, AnalysisFrameData&
     CrosstalkMatrices matrices;
     ResetCrosstalkMatrices(matrices);
     const int points = frame.PointsCount;
-    Convert(run, frame, settings, points);
+    Convert(run, frame, settings, points, frame.RepeatSwitched.data());
     if (!run.Allocated || points <= 0) return matrices;
     if (settings.NegativePCR) InvertNegativeCurves(run.RunFluor.data(), points, frame.TubeCount, 5);
     if (settings.DeviceType == 2) return matrices;
@@ -61,7 +63,9 @@ CrosstalkMatrices ConvertAndCorrectLoadedRun(RunBuffers& run, AnalysisFrameData&
 void ConvertAndCorrectAddRun(RunBuffers& addRun, AnalysisFrameData& frame, const AnalysisSettings& settings,
                              const CrosstalkMatrices& mainRunMatrices, const CrossTalkMatrixTable& crossTalkMatrix) {
     const int points = frame.AddRunPointsCount;
-    Convert(addRun, frame, settings, points);
+    // The main run's switched channels stay as its conversion left them.
+    std::vector<std::uint8_t> switched(frame.RepeatSwitched.size(), 0);
+    Convert(addRun, frame, settings, points, switched.data());
     if (!addRun.Allocated || points <= 0 || settings.DeviceType == 2) return;
     if (settings.Use_CrossTalk) {
         ApplyCrosstalk(mainRunMatrices, addRun.RunFluor.data(), addRun.RunHeader.data(), addRun.RepeatsPerDye, frame.TubeCount,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 #include "analysis/sample_information.h"
 #include "protocol/run_arrays.h"
@@ -191,6 +192,8 @@ void ClearResultFields(AnalysisFrameData& frame) {
     for (auto& text : frame.McGenotype) text.clear();
     for (auto& text : frame.McAutoGenotype) text.clear();
     frame.GmiMark.fill(0);
+    // The late rises an analysis reported belong to the run it analysed.
+    frame.LateRiseReport.clear();
 }
 
 ResultTubes TubesOfFrame(const AnalysisFrameData& frame, const ResultTubes& loaded) {
@@ -223,6 +226,17 @@ bool ShowNegativeResultWarning(bool useDSignal, int deltaPercent, const std::str
                                bool noMessages) {
     if (!useDSignal || deltaPercent < 1 || noMessages || TrimView(lateRiseReport).empty()) return false;
     return testKind != 64 && testKind != 1280 && testKind != 784 && testKind != 768;
+}
+
+int TubeOrderAfterLoad(const ProtocolOrderSwitches& switches, int testKind) {
+    static constexpr int kProtocolOrderKinds[] = {0x2000, 0x3000, 0x6000, 0x20000, 0x30000, 0x600,
+                                                  0x700,  0x4000, 0x5000, 0x400,   0x410};
+    const bool keepsProtocol =
+        std::find(std::begin(kProtocolOrderKinds), std::end(kProtocolOrderKinds), testKind) != std::end(kProtocolOrderKinds);
+    if (keepsProtocol) return 2;
+    if (switches.OrderPumpDown) return 0;
+    if (!switches.FreeOrder || switches.AutoFill) return 1;
+    return 2;
 }
 
 void RunAfterSections(const AfterSectionsInput& input, const AfterSectionsTargets& targets,

@@ -78,6 +78,17 @@ std::optional<ArchiveTitles> ArchiveTitlesOf(const std::string& resultFileName, 
 bool ShowNegativeResultWarning(bool useDSignal, int deltaPercent, const std::string& lateRiseReport, int testKind,
                                bool noMessages);
 
+// The protocol frame's switches that choose the results' tube order after a load.
+struct ProtocolOrderSwitches {
+    bool OrderPumpDown = false;     // Order_Pump down and enabled
+    bool FreeOrder = false;         // Free_Order checked
+    bool AutoFill = true;           // Auto_Fill checked
+};
+// The item of the tube order a new protocol's load checks: 0 LocateColumn (tubes down the
+// columns), 1 LocateRow, 2 LocateProtocol. The package and genotype kinds always keep the
+// protocol's order.
+int TubeOrderAfterLoad(const ProtocolOrderSwitches& switches, int testKind);
+
 // What the steps after the sections read besides the program's tables.
 struct AfterSectionsInput {
     LoadMode Mode;

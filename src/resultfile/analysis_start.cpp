@@ -4,6 +4,7 @@
 
 #include "analysis/analysis_tests.h"
 #include "protocol/tube_preferences.h"
+#include "resultfile/additional_run.h"
 #include "resultfile/load_messages.h"
 #include "shell/language_file.h"
 #include "shell/result_text.h"
@@ -43,6 +44,8 @@ AnalysisRequest LoadedRunAnalysisRequest(const AnalysisSelection& selection, con
         request.View.ControlNames.push_back(TrimText(std::string_view(names).substr(from, comma - from)));
         from = comma + 1;
     }
+    // While a run of additional standards is loaded, the analysis works on that run.
+    request.AddRunLoaded = AddRun_Loaded;
     request.TargetChannel = selection.Channels.Target;
     request.InvalidText = InvalidResultWord();
     return request;

@@ -30,6 +30,8 @@ const std::vector<AnalysisFrameMessage>& AnalysisFrameMessages() {
         {"WarningDeviceChannels_Pro_str", "Внимание! Нет оптических измерений в каналах протокола:"},
         {"WarningSC_str", "Отсутствуют данные для определения \"Стандартной кривой\"!"},
         {"MeasureAbsent_str", "В приборе нет оптических измерений!"},
+        {"OpenFileResultAdd_str", "Открыть файл результатов с дополнительными стандартами"},
+        {"AddStandartsAbsent_str", "Внимание! Отсутствуют дополнительные стандарты..."},
     };
     return messages;
 }

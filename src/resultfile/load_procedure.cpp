@@ -138,7 +138,7 @@ void FinishLoadedRun(LoadedResultFile& loaded, const LoadSettings& settings, Cro
                                run.RunHeader.data(), settings.DependOnExpo);
         };
         if (settings.UseCrossTalk && plate) {
-            if (settings.ReadCrossTalkMatrixFile) settings.ReadCrossTalkMatrixFile(device.CrossTalkMatrix);
+            if (settings.ReadCrossTalkMatrixFile) settings.ReadCrossTalkMatrixFile(tubes, device.CrossTalkMatrix);
             if (settings.ReadSpectralFile) settings.ReadSpectralFile(device.SpectralTable);
             build();
             BuildTubeCrosstalk(crosstalk, device.CrossTalkMatrix, tubes);
@@ -194,6 +194,7 @@ LoadOutcome LoadResultFile(const LoadRequest& request, const LoadTargets& target
     options.CalCoefFromFile = request.Settings.CalCoefFromFile;
     options.CalibrationFile = request.Settings.CalibrationFile;
     options.Texts = request.Texts;
+    options.Progress = request.Progress;
 
     LoadedResultFile loaded;
     CrosstalkMatrices crosstalk;

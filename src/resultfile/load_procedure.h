@@ -78,7 +78,7 @@ struct LoadSettings {
     bool DependOnExpo = false;
     // The instrument's crosstalk files chosen in the settings; each returns false when the file
     // cannot be read. Empty: not chosen.
-    std::function<bool(CrossTalkMatrixTable&)> ReadCrossTalkMatrixFile;
+    std::function<bool(int tubeCount, CrossTalkMatrixTable&)> ReadCrossTalkMatrixFile;
     std::function<bool(SpectralTableList&)> ReadSpectralFile;
 };
 
@@ -90,6 +90,8 @@ struct LoadRequest {
     double ProgramVersion = 0.0;
     LoadSettings Settings;
     ResultFileTexts Texts;
+    // The read's progress: the line being read and the file's line count.
+    std::function<void(std::size_t line, std::size_t lines)> Progress;
 };
 
 // Where a load puts what it read.

@@ -14,7 +14,8 @@ namespace {
 constexpr std::int32_t kInvalidLine = 0x1000;
 constexpr std::int32_t kMeltingBit = 0x8;
 
-// The line holds one of the dye prefixes "Fam_", "Hex_", "Rox_", "Cy5_", "Cy5.5_" anywhere.
+}  // namespace
+
 bool HasDyePrefix(std::string_view line) {
     const char* data = line.data();
     const std::size_t n = line.size();
@@ -32,7 +33,6 @@ bool HasDyePrefix(std::string_view line) {
     return false;
 }
 
-// The header word: the third token of the line ("word decimal hex").
 std::int32_t HeaderWordOf(std::string_view line) {
     std::string_view rest = line;
     std::string_view word;
@@ -41,6 +41,8 @@ std::int32_t HeaderWordOf(std::string_view line) {
     if (ScanWord(rest, word) && ScanInt(rest, index)) ScanHex32(rest, header);
     return static_cast<std::int32_t>(header);
 }
+
+namespace {
 
 // A field of a measurement line. A missing field reads as 1, as do tokens that are no number.
 struct FieldScanner {
@@ -90,6 +92,8 @@ struct FieldScanner {
     }
 };
 
+}  // namespace
+
 void PlaceLine(std::string_view line, RunBuffers& run, int target, int tubes) {
     const std::size_t cut = line.find('_');
     FieldScanner f{line.data() + cut + 1, line.data() + line.size()};
@@ -101,7 +105,14 @@ void PlaceLine(std::string_view line, RunBuffers& run, int target, int tubes) {
     for (int t = 0; t < tubes; ++t) values[t] = f.Decimal();
 }
 
-}  // namespace
+void SupplyLine(RunBuffers& run, int t, int q, int repeats, int tubes) {
+    const int dye = q / repeats;
+    std::int32_t word = run.Header(t - q, 0);
+    word = (word & ~0x103) | (dye & 3) | ((dye & 4) << 6);
+    run.Header(t, 0) = word;
+    for (int k = 1; k < 5; ++k) run.Header(t, k) = 0;
+    std::fill_n(&run.RunRaw[static_cast<std::size_t>(t) * static_cast<std::size_t>(tubes)], tubes, 1);
+}
 
 std::size_t ReadMeasurements(ReadContext& ctx, std::size_t i) {
     const ResultHeader& h = ctx.Header();
@@ -159,16 +170,12 @@ std::size_t ReadMeasurements(ReadContext& ctx, std::size_t i) {
             else if (old32) fromFile = q < 2 * R;
         }
         if (!fromFile) {
-            const int dye = q / R;
-            std::int32_t word = run.Header(t - q, 0);
-            word = (word & ~0x103) | (dye & 3) | ((dye & 4) << 6);
-            run.Header(t, 0) = word;
-            for (int k = 1; k < 5; ++k) run.Header(t, k) = 0;
-            std::fill_n(&run.RunRaw[static_cast<std::size_t>(t) * static_cast<std::size_t>(tubes)], tubes, 1);
-            if (word & kMeltingBit) ++meltingLines;
+            SupplyLine(run, t, q, R, tubes);
+            if (run.Header(t, 0) & kMeltingBit) ++meltingLines;
             continue;
         }
         std::string_view line;
+        if (ctx.options.Progress) ctx.options.Progress(pos, ctx.Size());
         while (true) {
             ++pos;
             if (pos >= ctx.Size())

@@ -157,6 +157,7 @@ LoadedResultFile ReadResultFileBytes(std::string_view bytes, const ResultReadOpt
     bool anyHeading = false;
     std::size_t i = 0;
     while (i < lines.Size()) {
+        if (options.Progress) options.Progress(i, lines.Size());
         const std::string_view line = lines[i];
         const Heading* h = FindHeading(line);
         if (h) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,9 @@ struct ResultReadOptions {
     bool CalCoefFromFile = false;
     std::filesystem::path CalibrationFile;
     ResultFileTexts Texts;
+    // Told the index of the line being read and the file's line count, line by line (the
+    // measurement lines included) while a file is read.
+    std::function<void(std::size_t line, std::size_t lines)> Progress;
 };
 
 // What a load tells the user once it is done (the frame shows them in message boxes).

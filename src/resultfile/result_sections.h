@@ -90,6 +90,16 @@ void CheckDeviceChannels(ReadContext&);
 
 // Measurements (reads to the end of the file).
 std::size_t ReadMeasurements(ReadContext&, std::size_t);
+// A measurement line holds one of the dye prefixes "Fam_", "Hex_", "Rox_", "Cy5_", "Cy5.5_".
+bool HasDyePrefix(std::string_view line);
+// The header word of a measurement line: its third token ("word decimal hex").
+std::int32_t HeaderWordOf(std::string_view line);
+// The line's header word, header values and tube values as line `target` of the buffers (the
+// line is cut after its first "_"; a missing field reads as 1).
+void PlaceLine(std::string_view line, RunBuffers& run, int target, int tubes);
+// The line t of an older file that lacks its dye (q = t mod (5 x repeats)): tube values 1,
+// header values 0, the header word of the measurement's first line with the dye bits of q.
+void SupplyLine(RunBuffers& run, int t, int q, int repeats, int tubes);
 
 // Writers, in file order.
 void WriteVersionSection(ResultWriter&, const ResultFileSource&);

@@ -21,12 +21,14 @@
 #include "programs/program_text.h"
 #include "protocol/protocol_state.h"
 #include "protocol/ui/create_protocol.h"
+#include "resultfile/load_messages.h"
 #include "resultfile/load_procedure.h"
 #include "shell/language_file.h"
 #include "shell/main_state.h"
 #include "shell/preferences.h"
 #include "shell/preferences_registry.h"
 #include "shell/ui/other_form.h"
+#include "support/family_runs.h"
 #include "support/test_support.h"
 #include "protocol/run_arrays.h"
 #include "app/zentrivo/main_form_settings.h"
@@ -131,8 +133,8 @@ TEST_F(MainFormResults, WithoutAutomaticStartTheRunWaitsForTheAnalysisCommand) {
     form->close();
 }
 
-// A crosstalk-matrix file chosen and applied in the further preferences reaches the main window
-// and is read by the next load while its box is ticked.
+// A crosstalk-matrix file and a spectral file chosen and applied in the further preferences
+// reach the main window and are read by the next load while their boxes are ticked.
 TEST_F(MainFormResults, TheCompensationFileOfTheFurtherPreferencesIsReadByTheLoad) {
     const std::filesystem::path crs = dir_ / "plate.crs";
     test::WriteFileBytes(crs, "0.5 0.6 0.7 0.8 0.9\r\n");
@@ -160,6 +162,28 @@ TEST_F(MainFormResults, TheCompensationFileOfTheFurtherPreferencesIsReadByTheLoa
     form->Item("LoadArchiv_submenu")->trigger();
     ASSERT_TRUE(frame.LastLoadOk());
     EXPECT_NE(LoadedRun().Content.Device.CrossTalkMatrix[0][0], 0.5);
+
+    // A spectral file the same way replaces the run's dye table.
+    const std::filesystem::path cor = dir_ / "plate.cor";
+    test::WriteFileBytes(cor, "Fam 0 1 0.25 0 0 0\r\nHex 1 0.1 1 0 0 0\r\n");
+    form->Item("Other_submenu")->trigger();
+    other.PickFile = [&](const QString&) { return cor.string(); };
+    other.FromCrossTalk_spectr_File->click();
+    other.nameSpectr_Button->click();
+    other.Button_Ok->click();
+    form->Item("LoadArchiv_submenu")->trigger();
+    ASSERT_TRUE(frame.LastLoadOk());
+    const SpectralTableList& table = LoadedRun().Content.Device.SpectralTable;
+    ASSERT_EQ(table.size(), 2u);
+    EXPECT_EQ(table[0].Name, "Fam");
+    EXPECT_DOUBLE_EQ(table[0].Coefficients[1], 0.25);
+    EXPECT_EQ(table[1].Channel, 1);
+    form->Item("Other_submenu")->trigger();
+    other.FromCrossTalk_spectr_File->click();
+    other.Button_Ok->click();
+    form->Item("LoadArchiv_submenu")->trigger();
+    ASSERT_TRUE(frame.LastLoadOk());
+    EXPECT_GT(LoadedRun().Content.Device.SpectralTable.size(), 2u);
     form->close();
 }
 
@@ -552,6 +576,126 @@ TEST_F(MainFormResults, TheFramesProtocolInformationAndOnLineScaleCommandsReachT
     EXPECT_FALSE(logEnabled);
     EXPECT_FALSE(form->On_Line1->FluorScale.AutoYMax);
     EXPECT_EQ(form->On_Line1->FluorScale.YMax, 4321);
+    form->close();
+}
+
+// The status bar names the read of the file and follows its lines while it is read.
+TEST_F(MainFormResults, TheStatusBarFollowsTheReadOfTheFile) {
+    SetAutoStart(false);
+    auto form = Start({"archive"});
+    TAnalysisPCR& frame = *form->AnalysisPCR1;
+    std::vector<std::string> boxes;
+    frame.ShowMessage = [&](QMessageBox::Icon, const QString&, const QString& text) { boxes.push_back(text.toStdString()); };
+    frame.ChooseOpenFile = [&](const ui::FileDialogComponent&) { return QString::fromStdString(file_); };
+    const auto step = frame.Hooks.StepProgress;
+    ASSERT_TRUE(step);
+    std::vector<int> positions;
+    std::vector<std::string> texts;
+    int maximum = 0;
+    frame.Hooks.StepProgress = [&](int position) {
+        step(position);
+        positions.push_back(form->StatusProgressBar->value());
+        texts.push_back(form->StatusPanels[4]->text().toStdString());
+        maximum = form->StatusProgressBar->maximum();
+        EXPECT_TRUE(form->StatusProgressBar->isVisible());
+    };
+    form->Item("LoadArchiv_submenu")->trigger();
+    ASSERT_TRUE(frame.LastLoadOk());
+    const std::string bytes = test::ReadFileBytes(file_);
+    const auto lines = static_cast<int>(std::count(bytes.begin(), bytes.end(), '\n'));
+    EXPECT_NEAR(maximum, lines, 1);
+    ASSERT_GT(positions.size(), 20u);
+    EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+    EXPECT_GT(positions.back(), lines * 9 / 10);
+    for (const std::string& text : texts) EXPECT_EQ(text, "Данные о запуске...");
+    EXPECT_FALSE(form->StatusProgressBar->isVisible());
+    EXPECT_TRUE(form->StatusPanels[4]->text().isEmpty());
+    form->close();
+}
+
+// A new protocol's load starts on fitted curves without the calibration file, on the results
+// page, in the tube order of the protocol frame; the re-read of a changed setting keeps the
+// operator's order.
+TEST_F(MainFormResults, ALoadResetsTheSwitchesAndTheTubeOrderOfANewProtocol) {
+    SetAutoStart(false);
+    auto form = Start({"archive"});
+    TAnalysisPCR& frame = *form->AnalysisPCR1;
+    std::vector<std::string> boxes;
+    frame.ShowMessage = [&](QMessageBox::Icon, const QString&, const QString& text) { boxes.push_back(text.toStdString()); };
+    frame.ChooseOpenFile = [&](const ui::FileDialogComponent&) { return QString::fromStdString(file_); };
+    frame.Open_Result->click();
+    ASSERT_TRUE(frame.LastLoadOk());
+    // The run's protocol is filled by rows.
+    ASSERT_FALSE(form->Create_Protocol1->Order_Pump->isChecked());
+    EXPECT_TRUE(frame.LocateRow->isChecked());
+
+    EXPECT_TRUE(frame.Fit_Button->isChecked());
+    frame.Fit_Button->setChecked(false);
+    frame.Fit_Click();
+    ASSERT_FALSE(Fitting_Data);
+    CalCoef_FromFile = true;
+    frame.LocateProtocol->trigger();
+    ASSERT_TRUE(frame.LocateProtocol->isChecked());
+    frame.Page_Result->setCurrentWidget(frame.Statistic);
+    ASSERT_NE(frame.Page_Result->currentIndex(), 0);
+
+    // The re-read of the temporary copy keeps the order.
+    ASSERT_TRUE(frame.SaveResult_ButtonClick());
+    frame.Open_ResultClick("Tool_Preference");
+    ASSERT_TRUE(frame.LastLoadOk());
+    EXPECT_TRUE(frame.LocateProtocol->isChecked());
+    EXPECT_TRUE(CalCoef_FromFile);
+
+    frame.Open_Result->click();
+    ASSERT_TRUE(frame.LastLoadOk());
+    EXPECT_TRUE(frame.Fit_Button->isChecked());
+    EXPECT_TRUE(frame.Tool_Fit->isChecked());
+    EXPECT_TRUE(Fitting_Data);
+    EXPECT_FALSE(CalCoef_FromFile);
+    EXPECT_TRUE(frame.LocateRow->isChecked());
+    EXPECT_EQ(frame.Page_Result->currentIndex(), 0);
+    form->close();
+}
+
+// The late rise of curves without a threshold cycle is named after the load when the final-rise
+// check of the further preferences is on, and not when it is off.
+TEST_F(MainFormResults, TheNegativeResultWarningFollowsTheFinalRiseCheck) {
+    // A validity threshold that only the strongest curve passes: the other rising curves have no
+    // valid cycle, and their fluorescence grows to the end of the program.
+    test::FamilyRun run = test::QualitativeRun();
+    run.Tests[0].Preference.Threshold_PositiveResult = 99;
+    run.Tests[0].Preference.Threshold_ValidityResult = 99;
+    test::WriteFileBytes(file_, test::FamilyResultFileBytes(run));
+    auto form = Start({"archive"});
+    TAnalysisPCR& frame = *form->AnalysisPCR1;
+    std::vector<std::string> boxes;
+    frame.ShowMessage = [&](QMessageBox::Icon, const QString&, const QString& text) { boxes.push_back(text.toStdString()); };
+    frame.ChooseOpenFile = [&](const ui::FileDialogComponent&) { return QString::fromStdString(file_); };
+    frame.AskSaveChanges = [](const QString&, const QString&) { return QMessageBox::No; };
+    const std::string first = AnalysisFrameText("InValid_NegativeResult_0_str", MainForm().LanguageFile);
+    const std::string second = AnalysisFrameText("InValid_NegativeResult_1_str", MainForm().LanguageFile);
+    ASSERT_FALSE(first.empty());
+    // The box names the tube without a valid cycle whose curve rises, with both texts.
+    const auto warned = [&] {
+        return std::any_of(boxes.begin(), boxes.end(), [&](const std::string& b) {
+            return b.rfind(first, 0) == 0 && b.find("A4") != std::string::npos &&
+                   b.find("\r\n" + second) != std::string::npos;
+        });
+    };
+    ASSERT_TRUE(OtherPreferences().Loaded);
+    OtherPreferences().use_DSignal = true;
+    OtherPreferences().Members.DeltaPercent = 20;
+    frame.Open_Result->click();
+    ASSERT_TRUE(frame.LastLoadOk());
+    ASSERT_TRUE(frame.Analysed());
+    ASSERT_FALSE(frame.Data.LateRiseReport.empty());
+    EXPECT_TRUE(warned());
+
+    boxes.clear();
+    OtherPreferences().use_DSignal = false;
+    frame.Open_Result->click();
+    ASSERT_TRUE(frame.LastLoadOk());
+    EXPECT_FALSE(warned());
     form->close();
 }
 

@@ -419,3 +419,29 @@ TEST(CommandLineFollowUps, ConvertAloneAndTheCombinedStartTakeTheirOwnBranch) {
 
 }  // namespace
 }  // namespace lumora
+
+namespace lumora {
+namespace {
+
+TEST(TubeOrderAfterLoad, TheProtocolFramesSwitchesChooseTheOrderUnlessTheKindKeepsTheProtocols) {
+    struct Case {
+        ProtocolOrderSwitches switches;
+        int kind;
+        int item;  // 0 columns, 1 rows, 2 protocol
+    };
+    const Case cases[] = {
+        {{true, false, true}, 0, 0},      // Order_Pump down: down the columns
+        {{false, false, false}, 1, 1},    // fixed order: by rows
+        {{false, true, true}, 0, 1},      // free order filled automatically: by rows
+        {{false, true, false}, 0, 2},     // free order filled by hand: as the protocol lists them
+        {{true, false, true}, 0x2000, 2}, // the package kinds keep the protocol's order
+        {{false, false, true}, 0x410, 2},
+        {{true, false, true}, 0x30000, 2},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TubeOrderAfterLoad(c.switches, c.kind), c.item) << c.kind << " " << c.switches.OrderPumpDown
+                                                                  << c.switches.FreeOrder << c.switches.AutoFill;
+}
+
+}  // namespace
+}  // namespace lumora

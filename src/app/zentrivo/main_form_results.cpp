@@ -70,13 +70,27 @@ void TMainForm::ConnectAnalysisFrame() {
         std::error_code ec;
         const std::filesystem::path matrix = std::filesystem::u8path(MainForm().CrossTalkMatrixFileName);
         if (other.FromCrossTalkFile && !matrix.empty() && std::filesystem::is_regular_file(matrix, ec))
-            settings.ReadCrossTalkMatrixFile = [matrix](CrossTalkMatrixTable& table) {
-                return ReadCrossTalkMatrixFile(matrix, kResultMaxTubes, 5, table);
+            settings.ReadCrossTalkMatrixFile = [matrix](int tubeCount, CrossTalkMatrixTable& table) {
+                return ReadCrossTalkMatrixFile(matrix, tubeCount, 5, table);
             };
         const std::filesystem::path spectral = std::filesystem::u8path(MainForm().SpectralFileName);
         if (other.FromCrossTalk_spectr_File && !spectral.empty() && std::filesystem::is_regular_file(spectral, ec))
             settings.ReadSpectralFile = [spectral](SpectralTableList& table) { return ReadSpectralFile(spectral, table); };
     };
+    hooks.OrderSwitches = [this] {
+        const TCreate_Protocol& protocol = *Create_Protocol1;
+        return ProtocolOrderSwitches{protocol.Order_Pump->isChecked() && protocol.Order_Pump->isEnabled(),
+                                     protocol.Free_Order->isChecked(), protocol.Auto_Fill->isChecked()};
+    };
+    hooks.BeginProgress = [this](int maximum, const std::string& text) { BeginProgress(maximum, Q(text)); };
+    hooks.StepProgress = [this](int position) {
+        StatusProgressBar->setValue(position);
+        // The status bar is drawn while a long file is read; the user's input waits for the end.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    hooks.EndProgress = [this] { EndProgress(); };
+    hooks.ProtocolFileName = [this] { return Create_Protocol1->State.ProtocolFileName; };
+    hooks.SetProtocolFileName = [this](const std::string& path) { Create_Protocol1->State.ProtocolFileName = path; };
     AnalysisPCR1->ShowMessage = [this](QMessageBox::Icon icon, const QString& caption, const QString& text) {
         // An unattended start shows no box: the text goes to the error output.
         if (MainForm().Params.NoMessages) {

@@ -28,6 +28,7 @@
 
 #include <array>
 
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -486,6 +487,16 @@ public:
         std::function<void(bool loadOk, const std::string& problem)> LoadEnded;
         // The instrument's compensation files the further preferences chose, as readers.
         std::function<void(LoadSettings&)> ChooseCompensationFiles;
+        // The protocol frame's order switches, for the tube order of a new protocol.
+        std::function<ProtocolOrderSwitches()> OrderSwitches;
+        // The status bar's progress while the lines of a file are read.
+        std::function<void(int maximum, const std::string& text)> BeginProgress;
+        std::function<void(int position)> StepProgress;
+        std::function<void()> EndProgress;
+        // The protocol frame's ProtocolFileName: the file of additional standards the protocol
+        // names (read and set).
+        std::function<std::string()> ProtocolFileName;
+        std::function<void(const std::string& path)> SetProtocolFileName;
     };
     LoadHooks Hooks;
     // The message boxes and the open dialog; tests answer them.
@@ -534,6 +545,12 @@ public:
     // Whether a tube's curve is shown in the chart (its first series active).
     TubeShownFunction ShownTubes() const;
     bool AddRunLoaded() const { return lastRequest_.AddRunLoaded; }
+    // The run of additional standards (on the Add_Standart page): Additional_Button reads a
+    // second result file whose standards join the loaded run's standard curve; Label_FileName_add
+    // names that file.
+    QPushButton* Additional_Button = nullptr;
+    QLabel* Label_FileName_add = nullptr;
+    void Additional_ButtonClick();
 
     // The general report command (button Make_Report; the main menu's report item): the report
     // form, shown modally, on what the frame shows. The Fam channel is switched on for the report
@@ -653,6 +670,13 @@ private:
     void BuildReportControls(QBoxLayout* bar);
     void BuildViews(QWidget* area);
     void BuildResultPages();
+    void BuildAdditionalControls(QWidget* page);
+    // No run of additional standards: its buffers released, its file name cleared.
+    void ForgetAdditionalRun();
+    // Label_FileName_add shows the path shortened to its width, the whole path as its hint.
+    void ShowAdditionalFileName(const std::string& path);
+    // The box of an analysis that ended by an exception.
+    void ShowAnalysisFailure(const std::exception_ptr& error);
     void SetSecondaryPainters();
     void BuildPlateMap();
     void SizeSecondaryGrids();

@@ -24,6 +24,17 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
+void TAnalysisPCR::ShowAnalysisFailure(const std::exception_ptr& error) {
+    std::string text = "The analysis failed.";
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        text += std::string("\n") + e.what();
+    } catch (...) {
+    }
+    Message(QMessageBox::Critical, MainForm().Messages.Error_str, text);
+}
+
 void TAnalysisPCR::Make_AnalysisClick() {
     if (ui::AnalysisFormOpen.load()) return;
     RunBuffers& run = LoadedRunBuffers();
@@ -45,14 +56,7 @@ void TAnalysisPCR::Make_AnalysisClick() {
     QApplication::restoreOverrideCursor();
     if (const std::exception_ptr error = form.Error()) {
         analysed_ = false;
-        std::string text = "The analysis failed.";
-        try {
-            std::rethrow_exception(error);
-        } catch (const std::exception& e) {
-            text += std::string("\n") + e.what();
-        } catch (...) {
-        }
-        Message(QMessageBox::Critical, MainForm().Messages.Error_str, text);
+        ShowAnalysisFailure(error);
         return;
     }
     const AnalysisReport& report = form.Report();

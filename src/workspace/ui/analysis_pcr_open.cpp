@@ -4,11 +4,14 @@
 
 #include <QFontMetrics>
 
+#include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <system_error>
 
 #include "analysis/ui/analysis_result_form.h"
 #include "platform/paths.h"
+#include "protocol/tube_preferences.h"
 #include "resultfile/load_messages.h"
 #include "resultfile/load_procedure.h"
 #include "resultfile/protocol_template.h"
@@ -28,6 +31,8 @@ bool IsFile(const std::string& path) {
     std::error_code ec;
     return !path.empty() && std::filesystem::is_regular_file(path, ec);
 }
+
+constexpr const char* kLoadProgressText = "Данные о запуске...";
 
 constexpr const char* kAllExtensionsFilter = " (*.rlm,*.r32,*.r96,*.384,*.r48,*.192) | *.rlm;*.r32;*.r96;*.384;*.r48;*.192";
 
@@ -147,7 +152,12 @@ void TAnalysisPCR::Open_ResultClick(const QString& senderName) {
         }
     }
     if (mode.ProtocolReset) {
+        // A new protocol starts on the fitted curves without the calibration file.
         Selection.FitOn = true;
+        Fitting_Data = true;
+        Fit_Button->setChecked(true);
+        Tool_Fit->setChecked(true);
+        CalCoef_FromFile = false;
         Timer_RunningString->stop();
         Test_Type->setToolTip(Q(Text("Hint_MultiTest_0")));
     }
@@ -166,6 +176,8 @@ void TAnalysisPCR::LoadPath(const std::string& path, const QString& senderName) 
     const LoadMode mode = LoadModeOf(sender);
     auto& state = MainForm();
     const std::filesystem::path languageFile = state.LanguageFile;
+    // The calibration view of the run starts as the first tube's preferences have it.
+    View_CalibrationData_Analysis = Tube_Preference[0].View_CalibrationData_Analysis;
 
     LoadRequest request;
     request.Path = path;
@@ -198,7 +210,21 @@ void TAnalysisPCR::LoadPath(const std::string& path, const QString& senderName) 
     pcr_cpall->setProperty("tag", 0);
     Data.CpAllMode = 0;
     if (ReportLib && ReportLib->Library) ReportLib->Library->CloseResults();
+    // The status bar follows the read of the lines; the window is drawn again about every
+    // half per cent of the file.
+    bool progressShown = false;
+    std::size_t nextStep = 0;
+    request.Progress = [this, &progressShown, &nextStep](std::size_t line, std::size_t lines) {
+        if (!progressShown) {
+            progressShown = true;
+            if (Hooks.BeginProgress) Hooks.BeginProgress(static_cast<int>(std::min<std::size_t>(lines, INT_MAX)), kLoadProgressText);
+        }
+        if (line < nextStep) return;
+        nextStep = line + std::max<std::size_t>(lines / 200, 1);
+        if (Hooks.StepProgress) Hooks.StepProgress(static_cast<int>(std::min<std::size_t>(line, INT_MAX)));
+    };
     const LoadOutcome outcome = LoadResultFile(request, ProgramLoadTargets(Data, ReportForms));
+    if (progressShown && Hooks.EndProgress) Hooks.EndProgress();
     switch (outcome.status) {
         case LoadOutcome::Status::FileAbsent:
             Message(QMessageBox::Warning, "Attention!", kFileAbsentText);
@@ -212,6 +238,9 @@ void TAnalysisPCR::LoadPath(const std::string& path, const QString& senderName) 
         }
         case LoadOutcome::Status::Failed:
             Message(QMessageBox::Critical, "Attention!", std::string(kOpenErrorText) + "\n" + outcome.Problem);
+            // The closing steps run after a handled failure too, on the run that stays loaded.
+            AfterResultLoaded();
+            CheckSamplesAfterLoad();
             EndWithoutLoad(outcome.Problem);
             return;
         case LoadOutcome::Status::Loaded: break;
@@ -224,6 +253,12 @@ void TAnalysisPCR::LoadPath(const std::string& path, const QString& senderName) 
     ValidityBlinkOn = false;
     // The views start on the source curves of the new run, with a row for each of its tubes.
     ChartData = ChartDataSource::RunFluor;
+    Data.TubeColors.clear();
+    Data.TubeColors.reserve(1920);
+    ForgetAdditionalRun();
+    lastRequest_.AddRunLoaded = false;
+    Cp_Ct_Method->show();
+    Page_Result->setCurrentIndex(0);
     SizeResultGrid();
     if (outcome.DeviceTypeChanged && Hooks.SetDeviceType) Hooks.SetDeviceType(outcome.DeviceType);
     const LoadedRunState& loaded = LoadedRun();
@@ -231,6 +266,11 @@ void TAnalysisPCR::LoadPath(const std::string& path, const QString& senderName) 
     if (mode.KeepFileName) {
         const QFontMetrics metrics(FileNameResult_online->font());
         FileNameResult_online->setText(metrics.elidedText(Q(path), Qt::ElideLeft, std::max(FileNameResult_online->width(), 300)));
+    }
+    // The file of additional standards the file names becomes the protocol's.
+    if (!request.TemplateMode && !loaded.Content.AdditionalStandards.empty()) {
+        if (Hooks.SetProtocolFileName) Hooks.SetProtocolFileName(loaded.Content.AdditionalStandards);
+        ShowAdditionalFileName(loaded.Content.AdditionalStandards);
     }
     OperatorCurrentResult->setText(Q(loaded.Content.Header.Operator));
     DateCurrentResult->setText(Q(loaded.Content.Header.Date));
@@ -251,6 +291,11 @@ void TAnalysisPCR::LoadPath(const std::string& path, const QString& senderName) 
     input.InstrumentMode = state.InstrumentMode;
     input.AutoStartAnalysis = AutoStart_Analysis;
     input.NoMessages = state.Params.NoMessages;
+    // The final-rise check of the further preferences, as the analysis of the load used it.
+    if (const OtherPreferenceState& other = OtherPreferences(); other.Loaded) {
+        input.UseDSignal = other.use_DSignal;
+        input.DeltaPercent = other.Members.DeltaPercent;
+    }
     input.DefaultAmplitudeNorm = Sts_AmplNorm;
     input.FormArchiveCaption = state.Messages.FormArchive_caption;
     input.Program = loaded.Content.Header.Program;
@@ -278,17 +323,25 @@ void TAnalysisPCR::LoadPath(const std::string& path, const QString& senderName) 
         mc_cpall->setChecked(true);
         mc_cpall->setProperty("tag", 0);
     }
-    if (mode.ProtocolReset) {
-        ScaleCoefClick(objectName());
+    if (mode.ProtocolReset) ScaleCoefClick(objectName());
+    // The channels of the file's tubes: their scale buttons enabled and channel buttons down.
+    if (mode.KeepFileName && !request.TemplateMode) {
         Data.ChannelShowMask = Selection.UsedChannelMask;
         for (int c = 0; c < kChannelCount; ++c) {
             const bool used = (Data.ChannelShowMask >> c) & 1;
             Channel_Button[static_cast<std::size_t>(c)]->setChecked(used);
             Channel_Scale[static_cast<std::size_t>(c)]->setEnabled(used);
         }
-        Auto_Button->setChecked(true);
-        Auto_ButtonClick(Auto_Button->objectName());
     }
+    // The tube order the protocol frame's switches ask for.
+    if (mode.ProtocolReset && !request.TemplateMode && Hooks.OrderSwitches) {
+        const int item = TubeOrderAfterLoad(Hooks.OrderSwitches(), Data.TestKind);
+        QAction* items[3] = {LocateColumn, LocateRow, LocateProtocol};
+        items[item]->setChecked(true);
+        LocateColumnClick(item);
+    }
+    Auto_Button->setChecked(true);
+    Auto_ButtonClick(Auto_Button->objectName());
     lastTypeItem_ = std::max(AnalysisItemOfKind(Data.TestKind), 0);
     {
         const QSignalBlocker block(TypeANALYSIS);

@@ -110,6 +110,7 @@ GeneralReportSource TAnalysisPCR::GeneralReportSourceOfFrame() {
     s.McTemp = &run.McTemp;
     s.AddRunFluorWork = &AddRunBuffers().RunFluorWork;
     s.AddRunLoaded = lastRequest_.AddRunLoaded;
+    s.AddRunFileText = Label_FileName_add->toolTip().toStdString();
     // The standard-curve and GMO windows' curves and summaries, as the windows would draw them
     // for the target channel.
     const FluorChart* shownChart = &Chart;

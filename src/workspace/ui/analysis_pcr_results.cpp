@@ -51,6 +51,7 @@ void TAnalysisPCR::BuildResultPages() {
     page(Statistic, Grid_Statistic, StatisticTable, "Statistic", "Grid_Statistic", "Статистика", kStatisticColumns);
     page(Add_Standart, Grid_Additional, AdditionalTable, "Add_Standart", "Grid_Additional", "Доп. стандарты",
          kAdditionalColumns);
+    BuildAdditionalControls(Add_Standart);
     page(Mutation_Temperature, Grid_MC, McTable, "Mutation_Temperature", "Grid_MC", "Kривая плавления", kMeltingColumns);
     page(IC_melting, Grid_BK, BkTable, "IC_melting", "Grid_BK", "BK", kMeltingColumns);
     page(PR_melting, Grid_PR, PrTable, "PR_melting", "Grid_PR", "PR", kMatchColumns);
