@@ -3,7 +3,7 @@
 // temperature chart following the block, pause, added cycles, skip, the end of the program
 // stopping the run, the file finished and sealed and opened for analysis with the Ct values of
 // the plate; a stop that comes while a fetch is under way; the instrument unplugged and plugged
-// in again in the middle of a run.
+// in again in the middle of a run; a whole run on the instrument with the 640 x 480 optics.
 #include "e2e/run_start_window.h"
 
 #include <QAction>
@@ -93,16 +93,20 @@ void ExpectFileHoldsEveryMeasurement(const std::filesystem::path& path, int meas
 }
 
 struct OnLineRun : ::testing::Test, test::RunWindow {
-    test::SimulatedInstrument sim{{"--control", ControlSocket().string(), "--clock", std::to_string(kClock), "--scenario",
-                                   LUMORA_FIXTURE("online_plate.txt").string(), "--instrument",
-                                   std::string("96:") + kSerial}};
+    std::unique_ptr<test::SimulatedInstrument> sim;
     test::TempDir results;
     std::vector<std::string> frameBoxes;     // boxes and questions of the on-line frame
     std::vector<std::string> analysisBoxes;  // and of the analysis frame
     std::vector<std::string> modals;         // message boxes nobody answered
     QTimer modalWatch;
 
+    // The instrument's kind on the simulator's command line.
+    virtual std::string Kind() const { return "96"; }
+
     void SetUp() override {
+        sim = std::make_unique<test::SimulatedInstrument>(std::vector<std::string>{
+            "--control", ControlSocket().string(), "--clock", std::to_string(kClock), "--scenario",
+            LUMORA_FIXTURE("online_plate.txt").string(), "--instrument", Kind() + ":" + kSerial});
         // A message box without a test's answer would wait for ever: it is noted and closed.
         modalWatch.setInterval(50);
         QObject::connect(&modalWatch, &QTimer::timeout, [this] {
@@ -112,7 +116,7 @@ struct OnLineRun : ::testing::Test, test::RunWindow {
             box->reject();
         });
         modalWatch.start();
-        ASSERT_TRUE(sim.Start().Ok()) << sim.Start().error;
+        ASSERT_TRUE(sim->Start().Ok()) << sim->Start().error;
         ASSERT_TRUE(test::WaitForInterface(platform::kCyDevInterfaceClass));
         // The finished run is analysed as soon as it is opened.
         test::PrepareProgramFolder();
@@ -170,6 +174,38 @@ struct OnLineRun : ::testing::Test, test::RunWindow {
     void ShowChannel(int channel) {
         Frame().Box_Fluor->setCurrentIndex(channel);
         Frame().Box_FluorSelect();
+    }
+
+    // Camera frames of `bytes` each kept in the run's video folder.
+    int FrameFiles(std::uintmax_t bytes) {
+        int n = 0;
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(form->RunVideoDir, ec))
+            if (entry.path().extension() == ".dat" && entry.path().filename().string().rfind("video_", 0) == 0 &&
+                entry.file_size() == bytes)
+                ++n;
+        return n;
+    }
+
+    // The analysed run's threshold cycles against the plate's: each a little before the
+    // plate's cycle of a tenth of the amplitude, none where there is no product.
+    void ExpectThePlatesThresholdCycles() {
+        const AnalysisFrameData& data = form->AnalysisPCR1->Data;
+        auto ct = [&](int channel, int tube) { return data.CtValue[static_cast<std::size_t>(data.Cell(channel, tube))]; };
+        for (const PlateTube& p : kPlate) {
+            SCOPED_TRACE("tube " + std::to_string(p.Tube));
+            for (int channel : {0, 1}) {
+                const double expected = channel == 0 ? p.FamCt : p.HexCt;
+                if (expected == 0) {
+                    EXPECT_EQ(ct(channel, p.Tube), -1.0) << "no product in channel " << channel;
+                } else {
+                    EXPECT_GT(ct(channel, p.Tube), expected - 4) << "channel " << channel;
+                    EXPECT_LT(ct(channel, p.Tube), expected + 1.5) << "channel " << channel;
+                }
+            }
+        }
+        EXPECT_LT(ct(0, 0), ct(0, 1)) << "the sample's earlier product crosses before the control's";
+        EXPECT_LT(ct(0, 1), ct(0, 24));
     }
 
     // The end of the run: the analysis of the finished file.
@@ -250,16 +286,7 @@ TEST_F(OnLineRun, AWholeRunIsFollowedPausedExtendedSkippedAndOpenedForAnalysis) 
         << "the Hex frame of the second exposure";
     ASSERT_TRUE(test::WaitUntil([&] { return !video.Shown().isNull(); }, 20000));
     // The frames of the measurement are kept in the run's video folder.
-    auto frameFiles = [&] {
-        int n = 0;
-        std::error_code ec;
-        for (const auto& entry : std::filesystem::directory_iterator(form->RunVideoDir, ec))
-            if (entry.path().extension() == ".dat" && entry.path().filename().string().rfind("video_", 0) == 0 &&
-                entry.file_size() == 752u * 292u * 2u)
-                ++n;
-        return n;
-    };
-    ASSERT_TRUE(test::WaitUntil([&] { return frameFiles() >= 4; }, 20000)) << form->RunVideoDir;
+    ASSERT_TRUE(test::WaitUntil([&] { return FrameFiles(752u * 292u * 2u) >= 4; }, 20000)) << form->RunVideoDir;
     video.Manual_createImage->click();
     EXPECT_FALSE(video.FramesWanted());
 
@@ -284,24 +311,40 @@ TEST_F(OnLineRun, AWholeRunIsFollowedPausedExtendedSkippedAndOpenedForAnalysis) 
     EXPECT_LE(measured, skippedAt + 3) << "skipped after cycle " << skippedAt;
     ExpectFileHoldsEveryMeasurement(chosen, measured);
 
-    const AnalysisFrameData& data = form->AnalysisPCR1->Data;
-    ASSERT_EQ(data.PointsCount, measured);
-    auto ct = [&](int channel, int tube) { return data.CtValue[static_cast<std::size_t>(data.Cell(channel, tube))]; };
-    // The threshold cycle lies a little before the plate's cycle of a tenth of the amplitude.
-    for (const PlateTube& p : kPlate) {
-        SCOPED_TRACE("tube " + std::to_string(p.Tube));
-        for (int channel : {0, 1}) {
-            const double expected = channel == 0 ? p.FamCt : p.HexCt;
-            if (expected == 0) {
-                EXPECT_EQ(ct(channel, p.Tube), -1.0) << "no product in channel " << channel;
-            } else {
-                EXPECT_GT(ct(channel, p.Tube), expected - 4) << "channel " << channel;
-                EXPECT_LT(ct(channel, p.Tube), expected + 1.5) << "channel " << channel;
-            }
-        }
-    }
-    EXPECT_LT(ct(0, 0), ct(0, 1)) << "the sample's earlier product crosses before the control's";
-    EXPECT_LT(ct(0, 1), ct(0, 24));
+    ASSERT_EQ(form->AnalysisPCR1->Data.PointsCount, measured);
+    ExpectThePlatesThresholdCycles();
+}
+
+// The instrument with the 640 x 480 optics: the connection finds them, reads the exposures in
+// units of 0.154 ms and the geometry of the whole picture; the run start's self-check passes at
+// its two seconds in those units; the frames of a measurement come as 640 x 480 pictures; the
+// finished run has the plate's threshold cycles as on the other optics.
+struct OnLineRunV4 : OnLineRun {
+    std::string Kind() const override { return "96v4"; }
+};
+
+TEST_F(OnLineRunV4, AWholeRunMeasuresThePlate) {
+    EXPECT_TRUE(Instrument().OpticsV4);
+    EXPECT_EQ(Optics().OpticalChannelTable.Exposure[0][0], 600);
+    EXPECT_EQ(Optics().OpticsCheckFlags, 0);
+    Start();
+    const std::vector<std::string> commands =
+        test::LoggedCommands(test::ReadFileBytes(form->Link()->DeviceLogFile.FileName()));
+    EXPECT_NE(std::find(commands.begin(), commands.end(), "FEXP 12987"), commands.end()) << "the self-check's 2,000 ms";
+
+    ASSERT_TRUE(test::WaitUntil([&] { return Measurements() >= 2; }, 60000));
+    Frame().Video_Button->click();
+    TVideoOnline_Form& video = *form->VideoOnline_Form;
+    ASSERT_TRUE(video.isVisible());
+    video.Manual_createImage->click();
+    ASSERT_TRUE(test::WaitUntil([&] { return video.Frame(TVideoOnline_Form::FrameSlot(1, 1)).has_value(); }, 60000));
+    ASSERT_TRUE(test::WaitUntil([&] { return FrameFiles(640u * 480u * 2u) >= 4; }, 20000)) << form->RunVideoDir;
+    video.Manual_createImage->click();
+
+    WaitForAnalysis();
+    EXPECT_FALSE(Instrument().RunActive);
+    ExpectFileHoldsEveryMeasurement(chosen, Status().Measurements);
+    ExpectThePlatesThresholdCycles();
 }
 
 // The run buttons wait while a fetch is under way; the stop that comes then is the status

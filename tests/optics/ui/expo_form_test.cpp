@@ -1,6 +1,8 @@
 // The exposure form against a running lumora-instrument: a trial picture at the typed exposure
 // gives both well values, closing with Yes stores the exposures (read back from the instrument
-// afterwards), Cancel in the question keeps the form open, the Cancel button stores nothing.
+// afterwards), Cancel in the question keeps the form open, the Cancel button stores nothing;
+// on the 32-position instrument the trial is its frame measurement and the store its four
+// exposure rows.
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -9,6 +11,7 @@
 #include "optics/optical_parameters.h"
 #include "optics/ui/expo_form.h"
 #include "run/run_state.h"
+#include "shell/analysis_items.h"
 #include "shell/main_state.h"
 #include "shell/other_preferences_model.h"
 #include "support/simulated_instrument.h"
@@ -124,6 +127,80 @@ TEST_F(ExpoFormSim, NoTrialWhileARunGoesOnUnlessItIsPaused) {
     RunPaused = false;
     state.DeviceState = 0;
     form.Cancel->click();
+}
+
+// The 32-position instrument with a plate of one bright position (A1) and one empty (B3).
+struct ExpoForm32Sim : ::testing::Test {
+    test::TempDir dir;
+    std::filesystem::path plate = [this] {
+        const auto file = dir.Path() / "plate32.txt";
+        test::WriteFileBytes(file, "well * * noise=1\nwell A1 fam baseline=2000\nempty B3\n");
+        return file;
+    }();
+    test::SimulatedInstrument sim{{"--instrument", "32:W2000001", "--scenario", plate.string(), "--clock", "20"}};
+    InstrumentState& state = Instrument();
+    InstrumentLink link{{}, platform::DefaultUsbDriver(), RealPause(), MainForm(), Instrument()};
+    std::vector<std::string> questions;
+
+    void SetUp() override {
+        ResetMainForm();
+        TMainFormState& form = MainForm();
+        form.DeviceType = 2;
+        form.TubeCount = 32;
+        form.PlateRows = 4;
+        form.PlateColumns = 8;
+        ActiveChannelMask = 0x03;
+        ASSERT_TRUE(sim.Start().Ok()) << sim.Start().error;
+        ASSERT_TRUE(test::WaitForInterface(platform::kBulkDevInterfaceClass));
+        ASSERT_TRUE(link.BulkDevice.Open(0));
+        state.OpticsVersion = 3.12;
+        state.DeviceState = 0;
+        ASSERT_TRUE(ReadOpticalParameters(link, Optics(), {}));
+    }
+    void TearDown() override { ActiveChannelMask = 0x1F; }
+};
+
+TEST_F(ExpoForm32Sim, TheTrialIsTheFrameMeasurementAndTheStoreItsFourRows) {
+    ASSERT_EQ(Optics().OpticalChannelTable.Exposure[0][0], 600);
+    TExpo_Form form(&link, false);
+    form.Ask = [this](QMessageBox::Icon, const QString& caption, const QString& text, QMessageBox::StandardButtons,
+                      QMessageBox::StandardButton) {
+        questions.push_back((caption + "|" + text).toStdString());
+        return QMessageBox::Yes;
+    };
+    form.show();
+    EXPECT_TRUE(form.QZ_digitize->isChecked());
+    EXPECT_FALSE(form.PC_digitize->isEnabled());
+    form.Expo_Value->selectAll();
+    QTest::keyClicks(form.Expo_Value, "1000");
+    // The rows below follow in halves, rounded down to steps of 40 ms.
+    EXPECT_EQ(form.Working()[1][0], 480);
+    EXPECT_EQ(form.Working()[2][0], 240);
+    EXPECT_EQ(form.Working()[3][0], 120);
+
+    form.Make_Measure->click();
+    ASSERT_TRUE(questions.empty()) << questions.front();
+    ASSERT_TRUE(form.ResultShown());
+    const std::vector<int>& values = form.DeviceWellValues();
+    ASSERT_EQ(values.size(), 32u);
+    // The instrument's positions come back in the program's order: A1 the brightest, B3
+    // (position 10) the darkest, the rest at the plate's Fam baseline.
+    EXPECT_EQ(std::max_element(values.begin(), values.end()) - values.begin(), 0);
+    EXPECT_EQ(std::min_element(values.begin(), values.end()) - values.begin(), 10);
+    const int dark = values[10];
+    // 2000 and 450 counts at 1000 ms, a quarter of them on the 10-bit camera.
+    EXPECT_NEAR(values[0] - dark, 2000 * 1000.0 / 600 * 0.25, 40);
+    for (int j : {1, 9, 17, 31}) EXPECT_NEAR(values[static_cast<std::size_t>(j)] - dark, 450 * 1000.0 / 600 * 0.25, 20) << j;
+    EXPECT_EQ(form.Chart1->Series().size(), 4u);
+
+    form.Ok->click();
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_FALSE(form.isVisible());
+    OpticsTables back;
+    ASSERT_TRUE(ReadOpticalParameters(link, back, {}));
+    const int fam[] = {1000, 480, 240, 120};
+    for (std::size_t r = 0; r < 4; ++r) EXPECT_EQ(back.OpticalChannelTable.Exposure[r][0], fam[r]) << r;
+    EXPECT_EQ(back.OpticalChannelTable.Exposure[0][1], 600) << "Hex kept its first exposure";
 }
 
 }  // namespace

@@ -33,6 +33,7 @@ struct VideoFormSim : ::testing::Test {
     QMessageBox::StandardButton answer = QMessageBox::Yes;
 
     void SetUp() override { ResetMainForm(); }
+    void TearDown() override { Instrument().OpticsV4 = false; }
     void Start(std::vector<std::string> extra = {}, std::vector<std::string> args = {"--default", "--clock", "20"}) {
         Application_Dir = dir.Path().string();
         args.insert(args.end(), extra.begin(), extra.end());
@@ -40,8 +41,12 @@ struct VideoFormSim : ::testing::Test {
         ASSERT_TRUE(sim->Start().Ok()) << sim->Start().error;
         ASSERT_TRUE(test::WaitForInterface(platform::kCyDevInterfaceClass));
         ASSERT_TRUE(link.Device.Open(0));
-        Instrument().OpticsVersion = 3.12;
-        Instrument().DeviceSerial = args[0] == "--default" ? "L5000001" : args[1].substr(4);
+        // What the connection learns of the optics: the 640 x 480 camera from its hardware text.
+        std::string hardware;
+        ASSERT_TRUE(link.SendDeviceCommand("FHW", hardware, kTargetOptics));
+        Instrument().OpticsV4 = hardware.find("v4.0") != std::string::npos;
+        Instrument().OpticsVersion = Instrument().OpticsV4 ? 4.0 : 3.12;
+        Instrument().DeviceSerial = args[0] == "--default" ? "L5000001" : args[1].substr(args[1].find(':') + 1);
         Instrument().DeviceState = 0;
         ASSERT_TRUE(ReadOpticalParameters(link, Optics(), {}));
     }
@@ -65,6 +70,22 @@ struct VideoFormSim : ::testing::Test {
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x) n += image.pixel(x, y) == qRgb(255, 0, 0);
         return n;
+    }
+    // A picture of Fam in a fresh frame view: the program's values over the mask and the
+    // instrument's own, without the saturation mark.
+    std::pair<std::vector<int>, std::vector<int>> FamValues() {
+        TVideo_Form form(&link, &digitize, &statistic, &zoom);
+        Hook(form);
+        form.show();
+        form.View_Image->click();
+        EXPECT_TRUE(boxes.empty()) << boxes.front();
+        std::vector<int> pc, dev;
+        for (std::size_t w = 0; w < 96 && w < form.PCWellValues().size() && w < form.DeviceWellValues().size(); ++w) {
+            pc.push_back(form.PCWellValues()[w] & 0x7FFF);
+            dev.push_back(form.DeviceWellValues()[w] & 0x7FFF);
+        }
+        form.Cancel_Button->click();
+        return {pc, dev};
     }
     // Moves every corner by (dx, dy) in the edits.
     static void MoveCorners(TVideo_Form& form, int dx, int dy) {
@@ -132,6 +153,98 @@ TEST_F(VideoFormSim, AFrameWithItsMaskThenTheGridMovedAndStored) {
     }
     EXPECT_EQ(after.WellCoordinates[0].X, before.WellCoordinates[0].X + 3);
     EXPECT_EQ(after.WellCoordinates[95].Y, last.Y - 2);
+}
+
+// The plate's light stays where it falls when the grid moves. The right corners dragged one
+// well to the left and the grid stored squeezes the columns onto the spots' left: the middle
+// columns then measure a fraction of their light, the empty last column its lit neighbour's,
+// the first column as before, the program over its mask and the instrument alike; the right
+// grid stored back measures as before.
+TEST_F(VideoFormSim, AGridStoredOffTheSpotsMeasuresLessUntilTheRightOneIsBack) {
+    Start();
+    const OpticsTables before = Optics();
+    const std::vector<WellPoint> right(before.WellCoordinates.begin(), before.WellCoordinates.end());
+    const auto [pcOn, devOn] = FamValues();
+    ASSERT_EQ(pcOn.size(), 96u);
+    ASSERT_EQ(devOn.size(), 96u);
+    {
+        TVideo_Form form(&link, &digitize, &statistic, &zoom);
+        Hook(form);
+        form.show();
+        form.Tuning_->trigger();
+        const int pitch = right[1].X - right[0].X;
+        form.CornerX[1]->setValue(form.CornerX[1]->value() - pitch);  // A12
+        form.CornerX[3]->setValue(form.CornerX[3]->value() - pitch);  // H12
+        form.Ok_Button->click();
+        ASSERT_EQ(boxes.size(), 1u) << "the question to store the grid";
+        boxes.clear();
+    }
+    ASSERT_TRUE(ReadOpticalParameters(link, Optics(), {}));
+    ASSERT_EQ(Optics().WellCoordinates[11].X, right[10].X);
+    const auto [pcOff, devOff] = FamValues();
+    ASSERT_EQ(pcOff.size(), 96u);
+    ASSERT_EQ(devOff.size(), 96u);
+    for (std::size_t w = 0; w < 96; ++w) {
+        SCOPED_TRACE("well " + std::to_string(w));
+        EXPECT_NEAR(pcOff[w], devOff[w], 0.1 * devOff[w] + 20) << "the program and the instrument see the same";
+        switch (w % 12) {
+        case 0:
+            EXPECT_NEAR(pcOff[w], pcOn[w], 0.05 * pcOn[w] + 10) << "the first column stayed on its spots";
+            break;
+        case 5:
+        case 6:
+            EXPECT_LT(pcOff[w], 0.5 * pcOn[w]) << "half a well off its spot";
+            EXPECT_LT(devOff[w], 0.5 * devOn[w]);
+            break;
+        case 11:
+            EXPECT_GT(devOff[w], devOn[w] + 300) << "the empty well measures its neighbour's light";
+            break;
+        default:
+            break;
+        }
+    }
+
+    ASSERT_EQ(SaveGeometry(link, {right, before.Rx, before.Ry}, {Optics().WellCoordinates, before.Rx, before.Ry}),
+              GeometrySaveResult::Saved);
+    ASSERT_TRUE(ReadOpticalParameters(link, Optics(), {}));
+    const auto [pcBack, devBack] = FamValues();
+    ASSERT_EQ(pcBack.size(), 96u);
+    for (std::size_t w = 0; w < 96; ++w) {
+        EXPECT_NEAR(pcBack[w], pcOn[w], 0.05 * pcOn[w] + 10) << w;
+        EXPECT_NEAR(devBack[w], devOn[w], 0.05 * devOn[w] + 10) << w;
+    }
+}
+
+// The frame view on the 640 x 480 optics: exposures read in units of 0.154 ms, the picture
+// taken as it is with the mask over it, and the program's values over the mask agreeing with
+// the instrument's own.
+TEST_F(VideoFormSim, TheSixHundredFortyByFourHundredEightyOpticsShowsItsWholePicture) {
+    Start({}, {"--instrument", "96v4:L5000001", "--clock", "20"});
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(Instrument().OpticsV4);
+    EXPECT_EQ(Optics().OpticalChannelTable.Exposure[0][0], 600);
+    EXPECT_EQ(Optics().OpticalChannelTable.Exposure[1][0], 150);
+    TVideo_Form form(&link, &digitize, &statistic, &zoom);
+    Hook(form);
+    form.show();
+    EXPECT_EQ(form.Exp_->value(), 600);
+    form.View_Image->click();
+    ASSERT_TRUE(boxes.empty()) << boxes.front();
+    ASSERT_EQ(form.Frame().Columns, 640);
+    ASSERT_EQ(form.Frame().Rows, 480);
+    EXPECT_EQ(form.Shown().size(), QSize(640, 480));
+    EXPECT_GT(RedPixels(form.Shown()), 96 * 20);
+    ASSERT_EQ(form.PCWellValues().size(), 96u);
+    ASSERT_GE(form.DeviceWellValues().size(), 96u);
+    int lit = 0;
+    for (int w = 0; w < 96; ++w) {
+        const int pc = form.PCWellValues()[static_cast<std::size_t>(w)] & 0x7FFF;
+        const int dev = form.DeviceWellValues()[static_cast<std::size_t>(w)] & 0x7FFF;
+        EXPECT_NEAR(pc, dev, 0.1 * dev + 20) << w;
+        lit += pc > 300;
+    }
+    EXPECT_GE(lit, 80) << "all but the empty last column";
+    form.Cancel_Button->click();
 }
 
 TEST_F(VideoFormSim, OnTheThreeHundredEightyFourWellPlateTheCornersAreItsOwn) {
