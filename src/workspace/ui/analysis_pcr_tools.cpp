@@ -107,6 +107,7 @@ void TAnalysisPCR::MC_color_ToolButtonClick() {
     in.Tests = &Test_Table;
     in.CountTest = Count_Test;
     if (ApplyMeltingColours(Data, Ana_ColorPump, in)) DrawFluorCurves();
+    RefreshTubeLayout(true);
 }
 
 void TAnalysisPCR::StatusAB_ToolButtonClick(QToolButton* button) {
@@ -115,6 +116,7 @@ void TAnalysisPCR::StatusAB_ToolButtonClick(QToolButton* button) {
                             Fluor_Type->currentIndex()))
         chartView_->Schedule();
     OnlySelectPumpClick();
+    RefreshTubeLayout(true);
 }
 
 void TAnalysisPCR::AnalysisPCR_ToolButtonClick() {
