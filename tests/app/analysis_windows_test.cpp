@@ -8,6 +8,8 @@
 
 #include "app/result_pages_fixture.h"
 #include "app/ui_helpers.h"
+#include "protocol/run_arrays.h"
+#include "resultfile/analysable_run.h"
 #include "shell/number_format.h"
 #include "workspace/analysis_view.h"
 #include "workspace/ui/derivation_form.h"
@@ -16,9 +18,12 @@
 #include "workspace/ui/result_plate_form.h"
 #include "workspace/ui/select_form.h"
 #include "workspace/ui/standart_curve_form.h"
+#include "workspace/ui/state_pump_form.h"
 #include "workspace/ui/well_grid_view.h"
 
+#include <QApplication>
 #include <QMenu>
+#include <QMouseEvent>
 
 namespace lumora {
 namespace {
@@ -270,6 +275,220 @@ TEST_F(CurveWindows, TheStatisticsPageShowsTheReplicateGroupsOfTheChannel) {
     // Package kinds have no statistics page.
     LoadAnother(test::QualitativePackageRun());
     EXPECT_FALSE(PageShown(frame, frame.Statistic));
+}
+
+class TubeLayoutWindow : public StandardCurveWindow {
+protected:
+    TStatePump_Form& Opened(TAnalysisPCR& frame) {
+        // The colours changed here are not saved at the end.
+        form_->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
+        frame.StatePump_ToolButton->click();
+        TStatePump_Form& w = *frame.StatePump_Form;
+        EXPECT_TRUE(WaitUntil([&] { return w.isVisible() && w.Grid_Plate->width() > 100; }));
+        return w;
+    }
+    // A press and a release of a mouse button over plate cells.
+    static void Press(TStatePump_Form& w, int col, int row, Qt::MouseButton button = Qt::LeftButton) {
+        Drag(w, col, row, col, row, button);
+    }
+    static void Drag(TStatePump_Form& w, int col, int row, int toCol, int toRow, Qt::MouseButton button = Qt::LeftButton) {
+        const QPointF from = QRectF(w.Grid_Plate->CellRect(col, row)).center();
+        const QPointF to = QRectF(w.Grid_Plate->CellRect(toCol, toRow)).center();
+        QMouseEvent down(QEvent::MouseButtonPress, from, w.Grid_Plate->mapToGlobal(from), button, button, Qt::NoModifier);
+        QApplication::sendEvent(w.Grid_Plate, &down);
+        if (from != to) {
+            QMouseEvent move(QEvent::MouseMove, to, w.Grid_Plate->mapToGlobal(to), Qt::NoButton, button, Qt::NoModifier);
+            QApplication::sendEvent(w.Grid_Plate, &move);
+        }
+        QMouseEvent up(QEvent::MouseButtonRelease, to, w.Grid_Plate->mapToGlobal(to), button, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w.Grid_Plate, &up);
+    }
+    static std::vector<int> Shown(const TAnalysisPCR& frame, int count) {
+        std::vector<int> s;
+        for (int t = 0; t < count; ++t) s.push_back(frame.Data.Tube_Selected[static_cast<std::size_t>(t)]);
+        return s;
+    }
+    static bool SeriesActive(const TAnalysisPCR& frame, int tube) {
+        return frame.Chart.Series[static_cast<std::size_t>(FluorChart::SeriesBase + tube)].Active;
+    }
+    // The shape a plate cell shows: its kind and colour (Fill alone for an empty cell).
+    static std::pair<CellPaintStep::Kind, ColorRef> Mark(const TStatePump_Form& w, int tube) {
+        const int columns = w.Plate().PlateColumns;
+        const auto steps = w.Grid_PlateDrawCell(tube % columns + 1, tube / columns + 1, CellRect{0, 0, 30, 30});
+        std::pair<CellPaintStep::Kind, ColorRef> mark{CellPaintStep::Kind::Fill, 0};
+        for (std::size_t i = 1; i < steps.size(); ++i)
+            if (steps[i].kind != CellPaintStep::Kind::Text) mark = {steps[i].kind, steps[i].Color};
+        return mark;
+    }
+    // With LUMORA_SCREENSHOTS set, the window's picture goes there.
+    static QImage Picture(TStatePump_Form& w, const char* name) {
+        const QImage image = w.grab().toImage();
+        if (const char* dir = std::getenv("LUMORA_SCREENSHOTS")) image.save(QString(dir) + "/" + name + ".png");
+        return image;
+    }
+};
+
+TEST_F(TubeLayoutWindow, ShowsAndHidesTubesByCellRowAndPlateAndTheViewsFollow) {
+    TAnalysisPCR& frame = Open(test::QuantitativeRun(), 0);
+    ASSERT_TRUE(frame.StatePump_ToolButton->isEnabled());
+    frame.StCurve_ToolButton->click();
+    ASSERT_TRUE(WaitUntil([&] { return Window().isVisible(); }));
+    ASSERT_EQ(Points(Window().Series3), 1);
+    TStatePump_Form& w = Opened(frame);
+    EXPECT_EQ(w.windowTitle(), QString::fromUtf8("Расположение и цветовая гамма пробирок"));
+    EXPECT_EQ(w.Grid_Plate->ColCount(), 13);
+    EXPECT_EQ(w.Grid_Plate->RowCount(), 9);
+    EXPECT_EQ(Shown(frame, 6), (std::vector<int>{1, 1, 1, 1, 1, 0}));
+    EXPECT_EQ(Mark(w, 0), (std::pair{CellPaintStep::Kind::Ellipse, static_cast<ColorRef>(Ana_ColorPump[0])}));
+    EXPECT_EQ(Mark(w, 5).first, CellPaintStep::Kind::Fill);
+    // The picture shows the circle of A1 in its colour and an empty A6.
+    const QImage picture = Picture(w, "tube-layout-96");
+    const QPoint a1 = w.Grid_Plate->mapTo(&w, w.Grid_Plate->CellRect(1, 1).center());
+    const QPoint a6 = w.Grid_Plate->mapTo(&w, w.Grid_Plate->CellRect(6, 1).center());
+    const qreal dpr = picture.devicePixelRatio();
+    const QColor atA1 = picture.pixelColor(a1 * dpr);
+    EXPECT_EQ(static_cast<ColorRef>(atA1.red() | atA1.green() << 8 | atA1.blue() << 16), static_cast<ColorRef>(Ana_ColorPump[0]));
+    EXPECT_EQ(picture.pixelColor(a6 * dpr), QColor(0xFF, 0xFF, 0xE1));
+
+    // X1 (A4) hidden by a click: its curve goes, and the standard curve drops its point.
+    Press(w, 4, 1);
+    EXPECT_EQ(Shown(frame, 6), (std::vector<int>{1, 1, 1, 0, 1, 0}));
+    EXPECT_FALSE(SeriesActive(frame, 3));
+    EXPECT_EQ(Mark(w, 3).first, CellPaintStep::Kind::Fill);
+    EXPECT_EQ(Points(Window().Series3), 0);
+    // An empty position shows its circle when clicked.
+    Press(w, 6, 1);
+    EXPECT_EQ(frame.Data.Tube_Selected[5], 1);
+    Press(w, 6, 1);
+    // The row header toggles the tubes of row A that have a type or are shown.
+    Press(w, 0, 1);
+    EXPECT_EQ(Shown(frame, 6), (std::vector<int>{0, 0, 0, 1, 0, 0}));
+    for (int t = 0; t < 5; ++t) EXPECT_EQ(SeriesActive(frame, t), t == 3) << t;
+    // A dragged rectangle from A1 to B2 toggles the other three cells beside the pressed one.
+    Drag(w, 1, 1, 2, 2);
+    EXPECT_EQ(Shown(frame, 6), (std::vector<int>{1, 1, 0, 1, 0, 0}));
+    EXPECT_EQ(frame.Data.Tube_Selected[12], 1);
+    EXPECT_EQ(frame.Data.Tube_Selected[13], 1);
+    // Clear hides everything, the initial state shows exactly the tubes that have a type with
+    // the file's colours.
+    Ana_ColorPump[2] = 0x123456;
+    w.Clear_Button->click();
+    for (int t = 0; t < 96; ++t) ASSERT_EQ(frame.Data.Tube_Selected[static_cast<std::size_t>(t)], 0) << t;
+    for (int t = 0; t < 5; ++t) EXPECT_FALSE(SeriesActive(frame, t)) << t;
+    w.Default_Button->click();
+    EXPECT_EQ(Shown(frame, 14), (std::vector<int>{1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(Ana_ColorPump[2], frame.Data.FileTubeColors[2]);
+    EXPECT_EQ(frame.Chart.Series[FluorChart::SeriesBase + 2].Color, static_cast<ColorRef>(frame.Data.FileTubeColors[2]));
+    EXPECT_EQ(Points(Window().Series3), 1);
+    // A page change closes the window, in show/hide mode.
+    w.Brush_Button->click();
+    form_->PageControl1Change();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(w.Hand_Button->isChecked());
+}
+
+TEST_F(TubeLayoutWindow, PaintsTubesAndTheirReplicatesUndoesAndGivesTheStandardColouring) {
+    test::FamilyRun run = test::QuantitativeRun();
+    test::FamilyTube again = run.Tubes[3];
+    again.SameSampleAsPrevious = true;
+    run.Tubes.insert(run.Tubes.begin() + 4, again);
+    TAnalysisPCR& frame = Open(run, 0);
+    TStatePump_Form& w = Opened(frame);
+    std::optional<ColorRef> answer;
+    w.ChooseColor = [&](ColorRef) { return answer; };
+    // Colouring mode: the palette's blue entry (row 1, column 3) becomes the brush.
+    w.Brush_Button->click();
+    EXPECT_FALSE(w.Color_Shape->isHidden());
+    EXPECT_FALSE(w.Color_CopyPump->isEnabled());
+    w.Color_GridMouseDown(11, Qt::LeftButton);
+    EXPECT_EQ(w.Brush_Color, 0xFF0000u);
+    Press(w, 1, 1);
+    EXPECT_EQ(Ana_ColorPump[0], 0xFF0000);
+    EXPECT_EQ(frame.Chart.Series[FluorChart::SeriesBase].Color, 0xFF0000u);
+    EXPECT_EQ(Mark(w, 0).second, 0xFF0000u);
+    EXPECT_TRUE(w.Undo_Color->isEnabled());
+    // A cancelled dialog changes nothing; a chosen colour paints the tube.
+    const std::int32_t before = Ana_ColorPump[1];
+    Press(w, 2, 1, Qt::RightButton);
+    EXPECT_EQ(Ana_ColorPump[1], before);
+    answer = 0x00AA00;
+    Press(w, 2, 1, Qt::RightButton);
+    EXPECT_EQ(Ana_ColorPump[1], 0x00AA00);
+    // Undo after two presses brings back only the state before the second.
+    w.Undo_Color->click();
+    EXPECT_EQ(Ana_ColorPump[1], before);
+    EXPECT_EQ(Ana_ColorPump[0], 0xFF0000);
+    EXPECT_FALSE(w.Undo_Color->isEnabled());
+    // A column header dragged over columns 2 and 3 paints every position of them, empty ones too.
+    Drag(w, 2, 0, 3, 0);
+    for (int tube : {1, 2, 13, 14, 85, 86}) EXPECT_EQ(Ana_ColorPump[static_cast<std::size_t>(tube)], 0xFF0000) << tube;
+    EXPECT_NE(Ana_ColorPump[3], 0xFF0000);
+    // Replicates: X1 and its copy share a group; a colour given to the copy goes to both.
+    w.Hand_Button->click();
+    ASSERT_TRUE(w.Color_CopyPump->isEnabled());
+    EXPECT_EQ(w.Replicate_Group[3], w.Replicate_Group[4]);
+    EXPECT_NE(w.Replicate_Group[3], w.Replicate_Group[2]);
+    Ana_ColorPump[4] = 0x0000AA;
+    w.Color_CopyPump->click();
+    EXPECT_EQ(Ana_ColorPump[4], Ana_ColorPump[3]);
+    answer = 0x00FFFF;
+    Press(w, 5, 1, Qt::RightButton);
+    EXPECT_EQ(Ana_ColorPump[3], 0x00FFFF);
+    EXPECT_EQ(Ana_ColorPump[4], 0x00FFFF);
+    EXPECT_EQ(frame.Chart.Series[FluorChart::SeriesBase + 3].Color, 0x00FFFFu);
+    // The standard colouring: rows A and B of a 96-well plate get the same twelve colours.
+    w.Random_Button->click();
+    EXPECT_FALSE(w.Color_CopyPump->isChecked());
+    const auto standard = StandardTubeColors();
+    for (int t = 0; t < 12; ++t) {
+        EXPECT_EQ(Ana_ColorPump[static_cast<std::size_t>(t)], standard[static_cast<std::size_t>(t)]);
+        EXPECT_EQ(Ana_ColorPump[static_cast<std::size_t>(t)], Ana_ColorPump[static_cast<std::size_t>(t + 12)]) << t;
+    }
+    EXPECT_NE(Ana_ColorPump[0], Ana_ColorPump[24]);
+    EXPECT_EQ(frame.Chart.Series[FluorChart::SeriesBase + 4].Color, static_cast<ColorRef>(standard[4]));
+}
+
+TEST_F(TubeLayoutWindow, ShowsTheLoadedRunsPlateAndClosesWhenAnotherRunIsLoaded) {
+    TAnalysisPCR& frame = Open(test::QuantitativeRun(), 0);
+    TStatePump_Form& w = Opened(frame);
+    EXPECT_EQ(w.Grid_Plate->ColCount(), 13);
+    // A 384-well run: the window closes with the old run and opens on 24 x 16 wells.
+    test::AnalysableRun spec;
+    spec.DeviceType = 1;
+    spec.UsedTubes = 300;
+    file_ = (dir_.Path() / "large.384").string();
+    WriteFileBytes(file_, test::AnalysableResultFileBytes(spec));
+    frame.Open_Result->click();
+    ASSERT_TRUE(frame.LastLoadOk());
+    EXPECT_FALSE(w.isVisible());
+    Opened(frame);
+    EXPECT_EQ(w.Grid_Plate->ColCount(), 25);
+    EXPECT_EQ(w.Grid_Plate->RowCount(), 17);
+    // Row P's letter in red, a point smaller; the last used tube and the first empty one.
+    const auto header = w.Grid_PlateDrawCell(0, 16, CellRect{0, 0, 20, 20});
+    ASSERT_FALSE(header.empty());
+    EXPECT_EQ(header.back().Text, "P");
+    EXPECT_EQ(header.back().Color, 0x0000FFu);
+    EXPECT_EQ(header.back().FontDelta, -1);
+    EXPECT_EQ(Mark(w, 299).first, CellPaintStep::Kind::Ellipse);
+    EXPECT_EQ(Mark(w, 300).first, CellPaintStep::Kind::Fill);
+    // The type marks: "O" on the samples' squares.
+    w.TypePump_Button->click();
+    const auto marked = w.Grid_PlateDrawCell(24, 12, CellRect{0, 0, 30, 30});
+    EXPECT_EQ(marked.back().Text, "O");
+    w.Numeration_Button->click();
+    EXPECT_FALSE(w.TypePump_Button->isChecked());
+    // The detailed layout adds the whole-plate buttons below.
+    const int briefHeight = w.height();
+    w.Detail_Button->click();
+    EXPECT_TRUE(w.Panel1->isVisible());
+    EXPECT_TRUE(WaitUntil([&] { return w.height() > briefHeight; }));
+    Picture(w, "tube-layout-384");
+    // Column 24's header hides its used tubes and leaves its empty positions hidden.
+    Press(w, 24, 0);
+    for (int r = 0; r < 16; ++r) EXPECT_EQ(frame.Data.Tube_Selected[static_cast<std::size_t>(r * 24 + 23)], 0) << r;
+    EXPECT_FALSE(SeriesActive(frame, 23));
+    EXPECT_TRUE(SeriesActive(frame, 22));
 }
 
 struct Degenerate {

@@ -5,6 +5,7 @@
 #include "workspace/ui/result_plate_form.h"
 #include "workspace/ui/select_form.h"
 #include "workspace/ui/standart_curve_form.h"
+#include "workspace/ui/state_pump_form.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -42,6 +43,7 @@ TAnalysisPCR::TAnalysisPCR(QWidget* parent) : QWidget(parent) {
     GMI_Form = new TGMI_Form(*this, this);
     Derivation_Form = new TDerivation_Form(*this, this);
     Select_Form = new TSelect_Form(*this, this);
+    StatePump_Form = new TStatePump_Form(*this, this);
     // The switches before the preferences are read: baseline, no fit, normalisation, filter.
     Selection.BaseLineOn = true;
     Selection.FitOn = false;

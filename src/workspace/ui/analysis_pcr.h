@@ -4,8 +4,8 @@
 // progress window), the saves, its views (the fluorescence chart Fluor_Chart with its strips,
 // mouse handling and overlays, the results grid Grid_Result and the secondary grids of the
 // melting and additional-standards pages), the choice of analysis type and test, the processing
-// and method controls, the view-mode menu and the sliding tool panels. The plate map and the
-// satellite windows are not built yet.
+// and method controls, the view-mode menu and the sliding tool panels, the plate map and the
+// satellite windows around the chart.
 #pragma once
 
 #include <QCheckBox>
@@ -87,6 +87,7 @@ class TForm_ResultPlate;
 class TGMI_Form;
 class TDerivation_Form;
 class TSelect_Form;
+class TStatePump_Form;
 
 
 class TAnalysisPCR : public QWidget {
@@ -518,6 +519,17 @@ public:
     TGMI_Form* GMI_Form = nullptr;
     TDerivation_Form* Derivation_Form = nullptr;
     void View_GMIClick();
+    // The tube layout and colour window (StatePump_ToolButton), on the loaded run's tables.
+    TStatePump_Form* StatePump_Form = nullptr;
+    void StatePump_ToolButtonClick();
+    // While the tube layout window shows: binds it again (the chosen test, the selection or the
+    // genotype marks changed) or lays it out and repaints it (colours or shown tubes changed).
+    void RefreshTubeLayout(bool rebind);
+    // The chart shows its series' states and colours again (the copy runs once the event loop
+    // is free).
+    void RepaintChart();
+    // The replicate statistics of the shown tubes.
+    void CalculateInfoCopy();
     // The test and sample selection window (Select_ToolButton).
     TSelect_Form* Select_Form = nullptr;
     void Select_ToolButtonClick();

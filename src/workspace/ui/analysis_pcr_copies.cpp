@@ -235,6 +235,7 @@ void TAnalysisPCR::Import_colorClick() {
     const std::vector<std::int32_t> colors = ImportColors(*text, Data.TubeCount);
     for (std::size_t t = 0; t < colors.size() && t < Ana_ColorPump.size(); ++t) Ana_ColorPump[t] = colors[t];
     DrawFluorCurves();
+    RefreshTubeLayout(false);
 }
 
 std::optional<std::string> TAnalysisPCR::CalibrationFolder(const std::string& title) {

@@ -571,8 +571,6 @@ void TAnalysisPCR::BuildToolPanels() {
     ResultPlate_ToolButton = PanelTool(info, "ResultPlate_ToolButton", "Результаты на планшете");
     AnalysisPCR_ToolButton = PanelTool(info, "AnalysisPCR_ToolButton", "Анализ PCR кривой");
     Select_ToolButton = PanelTool(info, "Select_ToolButton", "Выбор тестов и образцов");
-    for (QToolButton* b : {StatePump_ToolButton})
-        MarkUnavailable(b);
 
     static constexpr std::array<const char*, 6> channelTools{"Fam_ToolButton", "Hex_ToolButton", "Rox_ToolButton",
                                                              "Cy5_ToolButton", "Cy55_ToolButton", "All_ToolButton"};
@@ -822,6 +820,7 @@ void TAnalysisPCR::ConnectControls() {
     connect(AnalysisPCR_ToolButton, &QToolButton::clicked, this, [this] { AnalysisPCR_ToolButtonClick(); });
     connect(Info_ToolButton, &QToolButton::clicked, this, [this] { Info_ButtonClick(); });
     connect(StCurve_ToolButton, &QToolButton::clicked, this, [this] { StandartCurve_ButtonClick(); });
+    connect(StatePump_ToolButton, &QToolButton::clicked, this, [this] { StatePump_ToolButtonClick(); });
     connect(Select_ToolButton, &QToolButton::clicked, this, [this] { Select_ToolButtonClick(); });
     connect(Fit_ToolButton, &QToolButton::clicked, this, [this] { Derivation_ButtonClick(); });
     connect(ResultPlate_ToolButton, &QToolButton::clicked, this, [this] { ResultPlate_ToolButtonClick(); });

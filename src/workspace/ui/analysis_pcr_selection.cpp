@@ -288,6 +288,7 @@ void TAnalysisPCR::ApplySelectedTest() {
     lumora::ApplySelectedTest(Selection.TestTypes, Test_Table, Count_Test, Data);
     OnlySelectPumpClick();
     UpdateReportTubeStatus();
+    RefreshTubeLayout(true);
 }
 
 }  // namespace lumora

@@ -111,6 +111,7 @@ void TAnalysisPCR::MC_color_ToolButtonClick() {
     if (ReportLib && ReportLib->Library && ReportLib->Library->Has(ReportEntry::GetGroupChannelsColor))
         in.GroupChannelsColor = [this] { return ReportLib->Library->GetGroupChannelsColor(); };
     if (ApplyMeltingColours(Data, Ana_ColorPump, in)) DrawFluorCurves();
+    RefreshTubeLayout(true);
 }
 
 void TAnalysisPCR::StatusAB_ToolButtonClick(QToolButton* button) {
@@ -119,6 +120,7 @@ void TAnalysisPCR::StatusAB_ToolButtonClick(QToolButton* button) {
                             Fluor_Type->currentIndex()))
         chartView_->Schedule();
     OnlySelectPumpClick();
+    RefreshTubeLayout(true);
 }
 
 void TAnalysisPCR::AnalysisPCR_ToolButtonClick() {

@@ -1,6 +1,7 @@
 // The frame's two main views: the fluorescence chart with its channel selector, data switch and
 // automatic scale, and the results grid with its texts, rows, selection and validity blink.
 #include "workspace/ui/analysis_pcr.h"
+#include "workspace/ui/state_pump_form.h"
 
 #include "interpretation/hla_pages.h"
 #include "interpretation/name_lookup.h"
@@ -231,6 +232,7 @@ void TAnalysisPCR::Fluor_TypeSelect() {
 void TAnalysisPCR::ShowLoadedRun() {
     // Nothing of the run shown before stays in a window.
     CloseAnalysisWindows();
+    if (StatePump_Form->isVisible()) StatePump_Form->close();
     if (Select_Form->Showing()) Select_Form->RebuildLists();
     // The own reference tube is one of the loaded run's wells.
     {

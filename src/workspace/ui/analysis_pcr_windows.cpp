@@ -11,12 +11,14 @@
 #include "analysis/ui/analysis_result_form.h"
 #include "workspace/processing_controls.h"
 #include "workspace/ui/derivation_form.h"
+#include "workspace/ui/fluor_chart_view.h"
 #include "workspace/ui/gmi_form.h"
 #include "workspace/ui/result_grid_view.h"
 #include "workspace/secondary_grid_paint.h"
 #include "workspace/ui/result_plate_form.h"
 #include "workspace/ui/select_form.h"
 #include "workspace/ui/standart_curve_form.h"
+#include "workspace/ui/state_pump_form.h"
 #include "workspace/ui/well_grid_view.h"
 
 namespace lumora {
@@ -87,7 +89,7 @@ void TAnalysisPCR::CloseAnalysisWindows() {
 
 void TAnalysisPCR::CloseSatelliteWindows() {
     CloseAnalysisWindows();
-    for (QWidget* w : std::initializer_list<QWidget*>{Form_ResultPlate, Derivation_Form, Select_Form})
+    for (QWidget* w : std::initializer_list<QWidget*>{Form_ResultPlate, Derivation_Form, Select_Form, StatePump_Form})
         if (w && w->isVisible()) w->close();
 }
 
@@ -156,6 +158,30 @@ void TAnalysisPCR::RepaintPlates() {
         Plate_Result->update();
     }
     if (Form_ResultPlate && Form_ResultPlate->Showing()) Form_ResultPlate->RepaintPlate();
+    RefreshTubeLayout(false);
+}
+
+void TAnalysisPCR::StatePump_ToolButtonClick() {
+    if (StatePump_Form->Showing()) StatePump_Form->FormShow();
+    else StatePump_Form->ShowOver(this);
+    StatePump_Form->activateWindow();
+    StatePump_Form->Grid_Plate->setFocus();
+}
+
+void TAnalysisPCR::RefreshTubeLayout(bool rebind) {
+    if (!StatePump_Form || !StatePump_Form->Showing()) return;
+    if (rebind) StatePump_Form->FormShow();
+    else StatePump_Form->ArrangePlateGrid();
+}
+
+void TAnalysisPCR::RepaintChart() {
+    ++Chart.Revision;
+    chartView_->Schedule();
+}
+
+void TAnalysisPCR::CalculateInfoCopy() {
+    if (!analysed_ || ui::AnalysisFormOpen.load()) return;
+    lumora::CalculateInfoCopy(Data, Selection.CurrentAnalysis, CurrentRequest().View, Plate());
 }
 
 }  // namespace lumora

@@ -131,6 +131,7 @@ void TSelect_Form::ApplySelection() {
     Frame.OnlySelectPumpClick();
     Frame.DrawFluorCurves();
     Frame.RepaintPlates();
+    Frame.RefreshTubeLayout(true);
 }
 
 }  // namespace lumora

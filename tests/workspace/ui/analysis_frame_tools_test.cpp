@@ -61,11 +61,9 @@ TEST_F(AnalysisFrameTest, AToolPanelSlidesOpenBesideTheToolBarAndClosesUnlessPin
     EXPECT_FALSE(f.Panel_Instr_[8]->isVisible());
     f.Button_Instr_0MouseEnter(8);
     EXPECT_TRUE(f.Panel_Instr_[8]->isVisible());
-    // Commands of parts still to come are there, disabled and marked.
-    for (QToolButton* b : {f.StatePump_ToolButton}) {
-        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
-        EXPECT_TRUE(b->property("lumora_unavailable").toBool());
-    }
+    // The tube layout command is there and not marked as still to come.
+    EXPECT_TRUE(f.StatePump_ToolButton->isEnabled());
+    EXPECT_FALSE(f.StatePump_ToolButton->property("lumora_unavailable").toBool());
 }
 
 TEST_F(AnalysisFrameTest, TheKindListOnItsPanelAndTheChannelToolsApplyTheirChoice) {
