@@ -140,7 +140,7 @@ void TAnalysisPCR::Additional_ButtonClick() {
         Message(QMessageBox::Warning, Text("Attention_str"), Text("AddStandartsAbsent_str"));
     }
     FillResultTable(LastSingleChannel);
-    CalculateInfoCopy(Data, Selection.CurrentAnalysis, lastRequest_.View, Plate());
+    lumora::CalculateInfoCopy(Data, Selection.CurrentAnalysis, lastRequest_.View, Plate());
     SelectProcessingStage(Data, run, &AddRunBuffers(), lastRequest_.AddRunLoaded, lastRequest_.Settings);
     DrawFluorCurves();
     Page_Result->setCurrentIndex(0);
