@@ -40,6 +40,23 @@ double SigmoidScaled(double beta, double d) {
     return 1.0 / (1.0 + std::exp(-x));
 }
 
+// out[i] = SigmoidScaled(beta, d - k) with k = m - 1 - i, for k = 1 .. m - 1 (beta >= 1, d >= 0;
+// out[m - 1] is left alone). exp(-beta (d - k)) is formed as exp(-beta d) exp(beta)^k, the
+// running product growing with k; where it or a factor is not finite the point takes its own
+// exponential.
+void FillSigmoidScaled(double beta, double d, int m, double* out) {
+    if (std::isinf(beta) || std::isinf(d)) {
+        for (int k = 1; k < m; ++k) out[m - 1 - k] = SigmoidScaled(beta, d - k);
+        return;
+    }
+    const double step = std::exp(beta);
+    double term = std::exp(-(beta * d));
+    for (int k = 1; k < m; ++k) {
+        term *= step;
+        out[m - 1 - k] = std::isfinite(term) ? 1.0 / (1.0 + term) : SigmoidScaled(beta, d - k);
+    }
+}
+
 double Logit(double p) {
     if (p <= 0.0) return -kInf;
     if (p >= 1.0) return kInf;
@@ -64,6 +81,27 @@ public:
         if (std::isinf(beta)) return 0.0;
         if (std::isinf(lastTerm_)) return std::exp(LogSigmoid(t_ - k * beta) - LogSigmoid(t_));
         return (1.0 + lastTerm_) / (1.0 + std::exp(k * beta - t_));
+    }
+
+    // out[i] = the ratio at beta of the point m - 1 - i places before the last, for every point
+    // of a window of m (beta >= 0). exp(k beta - t) is formed as exp(-t) exp(beta)^k, two
+    // exponentials per window instead of one per point: the running product grows with k, so it
+    // leaves the finite range only where the value itself does, and there the point falls back
+    // to its own exponential. The product's rounding, some k + 2 units of the last place (about
+    // 2e-15 relative for the windows here), stays far below the ratios' widening.
+    void Fill(double beta, int m, double* out) const {
+        if (m <= 0) return;
+        out[m - 1] = 1.0;
+        if (t_ == kInf || std::isinf(beta) || std::isinf(lastTerm_)) {
+            for (int i = 0; i < m - 1; ++i) out[i] = (*this)(beta, m - 1 - i);
+            return;
+        }
+        const double step = std::exp(beta);
+        double term = lastTerm_;
+        for (int k = 1; k < m; ++k) {
+            term *= step;
+            out[m - 1 - k] = std::isfinite(term) ? (1.0 + lastTerm_) / (1.0 + term) : (*this)(beta, k);
+        }
     }
 
 private:
@@ -99,14 +137,19 @@ void BoxRatios(const Box& box, const Points& p, double* lo, double* hi) {
         // sigma(beta c) (c >= 0) grows with both.
         const double lastLeast = SigmoidScaled(b1, c1);
         const double lastGreatest = SigmoidScaled(b2, c2);
+        std::array<double, kMaxPoints> s11{}, s21{}, s12{}, s22{};
+        FillSigmoidScaled(b1, c1, p.m, s11.data());
+        FillSigmoidScaled(b2, c1, p.m, s21.data());
+        FillSigmoidScaled(b1, c2, p.m, s12.data());
+        FillSigmoidScaled(b2, c2, p.m, s22.data());
         for (int i = 0; i < p.m; ++i) {
-            const double k = p.m - 1 - i;
-            if (k == 0.0) {
+            if (i == p.m - 1) {
                 lo[i] = hi[i] = 1.0;
                 continue;
             }
-            const double least = std::min(SigmoidScaled(b1, c1 - k), SigmoidScaled(b2, c1 - k));
-            const double greatest = std::max(SigmoidScaled(b1, c2 - k), SigmoidScaled(b2, c2 - k));
+            const auto j = static_cast<std::size_t>(i);
+            const double least = std::min(s11[j], s21[j]);
+            const double greatest = std::max(s12[j], s22[j]);
             lo[i] = least / lastGreatest * (1.0 - kRatioWidening);
             hi[i] = std::min(1.0, greatest / lastLeast * (1.0 + kRatioWidening));
         }
@@ -125,15 +168,14 @@ void BoxRatios(const Box& box, const Points& p, double* lo, double* hi) {
         t2 = box.x2;
     }
     const RatioAt least(t1), greatest(t2);
-    for (int i = 0; i < p.m; ++i) {
-        const double k = p.m - 1 - i;
-        if (k == 0.0) {
-            lo[i] = hi[i] = 1.0;
-            continue;
-        }
-        lo[i] = (std::isinf(b2) || t1 == -kInf ? 0.0 : least(b2, k)) * (1.0 - kRatioWidening);
-        hi[i] = std::min(1.0, greatest(b1, k) * (1.0 + kRatioWidening));
+    const bool noLeast = std::isinf(b2) || t1 == -kInf;
+    if (!noLeast) least.Fill(b2, p.m, lo);
+    greatest.Fill(b1, p.m, hi);
+    for (int i = 0; i < p.m - 1; ++i) {
+        lo[i] = (noLeast ? 0.0 : lo[i]) * (1.0 - kRatioWidening);
+        hi[i] = std::min(1.0, hi[i] * (1.0 + kRatioWidening));
     }
+    if (p.m > 0) lo[p.m - 1] = hi[p.m - 1] = 1.0;
 }
 
 // The ratios of the curve at the centre of a box (a curve of the region).
@@ -149,20 +191,16 @@ void CentreRatios(const Box& box, const Points& p, double* u) {
         beta = SlopeOf(0.5 * (box.y1 + box.y2));
         t = beta * Logit(0.5 * (box.x1 + box.x2));
     }
-    const RatioAt ratio(t);
-    for (int i = 0; i < p.m; ++i) u[i] = ratio(beta, p.m - 1 - i);
+    RatioAt(t).Fill(beta, p.m, u);
 }
 
-// Sum over the points of the squared distance of y to [a lo, a hi] (a >= 0).
+// Sum over the points of the squared distance of y to [a lo, a hi] (a >= 0, lo <= hi). A point
+// lies below or above its band or in it, never both below and above, so of its two distances
+// at most one is positive and the sum of both is the one that counts.
 double BandDistance(const Points& p, const double* lo, const double* hi, double a) {
     double sum = 0.0;
     for (int i = 0; i < p.m; ++i) {
-        double d = 0.0;
-        if (a * lo[i] > p.y[i]) {
-            d = a * lo[i] - p.y[i];
-        } else if (a * hi[i] < p.y[i]) {
-            d = p.y[i] - a * hi[i];
-        }
+        const double d = std::max(0.0, a * lo[i] - p.y[i]) + std::max(0.0, p.y[i] - a * hi[i]);
         sum += d * d;
     }
     return sum;
@@ -172,11 +210,7 @@ double BandDistance(const Points& p, const double* lo, const double* hi, double 
 double BandSlope(const Points& p, const double* lo, const double* hi, double a) {
     double slope = 0.0;
     for (int i = 0; i < p.m; ++i) {
-        if (a * lo[i] > p.y[i]) {
-            slope += lo[i] * (a * lo[i] - p.y[i]);
-        } else if (a * hi[i] < p.y[i]) {
-            slope -= hi[i] * (p.y[i] - a * hi[i]);
-        }
+        slope += lo[i] * std::max(0.0, a * lo[i] - p.y[i]) - hi[i] * std::max(0.0, p.y[i] - a * hi[i]);
     }
     return slope;
 }
@@ -258,7 +292,7 @@ double BoundaryResidual(const Points& p) {
     const RatioAt ratio(-kSdmFactor);
     const auto at = [&](double logBeta) {
         const double beta = std::exp(logBeta);
-        for (int i = 0; i < p.m; ++i) u[static_cast<std::size_t>(i)] = ratio(beta, p.m - 1 - i);
+        ratio.Fill(beta, p.m, u.data());
         return ShapeResidual(p, u.data());
     };
     constexpr double kGolden = 0.6180339887498949;

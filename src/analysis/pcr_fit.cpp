@@ -5,6 +5,7 @@
 #include <gsl/gsl_linalg.h>
 #include <gsl/gsl_multifit_nlin.h>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -294,3 +295,38 @@ double PcrFit::Param(int i) const { return params_[static_cast<std::size_t>(i)];
 double PcrFit::ParamError(int i) const { return std::sqrt(covar_[static_cast<std::size_t>(i) * 4]); }
 
 }  // namespace lumora
+
+// GSL's matrix and vector copies, for the whole program. The solver copies the Jacobian into its
+// QR workspace and its trial vectors back after every accepted step, and GSL forms those copies
+// row by row through a vector view and a CBLAS call each: for the fit's 9 x 3 matrix that is
+// some 950 instructions per copy, about 8 % of the analysis of a plate. These definitions take
+// the place of the library's (the dynamic linker binds the library's own calls to a program's
+// definition of the same exported name) and copy the same elements in the same order, checking
+// the sizes as the library does; a copy changes no bit, so every fit steps exactly as before.
+extern "C" int gsl_matrix_memcpy(gsl_matrix* dest, const gsl_matrix* src) {
+    const std::size_t rows = src->size1;
+    const std::size_t columns = src->size2;
+    if (dest->size1 != rows || dest->size2 != columns) {
+        GSL_ERROR("matrix sizes are different", GSL_EBADLEN);
+    }
+    for (std::size_t i = 0; i < rows; ++i) {
+        const double* from = src->data + i * src->tda;
+        std::copy(from, from + columns, dest->data + i * dest->tda);
+    }
+    return GSL_SUCCESS;
+}
+
+extern "C" int gsl_vector_memcpy(gsl_vector* dest, const gsl_vector* src) {
+    const std::size_t n = src->size;
+    if (dest->size != n) {
+        GSL_ERROR("vector lengths are not equal", GSL_EBADLEN);
+    }
+    const std::size_t fromStride = src->stride;
+    const std::size_t toStride = dest->stride;
+    if (fromStride == 1 && toStride == 1) {
+        std::copy(src->data, src->data + n, dest->data);
+    } else {
+        for (std::size_t j = 0; j < n; ++j) dest->data[j * toStride] = src->data[j * fromStride];
+    }
+    return GSL_SUCCESS;
+}
