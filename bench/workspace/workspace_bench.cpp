@@ -1,10 +1,12 @@
 // The analysis frame on a loaded and analysed run of 384 wells in five channels (45 cycles),
 // drawn offscreen: a whole redraw of its 1,920 curves, one step of a threshold drag with the
 // cycles of the 384 tubes and the results table, and the recomputation after a processing
-// switch with its redraw.
+// switch with its redraw. On a quantitative run of the same size: the standard-curve window and
+// the results plate window opened by their commands until they have painted.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMouseEvent>
 
 #include <cstdio>
@@ -19,20 +21,23 @@
 #include "shell/main_state.h"
 #include "shell/preferences.h"
 #include "workspace/ui/analysis_pcr.h"
+#include "workspace/ui/result_plate_form.h"
+#include "workspace/ui/standart_curve_form.h"
+#include "workspace/ui/well_grid_view.h"
 
 namespace lumora::bench {
 namespace {
 
 std::filesystem::path Root;
 std::unique_ptr<TAnalysisPCR> Frame;
+std::unique_ptr<TAnalysisPCR> QuantFrame;
 
-// The frame with the run loaded and analysed, shared by the benchmarks.
-TAnalysisPCR& LoadedFrame() {
-    if (Frame) return *Frame;
+// A frame with a run of 384 wells x 5 channels x 45 cycles loaded and analysed.
+std::unique_ptr<TAnalysisPCR> LoadFrame(const char* name, int testKind, int standards) {
     AutoStart_Analysis = true;
     MainForm().TempFileBase = (Root / "tmpbase").string();
-    Frame = std::make_unique<TAnalysisPCR>();
-    TAnalysisPCR& f = *Frame;
+    auto frame = std::make_unique<TAnalysisPCR>();
+    TAnalysisPCR& f = *frame;
     f.Hooks.SetDeviceType = [](int kind) {
         MainForm().DeviceType = kind;
         SetPlateGeometry(MainForm(), kind);
@@ -50,7 +55,9 @@ TAnalysisPCR& LoadedFrame() {
     spec.PositiveTubes = 288;
     spec.TypeFluor = 0x11111;
     spec.Cycles = 45;
-    const std::string file = (Root / "run.384").string();
+    spec.TestKind = testKind;
+    spec.Standards = standards;
+    const std::string file = (Root / name).string();
     platform::WriteFileAtomically(file, test::AnalysableResultFileBytes(spec));
     f.ChooseOpenFile = [file](const ui::FileDialogComponent&) { return QString::fromStdString(file); };
     f.Open_ResultClick("Open_Result");
@@ -59,7 +66,67 @@ TAnalysisPCR& LoadedFrame() {
         std::exit(1);
     }
     f.FlushChart();
-    return f;
+    return frame;
+}
+
+// The frame with the qualitative run, shared by the chart benchmarks.
+TAnalysisPCR& LoadedFrame() {
+    if (!Frame) Frame = LoadFrame("run.384", 0, 0);
+    return *Frame;
+}
+
+// The frame with a quantitative run of twelve standards, for the windows.
+TAnalysisPCR& QuantitativeFrame() {
+    if (!QuantFrame) QuantFrame = LoadFrame("quant.384", 1, 12);
+    return *QuantFrame;
+}
+
+// Counts the paints a widget receives.
+class PaintCounter : public QObject {
+public:
+    int Paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++Paints;
+        return false;
+    }
+};
+
+// One opening of a window by its command, until the widget that shows its content has painted;
+// the window is closed again outside the timing.
+template <typename Open, typename Shown>
+void OpenWindow(benchmark::State& state, QWidget* window, QWidget* content, Open open, Shown shown) {
+    PaintCounter counter;
+    content->installEventFilter(&counter);
+    for (auto _ : state) {
+        const int before = counter.Paints;
+        open();
+        QElapsedTimer waited;
+        waited.start();
+        while (counter.Paints == before && waited.elapsed() < 5000) QApplication::processEvents();
+        state.PauseTiming();
+        if (counter.Paints == before || !shown()) {
+            state.SkipWithError("the window did not show its content");
+            break;
+        }
+        window->close();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    content->removeEventFilter(&counter);
+}
+
+void OpenStandardCurveWindow(benchmark::State& state) {
+    TAnalysisPCR& f = QuantitativeFrame();
+    QWidget* window = f.StandartCurve_Form;
+    OpenWindow(state, window, f.StandartCurve_Form->SCurve, [&] { f.StCurve_ToolButton->click(); },
+               [&] { return window->isVisible() && f.StandartCurve_Form->Series2->data()->size() == 12; });
+}
+
+void OpenResultPlateWindow(benchmark::State& state) {
+    TAnalysisPCR& f = QuantitativeFrame();
+    QWidget* window = f.Form_ResultPlate;
+    OpenWindow(state, window, f.Form_ResultPlate->Plate_Result, [&] { f.ResultPlate_ToolButton->click(); },
+               [&] { return window->isVisible() && f.Form_ResultPlate->Plate_Result->ColCount() == 25; });
 }
 
 void RedrawAllChannels(benchmark::State& state) {
@@ -126,11 +193,14 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("RedrawAllChannels384", RedrawAllChannels)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("ThresholdDragStep384", ThresholdDragStep)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("ReanalyseAfterSwitch384", ReanalyseAfterSwitch)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("OpenStandardCurveWindow384", OpenStandardCurveWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("OpenResultPlateWindow384", OpenResultPlateWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     Frame.reset();
+    QuantFrame.reset();
     std::error_code ec;
     std::filesystem::remove_all(Root, ec);
     return 0;

@@ -10,6 +10,7 @@
 #include "app/ui_helpers.h"
 #include "protocol/run_arrays.h"
 #include "resultfile/analysable_run.h"
+#include "run/ui/on_line.h"
 #include "shell/number_format.h"
 #include "workspace/analysis_view.h"
 #include "workspace/ui/derivation_form.h"
@@ -489,6 +490,50 @@ TEST_F(TubeLayoutWindow, ShowsTheLoadedRunsPlateAndClosesWhenAnotherRunIsLoaded)
     for (int r = 0; r < 16; ++r) EXPECT_EQ(frame.Data.Tube_Selected[static_cast<std::size_t>(r * 24 + 23)], 0) << r;
     EXPECT_FALSE(SeriesActive(frame, 23));
     EXPECT_TRUE(SeriesActive(frame, 22));
+}
+
+TEST_F(TubeLayoutWindow, OnTheOnLinePageWorksOnTheNextRunAndItsCurves) {
+    TAnalysisPCR& frame = Open(test::QuantitativeRun(), 0);
+    const std::int32_t analysisColour = Ana_ColorPump[0];
+    Run_PumpEnable.fill(0);
+    Run_TypePump.fill(0);
+    for (int t = 0; t < 3; ++t) {
+        Run_PumpEnable[static_cast<std::size_t>(t)] = 1;
+        Run_TypePump[static_cast<std::size_t>(t)] = 2;
+        Run_ColorPump[static_cast<std::size_t>(t)] = 0x00FF00;
+    }
+    TOn_Line& online = *form_->On_Line1;
+    online.ResetForRun(10);
+    // The on-line page as a run start shows it.
+    MainForm().WorkStep = 2;
+    form_->PageControl1->setTabVisible(2, true);
+    form_->PageControl1->setCurrentIndex(2);
+    form_->PageControl1Change();
+    ASSERT_EQ(form_->PageControl1->currentIndex(), 2);
+    form_->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
+    online.State_Pump->click();
+    TStatePump_Form& w = *frame.StatePump_Form;
+    ASSERT_TRUE(WaitUntil([&] { return w.isVisible() && w.Grid_Plate->width() > 100; }));
+    EXPECT_TRUE(w.BoundToNextRun());
+    const auto series = [&](int tube) { return online.FluorChart.Series[static_cast<std::size_t>(tube)]; };
+    ASSERT_TRUE(series(1).Active);
+    // A2 hidden, the empty A5 shown: the next run's flags and the on-line curves follow.
+    Press(w, 2, 1);
+    Press(w, 5, 1);
+    EXPECT_EQ(Run_PumpEnable[1], 0);
+    EXPECT_EQ(Run_PumpEnable[4], 1);
+    EXPECT_FALSE(series(1).Active);
+    EXPECT_TRUE(series(4).Active);
+    EXPECT_TRUE(frame.Data.Tube_Selected[1] != 0);
+    // With no measurements yet the scale is the plain one of an empty chart.
+    EXPECT_EQ(online.FluorChart.Left, (OnLineAxis{-30, 330}));
+    // A painted tube: the next run's colour and its curve, the analysis' colour untouched.
+    w.Brush_Button->click();
+    w.Color_GridMouseDown(8, Qt::LeftButton);
+    Press(w, 1, 1);
+    EXPECT_EQ(Run_ColorPump[0], 0x0000FF);
+    EXPECT_EQ(series(0).Color, 0x0000FFu);
+    EXPECT_EQ(Ana_ColorPump[0], analysisColour);
 }
 
 struct Degenerate {

@@ -37,7 +37,12 @@ std::string AnalysableResultFileBytes(const AnalysableRun& spec) {
         tubes.Test[i] = t % std::max(spec.TestCount, 1);
         tubes.Code[i] = 0;
         tubes.Name[i] = "S" + std::to_string(t + 1);
-        for (int c = 0; c < kResultChannels; ++c) tubes.Concentration[static_cast<std::size_t>(c * kResultMaxTubes) + i] = 0.0f;
+        const bool standard = t < spec.Standards;
+        if (standard) tubes.Used[i] = 1;
+        // The rising tubes start at cycle 22 + t mod 12 (below).
+        const float concentration = standard ? static_cast<float>(std::pow(10.0, (34.0 - (22 + t % 12)) / 3.32)) : 0.0f;
+        for (int c = 0; c < kResultChannels; ++c)
+            tubes.Concentration[static_cast<std::size_t>(c * kResultMaxTubes) + i] = concentration;
     }
     // Raw words: dark value 40 of the header, baseline 200, a sigmoid of 1500 on the rising tubes
     // in every channel, a small fixed ripple.

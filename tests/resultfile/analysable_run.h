@@ -24,6 +24,9 @@ struct AnalysableRun {
     std::vector<int> TestKinds;
     int TypeFluor = 0x1;   // channel roles of the tests and tubes: Fam target
     int Cycles = 40;
+    // The first tubes are standards of every channel, their concentrations a tenfold step for
+    // every 3.32 cycles of their rise (a standard curve of 100 % efficiency).
+    int Standards = 0;
     bool ReportData = true;  // the outside report library's data and hash of the sample run
 };
 

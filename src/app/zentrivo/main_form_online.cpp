@@ -28,7 +28,10 @@
 #include "shell/main_state.h"
 #include "shell/preferences.h"
 #include "shell/text_lines.h"
+#include "run/ui/multi_chart_panel.h"
 #include "workspace/ui/analysis_pcr.h"
+#include "workspace/ui/state_pump_form.h"
+#include "workspace/ui/well_grid_view.h"
 
 namespace lumora {
 
@@ -89,6 +92,37 @@ void TMainForm::BuildOnLine() {
     h.StopDeviceNotAnswering = [this] { Timer_ShowMessage->stop(); };
     h.ShowHistogram = [this] {
         if (!Histogramma_Form->isVisible()) Histogramma_Form->show();
+    };
+    // The tube layout window on the next run's tables and the on-line chart.
+    TStatePump_Form& layout = *AnalysisPCR1->StatePump_Form;
+    layout.ActivePage = [this] { return PageControl1->currentIndex(); };
+    layout.NextRun.ShowSeries = [this](int tube, bool shown) {
+        if (tube < 0 || tube >= kOnLineSeries) return;
+        On_Line1->FluorChart.Series[static_cast<std::size_t>(tube)].Active = shown;
+        if (On_Line1->Panel_MultiChart->isVisible()) On_Line1->Panel_MultiChart->SetShown(tube, shown);
+    };
+    layout.NextRun.ColorSeries = [this](int tube, ColorRef color) {
+        if (tube >= 0 && tube < kOnLineSeries) On_Line1->FluorChart.Series[static_cast<std::size_t>(tube)].Color = color;
+    };
+    layout.NextRun.Rescale = [this] {
+        const OnLineAxis left = FluorValueAxis(ActiveValueSpan(On_Line1->FluorChart, MainForm().TubeCount));
+        const OnLineAxis bottom = On_Line1->FluorChart.Bottom;
+        On_Line1->SetFluorAxes(left.Max, left.Min, bottom.Max, bottom.Min);
+    };
+    layout.NextRun.Repaint = [this] {
+        ++On_Line1->FluorChart.Revision;
+        emit On_Line1->ChartsChanged();
+    };
+    layout.NextRun.RefreshHistogram = [this] {
+        if (Histogramma_Form->isVisible()) Histogramma_Form->FillHistogram(Histogramma_Form->Number_Measure->value() - 1);
+    };
+    layout.NextRun.Redraw = [this] { On_Line1->Box_FluorSelect(); };
+    h.ShowStatePump = [this] {
+        TStatePump_Form& w = *AnalysisPCR1->StatePump_Form;
+        if (w.Showing()) w.FormShow();
+        else w.ShowOver(this);
+        w.activateWindow();
+        w.Grid_Plate->setFocus();
     };
     h.ShowVideo = [this] {
         if (!VideoOnline_Form->isVisible()) VideoOnline_Form->show();

@@ -305,10 +305,24 @@ void TStatePump_Form::resizeEvent(QResizeEvent* event) {
 void TStatePump_Form::closeEvent(QCloseEvent* event) {
     // Closed by the user or by a page change, the window is in show/hide mode again.
     Hand_Button->setChecked(true);
+    if (nextRun_ && NextRun.Redraw) NextRun.Redraw();
     SatelliteWindow::closeEvent(event);
 }
 
 void TStatePump_Form::Bind() {
+    const int page = ActivePage ? ActivePage() : 3;
+    if (page == 1) return;
+    nextRun_ = page != 3;
+    if (nextRun_) {
+        tables_.Shown = std::span<std::uint8_t>(Run_PumpEnable.data(), Run_PumpEnable.size());
+        tables_.Colors = std::span<std::int32_t>(Run_ColorPump.data(), Run_ColorPump.size());
+        tables_.CopyCodes = std::span<const int>(Run_PumpCopy.data(), Run_PumpCopy.size());
+        tables_.Numbers = std::span<const int>(Run_NumPump.data(), Run_NumPump.size());
+        tables_.Types = std::span<const int>(Run_TypePump.data(), Run_TypePump.size());
+        // The next run goes on the main window's instrument.
+        plate_ = PlateGeometry{MainForm().TubeCount, MainForm().PlateRows, MainForm().PlateColumns};
+        return;
+    }
     AnalysisFrameData& d = Frame.Data;
     tables_.Shown = std::span<std::uint8_t>(d.Tube_Selected.data(), d.Tube_Selected.size());
     tables_.Colors = std::span<std::int32_t>(Ana_ColorPump.data(), Ana_ColorPump.size());
@@ -432,6 +446,10 @@ void TStatePump_Form::ToggleTube(int tube) {
     if (tube < 0 || tube >= kLayoutTubes || !tables_.Valid()) return;
     std::uint8_t& shown = tables_.Shown[Index(tube)];
     shown = shown ? 0 : 1;
+    if (nextRun_) {
+        if (NextRun.ShowSeries) NextRun.ShowSeries(tube, shown != 0);
+        return;
+    }
     FluorChart& chart = Frame.Chart;
     const int n = Frame.Data.TubeCount;
     const bool allChannels = Frame.Fluor_Type->currentIndex() == kAllChannelsItem;
@@ -469,6 +487,10 @@ void TStatePump_Form::ToggleColumn(int column) {
 void TStatePump_Form::SetTubeColor(int tube, ColorRef color) {
     if (tube < 0 || tube >= kLayoutTubes || !tables_.Valid()) return;
     tables_.Colors[Index(tube)] = static_cast<std::int32_t>(color);
+    if (nextRun_) {
+        if (NextRun.ColorSeries) NextRun.ColorSeries(tube, color);
+        return;
+    }
     FluorChart& chart = Frame.Chart;
     const std::size_t index = Index(FluorChart::SeriesBase + tube);
     if (index < chart.Series.size()) chart.Series[index].Color = color;
@@ -502,10 +524,16 @@ void TStatePump_Form::SyncReplicateColors(int tube) {
 }
 
 void TStatePump_Form::RescaleChart() {
-    if (Frame.Auto_Button->isChecked()) Frame.AutoScaleAxes(15);
+    if (nextRun_) {
+        if (NextRun.Rescale) NextRun.Rescale();
+    } else if (Frame.Auto_Button->isChecked()) {
+        Frame.AutoScaleAxes(15);
+    }
 }
 
-void TStatePump_Form::ApplyTubeSelection() { Frame.OnlySelectPumpClick(); }
+void TStatePump_Form::ApplyTubeSelection() {
+    if (!nextRun_) Frame.OnlySelectPumpClick();
+}
 
 void TStatePump_Form::SaveUndoColors() {
     if (tables_.Valid()) std::copy_n(tables_.Colors.begin(), kLayoutTubes, Undo_Colors.begin());
@@ -516,12 +544,22 @@ void TStatePump_Form::RestoreUndoColors() {
 }
 
 void TStatePump_Form::RepaintBoundChart() {
+    if (nextRun_) {
+        if (NextRun.Repaint) NextRun.Repaint();
+        if (NextRun.RefreshHistogram) NextRun.RefreshHistogram();
+        return;
+    }
     Frame.RepaintChart();
     Frame.Grid_Result->RepaintCells();
     Frame.RepaintPlates();
 }
 
 void TStatePump_Form::ChangeFollowUp(bool reportUpdate) {
+    if (nextRun_) {
+        RescaleChart();
+        RepaintBoundChart();
+        return;
+    }
     Frame.CalculateInfoCopy();
     RescaleChart();
     if (Frame.StandartCurve_Form && Frame.StandartCurve_Form->Showing()) Frame.StandartCurve_Form->RefreshCurve();
@@ -719,7 +757,9 @@ void TStatePump_Form::Default_ButtonClick() {
     Hand_Button->setChecked(true);
     const int n = plate_.TubeCount;
     if (tables_.Valid()) {
-        for (int t = 0; t < n; ++t) {
+        // The analysis goes back to the file's tubes and colours; the next run's tables keep
+        // theirs, which the chart takes again.
+        for (int t = 0; t < n && !nextRun_; ++t) {
             tables_.Shown[Index(t)] = tables_.Types[Index(t)] != 0 ? 1 : 0;
             tables_.Colors[Index(t)] = Frame.Data.FileTubeColors[Index(t)];
         }
@@ -731,7 +771,7 @@ void TStatePump_Form::Default_ButtonClick() {
         }
     }
     Grid_Plate->update();
-    Frame.Grid_Result->RepaintCells();
+    if (!nextRun_) Frame.Grid_Result->RepaintCells();
     ChangeFollowUp(true);
     QGuiApplication::restoreOverrideCursor();
 }

@@ -64,6 +64,22 @@ public:
     void Grid_PlateMouseUp(QMouseEvent* event);
     std::vector<CellPaintStep> Grid_PlateDrawCell(int col, int row, const CellRect& rect) const;
 
+    // The main window's page (0 protocol, 1 programs, 2 on-line, 3 analysis); unset, the
+    // window works on the open analysis. On the protocol and on-line pages it works on the next
+    // run's tables and the on-line chart; on the programs page it keeps its binding.
+    std::function<int()> ActivePage;
+    // What the window drives of the on-line page; the main window fills it.
+    struct NextRunView {
+        std::function<void(int tube, bool shown)> ShowSeries;  // the curve and its mini-chart
+        std::function<void(int tube, ColorRef color)> ColorSeries;
+        std::function<void()> Rescale;           // the vertical axis to the shown curves
+        std::function<void()> Repaint;           // the chart shows its series again
+        std::function<void()> RefreshHistogram;  // the histogram window, while it shows
+        std::function<void()> Redraw;            // the chosen channel's curves again in full
+    };
+    NextRunView NextRun;
+    bool BoundToNextRun() const { return nextRun_; }
+
     // The colour dialog: the chosen colour, nothing when cancelled; tests answer it.
     std::function<std::optional<ColorRef>(ColorRef initial)> ChooseColor;
 
@@ -107,6 +123,7 @@ private:
     int RowAt(int y) const;
 
     TubeLayoutTables tables_;
+    bool nextRun_ = false;
     PlateGeometry plate_;
     ColorRef dialogColor_ = 0x008000;
     bool Drag_Cells = false, Drag_Rows = false, Drag_Columns = false;
