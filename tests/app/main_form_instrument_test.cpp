@@ -121,7 +121,6 @@ TEST_F(MainFormInstrumentTest, ConnectsIdentifiesAndShowsTheSimulatedInstrument)
     EXPECT_EQ(form->Form_Motor->Label_Read->text(), "true");
     EXPECT_EQ(CountLines(form->Form_Motor->MemoText()), 7);
     EXPECT_TRUE(boxes.empty()) << boxes.front();
-    form->Form_Motor->close();
 
     // The hide asked for a rescan; the server's query made this window report its instrument,
     // so the list shows it as this window's. The server answers a query with what it knows
@@ -145,6 +144,9 @@ TEST_F(MainFormInstrumentTest, ConnectsIdentifiesAndShowsTheSimulatedInstrument)
     ASSERT_TRUE(test::WaitUntil([&] { return form->StatusPanels[1]->text() == "Instrument OFF"; }, 30000));
     form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
     form->close();
+    // The close takes the service engineer's form down before the drive thread and the link go.
+    ASSERT_TRUE(test::WaitUntil([&] { return form->Released(); }));
+    EXPECT_FALSE(form->Form_Motor->isVisible());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QMessageBox>
 
 #include "app/zentrivo/main_form.h"
+#include "device/ui/motor_form.h"
 #include "run/manual_measure.h"
 #include "run/run_polling.h"
 #include "device/device_list.h"
@@ -164,6 +165,8 @@ void TMainForm::ReleaseAll() {
     AnalysisPCR1->Timer_Validity->stop();
     AnalysisPCR1->Timer_RunningString->stop();
     Panel_Monitoring->hide();
+    // The service engineer's form works on the drive thread and the link released below.
+    if (Form_Motor) Form_Motor->close();
     ListDevice_Form->close();
     if (Other_Form()) Other_Form()->close();
     MySQL_Form->close();
