@@ -21,7 +21,8 @@ namespace lumora {
 namespace {
 
 struct ExpoFormSim : ::testing::Test {
-    test::SimulatedInstrument sim{{"--default", "--clock", "20"}};
+    explicit ExpoFormSim(const std::vector<std::string>& args = {"--default", "--clock", "20"}) : sim(args) {}
+    test::SimulatedInstrument sim;
     InstrumentState& state = Instrument();
     InstrumentLink link{{}, platform::DefaultUsbDriver(), RealPause(), MainForm(), Instrument()};
     std::vector<std::string> questions;
@@ -32,7 +33,11 @@ struct ExpoFormSim : ::testing::Test {
         ASSERT_TRUE(sim.Start().Ok()) << sim.Start().error;
         ASSERT_TRUE(test::WaitForInterface(platform::kCyDevInterfaceClass));
         ASSERT_TRUE(link.Device.Open(0));
-        state.OpticsVersion = 3.12;
+        // What the connection learns of the optics: the 640 x 480 camera from its hardware text.
+        std::string hardware;
+        ASSERT_TRUE(link.SendDeviceCommand("FHW", hardware, kTargetOptics));
+        state.OpticsV4 = hardware.find("v4.0") != std::string::npos;
+        state.OpticsVersion = state.OpticsV4 ? 4.0 : 3.12;
         state.DeviceState = 0;
         OtherPreferences().Members.ExpoCoef = 5.0;
         ASSERT_TRUE(ReadOpticalParameters(link, Optics(), {}));
@@ -44,11 +49,16 @@ struct ExpoFormSim : ::testing::Test {
             return answer;
         };
     }
+    void TearDown() override { state.OpticsV4 = false; }
     OpticsTables ReadBack() {
         OpticsTables t;
         EXPECT_TRUE(ReadOpticalParameters(link, t, {}));
         return t;
     }
+};
+
+struct ExpoFormV4Sim : ExpoFormSim {
+    ExpoFormV4Sim() : ExpoFormSim({"--instrument", "96v4:L5000001", "--clock", "20"}) {}
 };
 
 TEST_F(ExpoFormSim, ATrialAtTheTypedExposureAndTheStoreOnClosing) {
@@ -127,6 +137,32 @@ TEST_F(ExpoFormSim, NoTrialWhileARunGoesOnUnlessItIsPaused) {
     RunPaused = false;
     state.DeviceState = 0;
     form.Cancel->click();
+}
+
+// On the 640 x 480 optics the trial and the store count exposures in units of 0.154 ms: a trial
+// at 1000 ms sees 1000 / 600 of the plate's light, and 1000 and 200 ms go to the instrument as
+// 6493 and 1298 units and read back as typed.
+TEST_F(ExpoFormV4Sim, ExposuresInUnitsOfTheNewerOptics) {
+    ASSERT_TRUE(state.OpticsV4);
+    ASSERT_EQ(Optics().OpticalChannelTable.Exposure[0][0], 600);
+    TExpo_Form form(&link, true);
+    Hook(form);
+    form.show();
+    form.Expo_Value->selectAll();
+    QTest::keyClicks(form.Expo_Value, "1000");
+    form.Make_Measure->click();
+    ASSERT_TRUE(questions.empty()) << questions.front();
+    ASSERT_TRUE(form.ResultShown());
+    ASSERT_EQ(form.DeviceWellValues().size(), 96u);
+    // B2 holds a sample at the plate's Fam baseline of 450, the empty H12 only the background.
+    const int dark = form.DeviceWellValues()[95] & 0x7FFF;
+    EXPECT_NEAR((form.DeviceWellValues()[13] & 0x7FFF) - dark, 450 * 1000.0 / 600, 40);
+    EXPECT_NEAR(form.ProgramWellValues(0)[13] & 0x7FFF, form.DeviceWellValues()[13] & 0x7FFF, 20);
+    form.Ok->click();
+    ASSERT_EQ(questions.size(), 1u);
+    const OpticsTables back = ReadBack();
+    EXPECT_EQ(back.OpticalChannelTable.Exposure[0][0], 1000);
+    EXPECT_EQ(back.OpticalChannelTable.Exposure[1][0], 200);
 }
 
 // The 32-position instrument with a plate of one bright position (A1) and one empty (B3).

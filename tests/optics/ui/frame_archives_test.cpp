@@ -218,5 +218,31 @@ TEST_F(StoredFramesForm, AStoredFrameDownloadsWithItsRecordAndOldFirmwareIsRefus
     EXPECT_EQ(viewer.Label_Fluor->text(), "Hex");
 }
 
+// The 640 x 480 optics keeps its frames whole: the picture is the transfer, the record read at
+// the same byte as on the other optics.
+TEST_F(StoredFramesForm, TheSixHundredFortyByFourHundredEightyOpticsKeepsItsFramesWithTheirRecord) {
+    KeepOneMeasurement();
+    test::SimulatedInstrument sim({"--instrument", "96v4:L5000001"});
+    ASSERT_TRUE(sim.Start().Ok()) << sim.Start().error;
+    ASSERT_TRUE(test::WaitForInterface(platform::kCyDevInterfaceClass));
+    ASSERT_TRUE(link.Device.Open(0));
+    state.OpticsVersion = 4.0;
+    state.OpticsV4 = true;
+    TForm_VideoArchiveDevice viewer(&link);
+    viewer.FormActivate();
+    ASSERT_TRUE(viewer.Read_Image->isEnabled());
+    viewer.Edit_numPicture->setValue(1);
+    viewer.Read_Image->click();
+    ASSERT_EQ(viewer.Frame().Columns, 640);
+    ASSERT_EQ(viewer.Frame().Rows, 480);
+    EXPECT_EQ(viewer.Label_Fluor->text(), "Fam");
+    EXPECT_EQ(viewer.fn->text(), "1");
+    EXPECT_EQ(viewer.cycle->text(), "7");
+    EXPECT_EQ(viewer.block->text(), "2");
+    EXPECT_EQ(viewer.exp->text(), "150");
+    // A well of the plate lights the picture at its place (A1 at column 56, row 47).
+    EXPECT_GT(viewer.Frame().At(47, 56), viewer.Frame().At(0, 0) + 1000);
+}
+
 }  // namespace
 }  // namespace lumora
