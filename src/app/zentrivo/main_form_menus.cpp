@@ -36,8 +36,7 @@ constexpr const char* kUnavailableItems[] = {
     "Change_LocationColor_submenu",
     "TypeData_submenu", "Change_LocationColor_Analysis_submenu",
     "InfoProgram_Analysis_submenu",
-    "CommadsString_submenu", "Motor_submenu",
-    "MeasTube_submenu", "ReadSD_submenu", "Service_submenu"};
+    "Motor_submenu", "Service_submenu"};
 
 }  // namespace
 
