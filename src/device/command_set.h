@@ -2,6 +2,7 @@
 // of the 32-position instrument's thermal commands, card block commands and answer readers.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,11 @@ inline constexpr int kTargetDisplaySave = 6;  // the display controller as well
 inline constexpr int kDeviceType32 = 2;
 inline constexpr int kDeviceType48 = 3;
 inline constexpr int kDeviceType192 = 4;
+
+// The longest command line a controller takes: the channel's 64-byte buffer holds the line
+// and its terminating zero, the 32-position instrument's packet the line and its carriage
+// return.
+inline constexpr std::size_t kMaxCommandLength = 63;
 
 struct DeviceCommand {
     std::string text;

@@ -108,7 +108,7 @@ TEST_F(MainFormTest, OperatorAndInstrumentModeStartTheDeviceListAndTheStatusTime
 
     EXPECT_EQ(FindOpenInstances().Instrument, form->Handle());
     // Commands of subsystems still to come are there and disabled; the others work.
-    for (const char* name : {"RunProgram_submenu", "MeasTube_submenu"}) {
+    for (const char* name : {"RunProgram_submenu"}) {
         ASSERT_TRUE(form->Item(name)) << name;
         EXPECT_FALSE(form->Item(name)->isEnabled()) << name;
     }

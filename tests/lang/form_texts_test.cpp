@@ -27,6 +27,8 @@
 
 #include "analysis/ui/analysis_result_form.h"
 #include "device/ui/init_device_form.h"
+#include "device/ui/sd_form.h"
+#include "device/ui/size_tube_form.h"
 #include "app/ui_helpers.h"
 #include "app/zentrivo/main_form.h"
 #include "platform/ini_profile.h"
@@ -281,6 +283,8 @@ struct ProgramDialogs {
                 return std::unique_ptr<QWidget>(new ui::TTestSystem_Form(nullptr, hooks));
             },
             [this] { return std::unique_ptr<QWidget>(new TForm_InitDevice(link, languageFile, fs::path())); },
+            [this] { return std::unique_ptr<QWidget>(new TForm_SizeTube(link, languageFile, fs::path())); },
+            [this] { return std::unique_ptr<QWidget>(new TForm_SD(&link, languageFile)); },
             [this] { return std::unique_ptr<QWidget>(new TForm_ProgressBar(link, run, 0, ExposureTableT{})); },
             [this] {
                 GeneralReportSource source = report.Source();

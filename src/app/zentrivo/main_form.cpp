@@ -99,6 +99,7 @@ TMainForm::TMainForm(std::vector<std::string> args, QWidget* parent) : QMainWind
     addDockWidget(Qt::RightDockWidgetArea, Panel_Monitoring);
     Panel_Monitoring->hide();
     Panel_Monitoring->Attach(*link_);
+    BuildDiagnostics();
     MainRegistry = std::make_unique<platform::Registry>();
     const PreferencesResult read = ReadPreferences(*MainRegistry);
     if (!read.ok) {

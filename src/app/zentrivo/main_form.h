@@ -60,6 +60,7 @@ class TListDevice_Form;
 class TForm_Motor;
 class MonitorPanelDock;
 class TMySQL_Form;
+class TDiagnostic_Form;
 class TAbout_Form;
 class TOptions_Form;
 struct RunningRun;
@@ -160,6 +161,8 @@ public:
     // Auto-created windows.
     TListDevice_Form* ListDevice_Form;
     TMySQL_Form* MySQL_Form;
+    // The service console (main_form_diagnostics.cpp), shown by DialogClick.
+    TDiagnostic_Form* Diagnostic_Form = nullptr;
 
     // Operations other parts use.
     void PageControl1Change();
@@ -280,6 +283,13 @@ public:
     void VideoArchive_submenuClick();
     void ReadVideoDevice_submenuClick();
     std::function<int(QDialog&)> RunOpticsTool;
+    // The service tools of the instrument diagnostics menu (main_form_diagnostics.cpp): the
+    // console (not modal), the memory-card block viewer and the tube-height measurement, each
+    // made for one use and modal; tests run these two through RunServiceTool.
+    void DialogClick();
+    void ReadSD_submenuClick();
+    void MeasTube_submenuClick();
+    std::function<int(QDialog&)> RunServiceTool;
     void View_OnLineClick();
     // TMainForm::DrawProgramText: target 0 the Program page, 1 the on-line frame.
     void DrawProgramText(int target, int levelNumber);
@@ -401,6 +411,7 @@ private:
     void EndRunThreads();
     void BuildRunStart();
     void BuildMotorThread();
+    void BuildDiagnostics();
     RunStartHooks RunStartWindowHooks();
     // The load splash (TForm_LoadProgram) around the instrument's set-up, in its self-check form.
     void LoadSplash(bool shown, bool selfCheck);

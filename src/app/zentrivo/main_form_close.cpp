@@ -11,6 +11,7 @@
 #include "device/motor_thread.h"
 #include "device/status_poll.h"
 #include "device/instrument_state.h"
+#include "device/ui/diagnostic_form.h"
 #include "device/ui/list_device_form.h"
 #include "device/ui/monitor_panel_dock.h"
 #include "run/ui/on_line.h"
@@ -168,6 +169,7 @@ void TMainForm::ReleaseAll() {
     // The service engineer's form works on the drive thread and the link released below.
     if (Form_Motor) Form_Motor->close();
     ListDevice_Form->close();
+    Diagnostic_Form->hide();
     if (Other_Form()) Other_Form()->close();
     MySQL_Form->close();
     EndRunThreads();
@@ -181,6 +183,7 @@ void TMainForm::ReleaseAll() {
     const bool heldInstrument = windowTitle().size() > Q(state.Messages.FormRun_caption).size() && state.InstrumentMode;
     Panel_Monitoring->Detach();
     ListDevice_Form->Hosting.Link = nullptr;
+    Diagnostic_Form->SetLink(nullptr);
     statusPoll_.reset();
     link_.reset();
     RequestDeviceList();

@@ -35,9 +35,7 @@ QString U(const char* text) { return QString::fromUtf8(text); }
 constexpr const char* kUnavailableItems[] = {
     "Change_LocationColor_submenu",
     "TypeData_submenu", "Change_LocationColor_Analysis_submenu",
-    "InfoProgram_Analysis_submenu",
-    "CommadsString_submenu",
-    "MeasTube_submenu", "ReadSD_submenu"};
+    "InfoProgram_Analysis_submenu"};
 
 }  // namespace
 

@@ -6,13 +6,13 @@
 #include <QApplication>
 
 #include "device/instrument_link.h"
-#include "instrument/measurement_store.h"
 #include "optics/ui/digitize_form.h"
 #include "optics/ui/video_archive_device_form.h"
 #include "optics/ui/video_archive_form.h"
 #include "platform/paths.h"
 #include "shell/main_state.h"
 #include "support/simulated_instrument.h"
+#include "support/stored_measurement.h"
 #include "support/test_support.h"
 
 namespace lumora {
@@ -146,31 +146,10 @@ struct StoredFramesForm : ::testing::Test {
     InstrumentState state;
     InstrumentLink link{{}, platform::DefaultUsbDriver(), RealPause(), form, state};
     std::vector<std::string> warnings;
-
-    static void KeepOneMeasurement() {
-        using namespace instrument;
-        MeasurementStore store(PlateKind::Wells96);
-        StoredMeasurement m;
-        m.block = 2;
-        m.cycle = 7;
-        m.framesKept = true;
-        for (int c = 0; c < 2; ++c) {
-            ChannelReadings& ch = m.channels[static_cast<std::size_t>(c)];
-            ch.exposures = 2;
-            ch.exposureUnits = {1948, 487, 0, 0};
-            ch.dark = {60, 55, 0, 0};
-            for (int e = 0; e < 2; ++e) ch.values[static_cast<std::size_t>(e)].assign(96, static_cast<std::uint16_t>(1500 + 500 * c));
-        }
-        store.Add(m);
-        const Bytes bytes = store.Serialize();
-        const auto folder = platform::SettingsRoot() / "instruments" / "L5000001";
-        std::filesystem::create_directories(folder);
-        test::WriteFileBytes(folder / "measurements.dat", std::string(bytes.begin(), bytes.end()));
-    }
 };
 
 TEST_F(StoredFramesForm, AStoredFrameDownloadsWithItsRecordAndOldFirmwareIsRefused) {
-    KeepOneMeasurement();
+    test::KeepOneMeasurement(true);
     test::SimulatedInstrument sim({"--default"});
     ASSERT_TRUE(sim.Start().Ok()) << sim.Start().error;
     ASSERT_TRUE(test::WaitForInterface(platform::kCyDevInterfaceClass));
