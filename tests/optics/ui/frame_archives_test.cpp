@@ -200,7 +200,7 @@ TEST_F(StoredFramesForm, AStoredFrameDownloadsWithItsRecordAndOldFirmwareIsRefus
 // The 640 x 480 optics keeps its frames whole: the picture is the transfer, the record read at
 // the same byte as on the other optics.
 TEST_F(StoredFramesForm, TheSixHundredFortyByFourHundredEightyOpticsKeepsItsFramesWithTheirRecord) {
-    KeepOneMeasurement();
+    test::KeepOneMeasurement(true);
     test::SimulatedInstrument sim({"--instrument", "96v4:L5000001"});
     ASSERT_TRUE(sim.Start().Ok()) << sim.Start().error;
     ASSERT_TRUE(test::WaitForInterface(platform::kCyDevInterfaceClass));
