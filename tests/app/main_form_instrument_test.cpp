@@ -2,6 +2,8 @@
 // starts lists the instrument, the device list connects it, the status timer identifies it.
 #include <gtest/gtest.h>
 
+#include <QLabel>
+
 #include "app/main_form_fixture.h"
 #include "device/device_list.h"
 #include "device/instrument_link.h"
@@ -74,6 +76,16 @@ TEST_F(MainFormInstrumentTest, ConnectsIdentifiesAndShowsTheSimulatedInstrument)
     EXPECT_TRUE(device.DisplaySaveOk);
     EXPECT_EQ(ActiveChannelMask, 0x1F);
     EXPECT_EQ(form->StatusPanels[6]->text(), "L5000001  3.12");
+    // The last panel of the status bar shows the serial and version whole (it cut them to
+    // "000001  3.").
+    QLabel* serial = form->StatusPanels[6];
+    const auto serialWhole = [&] {
+        return serial->width() >= serial->sizeHint().width() &&
+               serial->mapTo(form.get(), QPoint(serial->width(), 0)).x() <= form->width();
+    };
+    EXPECT_TRUE(test::WaitUntil(serialWhole)) << serial->width();
+    form->resize(1400, 900);
+    EXPECT_TRUE(test::WaitUntil([&] { return form->width() == 1400 && serialWhole(); })) << serial->width();
     // The optics read at the connection passed its checks and filled the exposure table.
     EXPECT_EQ(Optics().OpticsCheckFlags, 0u);
     EXPECT_EQ(Optics().OpticalChannelTable.Exposure[0][0], 600);

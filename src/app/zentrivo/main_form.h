@@ -241,6 +241,9 @@ public:
     void Timer_RunTimer();
     void Timer_OffDeviceTimer();
     void StatusBarDrawPanel();
+    // Status panel 6 (instrument serial and optics version): at least its designed width, and
+    // as wide as its text needs.
+    void SetDevicePanelText(const QString& text);
 
     // The run on the instrument: its arrays, its result file, the polling thread
     // (TBackGround_OnLine) and the camera-frame thread (TManualMeasure), made waiting with the

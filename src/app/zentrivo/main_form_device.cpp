@@ -99,7 +99,7 @@ void TMainForm::BuildDeviceLink() {
                 ShowDeviceMessage(QMessageBox::Warning, Q(m.Attention_str), Q(m.IncorrectCrossTalkCoef_str + "\n" + source));
             });
     };
-    hooks.SetDevicePanel = [this](const std::string& text) { StatusPanels[6]->setText(Q(text)); };
+    hooks.SetDevicePanel = [this](const std::string& text) { SetDevicePanelText(Q(text)); };
     hooks.RefreshProtocolGrid = [this] {
         if (PageControl1->currentIndex() == 0) Create_Protocol1->Grid_Protocol->viewport()->update();
     };

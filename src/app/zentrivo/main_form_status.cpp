@@ -109,6 +109,13 @@ void TMainForm::SetMode(bool instrumentMode) {
     QApplication::setApplicationDisplayName(Q(MainForm().Messages.FormArchive_caption));
 }
 
+void TMainForm::SetDevicePanelText(const QString& text) {
+    static constexpr int kDesignedWidth = 70;
+    QLabel* panel = StatusPanels[6];
+    panel->setText(text);
+    panel->setFixedWidth(std::max(kDesignedWidth, panel->sizeHint().width()));
+}
+
 void TMainForm::StatusBarDrawPanel() {
     const auto& m = MainForm().Messages;
     const InstrumentState& device = Instrument();
@@ -126,7 +133,7 @@ void TMainForm::StatusBarDrawPanel() {
         text = Q(m.ViewArchive_str);
         style = "color: white; background: green;";
     }
-    if (!device.DeviceConnected) StatusPanels[6]->clear();
+    if (!device.DeviceConnected && !StatusPanels[6]->text().isEmpty()) SetDevicePanelText(QString());
     QFont font("Times New Roman", 8 - MainForm().LargeFontsStep);
     font.setBold(true);
     panel->setFont(font);

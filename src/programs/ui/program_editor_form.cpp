@@ -6,6 +6,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -109,7 +111,18 @@ TForm_Editor::TForm_Editor(QWidget* parent, const std::filesystem::path& languag
     side->addWidget(Incr_Time);
     side->addWidget(Incr_Temp);
     side->addStretch(1);
-    upper->addLayout(side);
+    // The controls beside the grid scroll when the upper panel is lower than they are, so the
+    // panels keep their shares of the height and the chart is never squashed.
+    auto* sideBox = new QWidget;
+    sideBox->setLayout(side);
+    side->setContentsMargins(0, 0, 0, 0);
+    auto* sideScroll = Panel_Side = Named(new QScrollArea(Panel1), "Panel_Side");
+    sideScroll->setFrameShape(QFrame::NoFrame);
+    sideScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sideScroll->setWidgetResizable(true);
+    sideScroll->setWidget(sideBox);
+    FitSidePanel();
+    upper->addWidget(sideScroll);
     layout->addWidget(Panel1, 45);
 
     Panel2 = Named(new QWidget(this), "Panel2");
@@ -280,8 +293,14 @@ void TForm_Editor::showEvent(QShowEvent* event) {
     }
 }
 
+void TForm_Editor::FitSidePanel() {
+    // As wide as its controls in the texts they show.
+    Panel_Side->setFixedWidth(Panel_Side->widget()->sizeHint().width() + Panel_Side->verticalScrollBar()->sizeHint().width());
+}
+
 void TForm_Editor::FormShow() {
     if (!model_.Texts().Form_Caption.empty()) setWindowTitle(Q(model_.Texts().Form_Caption));
+    FitSidePanel();
     Chart->yAxis->setLabel((ID_Lang == 0 ? U("Температура") : Q(model_.Texts().Temperature_str)) + U(", ° C"));
     if (QScreen* s = screen()) {
         const QRect area = s->availableGeometry();

@@ -24,6 +24,8 @@
 #include "shell/ui/file_dialog_component.h"
 #include "shell/ui/radio_group.h"
 
+class QScrollArea;
+
 namespace lumora::ui {
 
 class EditorGridView;
@@ -95,6 +97,8 @@ public:
     // Components.
     QWidget* Panel1;
     QWidget* Panel2;
+    // The scrolling column of controls beside the grid.
+    QScrollArea* Panel_Side;
     QToolButton* ToolButton4;
     QToolButton* Open_Button;
     QToolButton* Save_Button;
@@ -155,6 +159,7 @@ private:
     friend class EditorGridView;
     friend class EditorChartView;
     void FormShow();
+    void FitSidePanel();
     bool FormClose();
     QMessageBox::StandardButton Message(const QString& text, const QString& caption, QMessageBox::Icon icon,
                                         QMessageBox::StandardButtons buttons = QMessageBox::Ok);

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "programs/program_text.h"
@@ -129,6 +130,7 @@ void TCreate_Protocol::BuildControls() {
     body->addWidget(Protocol_Table, 0);
     auto* right = new QVBoxLayout;
     body->addLayout(right, 1);
+    toolsColumn_ = right;
 
     Protocol_Tools = Named(new QGroupBox(U("Редактирование протокола"), this), "Protocol_Tools");
     auto* tools = new QGridLayout(Protocol_Tools);
@@ -158,8 +160,15 @@ void TCreate_Protocol::BuildControls() {
         tools->addWidget(b, i / 2, i % 2);
     }
     tools->addWidget(Bevel1, 0, 2, 4, 1);
-    tools->addWidget(Add_style, 0, 3, 4, 1);
-    tools->addWidget(Format_style, 0, 4, 4, 1);
+    // The format choice lies under the insert choice, each with its items side by side, so that
+    // the tools leave the sample grid the width of all its columns.
+    for (ui::RadioGroup* choice : {Add_style, Format_style})
+        if (auto* items = qobject_cast<QBoxLayout*>(choice->layout())) {
+            items->setDirection(QBoxLayout::LeftToRight);
+            items->setContentsMargins(6, 2, 6, 2);
+        }
+    tools->addWidget(Add_style, 0, 3, 2, 1);
+    tools->addWidget(Format_style, 2, 3, 2, 1);
     Protocol_Tools->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     right->addWidget(Protocol_Tools);
     UnDo_Button->setEnabled(false);
@@ -359,6 +368,12 @@ void TCreate_Protocol::ReadOrCreateTestsFile() {
     QMessageBox::warning(this, Text(result.Caption), Text(result.Message));
 }
 
+void TCreate_Protocol::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Laid out while hidden, the frame could only guess the room around the grid.
+    FrameResize();
+}
+
 void TCreate_Protocol::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     FrameResize();
@@ -382,12 +397,20 @@ bool TCreate_Protocol::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TCreate_Protocol::FrameResize() {
-    // The grid is as wide as its columns; only a frame too narrow for them takes width from the
-    // channel columns.
+    // The grid is as wide as its columns; only a frame too narrow for them and the column of
+    // tools beside them takes width from the channel columns.
     const int chrome = 2 * Grid_Protocol->frameWidth() + Grid_Protocol->verticalScrollBar()->sizeHint().width();
     int full = 0;
     for (int w : kGridColumnWidths) full += w + 1;
-    const int room = std::max(width() / 2, 300) - chrome;
+    const QMargins margins = layout()->contentsMargins();
+    // The group box, page control and page margins around the grid, as laid out (an estimate
+    // before that); the page itself may be wider than the grid.
+    const QMargins page = Main_Sheet->layout()->contentsMargins();
+    const int around = Protocol_Table->isVisible()
+                           ? Protocol_Table->width() - Main_Sheet->width() + page.left() + page.right()
+                           : 40;
+    const int beside = toolsColumn_->minimumSize().width() + margins.left() + margins.right() + layout()->spacing();
+    const int room = std::max(width() - beside - around, 300) - chrome;
     const auto widths = FitGridColumns(std::min(full, room), 1);
     int sum = 0;
     for (int c = 0; c < GridCol::Count; ++c) {

@@ -124,6 +124,9 @@ public:
     void ShowWellNamesInGrids();
 
     // Handlers.
+    // The font of the plate's column numbers (true) or row letters (false): the plate font,
+    // smaller where the cells are too small for it, so that neighbouring labels never run together.
+    QFont PlateHeaderFont(bool columnNumbers) const;
     void FrameResize();
     void ApplyPlateGeometry();
     void TypeProtocolChange();
@@ -200,9 +203,12 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The column right of the samples: the tools, the plate and the buttons under it.
+    QLayout* toolsColumn_ = nullptr;
     void BuildControls();
     void BuildGrids();
     void BuildPlateTools();

@@ -1,5 +1,7 @@
 // The plate picture of the protocol frame: marks by the mouse, free placement, the fill
 // options, and the drawing of wells by channel roles or by tube colour.
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainterPath>
 
@@ -25,6 +27,19 @@ QFont PlateFont(const QFont& base, bool bold) {
 }
 
 }  // namespace
+
+QFont TCreate_Protocol::PlateHeaderFont(bool columnNumbers) const {
+    static constexpr int kSmallestPixels = 6;
+    QFont font = PlateFont(Grid_Plate->font(), true);
+    const int room = columnNumbers ? Grid_Plate->columnWidth(1) - 2 : Grid_Plate->rowHeight(1) - 2;
+    const QString widest = QString::number(std::max(State.Plate.PlateColumns, 1));
+    for (int pixels = QFontInfo(font).pixelSize(); pixels >= kSmallestPixels; --pixels) {
+        font.setPixelSize(pixels);
+        const QFontMetrics metrics(font);
+        if ((columnNumbers ? metrics.horizontalAdvance(widest) : metrics.capHeight()) <= room) break;
+    }
+    return font;
+}
 
 void TCreate_Protocol::PlateMouseDown(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) return;
@@ -184,11 +199,13 @@ void TCreate_Protocol::PaintPlateCell(QPainter& p, const ui::CellPaint& cell) {
             if (plateColDrag_ && col >= std::min(plateAnchorCol_, hover.x()) && col <= std::max(plateAnchorCol_, hover.x()))
                 p.fillRect(r, QColor(190, 190, 190));
             p.setPen(Qt::blue);
+            p.setFont(PlateHeaderFont(true));
             p.drawText(r, Qt::AlignCenter, QString::number(col));
         } else if (col == 0 && row >= 1) {
             if (plateRowDrag_ && row >= std::min(plateAnchorRow_, hover.y()) && row <= std::max(plateAnchorRow_, hover.y()))
                 p.fillRect(r, QColor(190, 190, 190));
             p.setPen(Qt::red);
+            p.setFont(PlateHeaderFont(false));
             if (row <= 16) p.drawText(r, Qt::AlignCenter, QString(QChar('A' + row - 1)));
         }
         return;

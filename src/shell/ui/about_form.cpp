@@ -151,7 +151,7 @@ TAbout_Form::TAbout_Form(Use use, QWidget* parent) : QDialog(parent), use_(use) 
     Image2->setFixedSize(100, 161);
     grid->addWidget(Name, 0, 0, 1, 2);
     grid->addWidget(Testing, 0, 2, Qt::AlignRight);
-    grid->addWidget(Image2, 1, 0, 3, 1, Qt::AlignTop);
+    grid->addWidget(Image2, 1, 0, 4, 1, Qt::AlignTop);
 
     Panel2 = new QFrame(Panel1);
     Panel2->setObjectName("Panel2");
@@ -215,8 +215,11 @@ TAbout_Form::TAbout_Form(Use use, QWidget* parent) : QDialog(parent), use_(use) 
     maker->addWidget(Label6, 2, 0);
     maker->addWidget(Internet, 2, 1);
     maker->addWidget(Image3, 3, 1);
-    grid->addLayout(maker, 4, 1, 1, 2, Qt::AlignRight);
-    grid->addWidget(LastChange_Label, 5, 0, 1, 3, Qt::AlignBottom | Qt::AlignLeft);
+    // The maker's lines stand beside the picture's foot and reach down to the line of the last
+    // update, so that they and the logo show whole in the designed height.
+    grid->addLayout(maker, 4, 1, 2, 2, Qt::AlignRight | Qt::AlignBottom);
+    grid->addWidget(LastChange_Label, 5, 0, Qt::AlignBottom | Qt::AlignLeft);
+    grid->setRowStretch(4, 1);
 
     Timer = new QTimer(this);
     Timer->setObjectName("Timer");
@@ -276,6 +279,15 @@ TAbout_Form::TAbout_Form(Use use, QWidget* parent) : QDialog(parent), use_(use) 
     }
     for (int k = 0; k < kAnimationFrames; ++k) ImageList1.push_back(AnimationPicture(k));
     Image2->setPixmap(ImageList1[0]);
+    FitHeight();
+}
+
+void TAbout_Form::FitHeight() {
+    // The designed height, or more when the shown lines need it (a long maker's line, a large
+    // font): nothing is cut off at the bottom.
+    const int designed = use_ == Use::Startup ? static_cast<int>(292 * 0.9) : 292;
+    layout()->activate();
+    setFixedSize(394, std::max(designed, layout()->minimumSize().height()));
 }
 
 TAbout_Form::~TAbout_Form() = default;
@@ -331,6 +343,7 @@ void TAbout_Form::FormActivate() {
         if (!user.isEmpty()) Label3->setText(Label3->text() + "  " + QString::fromLocal8Bit(user));
         LastChange_Label->setText(LastChange_Label->text() + " " + Label7->text());
         LastChange_Label->setVisible(true);
+        FitHeight();
     }
     // The fade-in runs on the event loop, 10 ms a step; the rest of the activation follows it.
     fadeStep_ = 0;
@@ -358,6 +371,7 @@ void TAbout_Form::FormActivateRest() {
     Panel2->show();
     Label2->hide();
     Label3->hide();
+    FitHeight();
     Panel1->setFocus();
     const auto& languageFile = MainForm().LanguageFile;
     runCaption_ = GetMessageText(std::nullopt, "FormRun_caption", languageFile);

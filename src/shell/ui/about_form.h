@@ -101,6 +101,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void FitHeight();
     void FormActivate();
     // One step of the fade-in; the last one carries on with the rest of the activation.
     void FadeStep();

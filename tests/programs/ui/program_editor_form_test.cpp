@@ -286,6 +286,22 @@ TEST_F(ProgramEditorFormTest, DraggingAPlateauChangesItsTemperature) {
     EXPECT_EQ(form.Model().DeviceText[2], "XLEV 7300 30 0 0 0 1");
 }
 
+TEST_F(ProgramEditorFormTest, TheChartKeepsItsShareOfTheHeightAtTheOpeningSizeAndGrown) {
+    Open(kTwoLevels);
+    // The opening size is the smallest the window takes on a small screen; the controls beside
+    // the grid scroll there rather than squash the chart.
+    for (const QSize size : {form.size(), QSize(1400, 1200)}) {
+        form.resize(size);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form.size() == size; }, 10000));
+        form.layout()->activate();
+        EXPECT_GE(form.Chart->height(), form.height() / 3) << form.width() << "x" << form.height();
+        EXPECT_GE(form.Grid->height(), form.height() / 4) << form.width() << "x" << form.height();
+        EXPECT_GE(form.Panel_Side->width(), form.Panel_Side->widget()->sizeHint().width());
+    }
+    // Grown, every control beside the grid shows without scrolling.
+    EXPECT_EQ(form.Panel_Side->verticalScrollBar()->maximum(), 0);
+}
+
 TEST_F(ProgramEditorFormTest, TheInCellButtonOpensTheLevelDialogOfItsColumn) {
     Open(kTwoLevels);
     QTest::mouseClick(form.Incr_Time, Qt::LeftButton, Qt::NoModifier, QPoint(8, form.Incr_Time->height() / 2));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QAbstractItemView>
 #include <QPainter>
@@ -208,6 +209,41 @@ TEST_F(StartupForms, MakerLinesComeFromTheOemFolderOrAreHidden) {
     EXPECT_EQ(form.E_mail->text(), "lab@example.org");
     EXPECT_EQ(form.Internet->text(), "www.example.org");
     EXPECT_EQ(form.Image3->size(), QSize(112, 48));
+}
+
+TEST_F(StartupForms, EveryShownLineOfBothUsesLiesWholeInsideTheForm) {
+    // The maker's lines of an OEM folder and a logo picture, beside the operator panel or the
+    // computer and user lines: the last ones were cut off at the bottom.
+    test::WriteFileBytes(app_ / "OEM" / "Info_OEM.ini",
+                         "[About]\r\nName=Example Laboratory Ltd\r\nEmail=lab@example.org\r\nInternet=www.example.org\r\n");
+    QPixmap logo(230, 100);
+    logo.fill(Qt::darkGreen);
+    ASSERT_TRUE(logo.save(QString::fromStdString((app_ / "OEM" / "Image_OEM.png").string())));
+    for (const auto use : {TAbout_Form::Use::About, TAbout_Form::Use::Startup}) {
+        TAbout_Form form(use);
+        form.show();
+        // Shown, the form has added the computer and user names and the last update line, and
+        // in the start-up use brought up the operator panel.
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return form.LastChange_Label->isVisible() && (use == TAbout_Form::Use::About || form.Panel2->isVisible());
+        }, 10000));
+        QApplication::processEvents();
+        const bool startup = use == TAbout_Form::Use::Startup;
+        EXPECT_GE(form.height(), startup ? static_cast<int>(292 * 0.9) : 292);
+        int shown = 0;
+        for (QWidget* w : form.findChildren<QWidget*>()) {
+            if (!w->isVisible() || w->inherits("QComboBoxPrivateContainer")) continue;
+            ++shown;
+            const QRect r(w->mapTo(&form, QPoint(0, 0)), w->size());
+            EXPECT_TRUE(form.rect().contains(r)) << w->objectName().toStdString() << (startup ? " start-up" : " about");
+            if (auto* label = qobject_cast<QLabel*>(w); label && !label->text().isEmpty()) {
+                EXPECT_GE(label->height(), label->sizeHint().height()) << label->objectName().toStdString();
+            }
+        }
+        EXPECT_GE(shown, 8);
+        EXPECT_TRUE(form.Image3->isVisible());
+        EXPECT_TRUE(form.Internet->isVisible());
+    }
 }
 
 TEST_F(StartupForms, AddOperatorDialogStoresOrRefuses) {
