@@ -42,6 +42,7 @@ protected:
         QPainter p(this);
         QFont f(Font_Name.empty() ? font().family() : QString::fromStdString(Font_Name), 8);
         p.setFont(f);
+        p.setPen(palette().color(QPalette::WindowText));
         const QPixmap picture = ui::StatusPicture(form_->StatusPictureIndex());
         p.drawPixmap(0, (height() - picture.height()) / 2, picture);
         p.drawText(QRect(picture.width() + 20, 0, width() - picture.width() - 20, height()),
@@ -76,6 +77,8 @@ TDiagnostic_Form::TDiagnostic_Form(InstrumentLink* link, QWidget* parent)
     layout->addWidget(Memo1);
     StatusBar1 = ui::Named(new QStatusBar(this), "StatusBar1");
     StatusBar1->setSizeGripEnabled(false);
+    // The form's black is the terminal's; the status bar keeps the system's colours.
+    StatusBar1->setStyleSheet("QStatusBar { background: palette(window); color: palette(window-text); }");
     statusPanel_ = new StatusPanel(this);
     StatusBar1->addWidget(statusPanel_);
     layout->addWidget(StatusBar1);

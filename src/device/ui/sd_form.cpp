@@ -4,6 +4,7 @@
 #include <QFontDatabase>
 #include <QMessageBox>
 #include <QScreen>
+#include <QScrollBar>
 
 #include "device/card_block_view.h"
 #include "shell/ui/localize_form.h"
@@ -34,7 +35,15 @@ TForm_SD::TForm_SD(InstrumentLink* link, const std::filesystem::path& languageFi
     ListBox1 = ui::Named(new QListWidget(this), "ListBox1");
     ListBox1->setGeometry(8, 40, 410, 238);
     ListBox1->setStyleSheet("QListWidget { background: rgb(255, 255, 225); }");
-    ListBox1->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // A fixed font keeps the columns; its size lets a whole line of eight numbers fit.
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    const QString widest = QString::fromStdString(CardBlockLines(DeviceBlock{}, false).back());
+    const int room = ListBox1->width() - ListBox1->verticalScrollBar()->sizeHint().width() - 8;
+    for (int pixels = 13; pixels > 6; --pixels) {
+        fixed.setPixelSize(pixels);
+        if (QFontMetrics(fixed).horizontalAdvance(widest) <= room) break;
+    }
+    ListBox1->setFont(fixed);
     ShowMessage = [this](const QString& text) { QMessageBox::information(this, QString(), text); };
     connect(Send, &QPushButton::clicked, this, &TForm_SD::SendClick);
     connect(CheckBox1, &QCheckBox::clicked, this, &TForm_SD::CheckBox1Click);

@@ -22,6 +22,7 @@ WaitStrip::WaitStrip(const char* name, const char* notice, const std::filesystem
     Label1->setFont(bold);
     Label1->setStyleSheet("color: blue;");
     Label1->setGeometry(40, 0, 300, 40);
+    Label1->setWordWrap(true);  // a longer translation takes a second line
     Image_Wait = new QWidget(this);
     Image_Wait->setObjectName("Image_Wait");
     Image_Wait->setGeometry(10, 9, 20, 22);
