@@ -8,8 +8,10 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "device/block_transfer.h"
 #include "device/ui/init_device_form.h"
 #include "device/ui/motor_form.h"
+#include "optics/crosstalk_tables.h"
 #include "platform/paths.h"
 #include "shell/text_lines.h"
 #include "shell/ui/file_dialog_component.h"
@@ -194,6 +196,19 @@ TEST_F(MotorFormSim, SwitchingTablesEmptiesTheMemoAndAnEmptyMemoIsNeitherWritten
     EXPECT_TRUE(dialog->Memo->toPlainText().isEmpty());
     EXPECT_EQ(exchanges.lines, sent);
     EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(MotorFormSim, ATableTheInstrumentHoldsOutOfRangeReadsAsFalseWithTheFormatBox) {
+    // A spectral block of three entries, stored in the instrument behind the form's back.
+    DeviceBlock block{};
+    block[30] = 3;
+    ASSERT_TRUE(BlockTransfers(link).WriteDeviceBlock(block, TableStoreCommand(kSpectralBlock)));
+    dialog->Memo->setPlainText("left from before");
+    dialog->Read_Button->click();
+    EXPECT_EQ(dialog->Label_Read->text(), "false");
+    EXPECT_TRUE(dialog->Memo->toPlainText().isEmpty());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].toStdString(), form.Messages.Invalid_FormatSpectral_str);
 }
 
 TEST_F(MotorFormSim, TheBlockButtonsDriveTheTubeBlockThroughTheDriveThread) {
