@@ -7,6 +7,7 @@
 
 #include "app/result_pages_fixture.h"
 #include "app/ui_helpers.h"
+#include "protocol/ui/create_protocol.h"
 #include "resultfile/additional_run.h"
 
 namespace lumora {
@@ -154,6 +155,34 @@ TEST_F(AdditionalStandards, AFileThatCannotBeReadLeavesTheRunAsItWas) {
     EXPECT_FALSE(AddRunBuffers().Allocated);
     EXPECT_EQ(frame.Data.CtValue, ct);
     EXPECT_EQ(frame.Data.StdCurve.StdCurve_Count[0], 3);
+}
+
+// A result file whose protocol names its file of additional standards: the page names it, the
+// protocol frame takes it, and the page's dialog starts on it.
+TEST_F(AdditionalStandards, TheFileOfAdditionalStandardsTheResultNamesIsTheDialogsChoice) {
+    const std::string second = (dir_.Path() / "named.r96").string();
+    WriteFileBytes(second, test::FamilyResultFileBytes(SecondRun()));
+    std::string bytes = test::FamilyResultFileBytes(test::QuantitativeRun());
+    const std::size_t tubes = bytes.find("$Information about tubes:$");
+    ASSERT_NE(tubes, std::string::npos);
+    bytes.insert(tubes, "$Additional standarts:$ " + second + "\r\n");
+    const std::string named = (dir_.Path() / "named_run.r96").string();
+    WriteFileBytes(named, bytes);
+    TAnalysisPCR& frame = Open(test::QuantitativeRun(), 0);
+    frame.ChooseOpenFile = [named](const ui::FileDialogComponent&) { return QString::fromStdString(named); };
+    frame.Open_Result->click();
+    ASSERT_TRUE(frame.LastLoadOk());
+    EXPECT_TRUE(frame.Label_FileName_add->text().endsWith("named.r96"));
+    EXPECT_EQ(form_->Create_Protocol1->State.ProtocolFileName, second);
+    QString start;
+    frame.ChooseOpenFile = [&](const ui::FileDialogComponent& dialog) {
+        start = dialog.InitialDir();
+        return QString();
+    };
+    frame.Page_Result->setCurrentWidget(frame.Add_Standart);
+    frame.Additional_Button->click();
+    EXPECT_EQ(start.toStdString(), second);
+    EXPECT_FALSE(AddRun_Loaded);
 }
 
 }  // namespace
