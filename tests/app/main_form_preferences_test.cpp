@@ -13,6 +13,7 @@
 #include "shell/other_preferences_model.h"
 #include "shell/preferences.h"
 #include "shell/preferences_registry.h"
+#include "shell/program_entry.h"
 #include "shell/ui/options_form.h"
 #include "shell/ui/other_form.h"
 #include "shell/ui/radio_group.h"
@@ -86,6 +87,53 @@ TEST_F(MainFormTest, OptionsOkTakesANewSnapshotAndCancelLeavesItAlone) {
     EXPECT_EQ(form->RunProgram_Button->text(), "Start the program");
     form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
     EXPECT_TRUE(form->close());
+}
+
+TEST_F(MainFormTest, TheLanguageChosenInOptionsIsKeptForTheNextStartWhichStaysEnglishAndSaysSo) {
+    {
+        // English stored (the factory value is Russian, which the box would not change).
+        platform::Registry registry;
+        ASSERT_TRUE(registry.OpenKey(platform::RegKey("\\Preference"), true));
+        registry.WriteInteger("ID_Lang", 1);
+    }
+    auto form = Start({"archive"});
+    form->RunOptionsDialog = [](TOptions_Form& dialog) {
+        dialog.show();
+        dialog.Box_Lang->setCurrentIndex(0);  // Russian
+        dialog.Ok_Button->click();
+        return dialog.result();
+    };
+    form->Item("Options_submenu")->trigger();
+    EXPECT_EQ(ID_Lang, 0);
+    EXPECT_TRUE(PreferencesChanged());
+    form->AskCloseQuestion = [](const QString&) { return CloseAnswer::Yes; };
+    ASSERT_TRUE(form->close());
+    form.reset();
+    EXPECT_EQ(StoredPreference("ID_Lang"), 0);
+
+    // The next start, from the stored settings: the entry takes the window captions from the
+    // Russian file; the main window sets the English interface again, and the Options dialog
+    // says that the choice does no more.
+    const EntryCaptions captions = ReadEntryCaptions();
+    EXPECT_EQ(captions.IdLang, 0);
+    EXPECT_EQ(captions.FormArchive_caption, "Lumora_PCR - Просмотр архива");
+    ResetMainForm();
+    auto again = Start({"archive"});
+    EXPECT_EQ(ID_Lang, 1);
+    EXPECT_EQ(std::filesystem::path(MainForm().LanguageFile).filename(), "language_96_test.eng");
+    QString title, note;
+    again->RunOptionsDialog = [&](TOptions_Form& dialog) {
+        dialog.show();
+        title = dialog.windowTitle();
+        note = dialog.Label_LangNote->isVisible() ? dialog.Label_LangNote->text() : QString();
+        dialog.Cancel_Button->click();
+        return dialog.result();
+    };
+    again->Item("Options_submenu")->trigger();
+    EXPECT_EQ(title, "Options");
+    EXPECT_TRUE(note.startsWith("The main window is always in English")) << note.toStdString();
+    again->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
+    EXPECT_TRUE(again->close());
 }
 
 TEST_F(MainFormTest, OptionsMoreButtonOpensTheFitParametersWhichTheOptionsOkStores) {
