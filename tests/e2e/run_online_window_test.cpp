@@ -277,6 +277,8 @@ TEST_F(OnLineRun, AWholeRunIsFollowedPausedExtendedSkippedAndOpenedForAnalysis) 
     EXPECT_EQ(form->Form_Information->Label_FileName->toolTip().toStdString(), chosen.string());
 
     // The frame view: with its box ticked the camera frames of the next measurement come.
+    // The panel's buttons wait while a measurement is fetched.
+    ASSERT_TRUE(test::WaitUntil([&] { return Frame().Video_Button->isEnabled(); }, 60000));
     Frame().Video_Button->click();
     TVideoOnline_Form& video = *form->VideoOnline_Form;
     ASSERT_TRUE(video.isVisible());
@@ -333,6 +335,8 @@ TEST_F(OnLineRunV4, AWholeRunMeasuresThePlate) {
     EXPECT_NE(std::find(commands.begin(), commands.end(), "FEXP 12987"), commands.end()) << "the self-check's 2,000 ms";
 
     ASSERT_TRUE(test::WaitUntil([&] { return Measurements() >= 2; }, 60000));
+    // The panel's buttons wait while a measurement is fetched.
+    ASSERT_TRUE(test::WaitUntil([&] { return Frame().Video_Button->isEnabled(); }, 60000));
     Frame().Video_Button->click();
     TVideoOnline_Form& video = *form->VideoOnline_Form;
     ASSERT_TRUE(video.isVisible());
