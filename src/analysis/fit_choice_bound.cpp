@@ -11,9 +11,11 @@ namespace lumora {
 namespace {
 
 constexpr int kMaxPoints = 16;
-// A proof that needs more boxes is given up (the fit then runs on): the fits it is asked about
-// are settled in about a hundred.
-constexpr int kMaxBoxes = 300;
+// A proof that needs more boxes is given up (the fit then runs on). Most of the fits it is asked
+// about are settled in about a hundred; a few hundred more boxes still cost less than the solver
+// steps of a fit they end (on the real curves of the benchmark, 600 in place of 300 saves 2 % of
+// the analysis; more saves nothing).
+constexpr int kMaxBoxes = 600;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 // The SDM of a record is x0 - 1.317 b; where it decides the choice (x0 near the window, b at most
 // 1000) its rounding is below 1e-11, so the region is taken as SDM <= last point + 1e-9.

@@ -309,9 +309,14 @@ extern "C" int gsl_matrix_memcpy(gsl_matrix* dest, const gsl_matrix* src) {
     if (dest->size1 != rows || dest->size2 != columns) {
         GSL_ERROR("matrix sizes are different", GSL_EBADLEN);
     }
+    if (src->tda == columns && dest->tda == columns) {
+        std::copy(src->data, src->data + rows * columns, dest->data);
+        return GSL_SUCCESS;
+    }
     for (std::size_t i = 0; i < rows; ++i) {
         const double* from = src->data + i * src->tda;
-        std::copy(from, from + columns, dest->data + i * dest->tda);
+        double* to = dest->data + i * dest->tda;
+        for (std::size_t j = 0; j < columns; ++j) to[j] = from[j];
     }
     return GSL_SUCCESS;
 }
@@ -323,10 +328,6 @@ extern "C" int gsl_vector_memcpy(gsl_vector* dest, const gsl_vector* src) {
     }
     const std::size_t fromStride = src->stride;
     const std::size_t toStride = dest->stride;
-    if (fromStride == 1 && toStride == 1) {
-        std::copy(src->data, src->data + n, dest->data);
-    } else {
-        for (std::size_t j = 0; j < n; ++j) dest->data[j * toStride] = src->data[j * fromStride];
-    }
+    for (std::size_t j = 0; j < n; ++j) dest->data[j * toStride] = src->data[j * fromStride];
     return GSL_SUCCESS;
 }
