@@ -150,6 +150,9 @@ TEST_F(ServiceTools, TheCardViewerListsAnyBlockTheInstrumentHoldsInEitherBase) {
         viewer->CheckBox1->click();
         EXPECT_EQ(viewer->ListBox1->count(), 32);
         EXPECT_EQ(viewer->ListBox1->item(0)->text().simplified(), "1. 0 5678 0 0 60 1 2 7");
+        // A whole line shows in the list, without scrolling sideways.
+        EXPECT_LE(QFontMetrics(viewer->ListBox1->font()).horizontalAdvance(viewer->ListBox1->item(0)->text()),
+                  viewer->ListBox1->viewport()->width());
         EXPECT_TRUE(messages.empty());
         // A block the instrument does not hold: the message, an empty list.
         viewer->Edit1->setText("5 0 0");
