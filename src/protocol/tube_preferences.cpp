@@ -40,17 +40,13 @@ void SetTubePreferences(int mode, const TestTable& tests, int testCount, int tub
     }
 }
 
-void LoadTubePreferences(int tube) {
-    if (tube < 0 || tube >= kProtocolCapacity) return;
-    const TestPreference& p = Tube_Preference[tube];
-    Leng_LinFitting = p.Leng_LinFitting != 0 ? p.Leng_LinFitting : 12;
-    Depth_CheckLinFit = p.Depth_CheckLinFit != 0 ? p.Depth_CheckLinFit : 7;
-    Criteria_PCR = p.Criteria_PCR != 0 ? p.Criteria_PCR : 9;
-    CoefThreshold_Default = p.CoefThreshold_Default != 0 ? p.CoefThreshold_Default : 10;
-    Num_Exp_Fit = p.Num_Exp_Fit != 0 ? p.Num_Exp_Fit : 20;
-    View_CalibrationData_Analysis = p.View_CalibrationData_Analysis;
-    Threshold_PositiveResult = p.Threshold_PositiveResult;
-    Threshold_ValidityResult = p.Threshold_ValidityResult;
+std::array<int, 8> LoadTubePreferences(int tube) {
+    if (tube < 0 || tube >= kProtocolCapacity) tube = 0;
+    const TestPreference& p = Tube_Preference[static_cast<std::size_t>(tube)];
+    const auto or_default = [](int value, int fallback) { return value != 0 ? value : fallback; };
+    return {or_default(p.Leng_LinFitting, 12), or_default(p.Depth_CheckLinFit, 7), or_default(p.Criteria_PCR, 9),
+            or_default(p.CoefThreshold_Default, 10), or_default(p.Num_Exp_Fit, 20),
+            p.View_CalibrationData_Analysis ? 1 : 0, p.Threshold_PositiveResult, p.Threshold_ValidityResult};
 }
 
 }  // namespace lumora

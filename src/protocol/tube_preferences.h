@@ -27,8 +27,11 @@ TestPreference NextRunDefaultPreference();
 void SetTubePreferences(int mode, const TestTable& tests, int testCount, int tubeCount, uint8_t target,
                         const AnalysisFrameData* analysis);
 
-// Copies the tube's entry into the analysis settings; a 0 in one of the first five values
-// stands for 12, 7, 9, 10 and 20; Sts_AmplNorm is left alone.
-void LoadTubePreferences(int tube);
+// The tube's entry as the analysis settings take it (fitting length, fit-check depth, criterion,
+// threshold coefficient, exponential-fit points, calibration view, positive and validity
+// thresholds): a 0 in one of the first five values stands for 12, 7, 9, 10 and 20; Sts_AmplNorm
+// is not part of it. The analysis runs its tubes on worker threads, so the entry goes into the
+// settings snapshot of the analysis request rather than into the program-wide settings.
+std::array<int, 8> LoadTubePreferences(int tube);
 
 }  // namespace lumora

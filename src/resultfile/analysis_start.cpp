@@ -24,10 +24,9 @@ AnalysisRequest LoadedRunAnalysisRequest(const AnalysisSelection& selection, con
     s.Cp_Method = selection.CpMethod;
     s.Current_Analysis = selection.CurrentAnalysis;
     for (std::size_t t = 0; t < s.Tubes.size() && t < Tube_Preference.size(); ++t) {
-        const TestPreference& p = Tube_Preference[t];
-        const int row[8] = {p.Leng_LinFitting, p.Depth_CheckLinFit, p.Criteria_PCR, p.CoefThreshold_Default,
-                            p.Num_Exp_Fit, p.View_CalibrationData_Analysis ? 1 : 0, p.Threshold_PositiveResult,
-                            p.Threshold_ValidityResult};
+        const std::array<int, 8> entry = LoadTubePreferences(static_cast<int>(t));
+        int row[8];
+        std::copy(entry.begin(), entry.end(), row);
         s.Tubes[t] = TubePreferencesFromRow(row);
     }
     request.Tests = SnapshotTests(tests, countTest);

@@ -145,6 +145,10 @@ TEST_F(MainFormTest, TabModeAndRunButtonPicturesFollowTheStep) {
     }
     EXPECT_EQ(form->RunPictureTag(), 1);
     EXPECT_TRUE(form->Timer_Run->isActive());
+    // The tube-block buttons of the Program page speak the window's language.
+    EXPECT_EQ(form->Open_Block->text().toStdString(), "Open the block");
+    EXPECT_EQ(form->Close_Block->text().toStdString(), "Close the block");
+    EXPECT_EQ(form->IN_Button->toolTip().toStdString(), "Close the tube block");
 
     // Controls with a font of their own take the interface font's name and keep their size.
     form->AnalysisPCR1->OperatorCurrentResult->setFont(QFont("Serif", 11));

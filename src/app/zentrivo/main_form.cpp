@@ -303,12 +303,17 @@ void TMainForm::BuildPages() {
         b->setEnabled(false);
         pumpBox->addWidget(b, row, column);
     };
-    deviceButton(Open_Block, "Open_Block", "Открыть", 0, 0);
-    deviceButton(Close_Block, "Close_Block", "Закрыть", 0, 1);
+    deviceButton(Open_Block, "Open_Block", "Открыть блок", 0, 0);
+    deviceButton(Close_Block, "Close_Block", "Закрыть блок", 0, 1);
     deviceButton(IN_Button, "IN_Button", "IN", 1, 0);
     deviceButton(OUT_Button, "OUT_Button", "OUT", 1, 1);
     deviceButton(UP_Button, "UP_Button", "UP", 2, 0);
     deviceButton(DOWN_Button, "DOWN_Button", "DOWN", 2, 1);
+    // The language file's hints replace these built-in ones.
+    IN_Button->setToolTip(U("Закрыть блок пробирок"));
+    OUT_Button->setToolTip(U("Открыть  блок пробирок"));
+    UP_Button->setToolTip(U("Поднять блок пробирок"));
+    DOWN_Button->setToolTip(U("Опустить блок пробирок"));
     programLayout->addWidget(ProgramPage1, 0, 0, 1, 2);
     programLayout->addWidget(PumpPanel, 1, 0);
     programLayout->addWidget(RunPanel, 1, 1);

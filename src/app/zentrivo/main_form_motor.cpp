@@ -51,12 +51,6 @@ void TMainForm::BuildMotorThread() {
     connect(DOWN_Button, &QPushButton::clicked, this, &TMainForm::DOWN_ButtonClick);
     connect(Open_Block, &QPushButton::clicked, this, &TMainForm::Open_BlockClick);
     connect(Close_Block, &QPushButton::clicked, this, &TMainForm::Close_BlockClick);
-    IN_Button->setToolTip(QString::fromUtf8("Закрыть блок пробирок"));
-    OUT_Button->setToolTip(QString::fromUtf8("Открыть  блок пробирок"));
-    UP_Button->setToolTip(QString::fromUtf8("Поднять блок пробирок"));
-    DOWN_Button->setToolTip(QString::fromUtf8("Опустить блок пробирок"));
-    Open_Block->setText(QString::fromUtf8("Открыть блок"));
-    Close_Block->setText(QString::fromUtf8("Закрыть блок"));
 
     Form_Motor = new TForm_Motor(*link_, *MotorThread, file, std::filesystem::path(Application_Dir) / "Timer.bmp", this);
     Form_Motor->ShowTableMessage = [this](const QString& caption, const QString& text) {
