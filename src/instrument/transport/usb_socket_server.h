@@ -33,12 +33,6 @@ public:
     static constexpr std::size_t kMaxConnections = 64;
     // Time a frame may take to arrive whole once its first bytes have come.
     void SetFrameDeadline(std::chrono::milliseconds deadline) { frameDeadline_ = deadline; }
-    std::size_t ConnectionCount() {
-        std::lock_guard lock(mutex_);
-        std::size_t open = 0;
-        for (const auto& c : connections_) open += c.done ? 0 : 1;
-        return open;
-    }
 
     std::filesystem::path DescriptionPath() const { return folder_ / (name_ + ".dev"); }
     std::filesystem::path SocketPath() const { return folder_ / (name_ + ".sock"); }
