@@ -331,3 +331,203 @@ extern "C" int gsl_vector_memcpy(gsl_vector* dest, const gsl_vector* src) {
     for (std::size_t j = 0; j < n; ++j) dest->data[j * toStride] = src->data[j * fromStride];
     return GSL_SUCCESS;
 }
+
+// GSL's pivoted QR decomposition, the product with its Q^T and the Euclidean norm, for the whole
+// program, by the same mechanism as the copies above. The solver decomposes its Jacobian after
+// every accepted step and applies Q^T to the residuals at the start of every step; the library
+// forms both through a view, a subvector and a CBLAS call for every column and reflection, which
+// costs as much as the arithmetic on the fit's 9 x 3 matrices. These definitions do the
+// library's arithmetic on the elements directly: every sum is formed from the same operands in
+// the same order, every product and quotient of the same two values, and the library's special
+// cases (a zero reflection, a tiny divisor, a column norm formed again) are taken under the
+// same tests, so each result is the library's to the last bit (the `GslLinearAlgebra` tests
+// compare them with the library's own functions). The one difference is in scheduling: the
+// starting column norms are independent sums, and forming them side by side lets the
+// processor overlap their chains of divisions.
+namespace {
+
+// The norm as GSL's CBLAS forms it: a running scale and a sum of squares relative to it, one
+// element at a time (the square of x / scale equals that of |x| / scale).
+struct ScaledSquares {
+    double scale = 0.0;
+    double ssq = 1.0;
+    void Add(double x) {
+        if (x != 0.0) {
+            const double ax = std::fabs(x);
+            if (scale < ax) {
+                const double r = scale / ax;
+                ssq = 1.0 + ssq * r * r;
+                scale = ax;
+            } else {
+                const double r = ax / scale;
+                ssq += r * r;
+            }
+        }
+    }
+    double Norm() const { return scale * std::sqrt(ssq); }
+};
+
+double Norm2(std::size_t n, const double* x, std::size_t stride) {
+    if (n == 0) return 0.0;
+    if (n == 1) return std::fabs(x[0]);
+    ScaledSquares sum;
+    for (std::size_t i = 0; i < n; ++i) sum.Add(x[i * stride]);
+    return sum.Norm();
+}
+
+// x[i] *= alpha, as the CBLAS scaling.
+void Scale(double alpha, std::size_t n, double* x, std::size_t stride) {
+    for (std::size_t i = 0; i < n; ++i) x[i * stride] *= alpha;
+}
+
+// The Householder reflection that reduces v (n elements, v[0] first) to a multiple of the first
+// unit vector; v[1..] becomes the reflection's vector and v[0] the multiple. Returns tau.
+double HouseholderTransform(double* v, std::size_t n, std::size_t stride) {
+    if (n == 1) return 0.0;
+    const double xnorm = Norm2(n - 1, v + stride, stride);
+    if (xnorm == 0.0) return 0.0;
+    const double alpha = v[0];
+    const double beta = (alpha >= 0.0 ? -1.0 : 1.0) * std::hypot(alpha, xnorm);
+    const double tau = (beta - alpha) / beta;
+    const double s = alpha - beta;
+    if (std::fabs(s) > GSL_DBL_MIN) {
+        Scale(1.0 / s, n - 1, v + stride, stride);
+    } else {
+        Scale(GSL_DBL_EPSILON / s, n - 1, v + stride, stride);
+        Scale(1.0 / GSL_DBL_EPSILON, n - 1, v + stride, stride);
+    }
+    v[0] = beta;
+    return tau;
+}
+
+// A = (I - tau v v^T) A for the rows x columns block at a (row stride tda), v[0] taken as 1.
+void HouseholderApply(double tau, const double* v, std::size_t vStride, double* a, std::size_t rows, std::size_t columns,
+                      std::size_t tda) {
+    if (tau == 0.0) return;
+    for (std::size_t j = 0; j < columns; ++j) {
+        double* column = a + j;
+        double w = column[0];
+        for (std::size_t i = 1; i < rows; ++i) w += column[i * tda] * v[i * vStride];
+        column[0] = column[0] - tau * w;
+        for (std::size_t i = 1; i < rows; ++i) column[i * tda] = column[i * tda] - tau * v[i * vStride] * w;
+    }
+}
+
+}  // namespace
+
+extern "C" double gsl_blas_dnrm2(const gsl_vector* x) { return Norm2(x->size, x->data, x->stride); }
+
+extern "C" int gsl_linalg_QRPT_decomp(gsl_matrix* A, gsl_vector* tau, gsl_permutation* p, int* signum, gsl_vector* norm) {
+    const std::size_t M = A->size1;
+    const std::size_t N = A->size2;
+    if (tau->size != std::min(M, N)) {
+        GSL_ERROR("size of tau must be MIN(M,N)", GSL_EBADLEN);
+    }
+    if (p->size != N) {
+        GSL_ERROR("permutation size must be N", GSL_EBADLEN);
+    }
+    if (norm->size != N) {
+        GSL_ERROR("norm size must be N", GSL_EBADLEN);
+    }
+    const std::size_t tda = A->tda;
+    double* const a = A->data;
+    double* const norms = norm->data;
+    const std::size_t ns = norm->stride;
+    *signum = 1;
+    for (std::size_t i = 0; i < N; ++i) p->data[i] = i;
+
+    // Column norms, three at a time side by side (each is still its own sum, element by element).
+    std::size_t c = 0;
+    if (M > 1) {
+        for (; c + 3 <= N; c += 3) {
+            ScaledSquares s0, s1, s2;
+            for (std::size_t r = 0; r < M; ++r) {
+                const double* row = a + r * tda + c;
+                s0.Add(row[0]);
+                s1.Add(row[1]);
+                s2.Add(row[2]);
+            }
+            norms[c * ns] = s0.Norm();
+            norms[(c + 1) * ns] = s1.Norm();
+            norms[(c + 2) * ns] = s2.Norm();
+        }
+    }
+    for (; c < N; ++c) norms[c * ns] = Norm2(M, a + c, tda);
+
+    const std::size_t steps = std::min(M, N);
+    for (std::size_t i = 0; i < steps; ++i) {
+        // The column of largest norm into the pivot position.
+        double maxNorm = norms[i * ns];
+        std::size_t kmax = i;
+        for (std::size_t j = i + 1; j < N; ++j) {
+            const double x = norms[j * ns];
+            if (x > maxNorm) {
+                maxNorm = x;
+                kmax = j;
+            }
+        }
+        if (kmax != i) {
+            for (std::size_t r = 0; r < M; ++r) std::swap(a[r * tda + i], a[r * tda + kmax]);
+            std::swap(p->data[i], p->data[kmax]);
+            std::swap(norms[i * ns], norms[kmax * ns]);
+            *signum = -*signum;
+        }
+
+        double* const pivot = a + i * tda + i;
+        const double tauI = HouseholderTransform(pivot, M - i, tda);
+        tau->data[i * tau->stride] = tauI;
+        if (i + 1 < N) HouseholderApply(tauI, pivot, tda, pivot + 1, M - i, N - (i + 1), tda);
+
+        // The norms of the remaining columns, formed again where the update has lost accuracy.
+        if (i + 1 < M) {
+            for (std::size_t j = i + 1; j < N; ++j) {
+                const double x = norms[j * ns];
+                if (x > 0.0) {
+                    double y = 0.0;
+                    const double temp = a[i * tda + j] / x;
+                    if (std::fabs(temp) >= 1) {
+                        y = 0.0;
+                    } else {
+                        y = x * std::sqrt(1 - temp * temp);
+                    }
+                    if (std::fabs(y / x) < std::sqrt(20.0) * GSL_SQRT_DBL_EPSILON) {
+                        y = Norm2(M - (i + 1), a + (i + 1) * tda + j, tda);
+                    }
+                    norms[j * ns] = y;
+                }
+            }
+        }
+    }
+    return GSL_SUCCESS;
+}
+
+extern "C" int gsl_linalg_QR_QTvec(const gsl_matrix* QR, const gsl_vector* tau, gsl_vector* v) {
+    const std::size_t M = QR->size1;
+    const std::size_t N = QR->size2;
+    if (tau->size != std::min(M, N)) {
+        GSL_ERROR("size of tau must be MIN(M,N)", GSL_EBADLEN);
+    }
+    if (v->size != M) {
+        GSL_ERROR("vector size must be M", GSL_EBADLEN);
+    }
+    const std::size_t tda = QR->tda;
+    const std::size_t vs = v->stride;
+    for (std::size_t i = 0; i < std::min(M, N); ++i) {
+        // w = (I - tau h h^T) w for the reflection h stored below the diagonal of column i.
+        const double t = tau->data[i * tau->stride];
+        if (t == 0.0) continue;
+        const double* h = QR->data + i * tda + i;
+        double* w = v->data + i * vs;
+        const std::size_t n = M - i;
+        const double w0 = w[0];
+        double dot = 0.0;
+        for (std::size_t k = 1; k < n; ++k) dot += h[k * tda] * w[k * vs];
+        const double d = w0 + dot;
+        w[0] = w0 - t * d;
+        const double alpha = -(t * d);
+        if (alpha != 0.0) {
+            for (std::size_t k = 1; k < n; ++k) w[k * vs] += alpha * h[k * tda];
+        }
+    }
+    return GSL_SUCCESS;
+}

@@ -2,13 +2,21 @@
 
 #include <gsl/gsl_blas.h>
 #include <gsl/gsl_errno.h>
+#include <gsl/gsl_linalg.h>
 #include <gsl/gsl_matrix.h>
 #include <gsl/gsl_vector.h>
 #include <gsl/gsl_multifit_nlin.h>
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace lumora {
@@ -232,6 +240,162 @@ TEST(GslCopies, CopyViewsElementForElementAndRefuseOtherSizes) {
     gsl_vector_view shorter = gsl_vector_view_array(out.data(), 3);
     EXPECT_EQ(gsl_vector_memcpy(&shorter.vector, &plain.vector), GSL_EBADLEN);
     gsl_set_error_handler(previous);
+}
+
+// The program's QR decomposition, Q^T product and norm (which the solver's steps use) against the
+// library's own functions, found behind them with dlsym: every output must be the same bits.
+template <typename F>
+F Library(const char* name) {
+    void* symbol = dlsym(RTLD_NEXT, name);
+    EXPECT_NE(symbol, nullptr) << name;
+    return reinterpret_cast<F>(symbol);
+}
+
+::testing::AssertionResult SameBits(const std::vector<double>& ours, const std::vector<double>& library) {
+    if (ours.size() != library.size()) return ::testing::AssertionFailure() << "sizes differ";
+    for (std::size_t i = 0; i < ours.size(); ++i) {
+        if (std::bit_cast<std::uint64_t>(ours[i]) != std::bit_cast<std::uint64_t>(library[i])) {
+            return ::testing::AssertionFailure() << "element " << i << ": " << ours[i] << " against " << library[i];
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+struct QrCase {
+    std::string name;
+    std::size_t rows, columns, tda;
+    std::function<double(std::size_t, std::size_t)> element;
+};
+
+TEST(GslLinearAlgebra, QrDecompositionAndQtProductAreTheLibrarysBitForBit) {
+    using Decomp = int (*)(gsl_matrix*, gsl_vector*, gsl_permutation*, int*, gsl_vector*);
+    using QtVec = int (*)(const gsl_matrix*, const gsl_vector*, gsl_vector*);
+    const auto libraryDecomp = Library<Decomp>("gsl_linalg_QRPT_decomp");
+    const auto libraryQtVec = Library<QtVec>("gsl_linalg_QR_QTvec");
+    ASSERT_NE(libraryDecomp, nullptr);
+    ASSERT_NE(libraryQtVec, nullptr);
+    ASSERT_NE(reinterpret_cast<void*>(libraryDecomp), reinterpret_cast<void*>(&gsl_linalg_QRPT_decomp));
+
+    std::mt19937_64 random(17);
+    std::uniform_real_distribution<double> uniform(-1.0, 1.0);
+    std::vector<double> noise(64);
+    for (double& x : noise) x = uniform(random);
+    const auto sigmoidJacobian = [](std::size_t r, std::size_t c) {
+        const double e = std::exp((22.0 - (15.0 + static_cast<double>(r))) / 1.6);
+        if (c == 0) return 1.0 / (1.0 + e);
+        if (c == 1) return -1000.0 * (e / 1.6) / ((1.0 + e) * (1.0 + e));
+        return 1000.0 * e * (22.0 - (15.0 + static_cast<double>(r))) / ((1.0 + e) * (1.0 + e) * 1.6 * 1.6);
+    };
+    const std::vector<QrCase> cases = {
+        {"fit Jacobian 9 x 3", 9, 3, 3, sigmoidJacobian},
+        {"random 7 x 4 inside a wider matrix", 7, 4, 6, [&](std::size_t r, std::size_t c) { return noise[r * 4 + c] * 100.0; }},
+        {"square 3 x 3", 3, 3, 3, [&](std::size_t r, std::size_t c) { return noise[r * 3 + c + 30]; }},
+        {"wide 2 x 4", 2, 4, 4, [&](std::size_t r, std::size_t c) { return noise[r * 4 + c + 40]; }},
+        {"one row", 1, 3, 3, [&](std::size_t, std::size_t c) { return noise[c + 50]; }},
+        {"one column", 6, 1, 1, [&](std::size_t r, std::size_t) { return noise[r + 20]; }},
+        // The second column is the first within rounding: its norm is formed again after the
+        // first reflection.
+        {"nearly dependent columns", 8, 3, 3,
+         [&](std::size_t r, std::size_t c) { return c == 2 ? noise[r] : (1.0 + static_cast<double>(r)) * (c == 1 ? 1.0 + 1e-13 * noise[r + 8] : 1.0); }},
+        {"zero column and zero elements", 6, 3, 3,
+         [&](std::size_t r, std::size_t c) { return c == 1 || (c == 0 && r % 2 == 1) ? 0.0 : noise[r * 3 + c]; }},
+        // Elements so small that the reflection's divisor is below the smallest normal number.
+        {"subnormal column", 5, 2, 2, [&](std::size_t r, std::size_t c) { return c == 0 ? 1e-310 * (1.0 + static_cast<double>(r)) : noise[r]; }},
+        {"magnitudes far apart", 6, 3, 3, [&](std::size_t r, std::size_t c) { return noise[r * 3 + c] * std::pow(10.0, 60.0 * static_cast<double>(c) - 5.0 * static_cast<double>(r)); }},
+    };
+    gsl_error_handler_t* const previous = gsl_set_error_handler_off();
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const std::size_t steps = std::min(k.rows, k.columns);
+        std::vector<double> ours(k.rows * k.tda, -7.0);
+        for (std::size_t r = 0; r < k.rows; ++r) {
+            for (std::size_t c = 0; c < k.columns; ++c) ours[r * k.tda + c] = k.element(r, c);
+        }
+        std::vector<double> library = ours;
+        std::vector<double> oursTau(steps), libraryTau(steps), oursNorm(k.columns), libraryNorm(k.columns);
+        gsl_matrix_view a = gsl_matrix_view_array_with_tda(ours.data(), k.rows, k.columns, k.tda);
+        gsl_matrix_view b = gsl_matrix_view_array_with_tda(library.data(), k.rows, k.columns, k.tda);
+        gsl_vector_view tauA = gsl_vector_view_array(oursTau.data(), steps);
+        gsl_vector_view tauB = gsl_vector_view_array(libraryTau.data(), steps);
+        gsl_vector_view normA = gsl_vector_view_array(oursNorm.data(), k.columns);
+        gsl_vector_view normB = gsl_vector_view_array(libraryNorm.data(), k.columns);
+        gsl_permutation* pA = gsl_permutation_alloc(k.columns);
+        gsl_permutation* pB = gsl_permutation_alloc(k.columns);
+        int signA = 0, signB = 0;
+        ASSERT_EQ(gsl_linalg_QRPT_decomp(&a.matrix, &tauA.vector, pA, &signA, &normA.vector), GSL_SUCCESS);
+        ASSERT_EQ(libraryDecomp(&b.matrix, &tauB.vector, pB, &signB, &normB.vector), GSL_SUCCESS);
+        EXPECT_TRUE(SameBits(ours, library));
+        EXPECT_TRUE(SameBits(oursTau, libraryTau));
+        EXPECT_TRUE(SameBits(oursNorm, libraryNorm));
+        EXPECT_EQ(signA, signB);
+        for (std::size_t c = 0; c < k.columns; ++c) EXPECT_EQ(pA->data[c], pB->data[c]);
+        gsl_permutation_free(pA);
+        gsl_permutation_free(pB);
+
+        // Q^T on a vector whose elements are not adjacent.
+        std::vector<double> vA(2 * k.rows), vB;
+        for (std::size_t i = 0; i < vA.size(); ++i) vA[i] = noise[i % noise.size()] * 3.0 + (i % 2 == 1 ? 50.0 : 0.0);
+        vB = vA;
+        gsl_vector_view wA = gsl_vector_view_array_with_stride(vA.data(), 2, k.rows);
+        gsl_vector_view wB = gsl_vector_view_array_with_stride(vB.data(), 2, k.rows);
+        ASSERT_EQ(gsl_linalg_QR_QTvec(&a.matrix, &tauA.vector, &wA.vector), GSL_SUCCESS);
+        ASSERT_EQ(libraryQtVec(&b.matrix, &tauB.vector, &wB.vector), GSL_SUCCESS);
+        EXPECT_TRUE(SameBits(vA, vB));
+    }
+
+    // Sizes that do not fit are refused as the library refuses them.
+    std::vector<double> m(9, 1.0), t(2), n(3);
+    gsl_matrix_view a = gsl_matrix_view_array(m.data(), 3, 3);
+    gsl_vector_view shortTau = gsl_vector_view_array(t.data(), 2);
+    gsl_vector_view norm = gsl_vector_view_array(n.data(), 3);
+    gsl_permutation* p = gsl_permutation_alloc(3);
+    int sign = 0;
+    EXPECT_EQ(gsl_linalg_QRPT_decomp(&a.matrix, &shortTau.vector, p, &sign, &norm.vector), GSL_EBADLEN);
+    gsl_vector_view v = gsl_vector_view_array(t.data(), 2);
+    gsl_vector_view tau = gsl_vector_view_array(n.data(), 3);
+    EXPECT_EQ(gsl_linalg_QR_QTvec(&a.matrix, &tau.vector, &v.vector), GSL_EBADLEN);
+    gsl_permutation_free(p);
+    gsl_set_error_handler(previous);
+}
+
+TEST(GslLinearAlgebra, NormIsTheLibrarysBitForBit) {
+    using Norm = double (*)(const gsl_vector*);
+    const auto libraryNorm = Library<Norm>("gsl_blas_dnrm2");
+    ASSERT_NE(libraryNorm, nullptr);
+    ASSERT_NE(reinterpret_cast<void*>(libraryNorm), reinterpret_cast<void*>(&gsl_blas_dnrm2));
+    std::mt19937_64 random(5);
+    std::uniform_real_distribution<double> uniform(-2.0, 2.0);
+    const std::vector<std::vector<double>> vectors = {
+        {},
+        {-3.5},
+        {0.0, 0.0, 0.0},
+        {1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0, 9.0},
+        {9.0, -8.0, 7.0, 0.0, -5.0, 4.0, 3.0, 2.0, 1.0},
+        {1e-300, 3e-310, -2e-300, 1e300, 0.0, 7.0},
+        {0.1, 0.2, 0.30000000000000004, -0.1, 1e-17},
+    };
+    std::vector<std::vector<double>> all = vectors;
+    // A rounding slip in the rescaling shows in a few percent of such vectors only: many of them.
+    for (int n = 2; n <= 40 * 20; n += 3) {
+        std::vector<double> x(static_cast<std::size_t>(2 + n % 40));
+        for (double& e : x) e = uniform(random) * std::pow(10.0, 3.0 * uniform(random));
+        all.push_back(x);
+        // Every element a new largest one: the sum is rescaled at each step.
+        std::sort(x.begin(), x.end(), [](double p, double q) { return std::fabs(p) < std::fabs(q); });
+        all.push_back(x);
+    }
+    for (const auto& x : all) {
+        gsl_vector v0{};
+        v0.size = x.size();
+        v0.stride = 1;
+        v0.data = const_cast<double*>(x.data());
+        const gsl_vector* v = &v0;
+        EXPECT_TRUE(SameBits({gsl_blas_dnrm2(v)}, {libraryNorm(v)})) << x.size() << " elements";
+        if (x.size() >= 4) {
+            const gsl_vector_const_view strided = gsl_vector_const_view_array_with_stride(x.data(), 3, x.size() / 3);
+            EXPECT_TRUE(SameBits({gsl_blas_dnrm2(&strided.vector)}, {libraryNorm(&strided.vector)})) << x.size() << " elements, stride 3";
+        }
+    }
 }
 
 }  // namespace
