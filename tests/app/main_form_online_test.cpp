@@ -18,6 +18,7 @@
 #include "run/ui/multi_chart_panel.h"
 #include "run/ui/on_line.h"
 #include "workspace/ui/analysis_pcr.h"
+#include "workspace/ui/state_pump_form.h"
 
 namespace lumora {
 namespace {
@@ -177,6 +178,30 @@ TEST_F(MainFormOnLine, PauseContinueAndTheLidWarning) {
     f.ShowLidWarning(false);
     EXPECT_FALSE(f.Timer_AttentionCOAP->isActive());
     EXPECT_TRUE(f.Attention_COAP->isHidden());
+}
+
+// The run menu's histogram and tube layout items run the page's buttons, on the on-line page only.
+TEST_F(MainFormOnLine, TheRunMenusHistogramAndTubeLayoutItemsWorkOnTheOnLinePage) {
+    FetchTwo();
+    TStatePump_Form& layout = *form->AnalysisPCR1->StatePump_Form;
+    form->Item("Histogramma_submenu")->trigger();
+    form->Item("Change_LocationColor_submenu")->trigger();
+    QApplication::processEvents();
+    EXPECT_FALSE(form->Histogramma_Form->isVisible());
+    EXPECT_FALSE(layout.isVisible());
+    MainForm().WorkStep = 2;
+    form->PageControl1->setTabVisible(2, true);
+    form->PageControl1->setCurrentIndex(2);
+    form->PageControl1Change();
+    ASSERT_EQ(form->PageControl1->currentIndex(), 2);
+    form->Item("Histogramma_submenu")->trigger();
+    EXPECT_TRUE(test::WaitUntil([&] { return form->Histogramma_Form->isVisible(); }));
+    form->Item("Change_LocationColor_submenu")->trigger();
+    EXPECT_TRUE(test::WaitUntil([&] { return layout.isVisible(); }));
+    EXPECT_TRUE(layout.BoundToNextRun());
+    layout.close();
+    form->Histogramma_Form->hide();
+    form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
 }
 
 TEST_F(MainFormOnLine, AStopWithNothingFollowedSaysTheProgramHasEnded) {

@@ -37,6 +37,7 @@
 #include "workspace/ui/analysis_pcr.h"
 #include "workspace/ui/result_grid_view.h"
 #include "workspace/ui/scale_form.h"
+#include "workspace/ui/state_pump_form.h"
 #include "run/ui/information_form.h"
 #include "run/ui/on_line.h"
 
@@ -400,6 +401,16 @@ TEST_F(MainFormResults, ProtocolAndAnalysisMenuItemsRunTheFramesHandlers) {
     ASSERT_TRUE(form->Item("AnalysisData_submenu")->isEnabled());
     form->Item("AnalysisData_submenu")->trigger();
     EXPECT_TRUE(frame.Analysed());
+    // The source-data switch and the tube layout window of the frame.
+    const bool processed = frame.Source_Data->isChecked();
+    ASSERT_TRUE(form->Item("TypeData_submenu")->isEnabled());
+    form->Item("TypeData_submenu")->trigger();
+    EXPECT_NE(frame.Source_Data->isChecked(), processed);
+    form->Item("TypeData_submenu")->trigger();
+    EXPECT_EQ(frame.Source_Data->isChecked(), processed);
+    form->Item("Change_LocationColor_Analysis_submenu")->trigger();
+    ASSERT_TRUE(test::WaitUntil([&] { return frame.StatePump_Form && frame.StatePump_Form->isVisible(); }));
+    frame.StatePump_Form->close();
 
     form->PageControl1->setCurrentIndex(0);
     EXPECT_FALSE(form->Item("AnalysisData_submenu")->isEnabled());
@@ -547,6 +558,11 @@ TEST_F(MainFormResults, TheFramesProtocolInformationAndOnLineScaleCommandsReachT
     form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
     TAnalysisPCR& frame = *form->AnalysisPCR1;
     form->PageControl1->setCurrentWidget(form->Analysis);
+    // The analysis menu's program information runs the frame's button.
+    ASSERT_TRUE(form->Item("InfoProgram_Analysis_submenu")->isEnabled());
+    form->Item("InfoProgram_Analysis_submenu")->trigger();
+    EXPECT_TRUE(test::WaitUntil([&] { return form->Form_Information->isVisible(); }));
+    form->Form_Information->hide();
     frame.View_Program->click();
     EXPECT_EQ(form->PageControl1->currentIndex(), 1);
     EXPECT_EQ(MainForm().WorkStep, 1);

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QTest>
 #include <thread>
 
 #include "app/main_form_fixture.h"
@@ -232,7 +233,7 @@ TEST_F(MainFormTest, InstrumentModeCancelAtThePreferencesTurnsTheStatusTimerOnAg
     EXPECT_TRUE(test::WaitUntil([&] { return !form->ListDevice_Form->isVisible(); }));
 }
 
-TEST_F(MainFormTest, JobsStillToComeFailWithTheirExitCode) {
+TEST_F(MainFormTest, FailingJobsEndWithTheirExitCode) {
     struct Case {
         std::vector<std::string> args;
         int exitCode;
@@ -244,8 +245,7 @@ TEST_F(MainFormTest, JobsStillToComeFailWithTheirExitCode) {
     test::WriteFileBytes(tests, "[#ReportForms]\r\n");
     std::filesystem::create_directories(std::filesystem::path(Application_Dir) / "TestINFO__EXTERNAL.ini");
     // The result file is damaged: its load fails, and so does a start that cannot show that.
-    for (const Case& c : std::vector<Case>{{{"/SaveAs", "x.r96", "/NoMessages"}, kJobUnavailableExitCode},
-                                           {{result, "/NoMessages"}, kJobFailedExitCode},
+    for (const Case& c : std::vector<Case>{{{result, "/NoMessages"}, kJobFailedExitCode},
                                            {{result, "/Convert", "out.xml", "/NoMessages"}, kJobFailedExitCode},
                                            {{"/TestInfo", tests, "/NoMessages"}, kJobFailedExitCode}}) {
         ResetMainForm();
@@ -254,6 +254,19 @@ TEST_F(MainFormTest, JobsStillToComeFailWithTheirExitCode) {
         EXPECT_TRUE(test::WaitUntil([&] { return !form->isVisible(); })) << c.args[0];
         EXPECT_EQ(form->ExitCode(), c.exitCode) << c.args[0];
     }
+}
+
+// "/SaveAs" without a result file is kept for the next run start; the program stays up.
+TEST_F(MainFormTest, SaveAsWithoutAResultFileWaitsForTheNextRunStart) {
+    auto form = Start({"/SaveAs", "x.r96", "/NoMessages"});
+    EXPECT_FALSE(MainForm().InstrumentMode);
+    QTest::qWait(200);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->ExitCode(), 0);
+    EXPECT_TRUE(MainForm().Params.SaveAs);
+    EXPECT_EQ(MainForm().Params.SaveAsFile, "x.r96");
+    form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
+    form->close();
 }
 
 TEST_F(MainFormTest, AnImportJobRunsWhenTheDeviceListClosesWithoutAnInstrument) {

@@ -166,6 +166,27 @@ TEST_F(RunStartTest, AFreshStartSendsItsCommandsInOrderAndHandsOverWithTheGauge)
     EXPECT_EQ(check.ReadInteger("FullTimeProgram"), 420);
 }
 
+// A result-file name from the command line ("/SaveAs") is taken without the save dialog, once.
+TEST_F(RunStartTest, TheCommandLinesResultFileIsTakenWithoutAskingOnce) {
+    const auto named = app.Path() / "lis" / "from-command-line.r96";
+    std::filesystem::create_directories(named.parent_path());
+    form.Params.SaveAs = true;
+    form.Params.SaveAsFile = named.string();
+    int dialogs = 0;
+    hooks.ChooseResultFile = [&](const std::string&, const std::string&, const std::string&, const std::filesystem::path&) {
+        ++dialogs;
+        return chosen;
+    };
+    RunPolling polling(link, run, file, {}, {std::chrono::milliseconds(50), std::chrono::milliseconds(50)});
+    ASSERT_EQ(Start(&polling), RunStartOutcome::Started) << (shown.empty() ? "" : shown.front());
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(RunResultPath, named);
+    EXPECT_FALSE(form.Params.SaveAs);
+    EXPECT_EQ(test::ReadFileBytes(named), test::ReadFileBytes(WorkingResultFile(app.Path(), "L5000042", 0)));
+    state.RunActive = false;
+    ASSERT_TRUE(polling.Terminate(std::chrono::seconds(20)));
+}
+
 TEST_F(RunStartTest, RefusalsBeforeTheInstrumentIsAsked) {
     struct Case {
         const char* what;

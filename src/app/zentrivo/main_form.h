@@ -80,8 +80,6 @@ class FileDialogComponent;
 // when a bus is missing.
 std::unique_ptr<PowerInhibitor> MakeDesktopPowerInhibitor();
 
-// Exit code of a start whose job (a command-line switch) is not available in this build.
-inline constexpr int kJobUnavailableExitCode = 3;
 // The desktop's power service (the session and system message buses); requests go nowhere
 // when a bus is missing.
 std::unique_ptr<PowerInhibitor> MakeDesktopPowerInhibitor();
@@ -453,7 +451,6 @@ private:
     bool GuardPageChange(QObject* watched, QEvent* event, const QPoint& pointer);
     bool FormClose();
     void ReleaseAll();
-    void MarkUnavailable(const QString& name);
     // The further-preferences form, made once with the window (it reads its settings then).
     void BuildOtherForm();
     // The report forms of the program folder's "Forms" into ReportForms, ReportFormNames and

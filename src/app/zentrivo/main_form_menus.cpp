@@ -31,23 +31,10 @@ namespace {
 
 QString U(const char* text) { return QString::fromUtf8(text); }
 
-// Menu items whose subsystem is not part of this build: present, disabled, and left disabled.
-constexpr const char* kUnavailableItems[] = {
-    "Change_LocationColor_submenu",
-    "TypeData_submenu", "Change_LocationColor_Analysis_submenu",
-    "InfoProgram_Analysis_submenu"};
-
 }  // namespace
 
 QAction* TMainForm::Item(const QString& name) const { return findChild<QAction*>(name); }
 QMenu* TMainForm::Menu(const QString& name) const { return findChild<QMenu*>(name); }
-
-void TMainForm::MarkUnavailable(const QString& name) {
-    if (QAction* item = Item(name)) {
-        item->setProperty("lumora_unavailable", true);
-        item->setEnabled(false);
-    }
-}
 
 void TMainForm::BuildMenus() {
     QMenuBar* bar = menuBar();
@@ -143,7 +130,6 @@ void TMainForm::BuildMenus() {
     item(help, "Help_submenu", "Справка о Wren")->setEnabled(false);
     item(help, "About_submenu", "О программе ...");
 
-    for (const char* name : kUnavailableItems) MarkUnavailable(name);
 
     connect(Item("Exit_submenu"), &QAction::triggered, this, &TMainForm::Exit_submenuClick);
     // The protocol and analysis items run the frames' own handlers, as their buttons do.

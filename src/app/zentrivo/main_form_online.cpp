@@ -164,7 +164,12 @@ void TMainForm::BuildOnLine() {
         On_Line1->PausaContinue_Button->setChecked(!On_Line1->PausaContinue_Button->isChecked());
         On_Line1->PausaContinue_ButtonClick();
     });
-    connect(Item("Histogramma_submenu"), &QAction::triggered, this, [this] { On_Line1->Hosting.ShowHistogram(); });
+    connect(Item("Histogramma_submenu"), &QAction::triggered, this, [this] {
+        if (PageControl1->currentIndex() == 2) On_Line1->Histogramma_Button->click();
+    });
+    connect(Item("Change_LocationColor_submenu"), &QAction::triggered, this, [this] {
+        if (PageControl1->currentIndex() == 2) On_Line1->State_Pump->click();
+    });
     connect(Item("InfoProgram_submenu"), &QAction::triggered, this, [this] { On_Line1->Hosting.ShowInformation(); });
     BuildLastRun();
 }

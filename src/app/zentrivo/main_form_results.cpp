@@ -101,6 +101,10 @@ void TMainForm::ConnectAnalysisFrame() {
         box.exec();
     };
     connect(Item("LoadArchiv_submenu"), &QAction::triggered, this, [this] { AnalysisPCR1->Open_ResultClick("Open_Result"); });
+    connect(Item("TypeData_submenu"), &QAction::triggered, this, [this] { AnalysisPCR1->Source_Data->click(); });
+    connect(Item("Change_LocationColor_Analysis_submenu"), &QAction::triggered, this,
+            [this] { AnalysisPCR1->StatePump_ToolButton->click(); });
+    connect(Item("InfoProgram_Analysis_submenu"), &QAction::triggered, this, [this] { AnalysisPCR1->Info_ToolButton->click(); });
     AnalysisPCR1->ShowProtocolPage = [this] {
         MainForm().WorkStep = 1;
         PageControl1->setCurrentIndex(1);

@@ -235,12 +235,9 @@ void TMainForm::RunJobs() {
         return;
     }
     // "/SaveAs" and "/Convert" work on a loaded result: they follow the load of the command
-    // line's result file; without one they belong to the run control.
+    // line's result file. Without one, "/SaveAs" names the result file of the next run start,
+    // which takes it without asking and clears it.
     const auto file = state.InstrumentMode ? std::nullopt : ArchiveFileArgument(args_);
-    if (!file && p.SaveAs) {
-        FailJob("The run control that takes /SaveAs is not part of this build yet.", kJobUnavailableExitCode);
-        return;
-    }
     if (!file && p.Convert) {
         FailJob("/Convert needs the result file whose XML protocol it writes.", kJobFailedExitCode);
         return;
