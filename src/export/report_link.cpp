@@ -140,12 +140,6 @@ void PrepareCpAllValues(AnalysisFrameData& frame, const RunBuffers& run) {
     }
 }
 
-std::string LeadingTestNumber(std::string_view itemText) {
-    int number = -1;
-    if (!ScanLeadingInt(itemText, number) || number < 0) return {};
-    return std::to_string(number);
-}
-
 std::optional<std::string> CpAllPageCaption(std::string_view reportFormNames, std::string_view analysisName) {
     const std::string name = TrimText(analysisName);
     for (const std::string& line : SplitLines(reportFormNames)) {

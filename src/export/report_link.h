@@ -83,10 +83,6 @@ std::string UnselectedTubesText(std::span<const std::uint8_t> selected, int tube
 // becomes -2.0. Nothing when every used channel was measured.
 void PrepareCpAllValues(AnalysisFrameData& frame, const RunBuffers& run);
 
-// The number the text of an item of the test list begins with, as decimal text; empty when it
-// begins with none (or with a negative one).
-std::string LeadingTestNumber(std::string_view itemText);
-
 // The caption of the Cp_All page from the report forms' lines ("$" name "$:" caption): the part
 // after "$:" of the line whose name is the analysis name; nothing when no line names it.
 std::optional<std::string> CpAllPageCaption(std::string_view reportFormNames, std::string_view analysisName);

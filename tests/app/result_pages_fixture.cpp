@@ -46,6 +46,7 @@ TAnalysisPCR& ResultPagesFixture::Open(const FamilyRun& run, int idLang) {
     ReadFirstShowTexts(MainForm(), MainForm().LanguageFile);
     ui::LocalizeForm(&frame, MainForm().LanguageFile);
     frame.LocalizeMessages(MainForm().LanguageFile);
+    frame.CompleteTypeAnalysisItems();
     frame.Open_Result->click();
     EXPECT_TRUE(frame.LastLoadOk());
     EXPECT_TRUE(frame.Analysed());

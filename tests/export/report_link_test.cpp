@@ -115,8 +115,6 @@ TEST(ReportLink, SmallRules) {
     EXPECT_EQ(UnselectedTubesText(selected, 4, {96, 8, 12}), " ,A2,A4");
     selected.fill(1);
     EXPECT_EQ(UnselectedTubesText(selected, 4, {96, 8, 12}), " ");
-    EXPECT_EQ(LeadingTestNumber(" 12 HLA"), "12");
-    EXPECT_EQ(LeadingTestNumber("All"), "");
     EXPECT_EQ(CpAllPageCaption("$quality$:Qualitative package (2.14)\r\n$hla2$:HLA (1.0)\r\n", " hla2 "), "HLA (1.0)");
     EXPECT_FALSE(CpAllPageCaption("$quality$:Q (1.0)\r\n", "other"));
 }

@@ -210,11 +210,11 @@ void TMainForm::ListFormsFolder() {
                         [this](const std::string& text) { QMessageBox::warning(this, QString(), Msg(text)); });
     state.ReportForms = forms.Files;
     state.ReportFormNames = forms.FormNames;
-    // After the built-in analysis types: the genotype form of four SNPs, then the forms found.
-    QComboBox* types = AnalysisPCR1->TypeANALYSIS;
-    types->addItem("----------");
-    types->addItem("   SNP_4");
-    for (const std::string& line : SplitLines(forms.Files)) types->addItem(Msg(line));
+    // After the built-in analysis types: the genotype form of four SNPs, then the forms found
+    // (the frame appends them again whenever its items are localised).
+    AnalysisPCR1->ReportFormsText = forms.Files;
+    AnalysisPCR1->ReportFormNames = SplitLines(forms.FormNames);
+    AnalysisPCR1->CompleteTypeAnalysisItems();
 }
 
 void TMainForm::BuildPages() {

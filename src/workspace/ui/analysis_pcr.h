@@ -702,6 +702,12 @@ private:
     void LoadReportLibrary();
     void AfterResultLoaded();
     void RunCpAllPanel(const std::string& protocolFile);
+    // The Cp_All page, made on first use and shown.
+    void ShowCpAllPage();
+    // The number of the test chosen in the test list as decimal text; empty for none.
+    std::string SelectedTestNumberText() const;
+    // The report library's result panel of a report form chosen in the analysis types.
+    void ShowReportFormResults(const std::string& method);
     std::optional<std::string> CalibrationFolder(const std::string& title);
     void ShowCalibrationChannel(int channel);
     QToolButton* PanelTool(QWidget* bar, const char* name, const char* hint, bool checkable = false);

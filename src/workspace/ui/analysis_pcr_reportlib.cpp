@@ -66,8 +66,8 @@ void TAnalysisPCR::LoadReportLibrary() {
         QCoreApplication::processEvents();
     };
     host.StoreTestReportSettings = [this](const std::string& settings) {
-        if (StoreTestReportSettings(Test_Table, Count_Test, settings, Test_Type->currentText().toStdString(),
-                                    Test_Type->currentIndex(), Test_Type->count()))
+        if (StoreTestReportSettings(Test_Table, Count_Test, settings, SelectedTestNumberText(), Test_Type->currentIndex(),
+                                    Test_Type->count()))
             SaveResult_ButtonClick();
     };
     host.SelectTubeByWellName = [this](const std::string& wellName) {
@@ -103,12 +103,7 @@ void TAnalysisPCR::RunCpAllAnalysis(int analysisType) {
         std::fprintf(stderr, "Cp_All protocol: %s\n", error.what());
     }
     if (analysisType == 19) {
-        if (!CpALL_Page) {
-            CpALL_Page = new QWidget(Page_Result);
-            CpALL_Page->setObjectName("CpALL_Page");
-            Page_Result->addTab(CpALL_Page, Q(CpAllCaption));
-        }
-        Page_Result->setTabVisible(Page_Result->indexOf(CpALL_Page), true);
+        ShowCpAllPage();
         if (FileExists(path)) RunCpAllPanel(path);
         Page_Result->setCurrentWidget(CpALL_Page);
         Page_Result->update();
@@ -117,6 +112,43 @@ void TAnalysisPCR::RunCpAllAnalysis(int analysisType) {
     }
     progress(false, 100, {});
     QApplication::restoreOverrideCursor();
+}
+
+void TAnalysisPCR::ShowCpAllPage() {
+    if (!CpALL_Page) {
+        CpALL_Page = new QWidget(Page_Result);
+        CpALL_Page->setObjectName("CpALL_Page");
+        Page_Result->addTab(CpALL_Page, Q(CpAllCaption));
+    }
+    Page_Result->setTabVisible(Page_Result->indexOf(CpALL_Page), true);
+}
+
+std::string TAnalysisPCR::SelectedTestNumberText() const {
+    // The test list's items carry their number (a test index, or a negative mark) as data.
+    if (Test_Type->currentIndex() < 0) return {};
+    const int number = Test_Type->currentData().toInt();
+    return number >= 0 ? std::to_string(number) : std::string();
+}
+
+void TAnalysisPCR::ShowReportFormResults(const std::string& method) {
+    const ReportLibrary* library = ReportLib ? ReportLib->Library.get() : nullptr;
+    if (!library || !library->Has(ReportEntry::CloseResults) || !library->Has(ReportEntry::ShowResults)) return;
+    try {
+        library->CloseResults();
+        ShowCpAllPage();
+        const ReportCallResult shown =
+            library->ShowResults(static_cast<std::uint64_t>(CpALL_Page->winId()), XmlProtocolFileName(), method,
+                                 SelectedTestNumberText(), ReportHost::SelectTubeFunction(), ReportLib->Host.Self());
+        if (Location_Num->isChecked()) library->ChangePositionColInResults(0);
+        if (Protocol_Num->isChecked()) library->ChangePositionColInResults(1);
+        std::string lines;
+        for (const std::string& line : ReportFormNames) lines += line + "\r\n";
+        if (const auto caption = CpAllPageCaption(lines, method)) Page_Result->setTabText(Page_Result->indexOf(CpALL_Page), Q(*caption));
+        Page_Result->setCurrentWidget(CpALL_Page);
+        if (!shown.Error.empty()) Message(QMessageBox::Critical, Text("Attention_str"), shown.Error);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "Cp_All panel: %s\n", error.what());
+    }
 }
 
 void TAnalysisPCR::RunCpAllPanel(const std::string& path) {
@@ -133,8 +165,8 @@ void TAnalysisPCR::RunCpAllPanel(const std::string& path) {
         if (!library->Has(ReportEntry::ShowResults)) return;
         const int item = TypeANALYSIS->currentIndex();
         const std::string name = item >= AnalysisItemCount ? TrimText(TypeANALYSIS->currentText().toStdString()) : std::string();
-        const std::string number = Test_Type->currentIndex() >= 0 ? LeadingTestNumber(Test_Type->currentText().toStdString()) : "";
-        const ReportCallResult shown = library->ShowResults(static_cast<std::uint64_t>(CpALL_Page->winId()), path, name, number,
+        const ReportCallResult shown = library->ShowResults(static_cast<std::uint64_t>(CpALL_Page->winId()), path, name,
+                                                            SelectedTestNumberText(),
                                                             ReportHost::SelectTubeFunction(), ReportLib->Host.Self());
         std::string caption = CpAllCaption;
         caption.erase(std::remove(caption.begin(), caption.end(), ':'), caption.end());

@@ -212,10 +212,12 @@ void TAnalysisPCR::TypeANALYSISCloseUp() {
         Box_AllChannel->setCurrentIndex(0);
         BoxAllChannelItem = 0;
     }
-    // The report library's result panel of a report form: the library is not part of this build,
-    // so its entry points are never bound and no panel is shown.
+    // A report form chosen: the report library's result panel of that method.
     std::string method;
-    if (Data.TestKind == TestKind::CpAll && closedOnTypeItem_ >= 0) method = TrimText(TypeANALYSIS->itemText(item).toStdString());
+    if (Data.TestKind == TestKind::CpAll && closedOnTypeItem_ >= 0) {
+        method = TrimText(TypeANALYSIS->itemText(item).toStdString());
+        ShowReportFormResults(method);
+    }
     SetAnalysisByTestKind(Data.TestKind);
     if (auto* run = &LoadedRunBuffers(); analysed_ && run->Allocated && !ui::AnalysisFormOpen.load())
         RecomputeChannels(Data, *run, &AddRunBuffers(), CurrentRequest(), 0, false);
