@@ -74,13 +74,19 @@ TEST_F(MainFormTest, OptionsOkTakesANewSnapshotAndCancelLeavesItAlone) {
     EXPECT_FALSE(PreferencesChanged());
 
     const int style = 1 - Style_XP;
-    form->RunOptionsDialog = [style](TOptions_Form& dialog) {
+    const int efficiency = Efficiency_PCR == 87 ? 88 : 87;
+    form->RunOptionsDialog = [style, efficiency](TOptions_Form& dialog) {
         dialog.show();
         dialog.Style_Application->SetItemIndex(style);
+        dialog.efficiency_pcr->setValue(efficiency);
         dialog.Ok_Button->click();
         return dialog.result();
     };
     form->Item("Options_submenu")->trigger();
+    // The analysis frame's efficiency controls show the new efficiency.
+    EXPECT_EQ(Efficiency_PCR, efficiency);
+    EXPECT_EQ(form->AnalysisPCR1->Edit_Eff->text(), QString::number(efficiency));
+    EXPECT_EQ(form->AnalysisPCR1->UpDown_Eff->value(), efficiency);
     EXPECT_EQ(Style_XP, style);
     EXPECT_EQ(CurrentPreferences.Style_XP, style);
     EXPECT_TRUE(PreferencesChanged());
@@ -181,8 +187,12 @@ TEST_F(MainFormTest, OtherItemShowsTheOneFurtherPreferencesFormWithoutWaiting) {
     EXPECT_EQ(Other_Form(), other);
     other->UnequalChannel->click();
     other->Save_To_SD->click();  // no instrument: nothing to send, and nothing breaks
+    other->Filter->click();
+    const bool filter = other->Filter->isChecked();
     other->Button_Ok->click();
     EXPECT_FALSE(other->isVisible());
+    // The analysis frame's filter button follows the filter.
+    EXPECT_EQ(form->AnalysisPCR1->Filter_ToolButton->isChecked(), filter);
     EXPECT_TRUE(OtherPreferences().Members.UnequalChannel);
     platform::Registry registry;
     ASSERT_TRUE(registry.OpenKey(platform::RegKey(std::string(kOthersKey) + "Color Compensation"), false));

@@ -261,6 +261,7 @@ void TMainForm::DefaultPreference_submenuClick() {
 void TMainForm::Options_submenuClick() {
     OptionsFormHooks hooks;
     hooks.ApplyAnalysisSwitches = [this] { ApplyAnalysisSwitches(); };
+    hooks.SetAnalysisEfficiency = [this](int efficiency) { AnalysisPCR1->ShowEfficiency(efficiency); };
     hooks.SetBackgroundButton = [this](bool enabled) {
         On_Line1->Base_Button->setEnabled(enabled);
         if (!enabled) On_Line1->Base_Button->setChecked(false);
@@ -294,6 +295,7 @@ void TMainForm::BuildOtherForm() {
         MainForm().CrossTalkMatrixFileName = optic;
         MainForm().SpectralFileName = spectral;
     };
+    hooks.SetAnalysisFilterButton = [this](bool down) { AnalysisPCR1->Filter_ToolButton->setChecked(down); };
     hooks.RedrawOnLineCharts = [this] {
         if (PageControl1->currentIndex() == 2) On_Line1->Box_FluorSelect();
     };

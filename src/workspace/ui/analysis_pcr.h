@@ -174,6 +174,8 @@ public:
     void Fluor_oCloseUp();
     void Edit_EffChange();
     void Edit_EffExit();
+    // The efficiency controls show a value set elsewhere (the Options dialog), without analysing.
+    void ShowEfficiency(int efficiency);
     // The switch buttons show the frame's switches (Selection), and the switches take the
     // buttons' states (after the main window set them from the preferences).
     void ShowSwitches();

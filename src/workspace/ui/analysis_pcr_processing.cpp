@@ -272,6 +272,14 @@ void TAnalysisPCR::Edit_EffChange() {
     FillResultTable(LastSingleChannel);
 }
 
+void TAnalysisPCR::ShowEfficiency(int efficiency) {
+    const QSignalBlocker blockUpDown(UpDown_Eff);
+    const QSignalBlocker blockEdit(Edit_Eff);
+    UpDown_Eff->setValue(efficiency);
+    Edit_Eff->setText(QString::number(efficiency));
+    Edit_Eff->setStyleSheet({});
+}
+
 void TAnalysisPCR::Edit_EffExit() {
     const EfficiencyEdit edit = ReadEfficiencyEdit(Edit_Eff->text().toStdString());
     if (edit.kind == EfficiencyEdit::Kind::Nothing) {
