@@ -441,6 +441,12 @@ TEST_F(MainFormTest, FramesOnTheMainWindowShowTheTextsOfTheLanguageFile) {
     auto* label = form->Create_Protocol1->findChild<QLabel*>("Label2");
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->text().toStdString(), "Protocol number:");
+    // The analysis method list before any run is loaded.
+    const QComboBox* methods = form->AnalysisPCR1->Cp_Ct_Method;
+    ASSERT_EQ(methods->count(), 4);
+    EXPECT_EQ(methods->itemText(0).trimmed(), "Raw data");
+    EXPECT_EQ(methods->itemText(2).trimmed(), "Threshold  (Ct)");
+    EXPECT_EQ(methods->itemText(3).trimmed(), "Geometric  (Cp)");
 }
 
 TEST_F(MainFormTest, ConstructionListsTheReportFormsAndStartsNeutralCompensationTables) {

@@ -393,6 +393,11 @@ void TAnalysisPCR::LocalizeMessages(const std::filesystem::path& languageFile) {
     SetInvalidResultWord(ViewTexts.Grid.Invalid);
     Chart.LeftAxisTitle = ViewTexts.LeftAxis0;
     Chart.BottomAxisTitle = ViewTexts.BottomAxis0;
+    // The method list in the language of the file, the choice kept (it is filled again for
+    // every analysis type).
+    const std::vector<std::string> methods = MethodListItems(Cp_Ct_Method->count() == 3, ViewText("AnalysisMethod_str"));
+    for (int i = 0; i < Cp_Ct_Method->count() && i < static_cast<int>(methods.size()); ++i)
+        Cp_Ct_Method->setItemText(i, QString::fromStdString(methods[static_cast<std::size_t>(i)]));
     Grid_Result->RepaintCells();
     chartView_->Schedule();
 }
