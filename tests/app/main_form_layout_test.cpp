@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QLabel>
+#include <QProgressBar>
+#include <QStatusBar>
 
 #include <cstdlib>
 #include <filesystem>
@@ -52,6 +55,31 @@ TEST_F(MainFormTest, ProtocolGridHeadersAndPlateLabelsShowWholeAtTheDefaultSizeA
             EXPECT_LE(letters.capHeight(), frame.Grid_Plate->rowHeight(1) - 2) << where;
             EXPECT_LE(letters.horizontalAdvance("W"), frame.Grid_Plate->columnWidth(0)) << where;
         }
+    }
+    form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
+    EXPECT_TRUE(form->close());
+}
+
+// With the progress bar, the run gauge and the running notice all shown, the status bar still
+// fits the window at its default size: they lie over panels 3, 4 and 5.
+TEST_F(MainFormTest, TheStatusBarsProgressGaugeAndNoticeLieOverTheirPanels) {
+    auto form = Start({"archive"});
+    ASSERT_EQ(form->size(), QSize(950, 700));
+    form->StatusProgressBar->show();
+    form->StatusGauge->show();
+    form->RunningStringBox->show();
+    QStatusBar* bar = form->StatusBar;
+    ASSERT_TRUE(test::WaitUntil([&] { return form->StatusGauge->x() > 0; }));
+    SavePicture(*bar, "status_bar_950.png");
+    EXPECT_LE(bar->minimumSizeHint().width(), 950);
+    const QRect inside = bar->rect();
+    for (QLabel* panel : form->StatusPanels) EXPECT_LE(panel->geometry().right(), inside.right()) << panel->objectName().toStdString();
+    const std::pair<QWidget*, int> overlays[] = {{form->StatusProgressBar, 3}, {form->RunningStringBox, 4}, {form->StatusGauge, 5}};
+    for (const auto& [overlay, panel] : overlays) {
+        const QRect r = overlay->geometry();
+        EXPECT_TRUE(inside.contains(r)) << overlay->objectName().toStdString();
+        EXPECT_GE(r.left(), form->StatusPanels[static_cast<std::size_t>(panel)]->x()) << overlay->objectName().toStdString();
+        EXPECT_LT(r.left(), form->StatusPanels[static_cast<std::size_t>(panel)]->geometry().right()) << overlay->objectName().toStdString();
     }
     form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
     EXPECT_TRUE(form->close());

@@ -353,7 +353,6 @@ void TMainForm::BuildStatusBar() {
     StatusProgressBar->setFixedWidth(146);
     StatusProgressBar->setStyleSheet("QProgressBar::chunk { background-color: rgb(128, 128, 255); }");
     StatusProgressBar->hide();
-    StatusBar->addPermanentWidget(StatusProgressBar);
     StatusGauge = new QProgressBar(StatusBar);
     StatusGauge->setObjectName("StatusGauge");
     StatusGauge->setRange(0, 100);
@@ -361,11 +360,21 @@ void TMainForm::BuildStatusBar() {
     StatusGauge->setToolTip(U("Ход выполнения программы в приборе"));
     StatusGauge->setValue(0);
     StatusGauge->hide();
-    StatusBar->addPermanentWidget(StatusGauge);
     RunningStringBox = new RunningString(StatusBar);
     RunningStringBox->setFixedWidth(173);
     RunningStringBox->hide();
-    StatusBar->addPermanentWidget(RunningStringBox);
+    // The progress bar, the run gauge and the running notice lie over panels 3, 4 and 5 rather
+    // than beside them, so that the status bar is no wider with them shown.
+    StatusBar->installEventFilter(this);
+}
+
+void TMainForm::PlaceStatusOverlays() {
+    const int h = StatusBar->height();
+    const int bar = static_cast<int>(h * 0.6);
+    StatusProgressBar->setGeometry(StatusPanels[3]->x() + 3, static_cast<int>((h - bar) * 0.7), 146, bar);
+    RunningStringBox->setGeometry(StatusPanels[4]->x() + 3, 3, 173, std::max(1, static_cast<int>(h * 0.95) - 3));
+    StatusGauge->setGeometry(StatusPanels[5]->x() + 4, 3, 126, static_cast<int>(h * 0.75));
+    for (QWidget* w : std::initializer_list<QWidget*>{StatusProgressBar, RunningStringBox, StatusGauge}) w->raise();
 }
 
 void TMainForm::BuildTimers() {

@@ -403,6 +403,7 @@ private:
     void BuildPages();
     void BuildMenus();
     void BuildStatusBar();
+    void PlaceStatusOverlays();
     void BuildTimers();
     void MakePictures();
     void BuildDeviceLink();

@@ -222,6 +222,9 @@ void TMainForm::Timer_OffDeviceTimer() {
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    // After the status bar has laid its panels out.
+    if (watched == StatusBar && (type == QEvent::Resize || type == QEvent::Show || type == QEvent::LayoutRequest))
+        QMetaObject::invokeMethod(this, [this] { PlaceStatusOverlays(); }, Qt::QueuedConnection);
     // Styles choose a tab on the press or on the release; a double click passes the press too.
     const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
                        type == QEvent::MouseButtonDblClick;
