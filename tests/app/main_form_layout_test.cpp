@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+#include <QToolButton>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QProgressBar>
 #include <QStatusBar>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -15,6 +19,7 @@
 #include "app/zentrivo/main_form.h"
 #include "protocol/protocol_view.h"
 #include "protocol/ui/create_protocol.h"
+#include "workspace/ui/analysis_pcr.h"
 
 namespace lumora {
 namespace {
@@ -54,6 +59,36 @@ TEST_F(MainFormTest, ProtocolGridHeadersAndPlateLabelsShowWholeAtTheDefaultSizeA
             const QFontMetrics letters(frame.PlateHeaderFont(false));
             EXPECT_LE(letters.capHeight(), frame.Grid_Plate->rowHeight(1) - 2) << where;
             EXPECT_LE(letters.horizontalAdvance("W"), frame.Grid_Plate->columnWidth(0)) << where;
+        }
+    }
+    form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
+    EXPECT_TRUE(form->close());
+}
+
+// The analysis page's command row fits the window at its default size and grown: no control
+// overlaps the next, none leaves the frame, and every button keeps its whole caption.
+TEST_F(MainFormTest, TheAnalysisCommandRowFitsWithoutOverlapsAtTheDefaultSizeAndGrown) {
+    auto form = Start({"archive"});
+    form->PageControl1->setCurrentWidget(form->Analysis);
+    TAnalysisPCR& frame = *form->AnalysisPCR1;
+    for (const QSize size : {QSize(950, 700), QSize(1400, 900)}) {
+        form->resize(size);
+        ASSERT_TRUE(test::WaitUntil([&] { return form->size() == size; }));
+        SavePicture(*form, "analysis_" + std::to_string(size.width()) + ".png");
+        std::vector<QWidget*> row{frame.Open_Result,   frame.Tool_Open,         frame.ToolButton_list, frame.Open_CurrentResult,
+                                  frame.Tool_Save,     frame.Make_Analysis,     frame.Preference_Button, frame.Test_Type,
+                                  frame.Tool_ShowPanel, frame.Make_Report,      frame.Tool_SpecialReport, frame.Tool_ExportLIS};
+        std::sort(row.begin(), row.end(), [](const QWidget* a, const QWidget* b) { return a->x() < b->x(); });
+        const std::string where = std::to_string(size.width()) + " wide";
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            const std::string name = where + ", " + row[i]->objectName().toStdString();
+            if (i + 1 < row.size()) {
+                EXPECT_LE(row[i]->geometry().right(), row[i + 1]->x()) << name;
+            }
+            EXPECT_LE(row[i]->geometry().right(), frame.width()) << name;
+            if (auto* b = qobject_cast<QPushButton*>(row[i])) {
+                EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text()) + 8) << name;
+            }
         }
     }
     form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };

@@ -119,7 +119,12 @@ void TAnalysisPCR::BuildControls() {
     TypeANALYSIS->setFixedWidth(235);
     Test_Type = new QComboBox(this);
     Test_Type->setObjectName("Test_Type");
-    Test_Type->setFixedWidth(235);
+    // As wide as designed where there is room; narrower in a narrow window.
+    Test_Type->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    Test_Type->setMinimumContentsLength(26);
+    Test_Type->setMinimumWidth(120);
+    Test_Type->setMaximumWidth(235);
+    Test_Type->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     button(Open_CurrentResult, "Open_CurrentResult", tr("Current result"));
     Open_CurrentResult->setEnabled(false);
     button(Open_Result, "Open_Result", tr("Open"));
@@ -146,6 +151,17 @@ void TAnalysisPCR::BuildControls() {
                                                       DateCurrentResult, Test_Label, Image_Safety, FileNameResult_online})
         top->addWidget(w);
     BuildReportControls(top);
+    // In a narrow window the run's operator, date, test and file names give way first (the
+    // whole file name stays in the label's hint), and the buttons keep at least their texts
+    // rather than the style's wider minimum.
+    for (QLabel* l : {OperatorCurrentResult, DateCurrentResult, Test_Label, FileNameResult_online}) {
+        l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        l->setMinimumWidth(1);
+    }
+    for (int i = 0; i < top->count(); ++i) {
+        auto* b = qobject_cast<QPushButton*>(top->itemAt(i)->widget());
+        if (b) b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 14);
+    }
     top->addStretch();
     layout->addLayout(top);
     // One page per analysis type; the page control stays hidden, its index is the type.

@@ -266,6 +266,7 @@ void TAnalysisPCR::LoadPath(const std::string& path, const QString& senderName) 
     if (mode.KeepFileName) {
         const QFontMetrics metrics(FileNameResult_online->font());
         FileNameResult_online->setText(metrics.elidedText(Q(path), Qt::ElideLeft, std::max(FileNameResult_online->width(), 300)));
+        FileNameResult_online->setToolTip(Q(path));
     }
     // The file of additional standards the file names becomes the protocol's.
     if (!request.TemplateMode && !loaded.Content.AdditionalStandards.empty()) {
