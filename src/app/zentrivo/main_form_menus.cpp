@@ -138,7 +138,7 @@ void TMainForm::BuildMenus() {
     connect(Item("ClearProtocol_submenu"), &QAction::triggered, this, [this] { Create_Protocol1->DeleteAll_ButtonClick(); });
     connect(Item("AnalysisData_submenu"), &QAction::triggered, this, [this] { AnalysisPCR1->Make_Analysis->click(); });
     connect(Item("CreateReport_submenu"), &QAction::triggered, this, [this] { AnalysisPCR1->Make_ReportClick(); });
-    // The frame's save is the one save of the analysis (it has no separate "save as" yet).
+    // The frame's save button: the user's save, through the save dialog.
     connect(Item("SaveDataHow_submenu"), &QAction::triggered, this, [this] { AnalysisPCR1->Tool_Save->click(); });
     connect(Item("Open_submenu"), &QAction::triggered, this, [this] { ProgramPage1->OpenProgram_ButtonClick(); });
     connect(Item("Save_submenu"), &QAction::triggered, this, [this] { ProgramPage1->SaveProgram_ButtonClick(); });
