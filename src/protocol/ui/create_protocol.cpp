@@ -172,7 +172,6 @@ void TCreate_Protocol::BuildControls() {
     Protocol_Tools->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     right->addWidget(Protocol_Tools);
     UnDo_Button->setEnabled(false);
-    // Parts of the frame whose handlers are not built yet stay visible but disabled.
 
     Pump_Position = Named(new QGroupBox(U("Планшет"), this), "Pump_Position");
     Pump_Position->setMinimumHeight(260);

@@ -289,7 +289,7 @@ public:
     void Timer_CloseInstrTimer();
     // The question before the service engineer's panel opens; tests answer it.
     std::function<bool()> ConfirmServicePanel;
-    // The tools on the panels (the disabled ones belong to parts still to come).
+    // The tools on the panels (the layout makes some disabled; their handlers enable them).
     QToolButton *Open_ToolButton, *Save_ToolButton, *SaveAs_ToolButton, *ExportAs_ToolButton, *ExportQuorvexLIS_Button,
         *Email_ToolButton;
     QToolButton *StatePump_ToolButton, *Info_ToolButton, *StCurve_ToolButton, *Fit_ToolButton, *ResultPlate_ToolButton,

@@ -43,7 +43,7 @@ void TAnalysisPCR::BuildAssayReportTools() {
     for (const Tool& t : tools) {
         auto* tool = findChild<QToolButton*>(t.Name);
         if (!tool) continue;
-        // The layout made these tools as still to come.
+        // The layout made these tools disabled until their handlers are connected.
         tool->setProperty("lumora_unavailable", false);
         tool->setEnabled(true);
         if (t.Hint) tool->setToolTip(QString::fromUtf8(t.Hint));

@@ -34,7 +34,7 @@ namespace lumora {
 
 namespace {
 
-// Re-enables a tool the layout made as one still to come.
+// Re-enables a tool the layout made disabled, once its handler is connected.
 void MakeAvailable(QWidget* control) {
     if (!control) return;
     control->setProperty("lumora_unavailable", false);

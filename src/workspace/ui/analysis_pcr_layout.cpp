@@ -32,7 +32,8 @@ constexpr const char* kUnavailable = "lumora_unavailable";
 
 QColor ToColor(ColorRef c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
 
-// A command of a part still to come: present, disabled and marked so.
+// A command whose handler is connected later (or never, as the database tools): present,
+// disabled and marked so.
 void MarkUnavailable(QWidget* control) {
     control->setEnabled(false);
     control->setProperty(kUnavailable, true);
