@@ -531,7 +531,7 @@ void TMainForm::ApplyInterfaceFont() {
     font.setPointSize(8);
     setFont(font);
     // Controls with a font of their own take the name and keep their size; the others follow
-    // the window's font.
+    // the window's font. A name with no control of it finds nothing.
     const auto apply = [&family](QWidget* owner, std::initializer_list<const char*> names) {
         for (const char* name : names) {
             for (QWidget* control : owner->findChildren<QWidget*>(QString::fromLatin1(name))) {
