@@ -93,7 +93,7 @@ struct TestSettingsProblem {
     bool operator==(const TestSettingsProblem&) const = default;
 };
 
-// The analysis types whose page is filled by this build (the others keep their rows).
+// The analysis types that have a results page (the others keep their rows).
 bool ResultTableFills(int analysisType);
 
 // FillResultTable: the page of the active analysis type, then FillAdditionalGrid. Types above
