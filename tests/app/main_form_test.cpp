@@ -447,6 +447,8 @@ TEST_F(MainFormTest, FramesOnTheMainWindowShowTheTextsOfTheLanguageFile) {
     EXPECT_EQ(methods->itemText(0).trimmed(), "Raw data");
     EXPECT_EQ(methods->itemText(2).trimmed(), "Threshold  (Ct)");
     EXPECT_EQ(methods->itemText(3).trimmed(), "Geometric  (Cp)");
+    // The caption of the Cp_All results page.
+    EXPECT_EQ(form->AnalysisPCR1->CpAllCaption, "Results, templates:");
 }
 
 TEST_F(MainFormTest, ConstructionListsTheReportFormsAndStartsNeutralCompensationTables) {

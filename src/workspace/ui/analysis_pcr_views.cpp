@@ -19,6 +19,7 @@
 #include <qcustomplot.h>
 
 #include "analysis/ui/analysis_result_form.h"
+#include "export/export_texts.h"
 #include "protocol/run_arrays.h"
 #include "resultfile/run_buffers.h"
 #include "shell/analysis_items.h"
@@ -393,6 +394,7 @@ void TAnalysisPCR::LocalizeMessages(const std::filesystem::path& languageFile) {
     SetInvalidResultWord(ViewTexts.Grid.Invalid);
     Chart.LeftAxisTitle = ViewTexts.LeftAxis0;
     Chart.BottomAxisTitle = ViewTexts.BottomAxis0;
+    CpAllCaption = ExportText(kAnalysisViewFormName, "CpAllCaption_str", languageFile);
     // The method list in the language of the file, the choice kept (it is filled again for
     // every analysis type).
     const std::vector<std::string> methods = MethodListItems(Cp_Ct_Method->count() == 3, ViewText("AnalysisMethod_str"));
