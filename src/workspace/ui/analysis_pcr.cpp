@@ -158,10 +158,8 @@ void TAnalysisPCR::BuildControls() {
         l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         l->setMinimumWidth(1);
     }
-    for (int i = 0; i < top->count(); ++i) {
-        auto* b = qobject_cast<QPushButton*>(top->itemAt(i)->widget());
-        if (b) b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 14);
-    }
+    CommandRow = top;
+    FitCommandButtons();
     top->addStretch();
     layout->addLayout(top);
     // One page per analysis type; the page control stays hidden, its index is the type.
@@ -321,6 +319,13 @@ void TAnalysisPCR::ShowTestTypeList() {
     Test_Type->setCurrentIndex(Selection.TestTypes.Selected);
     Test_Type->setEnabled(Selection.TestTypes.Enabled);
     Test_Label->setText(Selection.TestLabel.empty() ? QString("...") : Q(Selection.TestLabel));
+}
+
+void TAnalysisPCR::FitCommandButtons() {
+    for (int i = 0; i < CommandRow->count(); ++i) {
+        auto* b = qobject_cast<QPushButton*>(CommandRow->itemAt(i)->widget());
+        if (b) b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 14);
+    }
 }
 
 }  // namespace lumora

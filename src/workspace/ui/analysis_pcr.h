@@ -72,6 +72,7 @@ class QCustomPlot;
 namespace lumora {
 
 class PatientReportForm;
+class ReportLibrary;
 
 class TForm_Report;
 
@@ -710,6 +711,14 @@ private:
     std::string SelectedTestNumberText() const;
     // The report library's result panel of a report form chosen in the analysis types.
     void ShowReportFormResults(const std::string& method);
+    // The library's panel of `method` for the chosen test on the Cp_All page, in the tube order
+    // of the frame's switches; the library's error text, empty when it showed the panel.
+    std::string ShowLibraryResults(const ReportLibrary& library, const std::string& protocolFile, const std::string& method);
+    // The Cp_All page's caption: the display name of the report form `method`, when it has one.
+    void ShowReportFormCaption(const std::string& method);
+    // The command row's buttons keep at least their captions (called again after localising).
+    void FitCommandButtons();
+    QBoxLayout* CommandRow = nullptr;
     std::optional<std::string> CalibrationFolder(const std::string& title);
     void ShowCalibrationChannel(int channel);
     QToolButton* PanelTool(QWidget* bar, const char* name, const char* hint, bool checkable = false);

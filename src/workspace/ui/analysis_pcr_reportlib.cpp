@@ -130,22 +130,32 @@ std::string TAnalysisPCR::SelectedTestNumberText() const {
     return number >= 0 ? std::to_string(number) : std::string();
 }
 
+std::string TAnalysisPCR::ShowLibraryResults(const ReportLibrary& library, const std::string& protocolFile,
+                                             const std::string& method) {
+    const ReportCallResult shown = library.ShowResults(static_cast<std::uint64_t>(CpALL_Page->winId()), protocolFile, method,
+                                                       SelectedTestNumberText(), ReportHost::SelectTubeFunction(),
+                                                       ReportLib->Host.Self());
+    if (Location_Num->isChecked()) library.ChangePositionColInResults(0);
+    if (Protocol_Num->isChecked()) library.ChangePositionColInResults(1);
+    return shown.Error;
+}
+
+void TAnalysisPCR::ShowReportFormCaption(const std::string& method) {
+    std::string lines;
+    for (const std::string& line : ReportFormNames) lines += line + "\r\n";
+    if (const auto caption = CpAllPageCaption(lines, method)) Page_Result->setTabText(Page_Result->indexOf(CpALL_Page), Q(*caption));
+}
+
 void TAnalysisPCR::ShowReportFormResults(const std::string& method) {
     const ReportLibrary* library = ReportLib ? ReportLib->Library.get() : nullptr;
     if (!library || !library->Has(ReportEntry::CloseResults) || !library->Has(ReportEntry::ShowResults)) return;
     try {
         library->CloseResults();
         ShowCpAllPage();
-        const ReportCallResult shown =
-            library->ShowResults(static_cast<std::uint64_t>(CpALL_Page->winId()), XmlProtocolFileName(), method,
-                                 SelectedTestNumberText(), ReportHost::SelectTubeFunction(), ReportLib->Host.Self());
-        if (Location_Num->isChecked()) library->ChangePositionColInResults(0);
-        if (Protocol_Num->isChecked()) library->ChangePositionColInResults(1);
-        std::string lines;
-        for (const std::string& line : ReportFormNames) lines += line + "\r\n";
-        if (const auto caption = CpAllPageCaption(lines, method)) Page_Result->setTabText(Page_Result->indexOf(CpALL_Page), Q(*caption));
+        const std::string error = ShowLibraryResults(*library, XmlProtocolFileName(), method);
+        ShowReportFormCaption(method);
         Page_Result->setCurrentWidget(CpALL_Page);
-        if (!shown.Error.empty()) Message(QMessageBox::Critical, Text("Attention_str"), shown.Error);
+        if (!error.empty()) Message(QMessageBox::Critical, Text("Attention_str"), error);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "Cp_All panel: %s\n", error.what());
     }
@@ -165,23 +175,16 @@ void TAnalysisPCR::RunCpAllPanel(const std::string& path) {
         if (!library->Has(ReportEntry::ShowResults)) return;
         const int item = TypeANALYSIS->currentIndex();
         const std::string name = item >= AnalysisItemCount ? TrimText(TypeANALYSIS->currentText().toStdString()) : std::string();
-        const ReportCallResult shown = library->ShowResults(static_cast<std::uint64_t>(CpALL_Page->winId()), path, name,
-                                                            SelectedTestNumberText(),
-                                                            ReportHost::SelectTubeFunction(), ReportLib->Host.Self());
+        const std::string error = ShowLibraryResults(*library, path, name);
         std::string caption = CpAllCaption;
         caption.erase(std::remove(caption.begin(), caption.end(), ':'), caption.end());
         Page_Result->setTabText(Page_Result->indexOf(CpALL_Page), Q(caption));
-        if (Location_Num->isChecked()) library->ChangePositionColInResults(0);
-        if (Protocol_Num->isChecked()) library->ChangePositionColInResults(1);
-        if (!shown.Error.empty()) {
-            Message(QMessageBox::Critical, Text("Attention_str"), shown.Error);
+        if (!error.empty()) {
+            Message(QMessageBox::Critical, Text("Attention_str"), error);
             return;
         }
         if (library->HasGetReportFormInfo() && library->GetReportFormInfo(name, "").Flags[2] == 1) mc_cpall->setChecked(true);
-        std::string lines;
-        for (const std::string& line : ReportFormNames) lines += line + "\r\n";
-        if (const auto formCaption = CpAllPageCaption(lines, name))
-            Page_Result->setTabText(Page_Result->indexOf(CpALL_Page), Q(*formCaption));
+        ShowReportFormCaption(name);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "Cp_All panel: %s\n", error.what());
     }
