@@ -197,6 +197,7 @@ LisExportResult RunLisExport(const LisExportInput& input, const LisExportHooks& 
 
     std::string libraryError;
     bool packageMade = true;
+    bool packageSaved = true;  // the library writes the Cp_All file itself
     if (input.TestKind == TestKind::CpAll) {
         if (hooks.ExportResultsBound && hooks.ExportResultsBound() && hooks.ExportResults) {
             libraryError = hooks.ExportResults(target, ExportParamsOf(choice, {}));
@@ -237,10 +238,12 @@ LisExportResult RunLisExport(const LisExportInput& input, const LisExportHooks& 
         }
         std::error_code ec;
         std::filesystem::remove(input.WorkFile, ec);
-        packageMade = hooks.BuildPackage && hooks.BuildPackage(input.WorkFile, target);
+        const LisPackageOutcome outcome = hooks.BuildPackage ? hooks.BuildPackage(input.WorkFile, target) : LisPackageOutcome{};
+        packageMade = outcome.Built;
+        packageSaved = outcome.Saved;
     }
 
-    const bool written = LisTargetWritten(target, libraryError);
+    const bool written = packageSaved && LisTargetWritten(target, libraryError);
     if (written) {
         if (!TrimText(target.stem().string()).empty() && !input.NoMessages && packageMade && hooks.Information)
             hooks.Information(input.XMLFileSaveToDisk + " " + target.string());

@@ -86,6 +86,13 @@ LisPictureAction PictureActionOf(int testKind);
 // The target counts as written when it exists, opens and is not empty, and no error came back.
 bool LisTargetWritten(const std::filesystem::path& target, const std::string& error);
 
+// What the package step did: the package flag (false when the stylesheet failed) and whether
+// this run's package was copied over the target (an older file there counts for nothing).
+struct LisPackageOutcome {
+    bool Built = false;
+    bool Saved = false;
+};
+
 // What the command does through the program; each step as the frame does it.
 struct LisExportHooks {
     std::function<void()> SelectAllTests;       // step 1 (Test_Type and Test_TypeCloseUp)
@@ -105,7 +112,7 @@ struct LisExportHooks {
     // inside when the entry point is missing, else the error text.
     std::function<std::optional<std::optional<std::string>>(const std::filesystem::path& protocol, const LumoraExportParams&)>
         ExportReport;
-    std::function<bool(const std::filesystem::path& workFile, const std::filesystem::path& target)> BuildPackage;
+    std::function<LisPackageOutcome(const std::filesystem::path& workFile, const std::filesystem::path& target)> BuildPackage;
     std::function<void(const std::string& text)> Information;
     std::function<void(const std::string& caption, const std::string& text)> Error;
 };

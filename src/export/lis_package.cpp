@@ -11,6 +11,7 @@
 #include "platform/ini_profile.h"
 #include "platform/xslt.h"
 #include "resultfile/result_file_text.h"
+#include "shell/file_names.h"
 #include "shell/list_helpers.h"
 #include "shell/number_format.h"
 #include "shell/text_lines.h"
@@ -264,7 +265,7 @@ std::vector<ReportPicture> ListReportPictures(const std::filesystem::path& folde
         if (page == std::string::npos || page < 6) continue;
         ReportPicture p;
         p.File = it->path();
-        p.Sample = name.substr(6, page - 6);
+        p.Sample = UnescapedFileNamePart(name.substr(6, page - 6));
         if (TrimText(p.Sample).empty()) continue;
         const std::string stem = it->path().stem().string();
         const std::string after = stem.size() > page + 5 ? stem.substr(page + 5) : std::string();

@@ -57,7 +57,8 @@ std::string LisPackageText(const LisPackage& package, const LisPackageSettings& 
 std::string ResultsXmlText(const ExportRun& run, const LisPackageSettings& settings);
 
 // The page pictures of the picture folder: regular files whose names hold "Image_" and
-// "_page", with the sample name (from the 7th character up to "_page") and the page number,
+// "_page", with the sample name (from the 7th character up to "_page", its file-name escapes
+// decoded: UnescapedFileNamePart) and the page number,
 // ordered by sample index and page number (never by the order the folder lists them).
 struct ReportPicture {
     std::filesystem::path File;

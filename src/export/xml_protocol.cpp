@@ -577,9 +577,10 @@ private:
                 XmlElement item = parent.Add("item");
                 item.SetAttribute("channel", std::string(DyeSlots()[static_cast<std::size_t>(16 * dye)]) + "_" + Dec((h0 >> 5) & 3));
                 item.SetAttribute("fn", Dec(L / perMeasurement));
-                // The measurement kind is bits 2-4 of the header word, as the result file keeps it;
-                // header value 4 is the reading's dark level.
-                item.Add("type_meas", Dec((h0 >> 2) & 7));
+                // The report library takes bits 3-5 of the status word as the measurement type,
+                // not the instrument's kind of bits 2-4 that the result file's readers use
+                // (docs/exports.md); word 4 is the reading's dark level.
+                item.Add("type_meas", Dec((h0 >> 3) & 7));
                 item.Add("block_number", Dec(b.Header(L, 1)));
                 item.Add("cycle_rep", Dec(b.Header(L, 2)));
                 item.Add("optical_channel", Dec(dye));

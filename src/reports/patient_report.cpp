@@ -95,7 +95,7 @@ bool WriteLabInfo(const std::filesystem::path& file, const std::filesystem::path
 std::filesystem::path BatchPictureFolder() { return platform::ProcessTempDir() / "LM_TEMP"; }
 
 std::filesystem::path BatchPictureFile(const std::filesystem::path& folder, std::string_view sampleName, int index, bool jpeg) {
-    return folder / ("Image_" + SafeFileNamePart(sampleName) + "_page" + std::to_string(index) + (jpeg ? ".jpg" : ".pdf"));
+    return folder / ("Image_" + EscapedFileNamePart(sampleName) + "_page" + std::to_string(index) + (jpeg ? ".jpg" : ".pdf"));
 }
 
 bool WriteTestsIni(const std::filesystem::path& folder, const std::vector<TestsIniEntry>& entries, TestsIniRule rule) {

@@ -76,8 +76,9 @@ struct Auto_GenerationPDF {
 
 // The folder of the batch pictures and "tests.ini": "LM_TEMP" in the process's temporary folder.
 std::filesystem::path BatchPictureFolder();
-// "Image_" + sample + "_page" + index (from 0) + extension, in the folder; the sample's name
-// keeps the characters a file name may hold (SafeFileNamePart), so the file stays in the folder.
+// "Image_" + sample + "_page" + index (from 0) + extension, in the folder; the sample's name is
+// written so that the file stays in the folder and the LIS package reads the name back whole
+// (EscapedFileNamePart): a sample "12/5" keeps its patient record and its tests.
 std::filesystem::path BatchPictureFile(const std::filesystem::path& folder, std::string_view sampleName, int index,
                                        bool jpeg);
 // How a second record of one sample name fills its section of "tests.ini".

@@ -12,4 +12,12 @@ namespace lumora {
 // no other folder. An empty result stays empty.
 std::string SafeFileNamePart(std::string_view text);
 
+// The text as a part of one file name that gives the text back whole: every character that
+// SafeFileNamePart would turn into "_", and "%" itself, is written as "%" and two upper-case
+// hexadecimal digits. For names that are read back (a sample's report pictures).
+std::string EscapedFileNamePart(std::string_view text);
+// The text of such a part: only the "%" escapes that EscapedFileNamePart writes are decoded,
+// every other character (a lone "%" of a name made elsewhere too) stays as it is.
+std::string UnescapedFileNamePart(std::string_view part);
+
 }  // namespace lumora

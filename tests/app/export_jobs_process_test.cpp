@@ -67,6 +67,31 @@ TEST_F(ExportJobsProcess, ExportAfterOpenWritesThePackageIntoTheExportFolder) {
     EXPECT_NE(package.find("<plate id="), std::string::npos) << package.substr(0, 200);
 }
 
+TEST_F(ExportJobsProcess, AnExportWhosePackageIsNotWrittenFailsBesideAnOlderPackage) {
+    const std::filesystem::path lis = dir_ / "lis";
+    std::filesystem::create_directories(lis);
+    SetExportFolder(lis, true);
+    const auto first = test::RunZentrivo({run_, "/ExportAfterOpen", "/ExitAfterExport", "/NoMessages"});
+    ASSERT_TRUE(first && *first == 0);
+    std::vector<std::filesystem::path> written;
+    for (const auto& entry : std::filesystem::directory_iterator(lis)) written.push_back(entry.path());
+    ASSERT_EQ(written.size(), 1u);
+    const std::string older = test::ReadFileBytes(written[0]);
+    // The same run again, through a stylesheet that fails: no package of this export exists.
+    test::WriteFileBytes(dir_ / "bad.xsl", "<xsl:stylesheet");
+    {
+        platform::Registry registry;
+        ASSERT_TRUE(registry.OpenKey(platform::RegKey("\\Preference\\Others\\LIS"), true));
+        registry.WriteString("Use_XSLT", "yes");
+        registry.WriteString("FN_XSLT", (dir_ / "bad.xsl").string());
+        registry.CloseKey();
+    }
+    const auto code = test::RunZentrivo({run_, "/ExportAfterOpen", "/ExitAfterExport", "/NoMessages"});
+    ASSERT_TRUE(code) << "the program did not end";
+    EXPECT_NE(*code, 0) << "the older package of the same number is not this export's";
+    EXPECT_EQ(test::ReadFileBytes(written[0]), older);
+}
+
 TEST_F(ExportJobsProcess, AnExportThatWouldAskForItsTargetFailsUnattended) {
     // Without an export folder the target is asked in a dialog, which nobody answers here.
     SetExportFolder(dir_ / "absent", true);

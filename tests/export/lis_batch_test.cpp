@@ -125,7 +125,7 @@ struct Recorder {
         h.BuildPackage = [this](const std::filesystem::path&, const std::filesystem::path& target) {
             calls.push_back("package");
             if (writeTarget) test::WriteFileBytes(target, "<package/>");
-            return true;
+            return LisPackageOutcome{true, writeTarget};
         };
         h.Information = [this](const std::string& text) { calls.push_back("info: " + text); };
         h.Error = [this](const std::string&, const std::string& text) { calls.push_back("error: " + text); };

@@ -35,6 +35,23 @@ TEST(XmlProtocol, TheRunIsDescribedInFull) {
     EXPECT_EQ(progress, (std::vector<int>{16, 33, 50, 66, 83, 100, 20, 40, 60, 80, 100}));
 }
 
+TEST(XmlProtocol, TheMeasurementTypeIsTheStatusWordFromItsFourthBit) {
+    test::ExportFixture fixture;
+    // Status words of the three measured channels: the channel in bits 0-1, the instrument's
+    // measurement kind in bits 2-4 (1 amplification, 3 melting, 2 amplification), the repeat
+    // from bit 5. The report library reads bits 3-5 as the measurement type.
+    const std::int32_t words[] = {0x04, 0x2D, 0x0A};
+    const char* expected[] = {"0", "5", "1"};
+    for (int line = 0; line < 3; ++line) fixture.Run.Header(line, 0) = words[line];
+    const platform::XmlDocument doc = BuildProtocolDocument(fixture.View());
+    const std::vector<XmlElement> items = doc.Root().Find("measurements").Elements("item");
+    ASSERT_EQ(items.size(), 3u);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(items[i].Find("type_meas").Text(), expected[i]) << "status word " << words[i];
+        EXPECT_EQ(items[i].Find("optical_channel").Text(), std::to_string(i));
+    }
+}
+
 TEST(XmlProtocol, TheLibrarysOwnBuilderLeavesOutTheSigmoidItems) {
     const test::ExportFixture run;
     XmlProtocolOptions options;

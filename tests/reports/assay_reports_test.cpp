@@ -120,9 +120,13 @@ TEST(BatchPictures, NamesFromSampleNamesStayInTheFolder) {
     };
     const Case cases[] = {
         {"Иванова А.А.", false, "Image_Иванова А.А._page0.pdf"},
-        {"../../etc/passwd", true, "Image__.._etc_passwd_page0.jpg"},
-        {"a/b\\c:d*e?f\"g<h>i|j", false, "Image_a_b_c_d_e_f_g_h_i_j_page0.pdf"},
-        {"line\r\nbreak", false, "Image_line__break_page0.pdf"},
+        {"../../etc/passwd", true, "Image_..%2F..%2Fetc%2Fpasswd_page0.jpg"},
+        {"a/b\\c:d*e?f\"g<h>i|j", false, "Image_a%2Fb%5Cc%3Ad%2Ae%3Ff%22g%3Ch%3Ei%7Cj_page0.pdf"},
+        {"line\r\nbreak", false, "Image_line%0D%0Abreak_page0.pdf"},
+        // Names that differ stay apart: the package reads each back whole.
+        {"12/5", false, "Image_12%2F5_page0.pdf"},
+        {"12_5", false, "Image_12_5_page0.pdf"},
+        {"50%2F", false, "Image_50%252F_page0.pdf"},
     };
     for (const Case& c : cases) {
         const fs::path file = BatchPictureFile(folder, c.Sample, 0, c.Jpeg);

@@ -36,7 +36,7 @@ std::string AnalysableResultFileBytes(const AnalysableRun& spec) {
         tubes.ChannelMask[i] = spec.TypeFluor;
         tubes.Test[i] = t % std::max(spec.TestCount, 1);
         tubes.Code[i] = 0;
-        tubes.Name[i] = "S" + std::to_string(t + 1);
+        tubes.Name[i] = i < spec.Names.size() ? spec.Names[i] : "S" + std::to_string(t + 1);
         const bool standard = t < spec.Standards;
         if (standard) tubes.Used[i] = 1;
         // The rising tubes start at cycle 22 + t mod 12 (below).

@@ -28,6 +28,8 @@ struct AnalysableRun {
     // every 3.32 cycles of their rise (a standard curve of 100 % efficiency).
     int Standards = 0;
     bool ReportData = true;  // the outside report library's data and hash of the sample run
+    // The sample names of the first tubes; the other tubes are "S" followed by their number.
+    std::vector<std::string> Names;
 };
 
 // The bytes of the result file (extension by the device type).

@@ -166,12 +166,16 @@ void TForm_XML::Button_OkClick() {
     SaveDialog->SetFilter(Mode == 1 ? "TXT files (*.txt)|*.txt" : "XML files (*.xml)|*.xml");
     std::error_code ec;
     if (Mode == 2) {
-        // The batch tells a target that was not written by its own check afterwards; the old
-        // package stays whole until the new one replaces it.
+        // The old package stays whole until the new one replaces it; a copy that failed
+        // leaves it as it was and ends the dialog rejected, with the reason kept.
+        SaveError.clear();
         try {
             platform::CopyFileAtomically(TempFile, WithExtension(TargetFile, ".xml"));
         } catch (const platform::FileError& error) {
+            SaveError = error.what();
             std::fprintf(stderr, "LIS package: %s\n", error.what());
+            reject();
+            return;
         }
         accept();
         return;

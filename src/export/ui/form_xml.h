@@ -49,6 +49,9 @@ public:
     std::string TargetFile;
     std::string TempFile;
     int Mode = 0;
+    // Why the last copy of mode 2 over the target failed; empty when it was written. The
+    // dialog then ends rejected, so the batch never takes an older file for this run's.
+    std::string SaveError;
     bool AddPdfImage = false;
     std::uint8_t ReportFormat = 0;
 

@@ -183,10 +183,12 @@ bool TAnalysisPCR::ExportQuorvexLIS_ButtonClick() {
         form.ShowMessage = [this](QMessageBox::Icon icon, const QString& caption, const QString& text) {
             Message(icon, caption.toStdString(), text.toStdString());
         };
-        const bool built = form.BuildLisPackageXml(form.TempFile);
+        LisPackageOutcome outcome;
+        outcome.Built = form.BuildLisPackageXml(form.TempFile);
         form.DialogTitle = ExportText(kLisFormName, "SaveDialog_str", language);
         form.Button_OkClick();
-        return built;
+        outcome.Saved = form.SaveError.empty() && form.result() == QDialog::Accepted;
+        return outcome;
     };
     h.Information = [this](const std::string& text) { Message(QMessageBox::Information, {}, text); };
     h.Error = [this](const std::string& caption, const std::string& text) { Message(QMessageBox::Critical, caption, text); };

@@ -4,6 +4,7 @@
 
 #include "analysis_frame_fixture.h"
 #include "export/lis_batch.h"
+#include "platform/codepage.h"
 #include "platform/registry.h"
 #include "reports/ui/assay_report_forms.h"
 #include "shell/other_preferences_model.h"
@@ -28,6 +29,15 @@ protected:
         ASSERT_TRUE(tool->isEnabled()) << name;
         EXPECT_FALSE(tool->property("lumora_unavailable").toBool()) << name;
         tool->click();
+    }
+    // The batch export with a PDF picture of every sample (the LIS key's switches).
+    OtherPreferenceState ExportWithPdfPictures(const std::string& protocolNumber) {
+        platform::Registry registry;
+        EXPECT_TRUE(registry.OpenKey(platform::RegKey(std::string(kOthersKey) + "LIS"), true));
+        registry.WriteString("Add_PDF_Image", "yes");
+        registry.WriteInteger("Report_Format", 0);
+        registry.CloseKey();
+        return ExportIntoLisFolder(protocolNumber);
     }
     std::vector<std::string> kinds_;
     std::vector<std::pair<int, int>> hpvTypes_;
@@ -109,18 +119,7 @@ TEST_F(FrameAssayReports, TheLisExportCarriesABiocenosisReportOfEverySample) {
     AnalysableRun run;
     run.TestKind = TestKind::Biocenose;
     Load(run);
-    {
-        platform::Registry registry;
-        ASSERT_TRUE(registry.OpenKey(platform::RegKey(std::string(kOthersKey) + "LIS"), true));
-        registry.WriteString("Add_PDF_Image", "yes");
-        registry.WriteInteger("Report_Format", 0);
-    }
-    OtherPreferenceState& other = OtherPreferences();
-    const OtherPreferenceState saved = other;
-    other.Members.ExportDirPath = (dir_ / "lis").string();
-    std::filesystem::create_directories(dir_ / "lis");
-    other.Members.ForbidName = true;
-    frame_->Data.ProtocolNumber = "78";
+    const OtherPreferenceState saved = ExportWithPdfPictures("78");
     int samples = -1;
     int pictures = -1;
     frame_->RunAssayReportForm = [&](PatientReportForm& form) {
@@ -136,13 +135,47 @@ TEST_F(FrameAssayReports, TheLisExportCarriesABiocenosisReportOfEverySample) {
             if (entry.path().extension() == ".pdf") ++pictures;
     };
     EXPECT_TRUE(frame_->ExportQuorvexLIS_ButtonClick());
-    other = saved;
+    OtherPreferences() = saved;
     // The batch window wrote one PDF a sample into the picture folder, and the package holds them.
     ASSERT_EQ(kinds_, std::vector<std::string>{"lumora::TForm_BiocenoseReport"});
     EXPECT_GT(samples, 0);
     EXPECT_EQ(pictures, samples);
     const std::string package = ReadFileBytes(dir_ / "lis" / "78.xml");
     EXPECT_NE(package.find("JVBERi0"), std::string::npos) << "a PDF in base64";
+}
+
+TEST_F(FrameAssayReports, TheLisPackageKeepsASampleNameThatNoFileNameCouldHold) {
+    AnalysableRun run;
+    run.TestKind = TestKind::Biocenose;
+    run.Names = {"12/5"};
+    Load(run);
+    // The patient as the information dialog leaves it in the run's records.
+    bool typed = false;
+    for (Medic_Info& m : MainForm().MedicInfoList) {
+        if (m.name != "12/5") continue;
+        m.patient = "Petrov P.";
+        typed = true;
+    }
+    ASSERT_TRUE(typed) << "the load keeps a record of every sample";
+    const OtherPreferenceState saved = ExportWithPdfPictures("79");
+    frame_->RunAssayReportForm = [&](PatientReportForm& form) {
+        form.show();
+        ASSERT_TRUE(WaitUntil([&] {
+            QApplication::processEvents();
+            return !form.isVisible();
+        }));
+    };
+    EXPECT_TRUE(frame_->ExportQuorvexLIS_ButtonClick());
+    OtherPreferences() = saved;
+    const std::string package = platform::Cp1251ToUtf8(ReadFileBytes(dir_ / "lis" / "79.xml"));
+    // The sample keeps its patient record and its test.
+    const std::size_t sample = package.find("<sample name=\"12/5\"");
+    ASSERT_NE(sample, std::string::npos) << package.substr(0, 2000);
+    const std::string element = package.substr(sample, package.find("</sample>", sample) - sample);
+    EXPECT_NE(element.find("patient=\"Petrov P.\""), std::string::npos) << element.substr(0, 400);
+    EXPECT_NE(element.find("<test id=\"" + std::string(kAnalysableTestName) + "\"/>"), std::string::npos)
+        << element.substr(0, 400);
+
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "analysis_frame_fixture.h"
 #include "export/export_text.h"
 #include "export/lis_batch.h"
+#include "export/ui/form_xml.h"
 #include "export/xml_protocol_file.h"
 #include "platform/codepage.h"
 #include "platform/condition_wait.h"
@@ -82,13 +83,9 @@ TEST_F(FrameExports, ResultXmlAndExportTextGoThroughTheExportForm) {
 }
 
 TEST_F(FrameExports, TheBatchExportWritesThePackageIntoTheExportFolder) {
+    const OtherPreferenceState saved = ExportIntoLisFolder("77");
     OtherPreferenceState& other = OtherPreferences();
-    const OtherPreferenceState saved = other;
-    other.Members.ExportDirPath = (dir_ / "lis").string();
-    std::filesystem::create_directories(dir_ / "lis");
-    other.Members.ForbidName = true;
     other.Members.InfoChannelOn = true;
-    frame_->Data.ProtocolNumber = "77";
     bool closed = false;
     frame_->CloseMainWindow = [&] { closed = true; };
     EXPECT_TRUE(frame_->ExportQuorvexLIS_ButtonClick());
@@ -100,6 +97,26 @@ TEST_F(FrameExports, TheBatchExportWritesThePackageIntoTheExportFolder) {
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_NE(boxes_[0].find((dir_ / "lis" / "77.xml").string()), std::string::npos) << boxes_[0];
     EXPECT_FALSE(closed) << "only /ExitAfterExport closes the program";
+}
+
+TEST_F(FrameExports, APackageThatWasNotWrittenIsAFailureAndTheOlderOneStays) {
+    const OtherPreferenceState saved = ExportIntoLisFolder("77");
+    OtherPreferenceState& other = OtherPreferences();
+    const std::filesystem::path target = dir_ / "lis" / "77.xml";
+    ASSERT_TRUE(frame_->ExportQuorvexLIS_ButtonClick());
+    const std::string older = ReadFileBytes(target);
+    // The laboratory's stylesheet fails: this run's package is never made.
+    WriteFileBytes(dir_ / "bad.xsl", "<xsl:stylesheet");
+    other.Members.UseXslt = true;
+    other.Members.XsltFileName = (dir_ / "bad.xsl").string();
+    boxes_.clear();
+    const bool written = frame_->ExportQuorvexLIS_ButtonClick();
+    other = saved;
+    EXPECT_FALSE(written) << "the package of an earlier export is not this run's";
+    EXPECT_EQ(ReadFileBytes(target), older);
+    ASSERT_EQ(boxes_.size(), 2u);
+    EXPECT_EQ(boxes_[0], kXslErrorText);
+    EXPECT_NE(boxes_[1].find(target.string() + "\r\n"), std::string::npos) << "the failure box names the file: " << boxes_[1];
 }
 
 TEST_F(FrameExports, CopiesOfTheResultsGrid) {

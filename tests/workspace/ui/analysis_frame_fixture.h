@@ -17,6 +17,7 @@
 #include "resultfile/load_procedure.h"
 #include "app/ui_helpers.h"
 #include "shell/main_state.h"
+#include "shell/other_preferences_model.h"
 #include "shell/preferences.h"
 #include "shell/ui/localize_form.h"
 #include "support/test_support.h"
@@ -61,6 +62,18 @@ protected:
         EXPECT_TRUE(frame_->Analysed());
         frame_->FlushChart();
         return file;
+    }
+
+    // The batch LIS export without a dialog: into dir_/"lis" under the protocol number. Gives
+    // the further preferences as they were, for the test to put back.
+    OtherPreferenceState ExportIntoLisFolder(const std::string& protocolNumber) {
+        OtherPreferenceState& other = OtherPreferences();
+        const OtherPreferenceState saved = other;
+        other.Members.ExportDirPath = (dir_.Path() / "lis").string();
+        std::filesystem::create_directories(dir_.Path() / "lis");
+        other.Members.ForbidName = true;
+        frame_->Data.ProtocolNumber = protocolNumber;
+        return saved;
     }
 
     // A mouse event on the chart at pixel p with the left button held or not.
