@@ -149,23 +149,26 @@ TEST_F(MainFormTests, AGroupOfTestsJoinsTheTestFileAndTheProtocolsTestChoice) {
         return QMessageBox::Yes;
     };
 
-    // A hostile file is refused with its line and section, and nothing is written.
+    // A section the reader could not read back is named and left out; the one after it, with a
+    // key the reader passes over, is taken as it stands.
+    const std::string kit = "[Kit v1.0]\r\nName_Test=Kit\r\nKit_Note=shipped by the maker\r\n";
+    test::WriteFileBytes(group, "[Bad v1.0]\r\nName_Test=Bad\r\nType_Analysis=1792\r\nCount_tubes=999999\r\n\r\n" + kit);
     const std::string before = test::ReadFileBytes(TestsFile());
-    test::WriteFileBytes(group, "[Kit v1.0]\r\nName_Test=Kit\r\nShell_Command=rm -rf /\r\n");
     form->Item("AddGrouptest_submenu")->trigger();
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_TRUE(asked[0].contains("line 3 (section [Kit v1.0])")) << asked[0].toStdString();
-    EXPECT_EQ(test::ReadFileBytes(TestsFile()), before);
+    EXPECT_TRUE(asked[0].contains("line 1: section [Bad v1.0], key \"Count_tubes\"")) << asked[0].toStdString();
+    EXPECT_EQ(test::ReadFileBytes(TestsFile()), before + kit + "\r\n");
+    EXPECT_EQ(TestChoice(*form), (std::vector<std::string>{"Alpha", "Beta", "Kit"}));
 
     // A sound group: a new test, and Alpha again (Yes replaces it).
     asked.clear();
-    test::WriteFileBytes(group, "[Kit v1.0]\r\nName_Test=Kit\r\nType_Analysis=0\r\n\r\n"
+    test::WriteFileBytes(group, "[Kat v1.0]\r\nName_Test=Kat\r\nType_Analysis=0\r\n\r\n"
                                 "[Alpha v1.0]\r\nName_Test=Alpha\r\nType_Analysis=16\r\n");
     form->Item("AddGrouptest_submenu")->trigger();
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_TRUE(asked[0].contains("Alpha v1.0"));
-    EXPECT_EQ(Count_Test, 3);
-    EXPECT_EQ(TestChoice(*form), (std::vector<std::string>{"Alpha", "Beta", "Kit"}));
+    EXPECT_EQ(Count_Test, 4);
+    EXPECT_EQ(TestChoice(*form), (std::vector<std::string>{"Alpha", "Beta", "Kat", "Kit"}));
     EXPECT_EQ(Test_Table[0].Type_Analysis, 16);
 
     // Refused while the protocol holds tubes.
@@ -175,6 +178,35 @@ TEST_F(MainFormTests, AGroupOfTestsJoinsTheTestFileAndTheProtocolsTestChoice) {
     form->Item("AddGrouptest_submenu")->trigger();
     form->Item("ManagerTest_submenu")->trigger();
     EXPECT_EQ(warnings.size(), 2u);
+}
+
+// Three new tests for a table of 383: the first joins, the limit is said at the second, the
+// third is not looked at, and the test taken is saved and read.
+TEST_F(MainFormTests, AGroupImportStopsAtTheLimitAndKeepsTheTestTakenBefore) {
+    auto form = StartWithTests();
+    std::string tests;
+    for (int i = 0; i < 383; ++i)
+        tests += "[T" + std::to_string(i) + " v1.0]\r\nName_Test=T" + std::to_string(i) + "\r\nVersion_Test=v1.0\r\n\r\n";
+    test::WriteFileBytes(TestsFile(), tests);
+    form->Create_Protocol1->ReadTestsFile();
+    ASSERT_EQ(Count_Test, 383);
+    test::TempDir dir;
+    const auto group = dir / "group.ini";
+    test::WriteFileBytes(group, "[N1 v1.0]\r\nName_Test=N1\r\n\r\n[N2 v1.0]\r\nName_Test=N2\r\n\r\n"
+                                "[T0 v1.0]\r\nName_Test=T0\r\n");
+    form->ChooseTestGroupFile = [&](const ui::FileDialogComponent&) { return QString::fromStdString(group.string()); };
+    std::vector<QString> asked;
+    form->AskTestMenu = [&](const QString& text, QMessageBox::Icon, QMessageBox::StandardButtons) {
+        asked.push_back(text);
+        return QMessageBox::Yes;
+    };
+    form->Item("AddGrouptest_submenu")->trigger();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(asked[0].startsWith(QString::fromStdString(MainForm().Messages.Test_Limit_str) + " 384"))
+        << asked[0].toStdString();
+    EXPECT_TRUE(asked[0].contains("[N2 v1.0]"));
+    EXPECT_EQ(Count_Test, 384);
+    EXPECT_EQ(test::ReadFileBytes(TestsFile()), tests + "[N1 v1.0]\r\nName_Test=N1\r\n\r\n");
 }
 
 TEST_F(MainFormTests, TheManagerCopiesIntoAnotherFileAndTheProgramReadsItsOwnAgain) {
