@@ -14,6 +14,7 @@
 #include "testdefs/ui/edit_test_form.h"
 #include "testdefs/ui/manager_tests_form.h"
 #include "testdefs/ui/test_system_form.h"
+#include "testsettings/ui/parameters_analysis_form.h"
 #include "shell/ui/file_dialog_component.h"
 
 namespace lumora {
@@ -25,7 +26,7 @@ const char* const kTests =
     "XLEV 7200 10 0 0 0 0;XCYC 30;XLEV 1000 10 0 0 0 0;XHLD;XSAV EXAMPLE_1;\r\nType_Analysis=0\r\nhash=\r\n\r\n"
     "[Beta v1.0]\r\nName_Test=Beta\r\nVersion_Test=v1.0\r\nName_Program=EXAMPLE_1\r\n"
     "Text_Program=XPRG 0 35;XLEV 9400 30 0 0 0 0;XCYC 1;XLEV 9200 10 0 0 0 0;XCYC 30;XSAV EXAMPLE_1;\r\n"
-    "Type_Analysis=1\r\nhash=\r\n\r\n";
+    "Type_Analysis=1\r\nPreference=10 6 8 7 20 0 1 30 5\r\nhash=\r\n\r\n";
 
 class MainFormTests : public MainFormTest {
 protected:
@@ -104,6 +105,49 @@ TEST_F(MainFormTests, TestMenuOpensTheEditorAndOkSavesItsTests) {
     ASSERT_EQ(warnings.size(), 3u);
     EXPECT_TRUE(warnings[2].endsWith(" 384"));
     EXPECT_EQ(opened, 1);
+}
+
+// The editor's analysis-parameters button edits the block of the test chosen in the editor, in
+// the editor's working table: the editor's OK saves it, its Cancel leaves the file as it was.
+TEST_F(MainFormTests, TheEditorsAnalysisParametersEditTheChosenTestUntilTheEditorCloses) {
+    for (const bool save : {true, false}) {
+        auto form = StartWithTests();
+        listChoice = 1;  // Beta: criterion 8, threshold factor 7
+        int shown = 0;
+        std::string before;  // the file as the test list saved it before the editor opened
+        form->RunTestEditorDialog = [&](ui::TTestSystem_Form& editor) {
+            before = test::ReadFileBytes(TestsFile());
+            editor.show();
+            WhenModalShows<TParametersAnalysis_Form>([&](TParametersAnalysis_Form& dialog) {
+                ++shown;
+                EXPECT_EQ(dialog.criteria__pcr->value(), 8);
+                EXPECT_EQ(dialog.Edit_tv->value(), 7);
+                dialog.Edit_tv->setValue(9);
+                dialog.Ok_Button->click();
+            });
+            editor.Addition_Button->click();
+            EXPECT_EQ(TestSystem_Test_Table[1].Preference.CoefThreshold_Default, 9);
+            EXPECT_EQ(TestSystem_Test_Table[0].Preference.CoefThreshold_Default, 5);
+            EXPECT_EQ(Test_Table[1].Preference.CoefThreshold_Default, 7) << "nothing is stored before the editor's OK";
+            if (save)
+                editor.Ok_ButtonClick();
+            else
+                editor.Cancel_ButtonClick();
+            return editor.result();
+        };
+        form->Item("EditTest_submenu")->trigger();
+        ASSERT_EQ(shown, 1) << save;
+        if (save) {
+            EXPECT_NE(test::ReadFileBytes(TestsFile()), before);
+            form->Create_Protocol1->ReadTestsFile();
+            EXPECT_EQ(Test_Table[1].Preference.CoefThreshold_Default, 9);
+            EXPECT_EQ(Test_Table[1].Preference.Criteria_PCR, 8);
+            EXPECT_EQ(Test_Table[0].Preference.CoefThreshold_Default, 5);
+        } else {
+            EXPECT_EQ(test::ReadFileBytes(TestsFile()), before);
+            EXPECT_EQ(Test_Table[1].Preference.CoefThreshold_Default, 7);
+        }
+    }
 }
 
 TEST_F(MainFormTests, ProgramSavedInTheProgramEditorBecomesTheTestsProgram) {

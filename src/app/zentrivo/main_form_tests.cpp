@@ -238,6 +238,9 @@ void TMainForm::RunTestEditor(int test, bool create) {
     hooks.OpenAnalysisParameters = [](QWidget* parent) {
         ParametersContext context;
         context.Tag = ParametersTag::Editor;
+        // The record chosen in the open editor's name box, in the editor's working table: Apply
+        // edits it there, and only the editor's OK saves it.
+        context.EditorTest = ui::TestSystem_Form ? ui::TestSystem_Form->EditedTest() : nullptr;
         TParametersAnalysis_Form dialog(parent, context);
         dialog.exec();
     };
