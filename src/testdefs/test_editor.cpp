@@ -50,6 +50,19 @@ int ProgramImageTarget(int page) {
     }
 }
 
+bool PackagePageOffersKindSettings(int32_t kind) {
+    switch (kind) {
+        case TestKind::Hpv:
+        case TestKind::HlaDq:
+        case TestKind::Rhd:
+        case TestKind::Gender:
+        case TestKind::Immunity:
+        case TestKind::CpAllMy:
+        case TestKind::QualityPackage: return true;
+        default: return false;
+    }
+}
+
 int KindIconOfTest(int32_t kind) {
     switch (kind) {
         case TestKind::Biocenose: return 16;

@@ -36,6 +36,9 @@ inline constexpr int Count = 5;
 
 // The family kinds shown on the tube-package page (every kind with a package but CpAll).
 bool IsPackagePageKind(int32_t kind);
+// Whether the tube-package page offers its additional-settings button for a kind: every package
+// kind but HLA typing (0x400) and AZF (0x5000).
+bool PackagePageOffersKindSettings(int32_t kind);
 // The page of a kind (a multi-test always goes to the multi-test page).
 int PageOfKind(int32_t kind);
 int PageOfTest(const TEST_INFO& test);

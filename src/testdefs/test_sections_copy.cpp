@@ -1,5 +1,6 @@
 #include "testdefs/test_sections_copy.h"
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 
@@ -8,7 +9,6 @@
 #include "platform/file_lock.h"
 #include "platform/ini_text.h"
 #include "shell/text_lines.h"
-#include "testdefs/tests_file_keys.h"
 #include "testdefs/tests_file_reader.h"
 #include "testdefs/tests_file_values.h"
 #include "testdefs/tests_file_writer.h"
@@ -64,6 +64,21 @@ std::vector<std::string> ValueLines(const RawSection& section) {
     return lines;
 }
 
+// What keeps the reader from reading a section back as it stands: no name, a name or a line past
+// the bounds. Empty for a section it reads (keys it does not know it passes over).
+std::string SectionRefusal(const RawSection& raw, const std::string& fileName) {
+    const std::string& name = raw.Name;
+    if (name.empty()) return Where(fileName, raw.HeadingLine, name) + ": the section has no name";
+    if (platform::ToCp1251(name).size() > MaxSectionNameBytes)
+        return Where(fileName, raw.HeadingLine, name) + ": the section name is longer than " +
+               std::to_string(MaxSectionNameBytes) + " characters";
+    for (size_t i = 1; i < raw.Lines.size(); ++i)
+        if (raw.Lines[i].size() > MaxImportedLineBytes)
+            return Where(fileName, raw.HeadingLine + static_cast<int>(i), name) + ": the line is longer than " +
+                   std::to_string(MaxImportedLineBytes) + " bytes";
+    return {};
+}
+
 // The test a section reads as, by the reader itself (without a key: the state is not wanted).
 TEST_INFO ReadSectionAlone(const RawSection& section, const std::string& fileName, const TestsFileContext& context) {
     static const SignatureKey noKey;
@@ -85,54 +100,23 @@ std::vector<CheckedSection> CheckSectionsForCopy(std::string_view bytes, const s
     std::vector<CheckedSection> checked;
     for (size_t index = 0; index < file.Sections.size(); ++index) {
         if (!chosen.empty() && (index >= chosen.size() || !chosen[index])) continue;
-        const RawSection& raw = file.Sections[index];
-        const std::string& name = raw.Name;
-        if (name.empty()) throw TestsFileError(Where(fileName, raw.HeadingLine, name) + ": the section has no name");
-        if (platform::ToCp1251(name).size() > MaxSectionNameBytes)
-            throw TestsFileError(Where(fileName, raw.HeadingLine, name) + ": the section name is longer than " +
-                                 std::to_string(MaxSectionNameBytes) + " characters");
         CheckedSection section;
-        section.Raw = raw;
+        section.Raw = file.Sections[index];
+        const RawSection& raw = section.Raw;
+        const std::string& name = raw.Name;
         section.ReportForms = name == kReportFormsSection;
-
-        // Where each key stands.
-        const std::vector<std::string> lines = ValueLines(raw);
-        std::vector<std::pair<std::string, int>> keys;
-        for (size_t i = 1; i < raw.Lines.size(); ++i) {
-            const int lineNumber = raw.HeadingLine + static_cast<int>(i);
-            const std::string& line = raw.Lines[i];
-            if (line.size() > MaxImportedLineBytes)
-                throw TestsFileError(Where(fileName, lineNumber, name) + ": the line is longer than " +
-                                     std::to_string(MaxImportedLineBytes) + " bytes");
-            const std::string_view trimmed = platform::TrimIniBlanks(line);
-            if (trimmed.empty() || trimmed.front() == ';') continue;
-            const size_t eq = trimmed.find('=');
-            if (eq == std::string_view::npos)
-                throw TestsFileError(Where(fileName, lineNumber, name) + ": the line is not of the form key=value");
-            const std::string key(platform::TrimIniBlanks(trimmed.substr(0, eq)));
-            if (key.empty()) throw TestsFileError(Where(fileName, lineNumber, name) + ": a value without a key");
-            keys.emplace_back(key, lineNumber);
-        }
-        if (!section.ReportForms) {
-            const IniSectionView view(lines);
-            const bool multi = view.Bool("Multi_Test", false);
-            const int32_t kind = view.Integer("Type_Analysis", 0);
-            for (const auto& [key, lineNumber] : keys) {
-                const std::string utf8 = platform::Cp1251ToUtf8(key);
-                if (!IsTestSectionKey(utf8, multi, kind))
-                    throw TestsFileError(Where(fileName, lineNumber, name) + ": the key \"" + utf8 +
-                                         "\" does not belong to " +
-                                         (multi ? std::string("a multi-test") : "a test of kind " + std::to_string(kind)));
-            }
+        section.Refusal = SectionRefusal(raw, fileName);
+        if (section.Refusal.empty() && !section.ReportForms) {
             const TEST_INFO test = ReadSectionAlone(raw, fileName, context);
             if (!test.Damage.empty()) {
                 std::string what = test.Damage;
                 if (what.starts_with(fileName + ": ")) what.erase(0, fileName.size() + 2);
-                throw TestsFileError(fileName + ", line " + std::to_string(raw.HeadingLine) + ": " + what);
+                section.Refusal = fileName + ", line " + std::to_string(raw.HeadingLine) + ": " + what;
+            } else {
+                section.TestName = test.Name_Test;
+                section.Version = test.Version_Test;
+                section.Identity = TestSectionName(test);
             }
-            section.TestName = test.Name_Test;
-            section.Version = test.Version_Test;
-            section.Identity = TestSectionName(test);
         }
         checked.push_back(std::move(section));
     }
@@ -204,11 +188,25 @@ SectionCopyResult CopyTestSections(const SectionCopyRequest& request, const Test
     }
 
     // The plan: which sections of the target go and which sections come.
+    const auto fits = [&](std::size_t appendedCount) {
+        int entries = static_cast<int>(appendedCount) + 1;
+        for (const auto& t : sections)
+            if (!t.Removed && (request.Limit == CopyLimit::ListedSections || !t.ReportForms)) ++entries;
+        return request.Limit == CopyLimit::ListedSections ? entries < MaxTests : entries <= MaxTests;
+    };
     std::vector<const CheckedSection*> appended;
     for (const CheckedSection& s : request.Sections) {
-        for (const CheckedSection* a : appended)
-            if (SameTest(s, a->Raw.Name, a->ReportForms, a->Identity))
-                return refuse(FormatMessage(texts.SameTestTwice_str, a->Raw.Name, s.Raw.Name));
+        if (!s.Refusal.empty()) {
+            result.LeftOut.push_back(s.Refusal);
+            continue;
+        }
+        const auto twice = std::find_if(appended.begin(), appended.end(), [&s](const CheckedSection* a) {
+            return SameTest(s, a->Raw.Name, a->ReportForms, a->Identity);
+        });
+        if (twice != appended.end()) {
+            result.LeftOut.push_back(FormatMessage(texts.SameTestTwice_str, (*twice)->Raw.Name, s.Raw.Name));
+            continue;
+        }
         std::vector<size_t> taken;
         for (size_t i = 0; i < sections.size(); ++i)
             if (!sections[i].Removed && SameTest(s, file.Sections[i].Name, sections[i].ReportForms, sections[i].Identity))
@@ -224,20 +222,22 @@ SectionCopyResult CopyTestSections(const SectionCopyRequest& request, const Test
                 continue;
             }
             for (size_t i : taken) sections[i].Removed = true;
-            result.Replaced += static_cast<int>(taken.size());
         }
+        if (!fits(appended.size())) {
+            // The section and every one after it stay out; a target section it was to replace stays.
+            for (size_t i : taken) sections[i].Removed = false;
+            result.LimitReached = true;
+            result.LeftOut.push_back(texts.Test_Limit_str + " " + std::to_string(MaxTests) + "\r\n[" + s.Raw.Name + "]");
+            break;
+        }
+        result.Replaced += static_cast<int>(taken.size());
         appended.push_back(&s);
     }
-
-    int tests = 0;
-    for (const auto& s : sections)
-        if (!s.Removed && !s.ReportForms) ++tests;
-    for (const CheckedSection* a : appended) {
-        if (a->ReportForms) continue;
-        if (++tests > MaxTests)
-            return refuse(texts.Test_Limit_str + " " + std::to_string(MaxTests) + "\r\n[" + a->Raw.Name + "]");
+    for (const auto& line : result.LeftOut) result.Message += (result.Message.empty() ? "" : "\r\n") + line;
+    if (appended.empty() && result.Replaced == 0) {
+        if (!result.Message.empty() && !texts.NothingCopied_str.empty()) result.Message += "\r\n" + texts.NothingCopied_str;
+        return result;
     }
-    if (appended.empty() && result.Replaced == 0) return result;
 
     RawSections out;
     out.Preamble = file.Preamble;

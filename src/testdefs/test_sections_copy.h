@@ -1,9 +1,11 @@
 // Copying test sections from one test definitions file into another, as the test file manager
-// and the group import do: every section brought in is first checked as a whole (the file
-// sound, its keys those of its kind, its values ones the record can hold), then the whole copy
-// is planned (sections replaced, the name and version of every test unique, at most 384 tests)
-// and only a sound plan is written, atomically. Sections travel line for line as the source
-// holds them, so a signed section stays exactly what was signed.
+// and the group import do. A source that is not sound as a whole is refused; a section the
+// reader could not read back (no name, a line past the bounds, a value the record cannot hold)
+// is left out by name and the others are taken. The copy is planned (sections replaced, the
+// name and version of every test unique, the limit of 384 kept by stopping at the first
+// section past it) and written atomically. Sections travel line for line as the source holds
+// them, so a signed section stays exactly what was signed, and keys the reader does not know
+// travel with them.
 #pragma once
 
 #include <filesystem>
@@ -40,6 +42,8 @@ inline constexpr size_t MaxSectionNameBytes = 255;
 // A section of a source file, checked.
 struct CheckedSection {
     RawSection Raw;
+    // Why the section cannot be taken (file, line, section and reason); empty for a sound one.
+    std::string Refusal;
     bool ReportForms = false;
     // The test the section reads as: its name, its version and the section name the writer
     // gives it ("name version"); empty for "#ReportForms".
@@ -48,12 +52,12 @@ struct CheckedSection {
     std::string Identity;
 };
 
-// The sections of a file that is to be copied from. Throws TestsFileError naming the file,
-// the line and the section when the file is larger than a test definitions file may be,
-// holds binary data or an unclosed heading, a section without a name, a line that is not
-// "key=value", a key its kind does not have, a line longer than MaxImportedLineBytes, or a
-// value the test record cannot hold. chosen (by section, in file order; empty: every section)
-// picks the sections checked and given back; the file as a whole is always checked.
+// The sections of a file that is to be copied from. Throws TestsFileError naming the file and
+// the line when the file as a whole is unsound: larger than a test definitions file may be,
+// binary data, an unclosed heading. A section without a name or with a name longer than
+// MaxSectionNameBytes, a line longer than MaxImportedLineBytes, or a value the test record
+// cannot hold comes back with its Refusal. chosen (by section, in file order; empty: every
+// section) picks the sections checked and given back; the file as a whole is always checked.
 std::vector<CheckedSection> CheckSectionsForCopy(std::string_view bytes, const std::string& fileName,
                                                  const TestsFileContext& context,
                                                  const std::vector<bool>& chosen = {});
@@ -74,34 +78,51 @@ struct SectionCopyTexts {
     std::string NothingCopied_str; // closes every refusal
 };
 
+// How a copy keeps the limit of 384; it takes sections in order and stops at the first one that
+// does not fit.
+enum class CopyLimit {
+    // The test file manager: the target's sections (every one it lists, "#ReportForms" too) and
+    // the sections appended stay below 384.
+    ListedSections,
+    // The group import: the target's tests and the sections appended stay at 384 at most.
+    Tests,
+};
+
 struct SectionCopyRequest {
     std::vector<CheckedSection> Sections;  // in the order they are to be appended
     std::filesystem::path Target;
     bool TargetMustExist = false;          // a missing target refuses the copy
+    CopyLimit Limit = CopyLimit::ListedSections;
     std::function<ExistingSectionAnswer(const CheckedSection& section)> AskExisting;
 };
 
 struct SectionCopyResult {
-    bool Written = false;   // the target was replaced with the copy
-    bool Refused = false;   // nothing was written; Message says why
-    bool Failed = false;    // the save failed; the target is unchanged
-    bool Stopped = false;   // an answer stopped the copy (what was planned before it is written)
+    bool Written = false;       // the target was replaced with the copy
+    bool Refused = false;       // nothing was written; Message says why
+    bool Failed = false;        // the save failed; the target is unchanged
+    bool Stopped = false;       // an answer stopped the copy (what was planned before it is written)
+    bool LimitReached = false;  // the copy stopped at the limit (what was taken before it is written)
     int Appended = 0;
-    int Replaced = 0;       // sections of the target that made room for new ones
+    int Replaced = 0;           // sections of the target that made room for new ones
     int Skipped = 0;
+    std::vector<std::string> LeftOut;  // the sections not taken, each with why
+    // Why nothing was written; or, for a copy that went ahead, the sections left out and the
+    // limit message (Test_Limit_str + " 384" and the first section not taken); empty when all
+    // went as asked.
     std::string Message;
+    bool Partial() const { return LimitReached || !LeftOut.empty(); }
 };
 
 // Plans the copy into the target (read under the writers' lock, so no save of another program
-// slips in between) and writes it through a temporary file. A copy that would leave two
-// sections of one name or two tests of one name and version, or more than 384 tests, is
-// refused with a message naming the section, and nothing is written; so is a target that is
-// damaged or cannot be written.
+// slips in between) and writes it through a temporary file. Sections with a Refusal, and a
+// section that would make a second section of one name or a second test of one name and
+// version, are left out by name; the copy stops at the limit. A target that is damaged or
+// cannot be written refuses the copy, and nothing is written.
 SectionCopyResult CopyTestSections(const SectionCopyRequest& request, const TestsFileContext& context,
                                    const SectionCopyTexts& texts);
 
 // The chosen sections of a source file (as CheckSectionsForCopy picks them) copied into the
-// target: a source that cannot be read or fails the checks refuses the copy.
+// target: a source that cannot be read or is unsound as a whole refuses the copy.
 SectionCopyResult CopyTestFileSections(const std::filesystem::path& source, const std::vector<bool>& chosen,
                                        SectionCopyRequest request, const TestsFileContext& context,
                                        const SectionCopyTexts& texts);

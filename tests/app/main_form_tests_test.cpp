@@ -14,6 +14,7 @@
 #include "testdefs/ui/edit_test_form.h"
 #include "testdefs/ui/manager_tests_form.h"
 #include "testdefs/ui/test_system_form.h"
+#include "testsettings/ui/parameters_analysis_form.h"
 #include "shell/ui/file_dialog_component.h"
 
 namespace lumora {
@@ -25,7 +26,7 @@ const char* const kTests =
     "XLEV 7200 10 0 0 0 0;XCYC 30;XLEV 1000 10 0 0 0 0;XHLD;XSAV EXAMPLE_1;\r\nType_Analysis=0\r\nhash=\r\n\r\n"
     "[Beta v1.0]\r\nName_Test=Beta\r\nVersion_Test=v1.0\r\nName_Program=EXAMPLE_1\r\n"
     "Text_Program=XPRG 0 35;XLEV 9400 30 0 0 0 0;XCYC 1;XLEV 9200 10 0 0 0 0;XCYC 30;XSAV EXAMPLE_1;\r\n"
-    "Type_Analysis=1\r\nhash=\r\n\r\n";
+    "Type_Analysis=1\r\nPreference=10 6 8 7 20 0 1 30 5\r\nhash=\r\n\r\n";
 
 class MainFormTests : public MainFormTest {
 protected:
@@ -106,6 +107,49 @@ TEST_F(MainFormTests, TestMenuOpensTheEditorAndOkSavesItsTests) {
     EXPECT_EQ(opened, 1);
 }
 
+// The editor's analysis-parameters button edits the block of the test chosen in the editor, in
+// the editor's working table: the editor's OK saves it, its Cancel leaves the file as it was.
+TEST_F(MainFormTests, TheEditorsAnalysisParametersEditTheChosenTestUntilTheEditorCloses) {
+    for (const bool save : {true, false}) {
+        auto form = StartWithTests();
+        listChoice = 1;  // Beta: criterion 8, threshold factor 7
+        int shown = 0;
+        std::string before;  // the file as the test list saved it before the editor opened
+        form->RunTestEditorDialog = [&](ui::TTestSystem_Form& editor) {
+            before = test::ReadFileBytes(TestsFile());
+            editor.show();
+            WhenModalShows<TParametersAnalysis_Form>([&](TParametersAnalysis_Form& dialog) {
+                ++shown;
+                EXPECT_EQ(dialog.criteria__pcr->value(), 8);
+                EXPECT_EQ(dialog.Edit_tv->value(), 7);
+                dialog.Edit_tv->setValue(9);
+                dialog.Ok_Button->click();
+            });
+            editor.Addition_Button->click();
+            EXPECT_EQ(TestSystem_Test_Table[1].Preference.CoefThreshold_Default, 9);
+            EXPECT_EQ(TestSystem_Test_Table[0].Preference.CoefThreshold_Default, 5);
+            EXPECT_EQ(Test_Table[1].Preference.CoefThreshold_Default, 7) << "nothing is stored before the editor's OK";
+            if (save)
+                editor.Ok_ButtonClick();
+            else
+                editor.Cancel_ButtonClick();
+            return editor.result();
+        };
+        form->Item("EditTest_submenu")->trigger();
+        ASSERT_EQ(shown, 1) << save;
+        if (save) {
+            EXPECT_NE(test::ReadFileBytes(TestsFile()), before);
+            form->Create_Protocol1->ReadTestsFile();
+            EXPECT_EQ(Test_Table[1].Preference.CoefThreshold_Default, 9);
+            EXPECT_EQ(Test_Table[1].Preference.Criteria_PCR, 8);
+            EXPECT_EQ(Test_Table[0].Preference.CoefThreshold_Default, 5);
+        } else {
+            EXPECT_EQ(test::ReadFileBytes(TestsFile()), before);
+            EXPECT_EQ(Test_Table[1].Preference.CoefThreshold_Default, 7);
+        }
+    }
+}
+
 TEST_F(MainFormTests, ProgramSavedInTheProgramEditorBecomesTheTestsProgram) {
     auto form = StartWithTests();
     test::TempDir dir;
@@ -149,23 +193,26 @@ TEST_F(MainFormTests, AGroupOfTestsJoinsTheTestFileAndTheProtocolsTestChoice) {
         return QMessageBox::Yes;
     };
 
-    // A hostile file is refused with its line and section, and nothing is written.
+    // A section the reader could not read back is named and left out; the one after it, with a
+    // key the reader passes over, is taken as it stands.
+    const std::string kit = "[Kit v1.0]\r\nName_Test=Kit\r\nKit_Note=shipped by the maker\r\n";
+    test::WriteFileBytes(group, "[Bad v1.0]\r\nName_Test=Bad\r\nType_Analysis=1792\r\nCount_tubes=999999\r\n\r\n" + kit);
     const std::string before = test::ReadFileBytes(TestsFile());
-    test::WriteFileBytes(group, "[Kit v1.0]\r\nName_Test=Kit\r\nShell_Command=rm -rf /\r\n");
     form->Item("AddGrouptest_submenu")->trigger();
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_TRUE(asked[0].contains("line 3 (section [Kit v1.0])")) << asked[0].toStdString();
-    EXPECT_EQ(test::ReadFileBytes(TestsFile()), before);
+    EXPECT_TRUE(asked[0].contains("line 1: section [Bad v1.0], key \"Count_tubes\"")) << asked[0].toStdString();
+    EXPECT_EQ(test::ReadFileBytes(TestsFile()), before + kit + "\r\n");
+    EXPECT_EQ(TestChoice(*form), (std::vector<std::string>{"Alpha", "Beta", "Kit"}));
 
     // A sound group: a new test, and Alpha again (Yes replaces it).
     asked.clear();
-    test::WriteFileBytes(group, "[Kit v1.0]\r\nName_Test=Kit\r\nType_Analysis=0\r\n\r\n"
+    test::WriteFileBytes(group, "[Kat v1.0]\r\nName_Test=Kat\r\nType_Analysis=0\r\n\r\n"
                                 "[Alpha v1.0]\r\nName_Test=Alpha\r\nType_Analysis=16\r\n");
     form->Item("AddGrouptest_submenu")->trigger();
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_TRUE(asked[0].contains("Alpha v1.0"));
-    EXPECT_EQ(Count_Test, 3);
-    EXPECT_EQ(TestChoice(*form), (std::vector<std::string>{"Alpha", "Beta", "Kit"}));
+    EXPECT_EQ(Count_Test, 4);
+    EXPECT_EQ(TestChoice(*form), (std::vector<std::string>{"Alpha", "Beta", "Kat", "Kit"}));
     EXPECT_EQ(Test_Table[0].Type_Analysis, 16);
 
     // Refused while the protocol holds tubes.
@@ -175,6 +222,35 @@ TEST_F(MainFormTests, AGroupOfTestsJoinsTheTestFileAndTheProtocolsTestChoice) {
     form->Item("AddGrouptest_submenu")->trigger();
     form->Item("ManagerTest_submenu")->trigger();
     EXPECT_EQ(warnings.size(), 2u);
+}
+
+// Three new tests for a table of 383: the first joins, the limit is said at the second, the
+// third is not looked at, and the test taken is saved and read.
+TEST_F(MainFormTests, AGroupImportStopsAtTheLimitAndKeepsTheTestTakenBefore) {
+    auto form = StartWithTests();
+    std::string tests;
+    for (int i = 0; i < 383; ++i)
+        tests += "[T" + std::to_string(i) + " v1.0]\r\nName_Test=T" + std::to_string(i) + "\r\nVersion_Test=v1.0\r\n\r\n";
+    test::WriteFileBytes(TestsFile(), tests);
+    form->Create_Protocol1->ReadTestsFile();
+    ASSERT_EQ(Count_Test, 383);
+    test::TempDir dir;
+    const auto group = dir / "group.ini";
+    test::WriteFileBytes(group, "[N1 v1.0]\r\nName_Test=N1\r\n\r\n[N2 v1.0]\r\nName_Test=N2\r\n\r\n"
+                                "[T0 v1.0]\r\nName_Test=T0\r\n");
+    form->ChooseTestGroupFile = [&](const ui::FileDialogComponent&) { return QString::fromStdString(group.string()); };
+    std::vector<QString> asked;
+    form->AskTestMenu = [&](const QString& text, QMessageBox::Icon, QMessageBox::StandardButtons) {
+        asked.push_back(text);
+        return QMessageBox::Yes;
+    };
+    form->Item("AddGrouptest_submenu")->trigger();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(asked[0].startsWith(QString::fromStdString(MainForm().Messages.Test_Limit_str) + " 384"))
+        << asked[0].toStdString();
+    EXPECT_TRUE(asked[0].contains("[N2 v1.0]"));
+    EXPECT_EQ(Count_Test, 384);
+    EXPECT_EQ(test::ReadFileBytes(TestsFile()), tests + "[N1 v1.0]\r\nName_Test=N1\r\n\r\n");
 }
 
 TEST_F(MainFormTests, TheManagerCopiesIntoAnotherFileAndTheProgramReadsItsOwnAgain) {

@@ -49,8 +49,7 @@ struct Copy {
     }
 };
 
-TEST(TestSectionsCopy, HostileSourcesAreRefusedWithFileLineAndSectionAndNothingIsWritten) {
-    const std::string huge(MaxImportedLineBytes + 1, 'x');
+TEST(TestSectionsCopy, UnsoundSourcesAreRefusedWithFileAndLineAndNothingIsWritten) {
     struct Case {
         const char* what;
         std::string group;
@@ -59,13 +58,6 @@ TEST(TestSectionsCopy, HostileSourcesAreRefusedWithFileLineAndSectionAndNothingI
     const std::vector<Case> cases = {
         {"zero byte", Section("A") + std::string("[B v1.0]\nName_Test=B\0x\n", 23), "line 8 (section [B v1.0])"},
         {"unclosed heading", Section("A") + "[B v1.0\nName_Test=B\n", "line 7"},
-        {"key of another kind", Section("A", "v1.0", "HPV_Tube_1=a;b;\n"), "line 6 (section [A v1.0]): the key \"HPV_Tube_1\""},
-        {"unknown key", Section("A", "v1.0", "Run_Command=rm\n"), "Run_Command"},
-        {"not a key line", Section("A", "v1.0", "garbage\n"), "line 6 (section [A v1.0]): the line is not"},
-        {"huge value", Section("A", "v1.0", "Manual_Test=" + huge + "\n"), "line 6 (section [A v1.0]): the line is longer"},
-        {"tube count the record cannot hold",
-         "[G v1.0]\nName_Test=G\nType_Analysis=1792\nCount_tubes=999999\n", "line 1: section [G v1.0], key \"Count_tubes\""},
-        {"section without a name", "[]\nName_Test=X\n", "line 1 (section [])"},
     };
     for (const auto& c : cases) {
         Copy copy;
@@ -76,7 +68,58 @@ TEST(TestSectionsCopy, HostileSourcesAreRefusedWithFileLineAndSectionAndNothingI
         EXPECT_TRUE(r.Refused) << c.what;
         EXPECT_NE(r.Message.find(copy.source.string()), std::string::npos) << c.what << ": " << r.Message;
         EXPECT_NE(r.Message.find(c.expected), std::string::npos) << c.what << ": " << r.Message;
+        EXPECT_NE(r.Message.find("Nothing was copied."), std::string::npos) << c.what;
         EXPECT_EQ(test::ReadFileBytes(copy.f.File()), before) << c.what;
+    }
+}
+
+// A section the reader could not read back is left out by name; the sections around it are
+// taken, and the file reads back with them.
+TEST(TestSectionsCopy, SectionsTheReaderCannotReadBackAreLeftOutByNameAndTheRestIsTaken) {
+    const std::string huge(MaxImportedLineBytes + 1, 'x');
+    struct Case {
+        const char* what;
+        std::string bad;
+        std::string expected;  // part of the message naming the section
+    };
+    const std::vector<Case> cases = {
+        {"huge value", Section("A", "v1.0", "Manual_Test=" + huge + "\n"), "line 12 (section [A v1.0]): the line is longer"},
+        {"tube count the record cannot hold", "[G v1.0]\nName_Test=G\nType_Analysis=1792\nCount_tubes=999999\n\n",
+         "line 7: section [G v1.0], key \"Count_tubes\""},
+        {"section without a name", "[]\nName_Test=X\n\n", "line 7 (section [])"},
+    };
+    for (const auto& c : cases) {
+        Copy copy;
+        copy.f.WriteText(Section("Old"));
+        const std::string before = test::ReadFileBytes(copy.f.File());
+        test::WriteFileBytes(copy.source, Crlf(Section("First") + c.bad + Section("Last")));
+        const SectionCopyResult r = copy.Run();
+        ASSERT_TRUE(r.Written) << c.what << ": " << r.Message;
+        EXPECT_EQ(r.Appended, 2) << c.what;
+        ASSERT_EQ(r.LeftOut.size(), 1u) << c.what;
+        EXPECT_NE(r.Message.find(copy.source.string()), std::string::npos) << c.what << ": " << r.Message;
+        EXPECT_NE(r.Message.find(c.expected), std::string::npos) << c.what << ": " << r.Message;
+        EXPECT_EQ(test::ReadFileBytes(copy.f.File()), before + Crlf(Section("First") + Section("Last"))) << c.what;
+    }
+}
+
+// Keys the reader does not know, or that belong to another kind, travel with their section as
+// the source holds it; the reader passes over them.
+TEST(TestSectionsCopy, KeysTheReaderDoesNotKnowTravelWithTheirSection) {
+    const std::vector<std::string> extras = {"HPV_Tube_1=a;b;\n", "Run_Command=rm\n", "garbage\n", "=value\n"};
+    for (const auto& extra : extras) {
+        Copy copy;
+        copy.f.WriteText(Section("Old"));
+        const std::string before = test::ReadFileBytes(copy.f.File());
+        test::WriteFileBytes(copy.source, Crlf(Section("Kit", "v1.0", extra)));
+        const SectionCopyResult r = copy.Run();
+        ASSERT_TRUE(r.Written) << extra << r.Message;
+        EXPECT_FALSE(r.Partial()) << extra;
+        EXPECT_EQ(test::ReadFileBytes(copy.f.File()), before + Crlf(Section("Kit", "v1.0", extra))) << extra;
+        ASSERT_FALSE(copy.f.Read().Failed) << extra;
+        ASSERT_EQ(copy.f.count, 2) << extra;
+        EXPECT_EQ(copy.f.table[0].Name_Test, "Kit");
+        EXPECT_TRUE(copy.f.table[0].Damage.empty()) << extra;
     }
 }
 
@@ -140,43 +183,76 @@ TEST(TestSectionsCopy, ATestTheTargetHoldsIsReplacedSkippedOrStopsTheCopy) {
     }
 }
 
-TEST(TestSectionsCopy, CopiesThatWouldBreakTheFileAreRefusedBeforeAnythingIsWritten) {
+TEST(TestSectionsCopy, ATestTwiceInTheSourceIsTakenOnce) {
+    Copy copy;
+    copy.f.WriteText(Section("Old"));
+    const std::string before = test::ReadFileBytes(copy.f.File());
+    test::WriteFileBytes(copy.source, Crlf(Section("A") + "[A again]\nName_Test=A\nVersion_Test=v1.0\n\n" + Section("B")));
+    const SectionCopyResult r = copy.Run();
+    ASSERT_TRUE(r.Written) << r.Message;
+    EXPECT_EQ(r.Appended, 2);
+    EXPECT_EQ(r.LeftOut, (std::vector<std::string>{"Twice: A v1.0 and A again."}));
+    EXPECT_EQ(test::ReadFileBytes(copy.f.File()), before + Crlf(Section("A") + Section("B")));
+}
+
+// The copy takes sections up to the limit, says so with the limit text and the first section
+// it left out, and writes what it took: the manager keeps the target's sections (every one it
+// lists) below 384, the group import the target's tests at 384 at most. A section past the
+// limit is not asked about.
+TEST(TestSectionsCopy, TheCopyStopsAtTheLimitAndWritesWhatItTookBefore) {
     struct Case {
         const char* what;
+        CopyLimit limit;
         int targetTests;
-        std::string group;
-        std::string expected;
+        bool targetForms;          // the target holds "#ReportForms"
+        std::vector<std::string> group;
+        int appended;
+        std::string leftOut;       // the first section not taken, empty when all were
     };
-    std::string many;
-    for (int i = 0; i < 3; ++i) many += Section("N" + std::to_string(i));
     const std::vector<Case> cases = {
-        {"one test twice in the source", 1, Section("A") + "[A again]\nName_Test=A\nVersion_Test=v1.0\n",
-         "Twice: A v1.0 and A again."},
-        {"past 384 tests", 382, many, "Limit: 384\r\n[N2 v1.0]"},
+        {"manager, 380 sections", CopyLimit::ListedSections, 380, false, {"N0", "N1", "N2", "N3", "T0"}, 3, "N3 v1.0"},
+        {"manager, 383 sections with the report forms", CopyLimit::ListedSections, 382, true, {"N0"}, 0, "N0 v1.0"},
+        {"import, 383 tests", CopyLimit::Tests, 383, false, {"N0", "N1", "T0"}, 1, "N1 v1.0"},
+        {"import, the target's report forms are no test", CopyLimit::Tests, 383, true, {"N0"}, 1, ""},
     };
     for (const auto& c : cases) {
         Copy copy;
-        std::string target;
+        std::string target = c.targetForms ? "[#ReportForms]\nhla2=x\n\n" : "";
         for (int i = 0; i < c.targetTests; ++i) target += Section("T" + std::to_string(i));
         copy.f.WriteText(target);
         const std::string before = test::ReadFileBytes(copy.f.File());
-        test::WriteFileBytes(copy.source, Crlf(c.group));
-        const SectionCopyResult r = copy.Run();
-        EXPECT_TRUE(r.Refused) << c.what;
-        EXPECT_NE(r.Message.find(c.expected), std::string::npos) << c.what << ": " << r.Message;
-        EXPECT_NE(r.Message.find("Nothing was copied."), std::string::npos) << c.what;
-        EXPECT_EQ(test::ReadFileBytes(copy.f.File()), before) << c.what;
+        std::string group, taken;
+        for (size_t i = 0; i < c.group.size(); ++i) {
+            group += Section(c.group[i]);
+            if (static_cast<int>(i) < c.appended) taken += Section(c.group[i]);
+        }
+        test::WriteFileBytes(copy.source, Crlf(group));
+        SectionCopyRequest request;
+        request.Target = copy.f.File();
+        request.Limit = c.limit;
+        request.AskExisting = [&](const CheckedSection& s) {
+            copy.asked.push_back(s.Raw.Name);
+            return ExistingSectionAnswer::Replace;
+        };
+        const SectionCopyResult r = CopyTestFileSections(copy.source, {}, request, copy.f.context, Texts());
+        EXPECT_FALSE(r.Refused) << c.what;
+        EXPECT_TRUE(copy.asked.empty()) << c.what;
+        EXPECT_EQ(r.Appended, c.appended) << c.what;
+        EXPECT_EQ(r.LimitReached, !c.leftOut.empty()) << c.what;
+        if (!c.leftOut.empty()) {
+            EXPECT_NE(r.Message.find("Limit: 384\r\n[" + c.leftOut + "]"), std::string::npos) << c.what << ": " << r.Message;
+        }
+        const std::string after = test::ReadFileBytes(copy.f.File());
+        if (c.appended == 0) {
+            EXPECT_EQ(after, before) << c.what;
+            EXPECT_NE(r.Message.find("Nothing was copied."), std::string::npos) << c.what;
+            continue;
+        }
+        EXPECT_EQ(after, before + Crlf(taken)) << c.what;
+        ASSERT_FALSE(copy.f.Read().Failed) << c.what;
+        EXPECT_EQ(copy.f.count, c.targetTests + c.appended) << c.what;
+        EXPECT_EQ(copy.f.context.IgnoredTestSections, 0) << c.what;
     }
-    // The 384th test still fits, and "#ReportForms" is not a test.
-    Copy fits;
-    std::string target;
-    for (int i = 0; i < 383; ++i) target += Section("T" + std::to_string(i));
-    fits.f.WriteText(target);
-    test::WriteFileBytes(fits.source, Crlf("[#ReportForms]\nhla2=x\n\n" + Section("Last")));
-    EXPECT_TRUE(fits.Run().Written);
-    ASSERT_FALSE(fits.f.Read().Failed);
-    EXPECT_EQ(fits.f.count, 384);
-    EXPECT_EQ(fits.f.context.IgnoredTestSections, 0);
 }
 
 TEST(TestSectionsCopy, TargetsThatCannotTakeTheCopyAreLeftAlone) {

@@ -167,6 +167,11 @@ void TMainForm::ImportTestsHeadless() {
         } else {
             qInfo("%s: %d tests imported, %d kept", copy.Target.string().c_str(), copy.Result.Appended,
                   copy.Result.Skipped);
+            // The file took the rest of the copy.
+            if (copy.Result.Partial()) {
+                failed = true;
+                qWarning("%s: %s", copy.Target.string().c_str(), message.c_str());
+            }
         }
         written = written || copy.Result.Written;
     }
@@ -193,6 +198,7 @@ void TMainForm::AddGrouptest_submenuClick() {
     // The group joins the program's own file in the program folder, which must exist.
     request.Target = LocalTestsFile(context);
     request.TargetMustExist = true;
+    request.Limit = CopyLimit::Tests;
     request.AskExisting = [this, &state](const CheckedSection& section) {
         const QString text = Msg(state.Messages.Test_Exist0_str) + " " + QString::fromStdString(section.Raw.Name) +
                              "  " + Msg(state.Messages.Test_Exist1_str) + " " + Msg(state.Messages.Test_Exist2_str);
@@ -207,6 +213,10 @@ void TMainForm::AddGrouptest_submenuClick() {
         TestMenuBox(QString::fromStdString(result.Message), QMessageBox::Critical, QMessageBox::Ok);
         return;
     }
+    // The sections left out are named; those taken before them are in the file.
+    if (result.Partial())
+        TestMenuBox(QString::fromStdString(result.Message),
+                    result.LimitReached ? QMessageBox::Critical : QMessageBox::Warning, QMessageBox::Ok);
     ReadOwnTests();
 }
 
@@ -228,6 +238,9 @@ void TMainForm::RunTestEditor(int test, bool create) {
     hooks.OpenAnalysisParameters = [](QWidget* parent) {
         ParametersContext context;
         context.Tag = ParametersTag::Editor;
+        // The record chosen in the open editor's name box, in the editor's working table: Apply
+        // edits it there, and only the editor's OK saves it.
+        context.EditorTest = ui::TestSystem_Form ? ui::TestSystem_Form->EditedTest() : nullptr;
         TParametersAnalysis_Form dialog(parent, context);
         dialog.exec();
     };

@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QMessageBox>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -23,7 +24,9 @@
 #include "shell/preferences.h"
 #include "shell/text_lines.h"
 #include "shell/ui/localize_form.h"
+#include "testdefs/test_editor.h"
 #include "testdefs/test_kinds.h"
+#include "testdefs/ui/test_editor_widgets.h"
 
 namespace lumora {
 
@@ -55,8 +58,9 @@ int FirstNumber(const QString& text) {
     return v;
 }
 
-// The test list: allowed tests black (white on the selection colour), others silver; the
-// version right aligned; the seal of a verified test.
+// The test list: allowed tests black (white on the selection colour), others silver with the
+// inactive look of their icons; the version right aligned; the seal of a verified allowed test,
+// the multi-test and kind icons of the test-name lists.
 class TestItemDelegate : public QStyledItemDelegate {
 public:
     TestItemDelegate(std::function<bool(int)> allowed, std::function<int(int)> testOf, QObject* parent)
@@ -76,8 +80,15 @@ public:
             p->setFont(small);
             p->drawText(r.adjusted(0, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter,
                         QString::fromStdString(test->Version_Test) + " ");
-            if (test->Sign_State == 1 && ok) p->drawPixmap(r.left() + 4, r.top() + (r.height() - 16) / 2, ui::ProtocolIcon(13));
-            if (test->Multi_Test) p->drawText(r.adjusted(22, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, "M");
+            const int top = r.top() + (r.height() - 16) / 2;
+            if (test->Sign_State == 1 && ok) p->drawPixmap(r.left() + 4, top, ui::ProtocolIcon(13));
+            const auto icon = [&](int image) {
+                const QPixmap pixmap = ui::EditorImage(image);
+                p->drawPixmap(r.left() + kKindIconLeft, top,
+                              ok ? pixmap : QIcon(pixmap).pixmap(pixmap.size(), QIcon::Disabled));
+            };
+            if (test->Multi_Test) icon(kMultiTestIcon);
+            if (const int kind = KindIconOfTest(test->Type_Analysis); kind >= 0) icon(kind);
         }
     }
 
@@ -288,6 +299,11 @@ void TAddBlockPump_Form::BuildControls() {
     connect(More_Button, &QToolButton::clicked, this, [this] { More_ButtonClick(); });
     connect(UpDown_NumStandart, qOverload<int>(&QSpinBox::valueChanged), this, [this] { UpDown_NumStandartClick(); });
     connect(Fluor_standart, qOverload<int>(&QComboBox::activated), this, [this] { Fluor_standartCloseUp(); });
+    // A cell taken by the keyboard (the grid's own refills leave the focus alone).
+    connect(Standart_Grid, &QTableWidget::currentCellChanged, this, [this](int row) {
+        if (row >= 0 && Standart_Grid->hasFocus()) Standart_GridSelectCell();
+    });
+    connect(Standart_Grid, &QTableWidget::cellPressed, this, [this] { Standart_GridSelectCell(); });
     connect(Box_AdditionalStandart, &QCheckBox::clicked, this, [this] { Box_AdditionalStandartClick(); });
     connect(Open_AddStandart, &QPushButton::clicked, this, [this] { Open_AddStandartClick(); });
     connect(Ok_Button, &QPushButton::clicked, this, [this] { Ok_ButtonClick(); });
@@ -379,6 +395,17 @@ void TAddBlockPump_Form::Box_TestNameSelect() {
     TestAllowed = ItemAllowed(Box_TestName->currentIndex());
     Ok_Button->setEnabled(TestAllowed);
     Apply_Button->setEnabled(TestAllowed);
+}
+
+void TAddBlockPump_Form::Standart_GridSelectCell() {
+    // The standards of a test that may not be changed are only shown: no cell is taken.
+    if (TestChangeable) return;
+    {
+        const QSignalBlocker block(Standart_Grid);
+        Standart_Grid->setCurrentCell(-1, -1);
+        Standart_Grid->clearSelection();
+    }
+    Cancel_Button->setFocus();
 }
 
 void TAddBlockPump_Form::Box_TestNameCloseUp() {

@@ -30,6 +30,10 @@ namespace lumora {
 
 class TCreate_Protocol;
 
+// Left edge of the multi-test and kind icons in an item of the test list (the seal stands at 4,
+// the name at 40).
+inline constexpr int kKindIconLeft = 22;
+
 // The dialog's working copy of the test table (lives for the program run; refreshed by every
 // construction, never copied back).
 extern TestTable AddBlock_Test_Table;
@@ -89,6 +93,8 @@ public:
     void Box_TypePumpClick();
     void Type_ANALYSISCloseUp();
     void UpDown_NumStandartClick();
+    // Selecting or pressing a cell of the standards grid.
+    void Standart_GridSelectCell();
     void Fluor_standartCloseUp();
     void Box_AdditionalStandartClick();
     void Open_AddStandartClick();

@@ -377,6 +377,12 @@ void TForm_ManagerTests::Copy_TestClick() {
         Ask(Q(result.Message), QMessageBox::Warning, QMessageBox::Ok);
         return;
     }
+    // What was left out (sections the reader could not read back, the limit) is said first; what
+    // was taken is written.
+    if (result.Partial()) {
+        CopyFailed = true;
+        Ask(Q(result.Message), QMessageBox::Warning, QMessageBox::Ok);
+    }
     if (!result.Written) return;
     CopyWritten = true;
     if (CopyForAll) {
@@ -404,6 +410,10 @@ void TForm_ManagerTests::Copy_ALLTestClick() {
         if (copy.Result.Refused || copy.Result.Failed) {
             CopyFailed = true;
             Ask(Q(copy.Result.Message), QMessageBox::Warning, QMessageBox::Ok);
+        } else if (copy.Result.Partial()) {
+            // The file took the rest; the box names it.
+            CopyFailed = true;
+            Ask(Q(copy.Target.string() + ":\r\n" + copy.Result.Message), QMessageBox::Warning, QMessageBox::Ok);
         }
         if (copy.Result.Written) {
             CopyWritten = true;

@@ -85,7 +85,8 @@ struct TestSystemHooks {
     // Opens the analysis-settings dialog of the request's test kind, modally. Without it the
     // two "Дополнительно..." buttons stay disabled.
     std::function<void(const KindSettingsRequest& request)> OpenKindSettings;
-    // Addition_Button: the analysis-parameters dialog of the editor (no test, nothing read back).
+    // Addition_Button: the analysis-parameters dialog on the edited record (the opener reaches it
+    // through the open editor; nothing is passed or read back here).
     std::function<void(QWidget* parent)> OpenAnalysisParameters;
     // The outside report library consulted by OK and the report settings (its default file
     // when empty).

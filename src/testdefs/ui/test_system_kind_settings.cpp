@@ -58,8 +58,9 @@ void TTestSystem_Form::AdditionalPreference_ButtonClick() {
     request.DefaultComment = texts_.default_str;
     const int n = CountOfText(Box_CountTube->currentText());
     request.CellNames.reserve(static_cast<std::size_t>(4 * n));
+    // Row t of the grid is tube t; its channels stand in columns 2..5.
     for (int j = 0; j < 4 * n; ++j)
-        request.CellNames.push_back(GridCellText(Grid_Biocenose, j / 4 + 1, j % 4 + 2).trimmed().toStdString());
+        request.CellNames.push_back(GridCellText(Grid_Biocenose, j / 4, j % 4 + 2).trimmed().toStdString());
     hooks_.OpenKindSettings(request);
 }
 

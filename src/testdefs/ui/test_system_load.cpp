@@ -48,9 +48,8 @@ void TTestSystem_Form::LoadTestControls(int i) {
         Ok_Button->setEnabled(false);
         LoadMultiPage(t);
     } else {
-        // A polymorphism kind keeps it disabled, as its kind setup does.
-        Addition_Button->setEnabled(static_cast<bool>(hooks_.OpenAnalysisParameters) &&
-                                    !IsPolymorphismKind(t.Type_Analysis));
+        // Every single test opens with it; choosing a polymorphism kind disables it again.
+        Addition_Button->setEnabled(static_cast<bool>(hooks_.OpenAnalysisParameters));
         Ok_Button->setEnabled(true);
         {
             const QSignalBlocker block(ChangeTest_Button);

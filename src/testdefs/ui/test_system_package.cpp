@@ -85,7 +85,10 @@ void TTestSystem_Form::Page_TypeTestChange() {
         Grid_BiocenoseSelectCell(2, 0);
         movingCell_ = false;
     } else if (page == TestEditorPage::Package) {
-        if (const TEST_INFO* t = EditedTest()) FillTubeNameChoices(t->Type_Analysis);
+        const TEST_INFO* t = EditedTest();
+        AdditionalPreference_ButtonQP->setEnabled(static_cast<bool>(hooks_.OpenKindSettings) && t &&
+                                                  PackagePageOffersKindSettings(t->Type_Analysis));
+        if (t) FillTubeNameChoices(t->Type_Analysis);
     }
 }
 

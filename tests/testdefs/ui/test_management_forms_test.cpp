@@ -286,6 +286,27 @@ TEST_F(ManagerDialog, ANewFileAndEveryUsersFileTakeTheCopy) {
     EXPECT_EQ(rereads, 2);  // once for the new file, once after the copy into every file
 }
 
+// A target of 380 sections takes three more and refuses the fourth with the limit message; the
+// three are written and the program reads its tests again.
+TEST_F(ManagerDialog, ACopyPastTheLimitWritesTheSectionsTakenBeforeIt) {
+    std::string target;
+    for (int i = 0; i < 380; ++i) target += Section("T" + std::to_string(i));
+    test::WriteFileBytes(OperatorFile("Ivanov"), Crlf(target));
+    const std::filesystem::path group = dir / "group.ini";
+    test::WriteFileBytes(group, Crlf(Section("N0") + Section("N1") + Section("N2") + Section("N3")));
+    TForm_ManagerTests& f = Open();
+    chosenOpen = QString::fromStdString(group.string());
+    Pick(f.Source_List, f.FromFileEntry());
+    f.Checked_ALLClick();
+    Pick(f.Target_List, 1);  // Ivanov
+    f.Copy_TestClick();
+    EXPECT_TRUE(answers.Asked("Limit: 384\r\n[N3 v1.0]"));
+    EXPECT_EQ(test::ReadFileBytes(OperatorFile("Ivanov")), Crlf(target + Section("N0") + Section("N1") + Section("N2")));
+    EXPECT_EQ(f.OUT_Box->count(), 383);
+    EXPECT_EQ(rereads, 1);
+    EXPECT_TRUE(f.CopyFailed);
+}
+
 TEST_F(ManagerDialog, ImportModeOpensOnTheFileWithEverySectionChosen) {
     const std::filesystem::path group = dir / "group.ini";
     test::WriteFileBytes(group, Crlf(Section("Gamma") + Section("Delta")));

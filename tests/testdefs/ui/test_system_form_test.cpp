@@ -203,8 +203,8 @@ TEST_F(TestEditorForm, ChannelsTubesAndVolumeOfTheSingleTestPage) {
     EXPECT_FALSE(f.Addition_Button->isEnabled());  // no analysis-parameters dialog given to this editor
 }
 
-// The analysis-parameters button opens the dialog on no test; a multi-test and a polymorphism
-// kind disable it.
+// The analysis-parameters button: a multi-test disables it, every other test opens with it,
+// and choosing a polymorphism kind on the single-test page disables it.
 TEST_F(TestEditorForm, TheAnalysisParametersButtonOpensTheDialogWhereTheKindAllowsIt) {
     std::vector<QWidget*> opened;
     hooks.OpenAnalysisParameters = [&](QWidget* parent) { opened.push_back(parent); };
@@ -218,8 +218,12 @@ TEST_F(TestEditorForm, TheAnalysisParametersButtonOpensTheDialogWhereTheKindAllo
     Choose("Multi");
     EXPECT_FALSE(f.Addition_Button->isEnabled());
     Choose("Snp2");
-    EXPECT_FALSE(f.Addition_Button->isEnabled());
+    EXPECT_TRUE(f.Addition_Button->isEnabled());
     Choose("Qual");
+    EXPECT_TRUE(f.Addition_Button->isEnabled());
+    Pick(f.Type_ANALYSIS, AnalysisItemOfKind(TestKind::SnpMelting));
+    EXPECT_FALSE(f.Addition_Button->isEnabled());
+    Pick(f.Type_ANALYSIS, AnalysisItemOfKind(TestKind::Qualitative));
     EXPECT_TRUE(f.Addition_Button->isEnabled());
 }
 

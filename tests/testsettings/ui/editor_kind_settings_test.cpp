@@ -10,6 +10,7 @@
 #define LUMORA_FIXTURE(name) \
     (std::filesystem::path(LUMORA_TEST_SOURCE_DIR) / ".." / ".." / "testdefs" / "ui" / "fixtures" / (name))
 #include "../../testdefs/ui/test_editor_fixture.h"
+#include "shell/analysis_items.h"
 #include "testdefs/test_kinds.h"
 #include "testsettings/ui/biocenose_preference_form.h"
 #include "testsettings/ui/editor_kind_settings.h"
@@ -71,6 +72,23 @@ TEST_F(EditorKindSettings, TheButtonsAreEnabledAndThePackageDialogWritesOnlyOnAp
     EXPECT_EQ(test::ReadFileBytes(File()), test::ReadFileBytes(LUMORA_FIXTURE("editor_tests.ini")));
 }
 
+// The tube-package page offers its button to the kinds it has a dialog for, as the test is moved
+// from kind to kind on the page.
+TEST_F(EditorKindSettings, ThePackagePageOffersTheButtonOnlyToKindsWithADialog) {
+    TTestSystem_Form& f = Open("QP");
+    const std::pair<int32_t, bool> cases[] = {
+        {TestKind::Hla, false},   {TestKind::Hpv, true},      {TestKind::HlaDq, true},
+        {TestKind::Azf, false},   {TestKind::Rhd, true},      {TestKind::Gender, true},
+        {TestKind::Immunity, true}, {TestKind::CpAllMy, true}, {TestKind::QualityPackage, true},
+    };
+    for (const auto& [kind, offered] : cases) {
+        Pick(f.Type_ANALYSIS_QualitatePackage, AnalysisItemOfKind(kind));
+        ASSERT_EQ(TestSystem_Test_Table[IndexOf("QP")].Type_Analysis, kind);
+        ASSERT_EQ(f.Page_TypeTest->currentIndex(), TestEditorPage::Package) << kind;
+        EXPECT_EQ(f.AdditionalPreference_ButtonQP->isEnabled(), offered) << kind;
+    }
+}
+
 TEST_F(EditorKindSettings, AKindWithoutADialogOpensNothing) {
     TTestSystem_Form& f = Open("Qual");
     TestSystem_Test_Table[IndexOf("Qual")].Type_Analysis = TestKind::Azf;
@@ -110,23 +128,36 @@ TEST_F(EditorKindSettings, HlaReportSettingsGoToTheFirstHla2Form) {
     EXPECT_EQ(f.EditReportFormList, (ReportFormsList{{"cp", "x"}, {"hla2", " new "}, {"hla2", "second"}}));
 }
 
-TEST_F(EditorKindSettings, TheBiocenosisDialogTakesTheGridsProbes) {
+// The biocenosis dialog gets the probes of the test as the editor loaded it: tube 1 holds Base1
+// (Fam) and Base2 (Hex), tube 2 Base3 (Fam). What its Apply writes lands in those probes' slots
+// (channel x 24 + tube) and reaches the file with the editor's OK.
+TEST_F(EditorKindSettings, TheBiocenosisDialogTakesEachTubesProbesAndApplyWritesIntoThem) {
     TTestSystem_Form& f = Open("Bio");
-    f.Box_CountTube->setCurrentIndex(f.Box_CountTube->findText("8"));
-    f.Box_CountTubeCloseUp();
-    for (int row = 1; row < f.Grid_Biocenose->rowCount(); ++row)
-        for (int column = 2; column <= 5; ++column)
-            f.Grid_Biocenose->setItem(row, column, new QTableWidgetItem(column == 5 && row == 6 ? " n4 " : "-"));
+    ASSERT_EQ(f.Box_CountTube->currentText(), "8");
     std::vector<BiocenoseRow> rows;
     act = [&rows](QDialog& d) {
-        rows = static_cast<TForm_AddBiocenosePreference&>(d).Settings.Rows;
-        Press(d, "Cancel_Button");
+        auto& dialog = static_cast<TForm_AddBiocenosePreference&>(d);
+        rows = dialog.Settings.Rows;
+        dialog.AskApply = [](const QString&) { return true; };
+        for (int row = 0; row < dialog.Grid->rowCount(); ++row)
+            if (dialog.Grid->item(row, 1) && dialog.Grid->item(row, 1)->text() == "Base3")
+                dialog.Grid->item(row, 2)->setText("1.5");  // N_i of Base3
+        Press(d, "Ok_Button");
     };
     f.AdditionalPreference_ButtonClick();
     ASSERT_EQ(shown, 1);
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].Name, "n4");
-    EXPECT_EQ(rows[0].Position, 0x0305);
+    std::vector<std::pair<std::string, int>> probes;
+    for (const auto& row : rows) probes.emplace_back(row.Name, row.Position);
+    EXPECT_EQ(probes, (std::vector<std::pair<std::string, int>>{{"Base1", 0x0000}, {"Base2", 0x0100}, {"Base3", 0x0001}}));
+    const TEST_INFO& bio = TestSystem_Test_Table[IndexOf("Bio")];
+    EXPECT_DOUBLE_EQ(bio.Biocenose.Biocenose_Ni_Param[1], 1.5);
+    EXPECT_DOUBLE_EQ(bio.Biocenose.Biocenose_Ni_Param[0], 0.0);
+
+    f.Ok_ButtonClick();
+    ASSERT_FALSE(ReadTestsFile(context).Failed);
+    const TEST_INFO& saved = Test_Table[TableIndexOf("Bio")];
+    EXPECT_DOUBLE_EQ(saved.Biocenose.Biocenose_Ni_Param[1], 1.5);
+    EXPECT_DOUBLE_EQ(saved.Biocenose.Biocenose_Ni_Param[0], 0.0);
 }
 
 }  // namespace

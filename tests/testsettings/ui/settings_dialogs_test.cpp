@@ -147,18 +147,6 @@ TEST_F(SettingsDialogs, AllTestsModeShowsNothingEditableAndCopiesTheRunBlock) {
     EXPECT_EQ(tests[2].Sign_State, 0);
 }
 
-// The test editor opens the dialog on no test: it shows, and its Ok changes no test.
-TEST_F(SettingsDialogs, TheEditorsOpeningBindsNoTest) {
-    const auto before = tests[2].Preference;
-    ParametersContext context;
-    context.Tag = ParametersTag::Editor;
-    TParametersAnalysis_Form dialog(nullptr, context);
-    dialog.show();
-    QApplication::processEvents();
-    QTest::mouseClick(dialog.Ok_Button, Qt::LeftButton);
-    EXPECT_EQ(tests[2].Preference, before);
-}
-
 TEST_F(SettingsDialogs, ScaleBeyondWhatTheFileKeepsIsRefusedWithAMessage) {
     tests[0].Type_Analysis = TestKind::Biocenose;
     tests[0].Biocenose.Max_Scale_Bio = 9.0;
