@@ -253,6 +253,22 @@ void ReleaseDuplicateButtons(ProtocolState& state) {
     }
 }
 
+bool UndoLastEdit(UndoRing& ring, ProtocolState& state, int topRow) {
+    state.CurCol = {1, 1};
+    if (!PopUndo(ring, state)) return false;
+    ReleaseDuplicateButtons(state);
+    const int last = state.ProtocolRowCount;
+    if (last > 0 && last <= TubeCount(state) && last < state.Grid.RowCount() &&
+        Trimmed(state.Grid.Cell(GridCol::TubeType, last)).empty()) {
+        state.Grid.ClearRow(last);
+        state.RowFlags[last - 1] = 0;
+        for (int c = 0; c < kProtocolChannels; ++c) state.Role(c, last) = 0;
+        --state.ProtocolRowCount;
+    }
+    state.CurRow[0] = std::clamp(std::min(topRow, state.ProtocolRowCount + 1), 1, std::max(TubeCount(state), 1));
+    return true;
+}
+
 void DeleteAllRows(ProtocolState& state) {
     ClearProtocolRows(state);
     ImportedPlateCode.clear();

@@ -60,6 +60,11 @@ bool InsertProtocolRow(ProtocolState& state, int y, UndoRing& undo);
 bool PressDuplicateButton(ProtocolState& state, const TestTable& tests, int testCount, int a, UndoRing& undo);
 // Clears the pressed bit of column 3 in rows 1 to the tube count.
 void ReleaseDuplicateButtons(ProtocolState& state);
+// UnDo_ButtonClick: column 1 becomes current in both grids, the last snapshot comes back with
+// its duplicate buttons released, a last used row without a tube type is emptied (one row
+// less), and row min(topRow, last used row + 1) of the ordinary grid becomes current (topRow:
+// its first visible row). False when there was nothing to take back.
+bool UndoLastEdit(UndoRing& ring, ProtocolState& state, int topRow);
 
 // Deletes row y of the ordinary grid; the plate keeps every other row's well. A protocol left
 // without rows is cleared as DeleteAllRows does.

@@ -61,8 +61,8 @@ std::vector<std::pair<std::string, std::string>> ProtocolMessageKeys() {
     for (const auto& [key, member] : TextKeys()) keys.emplace_back(key, builtIn.Texts.*member);
     keys.emplace_back("Grid_Protocol_titul", "");
     keys.emplace_back("Grid_Protocol_hint", "");
-    keys.emplace_back("Add_style", builtIn.AddStyleCaption);
-    keys.emplace_back("Format_style", builtIn.FormatStyleCaption);
+    keys.emplace_back("Add_style_caption", builtIn.AddStyleCaption);
+    keys.emplace_back("Format_style_caption", builtIn.FormatStyleCaption);
     return keys;
 }
 
@@ -76,12 +76,13 @@ std::vector<std::pair<std::string, std::string>> PlateDialogMessageKeys() {
 ProtocolLanguage LoadProtocolLanguage(const std::filesystem::path& languageFile) {
     ProtocolLanguage l = BuiltInProtocolLanguage();
     if (!LanguageFileExists(languageFile)) return l;
+    l.FromFile = true;
     for (const auto& [key, member] : TextKeys())
         l.Texts.*member = GetMessageText(kProtocolFrameName, key, languageFile);
     l.GridTitles = SplitLines(GetMessageText(kProtocolFrameName, "Grid_Protocol_titul", languageFile));
     l.GridHints = SplitLines(GetMessageText(kProtocolFrameName, "Grid_Protocol_hint", languageFile));
-    l.AddStyleCaption = GetMessageText(kProtocolFrameName, "Add_style", languageFile);
-    l.FormatStyleCaption = GetMessageText(kProtocolFrameName, "Format_style", languageFile);
+    l.AddStyleCaption = GetMessageText(kProtocolFrameName, "Add_style_caption", languageFile);
+    l.FormatStyleCaption = GetMessageText(kProtocolFrameName, "Format_style_caption", languageFile);
     return l;
 }
 

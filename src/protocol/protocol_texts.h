@@ -17,7 +17,8 @@ struct ProtocolLanguage {
     ProtocolFrameTexts Texts;
     std::vector<std::string> GridTitles;  // by line: "", "№", "Идентификатор", ...
     std::vector<std::string> GridHints;
-    std::string AddStyleCaption, FormatStyleCaption;
+    std::string AddStyleCaption, FormatStyleCaption;  // captions of Add_style and Format_style
+    bool FromFile = false;                            // the texts come from a language file
 };
 
 ProtocolLanguage BuiltInProtocolLanguage();
@@ -25,7 +26,9 @@ ProtocolLanguage BuiltInProtocolLanguage();
 // the frame has none).
 std::vector<std::pair<std::string, std::string>> ProtocolMessageKeys();
 // The built-in texts, each replaced by the file's ("Create_Protocol1_msg") when the language
-// file exists; the titles and hints come from "Grid_Protocol_titul" and "Grid_Protocol_hint".
+// file exists, also by an empty one; the titles and hints come from "Grid_Protocol_titul" and
+// "Grid_Protocol_hint", the captions of the two radio groups from "Add_style_caption" and
+// "Format_style_caption".
 ProtocolLanguage LoadProtocolLanguage(const std::filesystem::path& languageFile);
 
 // The message keys (form, key) of the test group and multi-test dialogs; their built-in texts

@@ -4,12 +4,27 @@
 
 namespace lumora {
 
+namespace {
+
+// The texts of columns first..last of rows 1 to the tube count, trimmed as the snapshot keeps
+// them.
+void TrimColumns(StringGrid& grid, int first, int last, int tubes) {
+    for (int row = 1; row <= tubes && row < grid.RowCount(); ++row)
+        for (int col = first; col <= last && col < grid.ColumnCount(); ++col)
+            grid.Cell(col, row) = Trimmed(grid.Cell(col, row));
+}
+
+}  // namespace
+
 void PushUndo(UndoRing& ring, const ProtocolState& state) {
     UndoSnapshot& s = ring.Slots[static_cast<size_t>(ring.UndoIndex)];
     s.RowFlags = state.RowFlags;
     s.Plate_Map = state.Plate_Map;
     s.Grid = state.Grid;
     s.Bio = state.Bio;
+    const int tubes = std::clamp(state.Plate.TubeCount, 0, kProtocolCapacity);
+    TrimColumns(s.Grid, GridCol::Number, GridCol::Conc, tubes);
+    TrimColumns(s.Bio, BioCol::Number, 7, tubes);
     s.ProtocolRowCount = state.ProtocolRowCount;
     s.Auto_Fill = state.Auto_Fill;
     s.Order_Pump = state.Order_Pump;

@@ -32,7 +32,8 @@ struct UndoRing {
     void Clear() { UndoIndex = UndoCount = 0; }
 };
 
-// PushUndo: stores the state into the next slot.
+// PushUndo: stores the state into the next slot, the texts of the grids' edited columns
+// trimmed.
 void PushUndo(UndoRing& ring, const ProtocolState& state);
 // PopUndo: restores the last snapshot; false (nothing changed) when none is left.
 bool PopUndo(UndoRing& ring, ProtocolState& state);

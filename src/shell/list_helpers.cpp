@@ -34,20 +34,15 @@ void RemoveListString(std::string_view text, std::vector<std::string>& list) {
 }
 
 void ResetMedicInfoList(MedicInfoList& list, bool keep, std::span<const std::string> protocolSampleNames) {
-    if (keep) {
-        std::vector<std::string> distinct;
-        for (const auto& sample : protocolSampleNames) {
-            std::string name = BlankForQuotedUnderscore(sample);
-            if (!ContainsNoCase(distinct, name)) distinct.push_back(std::move(name));
-        }
-        const bool matches =
-            list.size() == distinct.size() &&
-            std::all_of(list.begin(), list.end(), [&distinct](const Medic_Info& record) {
-                return ContainsNoCase(distinct, record.name);
-            });
-        if (matches) return;
+    if (!keep) {
+        FreeListItems(list);
+        return;
     }
-    FreeListItems(list);
+    std::vector<std::string> names;
+    for (const auto& sample : protocolSampleNames) names.push_back(BlankForQuotedUnderscore(sample));
+    // A plate's records name its patients only: its standards and controls have none, and the
+    // records of the patients still on the plate stay.
+    std::erase_if(list, [&names](const Medic_Info& record) { return !ContainsNoCase(names, record.name); });
 }
 
 }  // namespace lumora

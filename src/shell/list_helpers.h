@@ -24,9 +24,9 @@ std::string BlankForQuotedUnderscore(std::string_view name);
 // nothing when there is none.
 void RemoveListString(std::string_view text, std::vector<std::string>& list);
 
-// Empties the list unless `keep` is set and the list still matches the protocol: exactly as
-// many records as the protocol has distinct sample names (each with "'_'" read as a blank),
-// and every record's sample name among them (names compared without regard to case).
+// Empties the list, or with `keep` set removes only the records whose sample name is not among
+// the protocol's sample names (each with "'_'" read as a blank; names compared without regard
+// to case).
 void ResetMedicInfoList(MedicInfoList& list, bool keep, std::span<const std::string> protocolSampleNames);
 
 }  // namespace lumora

@@ -357,6 +357,40 @@ TEST_F(MainFormResults, ApplyingTheProtocolOnTheAnalysisStepReadsTheRunAgainAndA
     EXPECT_FALSE(std::filesystem::exists(copy));  // temporary files go with the window
 }
 
+// On the analysis step the protocol frame edits the open run: Cancel takes its protocol back
+// (not the next run's), and Cancel and Apply both end on the analysis page.
+TEST_F(MainFormResults, CancelAndApplyOnTheAnalysisStepKeepToTheOpenRun) {
+    auto form = Start({file_});
+    TAnalysisPCR& frame = *form->AnalysisPCR1;
+    ASSERT_TRUE(test::WaitUntil([&] { return frame.Analysed(); }, 60000));
+    ASSERT_EQ(MainForm().WorkStep, 3);
+    TCreate_Protocol* protocol = form->Create_Protocol1;
+    ASSERT_GT(protocol->State.ProtocolRowCount, 0);
+    const StringGrid loaded = protocol->State.Grid;
+    const int rows = protocol->State.ProtocolRowCount;
+
+    form->PageControl1->setCurrentIndex(0);
+    protocol->State.Grid.Cell(GridCol::Name, 1) = "Renamed";
+    protocol->UpdateApplyButton();
+    ASSERT_TRUE(protocol->Apply_Button->isEnabled());
+    protocol->Cancel_Button->click();
+    EXPECT_EQ(protocol->State.ProtocolRowCount, rows);
+    EXPECT_EQ(protocol->State.Grid, loaded) << "the open run's protocol came back";
+    EXPECT_FALSE(protocol->Apply_Button->isEnabled());
+    EXPECT_EQ(form->PageControl1->currentIndex(), 3);
+
+    int loads = 0;
+    QObject::connect(&frame, &TAnalysisPCR::LoadFinished, [&](bool ok) { loads += ok ? 1 : 0; });
+    form->PageControl1->setCurrentIndex(0);
+    protocol->State.Grid.Cell(GridCol::Name, 1) = "Renamed";
+    protocol->UpdateApplyButton();
+    protocol->Apply_Button->click();
+    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(form->PageControl1->currentIndex(), 3);
+    form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
+    form->close();
+}
+
 TEST_F(MainFormResults, AnalysisParametersAppliedToALoadedRunGoThroughTheTemporaryCopy) {
     auto form = Start({file_});
     TAnalysisPCR& frame = *form->AnalysisPCR1;

@@ -1,7 +1,7 @@
 // The protocol page's whole-protocol buttons in the instrument-mode window: an imported plate
 // saved as a template, a new protocol, the template opened again with its program and
 // patients, a damaged template refused, and the barcode autorun's template taken without a
-// dialog.
+// dialog; an imported plate applied with its patients.
 #include <gtest/gtest.h>
 
 #include "app/main_form_fixture.h"
@@ -163,6 +163,37 @@ TEST_F(MainFormTemplates, AProtocolSavedAsTemplateOpensAgainEqual) {
     ASSERT_EQ(asked.size(), 3u);
     EXPECT_TRUE(asked[2].contains("cut.t96")) << asked[2].toStdString();
     EXPECT_EQ(frame.State.Grid, grid);
+}
+
+// Apply keeps the patient records of an imported plate, though the plate has a sample
+// without one; a sample renamed on the protocol loses its record. Apply ends on the page of
+// the work step.
+TEST_F(MainFormTemplates, ApplyKeepsThePatientsOfAnImportedPlate) {
+    auto form = StartInstrument();
+    TCreate_Protocol& frame = *form->Create_Protocol1;
+    test::TempDir dir;
+    test::WriteFileBytes(dir / "plate.xml", kPlate);
+    ASSERT_TRUE(frame.Import_ProtocolClick((dir / "plate.xml").string()));
+    const MedicInfoList patients = MainForm().MedicInfoList;
+    ASSERT_EQ(patients.size(), 2u);
+    ASSERT_EQ(patients[1].name, "Petrov");
+    form->PageControl1->setCurrentIndex(0);
+    ASSERT_TRUE(frame.Apply_Button->isEnabled());
+    frame.Apply_Button->click();
+    EXPECT_FALSE(frame.Apply_Button->isEnabled());
+    EXPECT_EQ(MainForm().MedicInfoList, patients);
+    ASSERT_EQ(MainForm().WorkStep, 1);
+    EXPECT_EQ(form->PageControl1->currentIndex(), 1);
+
+    form->PageControl1->setCurrentIndex(0);
+    int petrov = 0;
+    for (int row = 1; row <= frame.State.ProtocolRowCount; ++row)
+        if (frame.State.Grid.Cell(GridCol::Name, row) == "Petrov") petrov = row;
+    ASSERT_GT(petrov, 0);
+    frame.State.Grid.Cell(GridCol::Name, petrov) = "Petrova";
+    frame.UpdateApplyButton();
+    frame.Apply_Button->click();
+    EXPECT_EQ(MainForm().MedicInfoList, MedicInfoList{patients[0]});
 }
 
 TEST_F(MainFormTemplates, TheBarcodeAutorunTakesItsTemplateWithoutADialog) {

@@ -449,6 +449,17 @@ TEST_F(MainFormTest, FramesOnTheMainWindowShowTheTextsOfTheLanguageFile) {
     EXPECT_EQ(methods->itemText(3).trimmed(), "Geometric  (Cp)");
     // The caption of the Cp_All results page.
     EXPECT_EQ(form->AnalysisPCR1->CpAllCaption, "Results, templates:");
+    // The protocol grid's drop-downs and the captions of the frame's two choices.
+    auto items = [](const QComboBox* box) {
+        QStringList texts;
+        for (int i = 0; i < box->count(); ++i) texts << box->itemText(i).trimmed();
+        return texts;
+    };
+    EXPECT_EQ(items(form->Create_Protocol1->Pump_Type), QStringList({"Sample", "Standard", "Control+", "Control-"}));
+    EXPECT_EQ(items(form->Create_Protocol1->Fluor_Type), QStringList({"Specific", "IC", "absent"}));
+    EXPECT_FALSE(form->Create_Protocol1->Pump_Type->itemIcon(0).isNull()) << "the tube kinds keep their pictures";
+    EXPECT_EQ(form->Create_Protocol1->Add_style->title(), "Insert");
+    EXPECT_EQ(form->Create_Protocol1->Format_style->title(), "Format");
 }
 
 TEST_F(MainFormTest, ConstructionListsTheReportFormsAndStartsNeutralCompensationTables) {

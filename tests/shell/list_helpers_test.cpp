@@ -40,23 +40,25 @@ TEST(ListHelpers, ResetMedicInfoList) {
         MedicInfoList records;
         std::vector<std::string> samples;
         bool keep;
-        bool kept;
+        MedicInfoList left;
     };
     const Case cases[] = {
-        {"keep flag clear", {Record("S1")}, {"S1"}, false, false},
-        {"same names", {Record("S1"), Record("S2")}, {"S2", "S1"}, true, true},
-        {"repeated sample", {Record("S1")}, {"S1", "s1", "S1"}, true, true},
-        {"more records than names", {Record("S1"), Record("S1", 2)}, {"S1"}, true, false},
-        {"unknown record", {Record("S1"), Record("X")}, {"S1", "S2"}, true, false},
-        {"case ignored", {Record("пациент")}, {"ПАЦИЕНТ"}, true, true},
-        {"quoted underscore", {Record("A B")}, {"A'_'B"}, true, true},
-        {"no samples, no records", {}, {}, true, true},
-        {"no samples", {Record("S1")}, {}, true, false},
+        {"keep flag clear", {Record("S1")}, {"S1"}, false, {}},
+        {"same names", {Record("S1"), Record("S2")}, {"S2", "S1"}, true, {Record("S1"), Record("S2")}},
+        {"repeated sample", {Record("S1")}, {"S1", "s1", "S1"}, true, {Record("S1")}},
+        {"one sample in two tests", {Record("S1"), Record("S1", 2)}, {"S1"}, true, {Record("S1"), Record("S1", 2)}},
+        {"patients of a plate with standards and controls", {Record("P1", 0), Record("P2", 0)},
+         {"St1", "St2", "K+", "P1", "P2", "K-"}, true, {Record("P1", 0), Record("P2", 0)}},
+        {"record of a sample no longer on the plate", {Record("S1"), Record("X")}, {"S1", "S2"}, true, {Record("S1")}},
+        {"case ignored", {Record("пациент")}, {"ПАЦИЕНТ"}, true, {Record("пациент")}},
+        {"quoted underscore", {Record("A B")}, {"A'_'B"}, true, {Record("A B")}},
+        {"no samples, no records", {}, {}, true, {}},
+        {"no samples", {Record("S1")}, {}, true, {}},
     };
     for (const auto& c : cases) {
         MedicInfoList list = c.records;
         ResetMedicInfoList(list, c.keep, c.samples);
-        EXPECT_EQ(list, c.kept ? c.records : MedicInfoList{}) << c.what;
+        EXPECT_EQ(list, c.left) << c.what;
     }
 }
 

@@ -413,8 +413,9 @@ void TMainForm::LocalizeMessages() {
     auto& state = MainForm();
     state.Messages = LocalizeMainMessages(state.LanguageFile);
     ui::LocalizeForm(this, state.LanguageFile);
-    for (QWidget* frame : std::initializer_list<QWidget*>{Create_Protocol1, On_Line1, AnalysisPCR1})
+    for (QWidget* frame : std::initializer_list<QWidget*>{On_Line1, AnalysisPCR1})
         ui::LocalizeForm(frame, state.LanguageFile);
+    // The protocol frame sets its built-in lists before its section of the file is applied.
     Create_Protocol1->LocalizeMessages(state.LanguageFile);
     On_Line1->LocalizeMessages(state.LanguageFile);
     AnalysisPCR1->LocalizeMessages(state.LanguageFile);

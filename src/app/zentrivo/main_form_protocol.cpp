@@ -23,6 +23,11 @@ void TMainForm::ConnectProtocolFrame() {
     };
     Create_Protocol1->InstrumentPlateKind = [] { return Instrument().DeviceConnected ? MainForm().DeviceType : -1; };
     Create_Protocol1->OnPlateTypeChanged = [this] { AnalysisPCR1->SetResultGridSizes(); };
+    Create_Protocol1->OnShowWorkStep = [this] {
+        const int step = MainForm().WorkStep;
+        PageControl1->setCurrentIndex(step >= 1 && step <= 3 ? step : 0);
+        PageControl1Change();
+    };
     ConnectProtocolButtons();
 }
 

@@ -72,13 +72,7 @@ TCreate_Protocol::TCreate_Protocol(QWidget* parent) : QWidget(parent), State(Cur
     BuildPlateTools();
     ConnectHandlers();
     InstallPainters();
-    const ProtocolLanguage builtIn = BuiltInProtocolLanguage();
-    State.Texts = builtIn.Texts;
-    GridTitles.clear();
-    for (const auto& t : builtIn.GridTitles) GridTitles << Text(t);
-    for (const auto& h : builtIn.GridHints) GridHints << Text(h);
-    Pump_Type->addItems({U("     Образец"), U("     Стандарт"), U("        Контроль+"), U("        Контроль-")});
-    Fluor_Type->addItems({U("Специфика"), U("ВК"), U("отсутствует")});
+    SetBuiltInTexts();
     ApplyPlateGeometry();
     SetProtocolCellReader([this](int line) -> std::string {
         const StringGrid& g = State.Visible();
@@ -299,22 +293,36 @@ void TCreate_Protocol::BuildPlateTools() {
     PlateHintLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void TCreate_Protocol::LocalizeMessages(const std::filesystem::path& languageFile) {
-    const ProtocolLanguage texts = LoadProtocolLanguage(languageFile);
+void TCreate_Protocol::SetBuiltInTexts() {
+    SetLanguageTexts(BuiltInProtocolLanguage());
+    const QSignalBlocker b1(Pump_Type), b2(Fluor_Type);
+    Pump_Type->clear();
+    Pump_Type->addItems({U("     Образец"), U("     Стандарт"), U("        Контроль+"), U("        Контроль-")});
+    Fluor_Type->clear();
+    Fluor_Type->addItems({U("Специфика"), U("ВК"), U("отсутствует")});
+}
+
+void TCreate_Protocol::SetLanguageTexts(const ProtocolLanguage& texts) {
     State.Texts = texts.Texts;
     GridTitles.clear();
     GridHints.clear();
     for (const auto& t : texts.GridTitles) GridTitles << Text(t);
     for (const auto& h : texts.GridHints) GridHints << Text(h);
-    if (!texts.AddStyleCaption.empty()) Add_style->setTitle(Text(texts.AddStyleCaption));
-    if (!texts.FormatStyleCaption.empty()) Format_style->setTitle(Text(texts.FormatStyleCaption));
-    const QSignalBlocker b1(Pump_Type), b2(Fluor_Type);
-    Pump_Type->clear();
-    Pump_Type->addItems({U("     Образец"), U("     Стандарт"), U("        Контроль+"), U("        Контроль-")});
-    for (int i = 0; i < 4; ++i)
+}
+
+void TCreate_Protocol::LocalizeMessages(const std::filesystem::path& languageFile) {
+    // The built-in texts and items first, so that the frame's section of the language file
+    // (its drop-down items among them) has the last word over them.
+    SetBuiltInTexts();
+    ui::LocalizeForm(this, languageFile);
+    const ProtocolLanguage texts = LoadProtocolLanguage(languageFile);
+    if (texts.FromFile) {
+        SetLanguageTexts(texts);
+        Add_style->setTitle(Text(texts.AddStyleCaption));
+        Format_style->setTitle(Text(texts.FormatStyleCaption));
+    }
+    for (int i = 0; i < Pump_Type->count() && i < 4; ++i)
         Pump_Type->setItemIcon(i, ui::ProtocolIcon(TubeTypeIcon(TubeTypeOfItem(i), ID_Lang)));
-    Fluor_Type->clear();
-    Fluor_Type->addItems({U("Специфика"), U("ВК"), U("отсутствует")});
     RefreshView();
 }
 
@@ -576,11 +584,14 @@ void TCreate_Protocol::ShowWellNamesInGrids() {
 
 void TCreate_Protocol::Apply_ButtonClick(bool cancel) {
     if (cancel) {
-        LoadProtocolFromArrays(kTargetNextRun);
+        // On the analysis step the frame edits the open run: its protocol is what Cancel
+        // takes back, not the next run's.
+        LoadProtocolFromArrays(MainForm().WorkStep == 3 ? kTargetAnalysis : kTargetNextRun);
+        Apply_Button->setEnabled(false);
+    } else if (!(OnApplyProtocol ? OnApplyProtocol() : ApplyProtocol())) {
         return;
     }
-    if (OnApplyProtocol) OnApplyProtocol();
-    else ApplyProtocol();
+    if (OnShowWorkStep) OnShowWorkStep();
 }
 
 bool TCreate_Protocol::ApplyProtocol() {
@@ -611,15 +622,21 @@ void TCreate_Protocol::Page_ProtocolChange() {
     DeleteRow_Button->setEnabled(State.Page == 0);
 }
 
+void TCreate_Protocol::FocusProtocolPage() {
+    // The page control's own focus would go to its tab bar, which is hidden: the shown sheet
+    // takes it, so that no grid or in-place editor keeps it.
+    if (QWidget* sheet = Page_Protocol->currentWidget(); sheet && isVisible()) sheet->setFocus();
+}
+
 void TCreate_Protocol::UnDo_MouseDown() {
     PushUndo(Undo, State);
     UnDo_Button->setEnabled(true);
 }
 
 void TCreate_Protocol::UnDo_ButtonClick() {
-    PopUndo(Undo, State);
+    FocusProtocolPage();
+    UndoLastEdit(Undo, State, std::max(Grid_Protocol->rowAt(0), 0) + 1);
     UnDo_Button->setEnabled(Undo.UndoCount > 0);
-    ReleaseDuplicateButtons(State);
     RefreshView();
     UpdateApplyButton();
 }
@@ -780,7 +797,6 @@ void TCreate_Protocol::ConnectHandlers() {
     Grid_Protocol->TextEdited = [this](int col, int row, const QString& text) { GridCellEdited(col, row, text); };
     Biocenose_Protocol->MouseDown = [this](QMouseEvent* e) { BiocenoseMouseDown(e); };
     Biocenose_Protocol->MouseUp = [this](QMouseEvent* e) { BiocenoseMouseUp(e); };
-    Biocenose_Protocol->CanEdit = [](int, int) { return false; };
     Grid_Plate->MouseDown = [this](QMouseEvent* e) { PlateMouseDown(e); };
     Grid_Plate->MouseMove = [this](QMouseEvent* e) { PlateMouseMove(e); };
     Grid_Plate->MouseUp = [this](QMouseEvent* e) { PlateMouseUp(e); };

@@ -27,6 +27,7 @@
 
 #include "protocol/protocol_arrays.h"
 #include "protocol/protocol_state.h"
+#include "protocol/protocol_texts.h"
 #include "protocol/protocol_undo.h"
 #include "protocol/ui/grid_views.h"
 #include "shell/ui/radio_group.h"
@@ -83,8 +84,9 @@ public:
 
     // Header texts and hints of the sample grids by line, and the frame's message texts.
     QStringList GridTitles, GridHints;
-    // Sets the language texts, the header titles and hints, and the in-place items (the main
-    // window's LocalizeMessages for this frame); built-in texts without a language file.
+    // The main window's LocalizeMessages for this frame: the built-in texts, header titles,
+    // hints and in-place items, then the frame's section of the language file, then its
+    // message texts (each as the file gives it, also empty); built-in texts without a file.
     void LocalizeMessages(const std::filesystem::path& languageFile);
 
     // The well names of the plate (one text per well), written by SetDeviceType.
@@ -113,6 +115,9 @@ public:
     // The main window's Apply_ProtocolClick, which the Apply button runs (the frame's own
     // ApplyProtocol when none is set).
     std::function<bool()> OnApplyProtocol;
+    // Run after Apply (when it was applied) and Cancel: the main window shows the page of its
+    // work step.
+    std::function<void()> OnShowWorkStep;
     // Receives the reaction volume of a test added first (the Program page's volume control).
     std::function<void(int volume)> OnVolumeChanged;
 
@@ -146,6 +151,8 @@ public:
     void Repeat_ButtonClick();
     void UnDo_ButtonClick();
     void UnDo_MouseDown();
+    // Apply, or Cancel: the protocol taken back from the arrays of the work step (the open
+    // analysis on step 3, else the next run); then the work step's page.
     void Apply_ButtonClick(bool cancel);
     // Stores the protocol into the arrays of the work step (the open analysis on step 3, else
     // the next run); false after the warning of why it was refused.
@@ -214,6 +221,10 @@ private:
     void BuildPlateTools();
     void ConnectHandlers();
     void ConnectTextEdits();
+    void SetBuiltInTexts();
+    // Page_Protocol takes the focus.
+    void FocusProtocolPage();
+    void SetLanguageTexts(const ProtocolLanguage& texts);
     void ShowGridHint(QWidget* viewport, const QPoint& globalPos, const std::string& text, bool timed);
     bool BiocenoseKeyDown(QKeyEvent* event);
     void BiocenoseMouseMove(QMouseEvent* event);

@@ -51,7 +51,7 @@ void TCreate_Protocol::ConnectTextEdits() {
     connect(Free_Order, &QCheckBox::clicked, this, [this] { Free_OrderClick(); });
     connect(Box_NameOperator, qOverload<int>(&QComboBox::activated), this, [this] { Box_NameOperatorCloseUp(); });
     connect(Format_style, &ui::RadioGroup::Clicked, this, [this] {
-        if (isVisible()) Page_Protocol->setFocus();
+        FocusProtocolPage();
     });
 
     // Biocenosis grid: the number always, the identifier of a block's first row, nothing else.
@@ -151,13 +151,13 @@ void TCreate_Protocol::Free_OrderClick() {
         State.CurCol = {1, 1};
         RefreshView();
         Grid_ProtocolTopLeftChanged();
-        if (isVisible()) Page_Protocol->setFocus();
+        FocusProtocolPage();
     }
     UpdateApplyButton();
 }
 
 void TCreate_Protocol::Box_NameOperatorCloseUp() {
-    if (isVisible()) Page_Protocol->setFocus();
+    FocusProtocolPage();
     // The frame's items are the operators and the guest: the guest's results go to the program
     // folder (the start-up form's box has an add-operator item after them).
     MainForm().ResultDir = OperatorResultDir(Box_NameOperator->currentIndex(), Box_NameOperator->count() + 1,

@@ -44,14 +44,14 @@ QFont TCreate_Protocol::PlateHeaderFont(bool columnNumbers) const {
 void TCreate_Protocol::PlateMouseDown(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) return;
     if (State.Auto_Fill) {
-        Page_Protocol->setFocus();
+        FocusProtocolPage();
         return;
     }
     int col = 0, row = 0;
     if (!Grid_Plate->CellAt(e->position().toPoint(), col, row)) return;
     const bool well = col >= 1 && row >= 1;
     if (State.Free_Order && !well) {
-        Page_Protocol->setFocus();
+        FocusProtocolPage();
         return;
     }
     UnDo_MouseDown();
@@ -67,7 +67,7 @@ void TCreate_Protocol::PlateMouseDown(QMouseEvent* e) {
                 State.CurrentCol() = 1;
             }
             RefreshView();
-            Page_Protocol->setFocus();
+            FocusProtocolPage();
             UpdateApplyButton();
             return;
         }
@@ -83,7 +83,7 @@ void TCreate_Protocol::PlateMouseDown(QMouseEvent* e) {
     }
     PlaceRowsOnPlate(State);
     Grid_Plate->viewport()->update();
-    Page_Protocol->setFocus();
+    FocusProtocolPage();
     UpdateApplyButton();
 }
 
@@ -163,7 +163,7 @@ void TCreate_Protocol::Auto_FillClick() {
     }
     State.Free_Order = false;
     RefreshView();
-    if (isVisible()) Page_Protocol->setFocus();
+    FocusProtocolPage();
     UpdateApplyButton();
 }
 

@@ -7,8 +7,12 @@
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionFocusRect>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
+
+#include <functional>
 
 #include "platform/codepage.h"
 #include "protocol/ui/create_protocol.h"
@@ -37,6 +41,44 @@ T* Named(T* widget, const char* name) {
 }
 
 QColor FromColorRef(ColorRef c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+const QColor kMarked(128, 128, 192);
+
+// The sample names' cells: the current one, and during a fill drag the rows it reaches, are
+// drawn marked with a black frame; the current one carries the fill handle.
+class SampleCellDelegate : public QStyledItemDelegate {
+public:
+    SampleCellDelegate(QTableWidget* grid, std::function<bool(int row)> inDrag)
+        : QStyledItemDelegate(grid), grid_(grid), inDrag_(std::move(inDrag)) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const bool current = index.row() == grid_->currentRow() && index.column() == grid_->currentColumn();
+        const bool dragged = index.column() == 1 && inDrag_(index.row() + 1);
+        if (index.column() != 1 || (!current && !dragged)) return QStyledItemDelegate::paint(painter, option, index);
+        painter->save();
+        const QRect r = option.rect;
+        painter->fillRect(r, kMarked);
+        painter->setPen(Qt::white);
+        painter->drawText(r, Qt::AlignCenter, index.data().toString());
+        painter->setPen(QPen(Qt::black, 2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(r.adjusted(1, 1, -1, -1));
+        if (current) {
+            painter->fillRect(QRect(r.right() - 5, r.bottom() - 5, 6, 6), Qt::black);
+            if (grid_->hasFocus()) {
+                QStyleOptionFocusRect focus;
+                focus.rect = r.adjusted(3, 3, -3, -3);
+                focus.state = QStyle::State_HasFocus;
+                grid_->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, grid_);
+            }
+        }
+        painter->restore();
+    }
+
+private:
+    QTableWidget* grid_;
+    std::function<bool(int row)> inDrag_;
+};
 
 }  // namespace
 
@@ -100,6 +142,7 @@ TForm_MultiTest::TForm_MultiTest(TCreate_Protocol& frame, QWidget* parent) : QDi
     Grid_Samples->setMinimumWidth(220);
     Grid_Samples->setContextMenuPolicy(Qt::CustomContextMenu);
     Grid_Samples->viewport()->installEventFilter(this);
+    Grid_Samples->setItemDelegate(new SampleCellDelegate(Grid_Samples, [this](int row) { return InFillDrag(row); }));
     right->addWidget(Grid_Samples, 1);
     auto* buttons = new QHBoxLayout;
     Ok_Button = Named(new QPushButton("Ok", this), "Ok_Button");
@@ -176,21 +219,51 @@ bool TForm_MultiTest::eventFilter(QObject* watched, QEvent* event) {
                 Grid_Samples->closePersistentEditor(Grid_Samples->currentItem());
                 Grid_Samples->viewport()->setCursor(Qt::CrossCursor);
                 dragging_ = true;
-                dragStart_ = index.row() + 1;
+                dragStart_ = dragRow_ = index.row() + 1;
                 return true;
             }
+        }
+        if (event->type() == QEvent::MouseMove && dragging_) {
+            if (index.isValid()) FollowFillDrag(index.row() + 1);
+            return true;
         }
         if (event->type() == QEvent::MouseButtonRelease && dragging_) {
             dragging_ = false;
             Grid_Samples->viewport()->unsetCursor();
-            int end = index.isValid() ? index.row() + 1 : Grid_Samples->rowCount();
-            end = std::max(end, 1);
+            // Released outside the rows, the drag ends at the last row it reached.
+            const int end = std::max(index.isValid() ? index.row() + 1 : dragRow_, 1);
             FillNames(dragStart_, end);
             Grid_Samples->setCurrentCell(end - 1, 1);
+            Grid_Samples->viewport()->update();
             return true;
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+bool TForm_MultiTest::InFillDrag(int row) const {
+    if (!dragging_ || row == dragStart_) return false;
+    return row >= std::min(dragRow_, dragStart_) && row <= std::max(dragRow_, dragStart_);
+}
+
+void TForm_MultiTest::FollowFillDrag(int row) {
+    dragRow_ = row;
+    // The grid scrolls a row up on its first visible row and a row down on the row just below
+    // its last whole one, so that a drag can reach every sample.
+    const int top = std::max(Grid_Samples->rowAt(0), 0) + 1;
+    int visible = 0;
+    const int height = Grid_Samples->viewport()->height();
+    for (int r = top - 1; r < Grid_Samples->rowCount(); ++r) {
+        if (Grid_Samples->isRowHidden(r)) continue;
+        const QRect cell = Grid_Samples->visualRect(Grid_Samples->model()->index(r, 1));
+        if (cell.bottom() >= height) break;
+        ++visible;
+    }
+    if (row == top && top > 1)
+        Grid_Samples->scrollTo(Grid_Samples->model()->index(top - 2, 1), QAbstractItemView::PositionAtTop);
+    else if (row == top + visible && row <= Grid_Samples->rowCount())
+        Grid_Samples->scrollTo(Grid_Samples->model()->index(top, 1), QAbstractItemView::PositionAtTop);
+    Grid_Samples->viewport()->update();
 }
 
 void TForm_MultiTest::Type_LocationEnter() {

@@ -46,6 +46,9 @@ public:
     void Ok_ButtonClick();
     // Grid_Samples' fill handle from row `start` to row `end`.
     void FillNames(int start, int end);
+    // During a fill drag: the rows that the drag marks (from the row under the mouse up to the
+    // start row, the start row left out).
+    bool InFillDrag(int row) const;
     // The sample names of Grid_Samples (entry n - 1 for sample n).
     std::vector<std::string> SampleNames() const;
 
@@ -65,8 +68,11 @@ private:
     WellMap map_;
     MultiTestChoice choice_;
     QString identifierTitle_;
+    // The fill drag: the row under the mouse, with the grid scrolled when it reaches the edge.
+    void FollowFillDrag(int row);
     bool dragging_ = false;
     int dragStart_ = 0;
+    int dragRow_ = 0;
 };
 
 }  // namespace lumora

@@ -149,6 +149,68 @@ TEST_F(FrameTest, BiocenoseProtocolAcceptsQualityPackageButNotHla) {
     });
 }
 
+// The biocenosis grid takes a typed tube number in any used row and a typed sample name in
+// the first row of a sample, which its other tubes take over; nothing else is typed there.
+TEST_F(FrameTest, BiocenoseGridTakesTypedNumbersAndSampleNames) {
+    WithDialog([&](TAddBlockPump_Form& d) {
+        ChooseTest(d, kHla);
+        QTest::mouseClick(d.Ok_Button, Qt::LeftButton);
+    });
+    ProtocolState& s = frame->State;
+    ASSERT_EQ(s.Page, 1);
+    ASSERT_EQ(s.BiocenoseRowCount, 4) << "one sample in the test's four tubes";
+    ASSERT_TRUE(IsDuplicateRow(s, 3));
+    struct Case {
+        int col, row;
+        const char* typed;
+        bool editable;
+    } cases[] = {
+        {BioCol::Number, 2, "12", true},     {BioCol::Name, 1, "Patient A", true},
+        {BioCol::Name, 3, "Other", false},   {BioCol::Test, 1, "2", false},
+        {BioCol::Number, 5, "5", false},     {BioCol::FirstChannel, 1, "DQ9", false},
+    };
+    for (const Case& c : cases) {
+        const std::string before = s.Bio.Cell(c.col, c.row);
+        const bool opened = TypeIntoCell(frame->Biocenose_Protocol, c.col, c.row, QString::fromUtf8(c.typed));
+        EXPECT_EQ(opened, c.editable) << c.col << ":" << c.row;
+        EXPECT_EQ(s.Bio.Cell(c.col, c.row), c.editable ? std::string(c.typed) : before) << c.col << ":" << c.row;
+    }
+    for (int row = 2; row <= 4; ++row) EXPECT_EQ(s.Bio.Cell(BioCol::Name, row), "Patient A") << row;
+    EXPECT_EQ(s.BiocenoseRowCount, 4);
+    EXPECT_TRUE(frame->UnDo_Button->isEnabled()) << "each opened editor took a snapshot first";
+}
+
+// The frame's texts by language file: the drop-down items of the frame's section win over the
+// built-in ones, and the two choices take their captions from the file, empty when it gives
+// none; without a file the built-in items and designed captions stay.
+TEST_F(FrameTest, DropDownItemsAndChoiceCaptionsFollowTheLanguageFile) {
+    test::TempDir dir;
+    const std::filesystem::path english = test::BuiltLanguageFile().replace_extension(".eng");
+    std::string bytes = test::ReadFileBytes(english);
+    for (const char* key : {"Add_style_caption=", "Format_style_caption="}) {
+        const std::size_t at = bytes.find(key);
+        ASSERT_NE(at, std::string::npos) << key;
+        bytes.erase(at, bytes.find("\r\n", at) + 2 - at);
+    }
+    test::WriteFileBytes(dir / "bare.eng", bytes);
+    struct Case {
+        std::filesystem::path file;
+        const char *sample, *target, *insert, *format;
+    } cases[] = {
+        {dir / "missing.eng", "Образец", "Специфика", "Вставка", "Формат"},
+        {english, "Sample", "Specific", "Insert", "Format"},
+        {dir / "bare.eng", "Sample", "Specific", "", ""},
+    };
+    for (const Case& c : cases) {
+        TCreate_Protocol f;
+        f.LocalizeMessages(c.file);
+        EXPECT_EQ(f.Pump_Type->itemText(0).trimmed(), QString::fromUtf8(c.sample)) << c.file;
+        EXPECT_EQ(f.Fluor_Type->itemText(0), QString::fromUtf8(c.target)) << c.file;
+        EXPECT_EQ(f.Add_style->title(), QString::fromUtf8(c.insert)) << c.file;
+        EXPECT_EQ(f.Format_style->title(), QString::fromUtf8(c.format)) << c.file;
+    }
+}
+
 TEST_F(FrameTest, AddWithoutAnyTestSaysSo) {
     Count_Test = 0;
     QTest::mouseClick(frame->Add_Button, Qt::LeftButton);
@@ -290,6 +352,52 @@ TEST_F(FrameTest, KeysMouseAndUndoEditTheGrid) {
     QTest::mouseRelease(vp, Qt::LeftButton, {}, c3.center());
     EXPECT_EQ(frame->State.Grid.Cell(GridCol::Number, 2), "41");
     EXPECT_EQ(frame->State.Grid.Cell(GridCol::Number, 3), "42");
+}
+
+// Undo brings the protocol back with its texts trimmed, drops a restored last row that has no
+// tube type yet, and puts the current cell in column 1, in the first visible row or the row
+// after the last used one, whichever comes first.
+TEST_F(FrameTest, UndoTrimsTextsDropsAnUntypedLastRowAndSelectsColumnOne) {
+    WithDialog([&](TAddBlockPump_Form& d) {
+        ChooseTest(d, kQual);
+        SetCount(d.Edit_NumSample, 3);
+        QTest::mouseClick(d.Ok_Button, Qt::LeftButton);
+    });
+    ProtocolState& s = frame->State;
+    ASSERT_EQ(s.ProtocolRowCount, 5);
+    const std::string second = s.Grid.Cell(GridCol::Name, 2);
+    ASSERT_TRUE(TypeIntoCell(frame->Grid_Protocol, GridCol::Name, 2, "  Padded  "));
+    ASSERT_EQ(s.Grid.Cell(GridCol::Name, 2), "  Padded  ");
+    // The row after the last one becomes a used row once entered; its editor's snapshot holds
+    // it before it has a tube type.
+    ASSERT_TRUE(TypeIntoCell(frame->Grid_Protocol, GridCol::Name, 6, "Extra"));
+    ASSERT_EQ(s.ProtocolRowCount, 6);
+    frame->Grid_Protocol->SetCurrentCell(GridCol::Test, 3);
+    frame->Biocenose_Protocol->SetCurrentCell(BioCol::Name, 2);
+
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    frame->Grid_Protocol->setFocus();
+    QTest::mouseClick(frame->UnDo_Button, Qt::LeftButton);
+    EXPECT_EQ(QApplication::focusWidget(), frame->Main_Sheet) << "the page control took the grid's focus";
+    EXPECT_EQ(s.ProtocolRowCount, 5);
+    EXPECT_EQ(s.Grid.Row(6), std::vector<std::string>(GridCol::Count)) << "the restored row without a tube type";
+    for (int c = 0; c < 5; ++c) EXPECT_EQ(s.Role(c, 6), 0) << c;
+    EXPECT_EQ(s.RowFlags[5], 0);
+    EXPECT_EQ(s.Grid.Cell(GridCol::Name, 2), "Padded");
+    EXPECT_EQ(frame->Grid_Protocol->CurrentCol(), 1);
+    EXPECT_EQ(frame->Biocenose_Protocol->CurrentCol(), 1);
+    EXPECT_EQ(frame->Grid_Protocol->CurrentRow(), 1) << "the first visible row";
+    ASSERT_TRUE(frame->UnDo_Button->isEnabled());
+
+    // Scrolled down past the used rows, the row after the last used one is chosen.
+    frame->Grid_Protocol->scrollToBottom();
+    QApplication::processEvents();
+    ASSERT_GT(frame->Grid_Protocol->rowAt(0) + 1, 6);
+    QTest::mouseClick(frame->UnDo_Button, Qt::LeftButton);
+    EXPECT_EQ(s.Grid.Cell(GridCol::Name, 2), second);
+    EXPECT_EQ(s.ProtocolRowCount, 5);
+    EXPECT_EQ(frame->Grid_Protocol->CurrentRow(), 6);
 }
 
 TEST_F(FrameTest, RowInsertionClipboardAndProtocolNumber) {
@@ -473,6 +581,54 @@ TEST_F(FrameTest, MultiTestLayoutFillsThePlate) {
     EXPECT_TRUE(frame->Free_Order->isChecked());
     EXPECT_EQ(volume, Test_Table[kQual].Volume_Pump) << "row 1's test gives the volume";
     EXPECT_TRUE(frame->Apply_Button->isEnabled());
+}
+
+// The sample names' fill handle: the drag follows the mouse, marks the rows it reaches, scrolls
+// at the grid's edges, and a release outside the rows ends it at the last row reached.
+TEST_F(FrameTest, MultiTestFillDragFollowsTheMouseMarksItsRowsAndScrolls) {
+    const bool ran = WithModal<TForm_MultiTest>([&] { QTest::mouseClick(frame->MultiTest_Protocol, Qt::LeftButton); },
+                                                [&](TForm_MultiTest& d) {
+        d.Type_Location->setCurrentIndex(52);  // MIX1_DNA96: 96 samples
+        d.Type_LocationCloseUp();
+        ASSERT_EQ(d.Grid_Samples->rowCount(), 96);
+        QApplication::processEvents();
+        QTableWidget* grid = d.Grid_Samples;
+        QWidget* vp = grid->viewport();
+        grid->item(0, 1)->setText("Patient 7");
+        auto cell = [&](int row) { return grid->visualRect(grid->model()->index(row - 1, 1)); };
+        auto move = [&](const QPoint& at) {
+            QMouseEvent e(QEvent::MouseMove, QPointF(at), vp->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::LeftButton,
+                          Qt::NoModifier);
+            QApplication::sendEvent(vp, &e);
+        };
+        auto marked = [&](int row) {
+            const QImage shot = vp->grab().toImage();
+            const QRect r = cell(row);
+            return shot.pixelColor(r.left() + 4, r.center().y() - 3) == QColor(128, 128, 192);
+        };
+        auto top = [&] { return grid->rowAt(0) + 1; };
+        QTest::mousePress(vp, Qt::LeftButton, {}, cell(1).bottomRight() - QPoint(2, 2));
+        move(cell(3).center());
+        EXPECT_TRUE(marked(2));
+        EXPECT_TRUE(marked(3));
+        EXPECT_FALSE(marked(4));
+        // The row just below the last whole one scrolls a row down; the first visible row back up.
+        int last = top();
+        while (cell(last + 1).bottom() < vp->height()) ++last;
+        ASSERT_EQ(top(), 1);
+        move(cell(last + 1).center());
+        EXPECT_EQ(top(), 2);
+        move(cell(2).center());
+        EXPECT_EQ(top(), 1);
+        move(cell(4).center());
+        EXPECT_TRUE(marked(4));
+        EXPECT_FALSE(marked(5));
+        QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(cell(4).center().x(), -5));
+        EXPECT_EQ(d.SampleNames()[3], "Patient 10");
+        EXPECT_EQ(d.SampleNames()[4], "") << "the drag ended at row 4";
+        EXPECT_EQ(grid->currentRow(), 3);
+    });
+    ASSERT_TRUE(ran);
 }
 
 // Pictures of a 96-well and a 384-well protocol with several tests, for looking at them.

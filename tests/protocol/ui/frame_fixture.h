@@ -103,6 +103,20 @@ protected:
         emit d.Box_TestName->activated(item);
     }
 
+    // Types `text` into a cell through the grid's own cell editor and commits it with Enter;
+    // false when the cell opens no editor.
+    static bool TypeIntoCell(ui::ProtocolGridView* grid, int col, int row, const QString& text) {
+        grid->SetCurrentCell(col, row);
+        QApplication::processEvents();
+        grid->edit(grid->currentIndex());
+        auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(grid->currentIndex()));
+        if (!editor) return false;
+        editor->setText(text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        return true;
+    }
+
     static void SetCount(QLineEdit* edit, int value) {
         edit->selectAll();
         QTest::keyClicks(edit, QString::number(value));
