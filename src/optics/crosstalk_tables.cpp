@@ -11,6 +11,7 @@
 #include "resultfile/result_file_model.h"
 #include "resultfile/result_file_text.h"
 #include "shell/text_lines.h"
+#include "shell/well_names.h"
 #include "testdefs/test_kinds.h"
 #include "testdefs/tests_file_formats.h"
 
@@ -207,8 +208,8 @@ bool DecodeUnequalBlock(const DeviceBlock& block, std::string& text) {
 
 namespace {
 
-// The name, channel and `values` numbers of each line, checked against the reader's ranges
-// (`low`..`high` for the first value, 0..32767 for the level of an unequal line).
+// The name, channel and `values` numbers of each line; a number missing at the end of a line
+// counts as 0, one that is there but no number refuses the text.
 struct TableLine {
     std::string Name;
     int Channel = 0;
@@ -236,8 +237,8 @@ bool ParseTable(const std::string& text, int values, std::vector<TableLine>& out
         }
         for (int k = 0; k < values; ++k) {
             double v = 0;
-            if (!ScanDouble(rest, v)) {
-                problem = where + std::to_string(values) + " numbers are expected after the channel";
+            if (!TrimView(rest).empty() && !ScanDouble(rest, v)) {
+                problem = where + "value " + std::to_string(k + 1) + " after the channel is not a number";
                 return false;
             }
             line.Values.push_back(v);
@@ -480,6 +481,28 @@ bool ReadCrossTalkMatrixFile(const std::filesystem::path& file, int wells, int c
     return true;
 }
 
+std::string CrossTalkRangeProblem(const CrossTalkTables& tables, const PlateGeometry& plate,
+                                  const std::string& matrixSource, const std::string& spectralSource) {
+    auto of = [](const char* table, const std::string& source) {
+        return std::string(table) + (source.empty() ? std::string() : " (" + source + ")");
+    };
+    const auto& matrix = tables.CrossTalkMatrix;
+    for (std::size_t w = 0; w < matrix.size(); ++w)
+        for (std::size_t c = 0; c < matrix[w].size(); ++c)
+            if (!InRange(matrix[w][c], 0.1, 2.0)) {
+                const std::string well = WellName(static_cast<int>(w), plate);
+                return of("crosstalk matrix", matrixSource) + ": well " + (well.empty() ? std::to_string(w + 1) : well) +
+                       ", channel " + std::to_string(c) + ": " + Fixed3(matrix[w][c]) + " (0.1 to 2 allowed)";
+            }
+    if (tables.SpectralTable.empty()) return of("spectral table", spectralSource) + ": no dye";
+    for (const auto& e : tables.SpectralTable)
+        for (std::size_t k = 0; k < e.Coefficients.size(); ++k)
+            if (!InRange(e.Coefficients[k], 0.0, 2.0))
+                return of("spectral table", spectralSource) + ": " + e.Name + " " + std::to_string(e.Channel) +
+                       ", channel " + std::to_string(k) + ": " + Fixed3(e.Coefficients[k]) + " (0 to 2 allowed)";
+    return {};
+}
+
 bool CheckCrossTalkData(const CrossTalkTables& tables) {
     for (const auto& row : tables.CrossTalkMatrix)
         for (double v : row)
@@ -560,18 +583,19 @@ void LoadAndCheckCrossTalkData(InstrumentLink& link, const std::filesystem::path
                                int tubeCount, CrossTalkTables& tables, const CrossTalkMessage& message,
                                const std::function<void(const std::string& source)>& warn) {
     tables.Problem.clear();
+    tables.OutOfRange.clear();
     const CrossTalkLoad load = LoadCrossTalkData(link, appDir, serial, tubeCount, tables, message);
-    std::string source;
-    if (load.MatrixFileDamaged) source = load.MatrixSource;
-    if (!CheckCrossTalkData(tables) && source.empty()) {
-        bool matrixBad = false;
-        for (const auto& row : tables.CrossTalkMatrix)
-            for (double v : row) matrixBad = matrixBad || !InRange(v, 0.1, 2.0);
-        source = matrixBad ? load.MatrixSource : load.SpectralSource;
-        if (source.empty()) source = "instrument " + serial;
+    if (load.MatrixFileDamaged) tables.Problem = load.MatrixSource;
+    if (!CheckCrossTalkData(tables)) {
+        const TMainFormState& form = link.MainFormState();
+        const std::string instrument = "instrument " + serial;
+        tables.OutOfRange = CrossTalkRangeProblem(
+            tables, PlateGeometry{form.TubeCount, form.PlateRows, form.PlateColumns},
+            load.MatrixSource.empty() ? instrument : load.MatrixSource,
+            load.SpectralSource.empty() ? instrument : load.SpectralSource);
     }
-    if (!source.empty() && warn) warn(source);
-    tables.Problem = source;
+    const std::string& shown = !tables.Problem.empty() ? tables.Problem : tables.OutOfRange;
+    if (!shown.empty() && warn) warn(shown);
 }
 
 }  // namespace lumora

@@ -14,6 +14,7 @@
 #include "analysis/crosstalk.h"
 #include "device/block_transfer.h"
 #include "device/instrument_link.h"
+#include "shell/well_names.h"
 
 namespace lumora {
 
@@ -22,10 +23,14 @@ namespace lumora {
 struct CrossTalkTables {
     SpectralTableList SpectralTable;
     CrossTalkMatrixTable CrossTalkMatrix;
-    // What made the tables unusable at the last connection (the matrix could not be had, or a
-    // value is out of range), naming where they came from; empty when they are fine. The run
+    // A table that could not be read at all at the last connection (its file is there but
+    // cannot be read), by where it came from; empty when every table could be read. The run
     // start refuses while it is set.
     std::string Problem;
+    // The first value of the last connection's tables outside the check's range, named with
+    // its table, where the table came from, its place and the range; empty when they pass.
+    // The run start warns of it and goes on.
+    std::string OutOfRange;
     CrossTalkTables();
 };
 CrossTalkTables& CrossTalkData();
@@ -62,7 +67,8 @@ bool DecodeSpectralBlock(const DeviceBlock& block, std::string& text);
 bool DecodeUnequalBlock(const DeviceBlock& block, std::string& text);
 // An encode refuses (false, `problem` set) a text the reader would not take back: a line
 // count outside 5..15, a channel outside 0..7, a coefficient outside 0..2, a negative factor
-// or level, or a value a 16-bit field cannot hold.
+// or level, or a value a 16-bit field cannot hold. A number missing at the end of a line
+// counts as 0; a field that is there but no number is refused.
 bool EncodeSpectralBlock(const std::string& text, DeviceBlock& block, std::string& problem);
 bool EncodeUnequalBlock(const std::string& text, DeviceBlock& block, std::string& problem);
 // The matrix text: exactly `tubeCount` lines of five values of 0.1 to 2; the blocks in
@@ -104,6 +110,11 @@ bool ReadCrossTalkMatrixFile(const std::filesystem::path& file, int wells, int c
 // TMainForm::CheckCrossTalkData: every matrix value within 0.1..2, then every spectral
 // coefficient within 0..2 and the table not empty.
 bool CheckCrossTalkData(const CrossTalkTables& tables);
+// The first value that check finds out of range in the order it checks, named: the table
+// (with the source given), the well and channel or the dye and channel, the value and the
+// range. Empty when the tables pass.
+std::string CrossTalkRangeProblem(const CrossTalkTables& tables, const PlateGeometry& plate,
+                                  const std::string& matrixSource, const std::string& spectralSource);
 
 // TMainForm::LoadCrossTalkData: the instrument's tables (kept in its files), else its files,
 // else the current tables written as its files. MatrixRead is the routine's result: the
@@ -118,9 +129,8 @@ struct CrossTalkLoad {
 CrossTalkLoad LoadCrossTalkData(InstrumentLink& link, const std::filesystem::path& appDir, const std::string& serial,
                                 int tubeCount, CrossTalkTables& tables, const CrossTalkMessage& message);
 
-// The connection's step: the load, then the check with its warning (`warn`, given the source of
-// the tables at fault); Problem is set to that source when the check fails or the matrix file
-// was damaged, and cleared otherwise.
+// The connection's step: the load, then the check with its warning (`warn`, given Problem when
+// a table could not be read, else OutOfRange); both are set anew.
 void LoadAndCheckCrossTalkData(InstrumentLink& link, const std::filesystem::path& appDir, const std::string& serial,
                                int tubeCount, CrossTalkTables& tables, const CrossTalkMessage& message,
                                const std::function<void(const std::string& source)>& warn);

@@ -8,7 +8,6 @@
 
 namespace lumora {
 
-std::string PlateBarcode;
 std::string ImportedPlateCode;
 
 void StringGrid::SetRowCount(int rows) {

@@ -187,10 +187,9 @@ struct ProtocolState {
     int& Role(int channel, int row) { return Plate_Map[1 + channel][row - 1]; }
 };
 
-// Bar code of the current run's plate (read from the instrument or taken from a plate file).
-extern std::string PlateBarcode;
-// Code of the plate an imported protocol is meant for (the run start compares it with the
-// plate's bar code); emptied with the protocol.
+// Code of the plate an imported protocol is meant for: the run start compares it with the
+// bar code the instrument reads off the plate. Emptied with the protocol, by an import of a
+// file that names no plate, and by the start of the run.
 extern std::string ImportedPlateCode;
 
 // Cell helpers: the cell read as an int (nothing when it does not read), trimmed text.

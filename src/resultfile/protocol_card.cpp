@@ -202,14 +202,22 @@ bool ReadProtocolFromDevice(InstrumentLink& link, int flags, ProtocolArrays& arr
     const double version = link.State().OpticsVersion;
     BlockTransfers transfers(link);
     Begin(hooks, progressText);
-    bool failed = false;
-    auto read = [&](int number, DeviceBlock& block) {
+    back.UnreadParts = 0;
+    back.Unread.clear();
+    // A block that does not come is named, and its part keeps what it held.
+    auto read = [&](int number, DeviceBlock& block, int part, std::string name) {
         const bool ok = transfers.ReadBlock(CardReadCommand(version, layout.Base + number), block, 2);
-        failed = failed || !ok;
+        if (!ok) {
+            back.UnreadParts |= part;
+            back.Unread.push_back(std::move(name));
+        }
         return ok;
     };
+    auto tubes = [](const char* what, int first, int count) {
+        return std::string(what) + " " + std::to_string(first + 1) + "-" + std::to_string(first + count);
+    };
     DeviceBlock block{};
-    if ((flags & kCardHeader) && read(0, block)) {
+    if ((flags & kCardHeader) && read(0, block, kCardHeader, "protocol number, operator and comments")) {
         double v = 0;
         const std::string text = TextAt(block, 0, 24);
         if (std::sscanf(text.c_str(), "%lf", &v) == 1) back.CardProgramVersion = v;
@@ -219,14 +227,15 @@ bool ReadProtocolFromDevice(InstrumentLink& link, int flags, ProtocolArrays& arr
         mirror.Header = block;
     }
     Step(hooks);
-    if ((flags & kCardPreferences) && read(1, block)) {
+    if ((flags & kCardPreferences) && read(1, block, kCardPreferences, "result file, channels and plate bar code")) {
         back.ChannelMask = S32(block, 14);
         back.RunResultPath = TextAt(block, 18, 194);
         back.PlateBarcode = TextAt(block, 212, 300);
     }
     Step(hooks);
     for (int k = 0; k < layout.SampleBlocks; ++k) {
-        if ((flags & kCardSamples) && read(8 + k, block)) {
+        if ((flags & kCardSamples) &&
+            read(8 + k, block, kCardSamples, tubes("tubes", k * kEntriesPerBlock, kEntriesPerBlock))) {
             for (int e = 0; e < kEntriesPerBlock; ++e) {
                 const auto t = static_cast<std::size_t>(k * kEntriesPerBlock + e);
                 const std::size_t at = static_cast<std::size_t>(e) * kEntry;
@@ -244,18 +253,21 @@ bool ReadProtocolFromDevice(InstrumentLink& link, int flags, ProtocolArrays& arr
         Step(hooks);
     }
     for (int k = 0; k < layout.CodeBlocks; ++k) {
-        if ((flags & kCardCodes) && read(layout.FirstCodeBlock + k, block)) {
+        if ((flags & kCardCodes) &&
+            read(layout.FirstCodeBlock + k, block, kCardCodes, tubes("codes of tubes", k * kCodesPerBlock, kCodesPerBlock))) {
             for (int e = 0; e < kCodesPerBlock; ++e)
                 arrays.TubeCode[static_cast<std::size_t>(k * kCodesPerBlock + e)] = S32(block, static_cast<std::size_t>(e) * 4);
         }
         Step(hooks);
     }
     End(hooks);
-    if (failed && hooks.ShowError) {
+    if (!back.Unread.empty() && hooks.ShowError) {
         const MainFormMessages& m = link.MainFormState().Messages;
-        hooks.ShowError(m.Error_str, m.Error_ReadProtocol_str);
+        std::string parts;
+        for (const std::string& name : back.Unread) parts += (parts.empty() ? "" : "; ") + name;
+        hooks.ShowError(m.Error_str, m.Error_ReadProtocol_str + "\nNot read: " + parts);
     }
-    return !failed;
+    return back.Unread.empty();
 }
 
 int CompareProtocolCopy(int flags, const std::string& comments, const ProtocolArrays& arrays, int tubeCount,

@@ -77,6 +77,10 @@ struct CardReadBack {
     int ChannelMask = 0;
     std::string RunResultPath;
     std::string PlateBarcode;
+    // The parts whose blocks could not be read (kCardHeader ... bits), and each such block
+    // named by what it holds ("tubes 17-32").
+    int UnreadParts = 0;
+    std::vector<std::string> Unread;
 };
 
 struct CardHooks {
@@ -92,8 +96,8 @@ bool WriteProtocolToDevice(InstrumentLink& link, int flags, const CardRunInfo& i
                            ProtocolCopyMirror& mirror, const std::string& progressText, const CardHooks& hooks);
 
 // TMainForm::ReadProtocolFromDevice: the parts of `flags` into the arrays and `back`; a part that
-// cannot be read keeps its values, and one Error_ReadProtocol_str box follows. True when every
-// part was read.
+// cannot be read keeps its values, and one Error_ReadProtocol_str box follows, naming every
+// block not read. True when every part was read.
 bool ReadProtocolFromDevice(InstrumentLink& link, int flags, ProtocolArrays& arrays, CardReadBack& back,
                             ProtocolCopyMirror& mirror, const std::string& progressText, const CardHooks& hooks);
 

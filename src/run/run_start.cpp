@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <system_error>
+#include <thread>
 
 #include "device/command_set.h"
 #include "optics/crosstalk_tables.h"
@@ -12,6 +13,7 @@
 #include "programs/program_device.h"
 #include "programs/program_text.h"
 #include "programs/programs_messages.h"
+#include "protocol/protocol_state.h"
 #include "protocol/run_arrays.h"
 #include "resultfile/protocol_card.h"
 #include "resultfile/result_file_model.h"
@@ -131,15 +133,34 @@ bool Entry(Starter& s) {
         if (flags & kOpticsChannelConfigFailed) s.Message(RunIcon::Error, s.m.Error_str, s.m.Error_ReadFluorDeviceMask_str);
         return false;
     }
-    // Compensation tables that could not be had would leave the on-line values and the result
-    // file uncorrected: the start waits for good ones.
-    if (!CrossTalkData().Problem.empty() && s.Plate()) {
-        s.Message(RunIcon::Error, s.m.Error_str, s.m.IncorrectCrossTalkCoef_str + "\n" + CrossTalkData().Problem);
-        return false;
+    if (s.Plate()) {
+        // A compensation table that could not be read at all would leave the on-line values and
+        // the result file uncorrected: the start waits for one that can be read.
+        const CrossTalkTables& tables = CrossTalkData();
+        if (!tables.Problem.empty()) {
+            s.Message(RunIcon::Error, s.m.Error_str, s.m.IncorrectCrossTalkCoef_str + "\n" + tables.Problem);
+            return false;
+        }
     }
     s.v.DtNormRun = false;
     return true;
 }
+
+}  // namespace
+
+bool AwaitPollingIdle(Starter& s) {
+    RunPolling* polling = s.c.Polling;
+    const auto deadline = std::chrono::steady_clock::now() + s.c.PollingIdleWait;
+    while (polling && !polling->Waiting() && std::chrono::steady_clock::now() < deadline) {
+        if (s.h.ProcessEvents) s.h.ProcessEvents();
+        std::this_thread::sleep_for(milliseconds(10));
+    }
+    if (!polling || polling->Waiting()) return true;
+    s.Message(RunIcon::Error, s.m.Error_str, s.m.DeviceNotAnswer_str);
+    return false;
+}
+
+namespace {
 
 // Step 8: channels the tubes need that the optics has not configured.
 bool ChannelCheck(Starter& s) {
@@ -193,18 +214,24 @@ bool Continuation(Starter& s) {
                    [&s](const std::string& caption, const std::string& text) { s.Message(RunIcon::Error, caption, text); }};
     const std::string file = s.c.Link.MainFormState().LanguageFile;
     if (s.Plate()) {
+        // What the card gives is applied; a block that does not come is named in the read's
+        // box and its part keeps what it held. The run goes on being measured either way, so
+        // it is followed: refusing here would leave its measurements to nobody.
         CardReadBack back;
-        const bool read = ReadProtocolFromDevice(s.c.Link, kCardReadAll, NextRunArrays, back, ProtocolCopy(),
-                                                 GetMessageText(std::string_view("MainForm"), "Read_DevProtocol_str", file), card);
-        if (!read) {
-            // A copy that cannot be read whole would name the run's tubes wrongly.
-            s.v.ContinueRun = false;
-            return false;
+        ReadProtocolFromDevice(s.c.Link, kCardReadAll, NextRunArrays, back, ProtocolCopy(),
+                               GetMessageText(std::string_view("MainForm"), "Read_DevProtocol_str", file), card);
+        if (!(back.UnreadParts & kCardPreferences)) {
+            RunResultPath = back.RunResultPath;
+            s.v.PlateBarcode = back.PlateBarcode;
+        } else {
+            RunResultPath.clear();
         }
-        RunResultPath = back.RunResultPath;
-        s.v.PlateBarcode = back.PlateBarcode;
-        s.v.Comments = back.Comments;
-        if (s.h.SetComments) s.h.SetComments(back.Comments);
+        if (!(back.UnreadParts & kCardHeader)) {
+            s.v.Comments = back.Comments;
+            if (s.h.SetComments) s.h.SetComments(back.Comments);
+        } else {
+            s.v.Comments = s.h.Comments ? s.h.Comments() : std::string();
+        }
     } else {
         DeviceRunTexts texts;
         texts.RunResultPath = RunResultPath.string();
@@ -365,9 +392,10 @@ bool FreshStart(Starter& s) {
     if (s.Plate()) {
         if (s.Send("DRBC", answer, kTargetDisplaySave) && answer.find('?') == std::string::npos)
             s.v.PlateBarcode = TrimText(answer);
-        const std::string protocol = TrimText(s.v.ProtocolBarcode);
-        if (state.DeviceState == 0 && s.v.PlateBarcode != s.v.ProtocolBarcode && !protocol.empty() &&
-            s.Ask(RunIcon::Warning, s.m.Attention_BarCode_str_2 + " (" + s.v.ProtocolBarcode + ") " +
+        // The plate the imported protocol is meant for, against the plate in the instrument.
+        const std::string& code = ImportedPlateCode;
+        if (state.DeviceState == 0 && s.v.PlateBarcode != code && !TrimText(code).empty() &&
+            s.Ask(RunIcon::Warning, s.m.Attention_BarCode_str_2 + " (" + code + ") " +
                                          s.m.Attention_BarCode_str_3 + " (" + s.v.PlateBarcode + ") " +
                                          s.m.Attention_BarCode_str_4) != RunAnswer::Yes)
             return false;
@@ -482,6 +510,17 @@ RunStartOutcome RunProgram_ButtonClick(RunStartContext& context, const RunStartH
         s.v.ContinueRun = false;
         if (!run_start::ChannelCheck(s)) return RunStartOutcome::Refused;
     }
+
+    // A compensation value out of range is the laboratory's to judge: the operator is told
+    // which, and the start goes on.
+    if (s.Plate() && !CrossTalkData().OutOfRange.empty())
+        s.Message(RunIcon::Warning, form.Messages.Attention_str,
+                  form.Messages.IncorrectCrossTalkCoef_str + "\n" + CrossTalkData().OutOfRange);
+
+    // A pass of the polling thread for a run just stopped may still be under way; it must be
+    // over before anything of this start reaches the instrument, so that a program once
+    // started is always followed.
+    if (!run_start::AwaitPollingIdle(s)) return RunStartOutcome::Refused;
 
     const std::filesystem::path working = WorkingResultFile(context.AppDir, state.DeviceSerial, s.type);
     std::error_code ec;

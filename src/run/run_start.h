@@ -29,8 +29,8 @@ namespace lumora {
 struct RunStartValues {
     bool ContinueRun = false;
     bool DtNormRun = false;
-    std::string PlateBarcode;     // "DRBC" at this start
-    std::string ProtocolBarcode;  // the plate code of the imported protocol
+    std::string PlateBarcode;  // "DRBC" at this start
+    // The plate code of the imported protocol is ImportedPlateCode (protocol/protocol_state.h).
     int ChannelMask = 0;          // channels measured in this run
     int TestChannelMask = 0x11111;
     int RunCapacity = 0;
@@ -133,7 +133,8 @@ struct RunStartContext {
     // The automatic run is both enabled and active (the barcode start calls the routine).
     bool AutoRunActive = false;
     std::tm (*Now)() = nullptr;  // local time; the clock's when not set
-    // How long the hand-over waits for the polling thread to go idle.
+    // How long the start waits for the polling thread to go idle before it asks anything of
+    // the instrument.
     std::chrono::milliseconds PollingIdleWait{20000};
 };
 

@@ -3,7 +3,6 @@
 // program start, and the hand-over to the polling thread.
 #include <chrono>
 #include <cstdio>
-#include <thread>
 
 #include "analysis/crosstalk.h"
 #include "device/command_set.h"
@@ -11,6 +10,7 @@
 #include "optics/optical_parameters.h"
 #include "platform/file_io.h"
 #include "programs/program_text.h"
+#include "protocol/protocol_state.h"
 #include "protocol/run_arrays.h"
 #include "resultfile/load_procedure.h"
 #include "resultfile/protocol_card.h"
@@ -225,19 +225,11 @@ RunStartOutcome Starter::SetUpAndHandOver() {
     }
     if (h.Splash) h.Splash(false);
     if (h.ClearLoadedResult) h.ClearLoadedResult();
-    v.ProtocolBarcode.clear();
+    // The protocol's plate code has served this start.
+    ImportedPlateCode.clear();
 
-    // The polling thread takes over only once it is idle: a pass of a run just stopped may
-    // still be under way.
-    const auto deadline = std::chrono::steady_clock::now() + c.PollingIdleWait;
-    while (c.Polling && !c.Polling->Waiting() && std::chrono::steady_clock::now() < deadline) {
-        if (h.ProcessEvents) h.ProcessEvents();
-        std::this_thread::sleep_for(milliseconds(10));
-    }
-    if (c.Polling && !c.Polling->Waiting()) {
-        Message(RunIcon::Error, m.Error_str, m.DeviceNotAnswer_str);
-        return RunStartOutcome::Refused;
-    }
+    // From here on the program runs on the instrument: nothing refuses any more. The polling
+    // thread was found idle before anything was sent, and only this routine wakes it.
     const std::tm now = Now();
     char clock[48];
     std::snprintf(clock, sizeof clock, "%d:%02d:%02d", now.tm_hour, now.tm_min, now.tm_sec);

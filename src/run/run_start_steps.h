@@ -31,4 +31,8 @@ struct Starter {
     RunStartOutcome SetUpAndHandOver();
 };
 
+// Waits (with the window alive) up to PollingIdleWait for the polling thread to be idle; false
+// after telling the operator when it is not.
+bool AwaitPollingIdle(Starter& s);
+
 }  // namespace lumora::run_start

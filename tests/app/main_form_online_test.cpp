@@ -90,6 +90,22 @@ TEST_F(MainFormOnLine, AFetchDrawsTheCurvesOfTheTubesOfTheRunAndTheHistogramFoll
     EXPECT_EQ(f.SelectedChannel, 0);
 }
 
+// The on-line page a run start resets (through the window's own hook) keeps nothing of the run
+// before: the histogram has no bars left.
+TEST_F(MainFormOnLine, AStartClearsTheHistogramOfTheRunBefore) {
+    FetchTwo();
+    ASSERT_FALSE(form->Histogramma_Form->Histogramma->Series().empty());
+    RunStartHooks hooks;
+    form->RunStartHooksOverride = [&](RunStartHooks& h) { hooks = h; };
+    form->ShowRunMessage = [](RunIcon, const QString&, const QString&) {};
+    form->RunProgram_Button->click();  // refused (no instrument); the hooks were made for it
+    ASSERT_TRUE(hooks.PrepareOnLine);
+    OnLineStartInfo info;
+    info.RunCapacity = 10;
+    hooks.PrepareOnLine(info);
+    EXPECT_TRUE(form->Histogramma_Form->Histogramma->Series().empty());
+}
+
 TEST_F(MainFormOnLine, TheReadOutUnderThePointerNamesTheWholeLabelOfTheNearestTube) {
     RunningRun& run = form->Run();
     ASSERT_TRUE(AllocateRunningArrays(run.Arrays, 96, 1, 10, 0x1F));

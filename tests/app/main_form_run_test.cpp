@@ -5,11 +5,13 @@
 #include <filesystem>
 
 #include <QAction>
+#include <QTest>
 
 #include "app/main_form_fixture.h"
 #include "device/instrument_state.h"
 #include "platform/registry.h"
 #include "platform/winmsg.h"
+#include "programs/ui/program_page.h"
 #include "run/run_polling.h"
 #include "run/manual_measure.h"
 #include "shell/preferences.h"
@@ -61,6 +63,38 @@ TEST_F(MainFormRun, RunMessagesFromTheBusReachTheirHandlers) {
     EXPECT_EQ(played[1], played[0]);
     EXPECT_TRUE(std::filesystem::exists(played[0])) << "the program folder is given the sound with the installed data";
     Instrument().DeviceSerial.clear();
+}
+
+// Typing into the volume field: only digits are taken, a volume above 100 becomes 100 before
+// the program takes it, and Enter goes on to the comments. The run panel's on-line button
+// brings the on-line page forward.
+TEST_F(MainFormRun, TheVolumeFieldTakesDigitsUpToOneHundredAndEnterGoesOnToTheComments) {
+    auto form = StartArchive();
+    form->PageControl1->setCurrentIndex(1);
+    form->activateWindow();
+    QSpinBox* volume = form->Edit_Volume;
+    volume->setFocus();
+    struct Case {
+        const char* typed;
+        int value;
+    } cases[] = {{"150", 100}, {"4x5", 45}, {"-7", 7}, {"60 ", 60}};
+    for (const Case& c : cases) {
+        volume->selectAll();
+        QTest::keyClicks(volume, c.typed);
+        EXPECT_EQ(volume->value(), c.value) << c.typed;
+        EXPECT_EQ(volume->text().toStdString(), std::to_string(c.value)) << c.typed;
+    }
+    volume->selectAll();
+    QTest::keyClicks(volume, "150");
+    ASSERT_FALSE(form->ProgramPage1->CurrentProgram().empty());
+    EXPECT_EQ(form->ProgramPage1->CurrentProgram().front(), "XPRG 0 100 0") << "the program takes the volume held at 100";
+    QTest::keyClick(volume, Qt::Key_Return);
+    EXPECT_EQ(form->focusWidget(), form->Comments);
+    EXPECT_EQ(volume->value(), 100);
+
+    form->View_OnLine->click();
+    EXPECT_EQ(form->PageControl1->currentIndex(), 2);
+    EXPECT_EQ(MainForm().WorkStep, 2);
 }
 
 TEST_F(MainFormRun, TheRunPanelsVolumeIsCheckedWhenTheFieldIsLeftAndRunNeedsAnInstrument) {

@@ -16,10 +16,12 @@
 #include "platform/paths.h"
 #include "programs/ui/program_page.h"
 #include "run/ui/on_line.h"
+#include "protocol/protocol_state.h"
 #include "protocol/run_arrays.h"
 #include "resultfile/protocol_card.h"
 #include "resultfile/result_file_reader.h"
 #include "run/run_start.h"
+#include "run/ui/information_form.h"
 #include "shell/other_preferences_model.h"
 #include "support/simulated_instrument.h"
 
@@ -65,6 +67,23 @@ struct RunStartWindow : ::testing::Test, test::RunWindow {
     }
     std::string Command(const std::string& line) {
         return instrument::SendControlCommand(ControlSocket(), "command " + std::string(kSerial) + " " + line);
+    }
+    // A plate file of two samples of the built-in test meant for the plate `code`, imported by
+    // hand through the protocol frame's button and applied.
+    bool ImportPlateByHand(const std::string& code) {
+        const std::string test = Test_Table[0].Name_Test;
+        const std::filesystem::path file = results.Path() / "by-hand.xml";
+        test::WriteFileBytes(file, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plate><create_plate size_x=\"12\" "
+                                   "size_y=\"8\" code=\"" + code + "\" id=\"H-3\"><cell x=\"1\" y=\"1\" name=\"Ivanov\"><t id=\"" +
+                                       test + "\"/></cell><cell x=\"2\" y=\"1\" name=\"Petrov\"><t id=\"" + test +
+                                       "\"/></cell></create_plate></plate>");
+        TCreate_Protocol* frame = form->Create_Protocol1;
+        form->PageControl1->setCurrentIndex(0);
+        frame->AskImportFile = [file](const QString&, const QString&) { return QString::fromStdString(file.string()); };
+        QTest::mouseClick(frame->Import_Protocol, Qt::LeftButton);
+        if (ImportedPlateCode != code || !frame->Apply_Button->isEnabled()) return false;
+        QTest::mouseClick(frame->Apply_Button, Qt::LeftButton);
+        return Run_NumProtocol == "H-3";
     }
 };
 
@@ -165,15 +184,14 @@ TEST_F(RunStartWindow, RefusedStartsLeaveTheInstrumentAsItWas) {
     refusedWith("? " + m.FluorAbsent_str + m.ContinueStart_str);
     EXPECT_EQ(form->PageControl1->currentIndex(), 0);
 
-    // The plate is not the protocol's.
-    ASSERT_TRUE(BuildProtocol(2));
+    // The plate is not the one the protocol imported by hand is meant for.
+    ASSERT_TRUE(ImportPlateByHand("PLATE-0001"));
     ASSERT_EQ(instrument::SendControlCommand(ControlSocket(), std::string("scenario ") + kSerial + " " +
                                                                   LUMORA_FIXTURE("barcode_plate.txt").string()),
               "ok\n");
-    RunStart().ProtocolBarcode = "PLATE-0001";
     refusedWith("? " + m.Attention_BarCode_str_2 + " (PLATE-0001) " + m.Attention_BarCode_str_3 + " (PLATE-0002) " +
                 m.Attention_BarCode_str_4);
-    RunStart().ProtocolBarcode.clear();
+    ImportedPlateCode.clear();
 
     // The tube block is out: it cannot be pressed.
     std::string answer;
@@ -204,6 +222,29 @@ TEST_F(RunStartWindow, RefusedStartsLeaveTheInstrumentAsItWas) {
     EXPECT_FALSE(std::filesystem::exists(chosen));
 }
 
+
+// A plate file imported by hand for another plate than the one in the instrument: the start
+// asks; answered Yes the run starts, and the run information names the plate the instrument
+// read, not the one the file was meant for.
+TEST_F(RunStartWindow, AHandImportedPlateIsCheckedAgainstThePlateInTheInstrument) {
+    ASSERT_TRUE(ImportPlateByHand("PLATE-0001"));
+    ASSERT_EQ(instrument::SendControlCommand(ControlSocket(), std::string("scenario ") + kSerial + " " +
+                                                                  LUMORA_FIXTURE("barcode_plate.txt").string()),
+              "ok\n");
+    boxes.clear();
+    ASSERT_EQ(PressRun(), RunStartOutcome::Started) << (boxes.empty() ? std::string() : boxes.back());
+    const MainFormMessages& m = MainForm().Messages;
+    EXPECT_EQ(boxes, std::vector<std::string>{"? " + m.Attention_BarCode_str_2 + " (PLATE-0001) " +
+                                              m.Attention_BarCode_str_3 + " (PLATE-0002) " + m.Attention_BarCode_str_4});
+    EXPECT_TRUE(ImportedPlateCode.empty()) << "the protocol's code served this start";
+    form->On_Line1->Additional_Info_Button->click();
+    ASSERT_TRUE(form->Form_Information->isVisible());
+    EXPECT_EQ(form->Form_Information->Label_BarCode->text().toStdString(), "PLATE-0002");
+    form->Form_Information->hide();
+    ResultReadOptions options;
+    options.DeviceType = 0;
+    EXPECT_EQ(ReadResultFileBytes(test::ReadFileBytes(chosen), options).Content.Header.Barcode, "PLATE-0002");
+}
 
 // A new protocol asked for during the run: Cancel leaves the run alone; OK stops the program in
 // the instrument before the protocol is cleared, and the run's file stays.

@@ -100,12 +100,17 @@ TEST(CrossTalkTables, TableTextsEncodeOnlyWhatTheReaderTakesBack) {
     for (const std::string& bad : {four, sixteen, std::string("Fam 8\t 1 0 0 0 0\r\n") + four,
                                    std::string("Fam 0\t 2.001 0 0 0 0\r\n") + four,
                                    std::string("Fam 0\t 1 0 0 -0.01 0\r\n") + four,
-                                   std::string("Fam 0\t 1 0 0\r\n") + four}) {
+                                   std::string("Fam 0\t 1 0 x 0 0\r\n") + four}) {
         problem.clear();
         EXPECT_FALSE(EncodeSpectralBlock(bad, block, problem)) << bad;
         EXPECT_FALSE(problem.empty());
     }
+    EXPECT_EQ(problem, "line 1: value 3 after the channel is not a number");
     EXPECT_TRUE(EncodeSpectralBlock(five, block, problem)) << problem;
+    // Numbers missing at the end of a line are written as 0, which the reader takes back.
+    ASSERT_TRUE(EncodeSpectralBlock("Rox 2\t 0.1 0.2 1\r\n" + four, block, problem)) << problem;
+    ASSERT_TRUE(DecodeSpectralBlock(block, text));
+    EXPECT_EQ(GetLine(text, 0), "Rox 2\t 0.100 0.200 1.000 0.000 0.000");
 
     std::string unequal;
     for (int i = 0; i < 5; ++i) unequal += "Fam 0\t 1.250 2000\r\n";
@@ -114,6 +119,9 @@ TEST(CrossTalkTables, TableTextsEncodeOnlyWhatTheReaderTakesBack) {
     EXPECT_EQ(GetLine(text, 0), "Fam 0\t 1.250 2000");
     EXPECT_FALSE(EncodeUnequalBlock("Fam 0\t 1.0 -5\r\n" + unequal, block, problem));
     EXPECT_FALSE(EncodeUnequalBlock("Fam 0\t -1.0 2000\r\n" + four, block, problem));
+    ASSERT_TRUE(EncodeUnequalBlock("Hex 1\t 0.8\r\n" + four, block, problem)) << problem;
+    ASSERT_TRUE(DecodeUnequalBlock(block, text));
+    EXPECT_EQ(GetLine(text, 0), "Hex 1\t 0.800 0") << "the missing level is 0";
 }
 
 TEST(CrossTalkTables, MatrixTextMustHoldOneLineInRangePerWell) {
@@ -201,7 +209,9 @@ TEST_F(CrossTalkFilesTest, OldFirmwareTakesTheFilesWhichAreMadeFromTheTablesTheF
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(CrossTalkFilesTest, ADamagedMatrixFileIsNamedAndMarksTheTablesUnusable) {
+// A matrix file with a value that cannot be read: the value is 0, and the check names the file,
+// the well, the channel and the value; the tables were read, so nothing marks them unusable.
+TEST_F(CrossTalkFilesTest, AValueOutOfRangeIsNamedWithItsFileWellAndChannel) {
     const CrossTalkFiles files = CrossTalkFilesOf(dir.Path(), "L5000009");
     std::filesystem::create_directories(files.Folder);
     std::string matrix;
@@ -212,15 +222,26 @@ TEST_F(CrossTalkFilesTest, ADamagedMatrixFileIsNamedAndMarksTheTablesUnusable) {
     LoadAndCheckCrossTalkData(link, dir.Path(), "L5000009", 96, tables, message,
                               [&](const std::string& source) { warned.push_back(source); });
     EXPECT_DOUBLE_EQ(tables.CrossTalkMatrix[5][2], 0.0) << "a value that cannot be read is 0";
-    EXPECT_EQ(tables.Problem, files.Matrix.string());
-    EXPECT_EQ(warned, std::vector<std::string>{files.Matrix.string()});
+    const std::string named = "crosstalk matrix (" + files.Matrix.string() + "): well A6, channel 2: 0.000 (0.1 to 2 allowed)";
+    EXPECT_EQ(tables.OutOfRange, named);
+    EXPECT_TRUE(tables.Problem.empty());
+    EXPECT_EQ(warned, std::vector<std::string>{named});
 
-    // Without the file the defaults are written again and the mark is cleared.
+    // A spectral coefficient out of range is named by its dye; an empty table too.
+    tables.CrossTalkMatrix[5][2] = 1.0;
+    tables.SpectralTable[2].Coefficients[4] = 2.5;
+    EXPECT_EQ(CrossTalkRangeProblem(tables, {}, "m", "instrument L5000009"),
+              "spectral table (instrument L5000009): R6G 1, channel 4: 2.500 (0 to 2 allowed)");
+    tables.SpectralTable.clear();
+    EXPECT_EQ(CrossTalkRangeProblem(tables, {}, "m", "s"), "spectral table (s): no dye");
+
+    // Without the file the defaults are written again and the marks are cleared.
     std::filesystem::remove(files.Matrix);
     warned.clear();
     LoadAndCheckCrossTalkData(link, dir.Path(), "L5000009", 96, tables, message,
                               [&](const std::string& source) { warned.push_back(source); });
     EXPECT_TRUE(tables.Problem.empty());
+    EXPECT_TRUE(tables.OutOfRange.empty());
     EXPECT_TRUE(warned.empty());
 
     // A serial that cannot name a folder makes no files.

@@ -5,13 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
 #include <map>
+#include <mutex>
 
 #include "optics/crosstalk_tables.h"
 #include "optics/optical_parameters.h"
+#include "platform/condition_wait.h"
 #include "platform/registry.h"
 #include "programs/program_text.h"
+#include "protocol/protocol_state.h"
 #include "protocol/run_arrays.h"
+#include "resultfile/protocol_card.h"
 #include "resultfile/result_file_reader.h"
 #include "run/scripted_link.h"
 #include "shell/analysis_items.h"
@@ -74,13 +81,17 @@ struct RunStartTest : ::testing::Test, test::ScriptedLink {
         ExposureCount = 2;
         for (auto& row : Optics().OpticalChannelTable.Exposure) row.fill(600);
         Optics().OpticalChannelTable.Active.fill(2);
-        // Two samples measured in Fam.
+        // Two samples measured in Fam (a run taken up leaves the card's protocol behind).
+        NextRunArrays = ProtocolArrays();
         for (int t : {0, 1}) {
             Run_PumpEnable[t] = 1;
             Run_TypePump[t] = ArrayTubeType::Sample;
             Run_TypeFluor[t] = 0x1;
         }
         Run_NumProtocol = "7";
+        ImportedPlateCode.clear();
+        CrossTalkData().Problem.clear();
+        CrossTalkData().OutOfRange.clear();
         form.ResultDir = (app.Path() / "results").string();
         chosen = (app.Path() / "run7").string();
 
@@ -267,7 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCheck{"PlateBarcodeDiffers",
                      [](RunStartTest& t) {
                          t.answers["5 DRBC"] = "PLATE-2";
-                         RunStart().ProtocolBarcode = "PLATE-1";
+                         ImportedPlateCode = "PLATE-1";
                          t.form.Messages.Attention_BarCode_str_3 = "plate";
                          t.form.Messages.Attention_BarCode_str_4 = "go on?";
                          t.replies["protocol"] = RunAnswer::No;
@@ -309,6 +320,162 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      "? Continue?"}),
     [](const ::testing::TestParamInfo<RefusedCheck>& info) { return std::string(info.param.name); });
+
+// A compensation value out of range, as the connection's load finds it in the instrument's
+// files: the start names the table, the well and the value, and the run starts all the same.
+TEST_F(RunStartTest, ACompensationValueOutOfRangeIsNamedAndTheRunStartsAllTheSame) {
+    form.Messages.IncorrectCrossTalkCoef_str = "tables";
+    const CrossTalkFiles files = CrossTalkFilesOf(app.Path(), "L5000042");
+    std::filesystem::create_directories(files.Folder);
+    CrossTalkMatrixTable matrix;
+    ResetCrossTalkMatrix(matrix);
+    matrix[5][2] = 0.05;
+    test::WriteFileBytes(files.Matrix, CrossTalkMatrixText(matrix, 96, 5));
+    // Optics firmware that keeps no tables: the files are the tables.
+    state.OpticsVersion = 2.05;
+    std::vector<std::string> warned;
+    LoadAndCheckCrossTalkData(link, app.Path(), "L5000042", 96, CrossTalkData(), {},
+                              [&](const std::string& text) { warned.push_back(text); });
+    state.OpticsVersion = 3.12;
+    const std::string named = "crosstalk matrix (" + files.Matrix.string() + "): well A6, channel 2: 0.050 (0.1 to 2 allowed)";
+    EXPECT_EQ(warned, std::vector<std::string>{named}) << "the connection warns as the start does";
+    EXPECT_TRUE(CrossTalkData().Problem.empty()) << "every table could be read";
+
+    RunPolling polling(link, run, file, {}, {std::chrono::milliseconds(50), std::chrono::milliseconds(50)});
+    ASSERT_EQ(Start(&polling), RunStartOutcome::Started) << (shown.empty() ? "" : shown.back());
+    EXPECT_EQ(shown, std::vector<std::string>{"tables\n" + named});
+    EXPECT_TRUE(started);
+    EXPECT_TRUE(state.RunActive);
+    state.RunActive = false;
+    ASSERT_TRUE(polling.Terminate(std::chrono::seconds(20)));
+}
+
+// A pass of the polling thread still under way (it holds here in its first step, which
+// exchanges nothing): the start is refused before anything reaches the instrument, so no
+// program is left running unfollowed; once the thread is idle the start goes on and the
+// thread follows the run.
+TEST_F(RunStartTest, APollingPassUnderWayRefusesTheStartBeforeTheInstrumentIsAsked) {
+    std::mutex m;
+    std::condition_variable cv;
+    bool inside = false, release = false;
+    PollingHooks passHooks;
+    passHooks.FluorNotStarted = [&] {
+        std::unique_lock lock(m);
+        inside = true;
+        cv.notify_all();
+        cv.wait(lock, [&] { return release; });
+    };
+    RunPolling polling(link, run, file, passHooks, {std::chrono::milliseconds(1), std::chrono::milliseconds(1)});
+    state.RunStarted = false;
+    state.DeviceReady = false;
+    polling.Resume();
+    {
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return inside; });
+    }
+    form.Messages.DeviceNotAnswer_str = "no answer";
+    RunStartContext context{link, run, file, &polling, registry, app.Path()};
+    context.PollingIdleWait = std::chrono::milliseconds(50);
+    const RunStartOutcome outcome = RunProgram_ButtonClick(context, hooks);
+    {
+        std::lock_guard lock(m);
+        release = true;
+    }
+    cv.notify_all();
+    EXPECT_EQ(outcome, RunStartOutcome::Refused);
+    EXPECT_EQ(shown, std::vector<std::string>{"no answer"});
+    EXPECT_FALSE(InstrumentWritten()) << "no program was started to run unfollowed";
+    EXPECT_EQ(Sent("MPLC"), 0);
+    EXPECT_FALSE(state.RunActive);
+    EXPECT_FALSE(std::filesystem::exists(app.Path() / "run7.r96"));
+
+    ASSERT_TRUE(test::WaitUntil([&] { return polling.Waiting(); }));
+    shown.clear();
+    ASSERT_EQ(Start(&polling), RunStartOutcome::Started) << (shown.empty() ? "" : shown.back());
+    EXPECT_TRUE(started);
+    EXPECT_FALSE(polling.Waiting()) << "the thread follows the run";
+    state.RunActive = false;
+    ASSERT_TRUE(polling.Terminate(std::chrono::seconds(20)));
+}
+
+// A run found executing whose memory-card copy does not come whole (the block of tubes 17 to
+// 32 is refused): what came is applied, the box names what did not, and the run is taken up
+// and followed, its stored measurements and the later ones in its file.
+TEST_F(RunStartTest, AContinuedRunWhoseCardReadIsCutShortIsFollowedWithEveryMeasurement) {
+    // The copy the run's start wrote, from the program's own card writer.
+    ProtocolArrays written;
+    for (int t = 0; t < 96; ++t) {
+        written.InfoPump[0][t] = "S" + std::to_string(t + 1);
+        written.TypePump[t] = ArrayTubeType::Sample;
+        written.PumpEnable[t] = 1;
+        written.TypeFluor[t] = 0x1;
+        written.TypeTest[t] = -1;
+    }
+    written.NumProtocol = "P-12";
+    CardRunInfo info;
+    info.Comments = "card comments";
+    info.ChannelMask = 0x1;
+    info.RunResultPath = (app.Path() / "run12.r96").string();
+    info.PlateBarcode = "PLATE-12";
+    test::WriteFileBytes(app.Path() / "run12.r96", "the run's file so far");
+    std::map<int, DeviceBlock> card = {{0, BuildCardHeaderBlock(info, written)}, {1, BuildCardPreferencesBlock(info)},
+                                       {26, BuildCardCodeBlock(written, 0)}};
+    for (int k = 0; k < 6; ++k) card[8 + k] = BuildCardSampleBlock(written, k);
+    for (const auto& [number, block] : card) answers["2 PRDS " + std::to_string(number)] = number == 9 ? "-1" : "0";
+    std::atomic<int> measured{2};
+    unit->onCommand = [&](const std::string& line) {
+        int number = 0, m = 0, c = 0, part = 0;
+        if (std::sscanf(line.c_str(), "PRDS %d", &number) == 1 && number != 9 && card.count(number)) {
+            const DeviceBlock& block = card.at(number);
+            unit->QueueIn(test::Bytes(block.begin(), block.end()));
+        } else if (std::sscanf(line.c_str(), "FDB %d %d %d", &m, &c, &part) == 3) {
+            unit->QueueIn(test::MeasureBlock(1, c, [m](int n, int w) { return 400 + 10 * m + w + 50 * n; }));
+        }
+    };
+    unit->controllers[2].reply = [&](const std::string& line) {
+        if (line == "FN") return std::to_string(measured.load());
+        const auto it = answers.find("2 " + line);
+        return it == answers.end() ? std::string("Ok") : it->second;
+    };
+    // The program the thermal controller holds: one measured cycle block of three cycles.
+    answers["3 XGP"] = "0 35 1 1 0";
+    answers["3 XGB 0"] = "3 1 1";
+    answers["3 XGL 0"] = "6000 20 0 0 0 1";
+    answers["3 XGN"] = "Taken";
+    answers["3 XGS"] = "1 1 1 0";
+    state.DeviceState = 1;
+    Run_InfoPump[0][20] = "kept";
+    form.Messages.Error_ReadProtocol_str = "card";
+
+    RunPolling polling(link, run, file, {}, {std::chrono::milliseconds(20), std::chrono::milliseconds(20)});
+    ASSERT_EQ(Start(&polling), RunStartOutcome::Started) << (shown.empty() ? "" : shown.back());
+    EXPECT_EQ(shown, (std::vector<std::string>{"? running", "card\nNot read: tubes 17-32"}));
+    EXPECT_FALSE(started) << "the program already runs: it is not started again";
+    EXPECT_TRUE(state.RunActive);
+    EXPECT_EQ(RunResultPath, app.Path() / "run12.r96");
+    EXPECT_EQ(RunStart().Comments, "card comments");
+    EXPECT_EQ(RunStart().PlateBarcode, "PLATE-12");
+    EXPECT_EQ(Run_NumProtocol, "P-12");
+    EXPECT_EQ(Run_InfoPump[0][0], "S1");
+    EXPECT_EQ(Run_InfoPump[0][40], "S41");
+    EXPECT_EQ(Run_InfoPump[0][20], "kept") << "a tube of the block not read keeps what it held";
+
+    // The two measurements the instrument held are in the file; the third is fetched by the
+    // polling thread, which follows the run.
+    const int perMeasure = run.Arrays.LinesPerMeasure();
+    EXPECT_EQ(run.MeasureLinesDone.load(), 2 * perMeasure);
+    measured = 3;
+    ASSERT_TRUE(test::WaitUntil([&] { return file.LinesWritten() == 3 * perMeasure; }));
+    state.RunActive = false;
+    ASSERT_TRUE(polling.Terminate(std::chrono::seconds(20)));
+    ResultReadOptions options;
+    options.DeviceType = 0;
+    const LoadedResultFile loaded = ReadResultFileBytes(test::ReadFileBytes(app.Path() / "run12.r96"), options);
+    EXPECT_EQ(loaded.Content.Header.NumProtocol, "P-12");
+    EXPECT_EQ(loaded.Content.Tubes.Name[0], "S1");
+    EXPECT_EQ(loaded.Content.Header.Barcode, "PLATE-12");
+    EXPECT_EQ(loaded.Counts.LinesCount, 3 * perMeasure);
+}
 
 TEST_F(RunStartTest, ARunFoundExecutingIsBroughtForwardStoppedOrLeft) {
     answers["3 XGS"] = "1 2 3 0";

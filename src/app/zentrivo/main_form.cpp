@@ -201,6 +201,7 @@ void TMainForm::ResetCompensationTables() {
     ClearSpectralTable(tables.SpectralTable);
     for (const std::string& line : SplitLines(SpectralTableToText())) AddSpectralLine(tables.SpectralTable, line);
     tables.Problem.clear();
+    tables.OutOfRange.clear();
 }
 
 void TMainForm::ListFormsFolder() {
@@ -291,11 +292,14 @@ void TMainForm::BuildPages() {
     RunProgram_Button->setEnabled(false);
     Edit_Volume = new QSpinBox(RunPanel);
     Edit_Volume->setObjectName("Edit_Volume");
-    Edit_Volume->setRange(0, 100);
+    // Three digits can be typed; a value above 100 is taken back to 100 (Edit_VolumeChange).
+    Edit_Volume->setRange(0, 999);
     Edit_Volume->setValue(35);
     runBox->addWidget(Edit_Volume);
-    connect(Edit_Volume, &QSpinBox::valueChanged, this, [this] { ProgramPage1->List_ProgramClick(); });
     runBox->addWidget(RunProgram_Button);
+    View_OnLine = new QPushButton(U("Выполнение"), RunPanel);
+    View_OnLine->setObjectName("View_OnLine");
+    runBox->addWidget(View_OnLine);
     auto* pumpBox = new QGridLayout(PumpPanel);
     auto deviceButton = [&](QPushButton*& b, const char* name, const char* text, int row, int column) {
         b = new QPushButton(U(text), PumpPanel);

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -123,6 +124,9 @@ public:
     QLabel* FileName_Program;
     QLabel* Description;
     QPushButton* RunProgram_Button;
+    // The on-line page brought forward (TMainForm::View_OnLineClick).
+    QPushButton* View_OnLine;
+    // The reaction volume (with its up-down): a spin box whose text takes digits only.
     QSpinBox* Edit_Volume;
     QPushButton *Open_Block, *Close_Block, *IN_Button, *OUT_Button, *UP_Button, *DOWN_Button;
     QWidget* Panel3;
@@ -311,6 +315,12 @@ public:
     QPlainTextEdit* Comments = nullptr;
     void RunProgram_ButtonClick(bool autoRun = false);
     void Timer_RunProgramTimer();
+    // The volume field: a key that is no digit, backspace or Enter is dropped, Enter goes on to
+    // the comments; a changed value above 100 becomes 100 before the program takes it; leaving
+    // the field checks its range.
+    bool Edit_VolumeKeyPress(QKeyEvent& key);
+    void Edit_VolumeChange();
+    void Edit_VolumeExit();
     RunStartOutcome LastRunStartOutcome = RunStartOutcome::Refused;
     // TOn_Line::StopOnLine.
     void StopOnLine();

@@ -48,6 +48,7 @@ void TMainForm::BuildOnLine() {
     Form_Information->CurrentPage = [this] { return PageControl1->currentIndex(); };
     Form_Information->AnalysisResultPath = [] { return LoadedRun().ResultFileName; };
     Form_Information->AnalysisDeviceSerial = [] { return LoadedRun().Content.Device.Serial; };
+    Form_Information->AnalysisBarcode = [] { return LoadedRun().Content.Header.Barcode; };
 
     VideoOnline_Form = new TVideoOnline_Form(this);
     VideoOnline_Form->Link = link_.get();
@@ -159,6 +160,7 @@ void TMainForm::BuildOnLine() {
     };
     stop.ClearDisplay = [this] { DisplayText("", 0, 0, false, true, 0, 0, 0); };
 
+    connect(View_OnLine, &QPushButton::clicked, this, [this] { View_OnLineClick(); });
     connect(Item("PausaContinue_submenu"), &QAction::triggered, this, [this] {
         if (!On_Line1->PausaContinue_Button->isCheckable()) return;
         On_Line1->PausaContinue_Button->setChecked(!On_Line1->PausaContinue_Button->isChecked());

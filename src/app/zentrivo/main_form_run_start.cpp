@@ -30,6 +30,7 @@
 #include "run/run_start.h"
 #include "run/run_video_dir.h"
 #include "run/run_state.h"
+#include "run/ui/histogram_form.h"
 #include "run/ui/on_line.h"
 #include "shell/date_time_text.h"
 #include "shell/language_file.h"
@@ -44,6 +45,20 @@ namespace lumora {
 namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+// Hands the key presses of a control to a handler that may drop them.
+class KeyPressFilter : public QObject {
+public:
+    KeyPressFilter(QObject* parent, std::function<bool(QKeyEvent&)> handler)
+        : QObject(parent), handler_(std::move(handler)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && handler_(*static_cast<QKeyEvent*>(event))) return true;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<bool(QKeyEvent&)> handler_;
+};
 
 QMessageBox::Icon BoxIcon(RunIcon icon) {
     switch (icon) {
@@ -65,12 +80,9 @@ void TMainForm::BuildRunStart() {
     connect(RunProgram_Button, &QPushButton::clicked, this, [this] { RunProgram_ButtonClick(); });
     if (QAction* item = Item("RunProgram_submenu"))
         connect(item, &QAction::triggered, this, [this] { RunProgram_ButtonClick(); });
-    // Leaving the volume field checks it (TMainForm::Edit_VolumeExit); Enter goes on to the comments.
-    connect(Edit_Volume, &QSpinBox::editingFinished, this, [this] {
-        if (VolumeInRange(std::to_string(Edit_Volume->value()))) return;
-        RunMessage(RunIcon::Warning, MainForm().Messages.Attention_str, MainForm().Messages.VolumePump_str);
-        Edit_Volume->setValue(kDefaultVolume);
-    });
+    Edit_Volume->installEventFilter(new KeyPressFilter(this, [this](QKeyEvent& key) { return Edit_VolumeKeyPress(key); }));
+    connect(Edit_Volume, &QSpinBox::valueChanged, this, [this] { Edit_VolumeChange(); });
+    connect(Edit_Volume, &QSpinBox::editingFinished, this, [this] { Edit_VolumeExit(); });
     Timer_RunProgram->setSingleShot(true);
     connect(Timer_RunProgram, &QTimer::timeout, this, &TMainForm::Timer_RunProgramTimer);
 
@@ -126,6 +138,36 @@ void TMainForm::LoadSplash(bool shown, bool selfCheck) {
             if (entry.component == "Label1") text = entry.text;
     }
     ShowLoadSplash(text, picture);
+}
+
+bool TMainForm::Edit_VolumeKeyPress(QKeyEvent& key) {
+    if (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) {
+        Comments->setFocus();
+        return true;
+    }
+    // Keys that type a character; the others (arrows, Tab, shortcuts) keep their own work.
+    const QString text = key.text();
+    if (text.size() != 1 || (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier))) return false;
+    const char16_t c = text[0].unicode();
+    if ((c < 0x20 && c != '\b') || c == 0x7F) return false;
+    return c > 0x7F || !VolumeKeyPasses(static_cast<char>(c));
+}
+
+void TMainForm::Edit_VolumeChange() {
+    const std::optional<int> volume = VolumeAfterChange(Edit_Volume->cleanText().toStdString());
+    if (!volume) return;
+    // The value taken back comes here again and is the one the program gets.
+    if (*volume != Edit_Volume->value()) {
+        Edit_Volume->setValue(*volume);
+        return;
+    }
+    ProgramPage1->List_ProgramClick();
+}
+
+void TMainForm::Edit_VolumeExit() {
+    if (VolumeInRange(Edit_Volume->cleanText().toStdString())) return;
+    RunMessage(RunIcon::Warning, MainForm().Messages.Attention_str, MainForm().Messages.VolumePump_str);
+    Edit_Volume->setValue(kDefaultVolume);
 }
 
 void TMainForm::Timer_RunProgramTimer() {
@@ -245,6 +287,9 @@ RunStartHooks TMainForm::RunStartWindowHooks() {
     h.ShowLidAttention = [this](bool shown) { On_Line1->ShowLidWarning(shown); };
     h.PrepareOnLine = [this](const OnLineStartInfo& info) {
         On_Line1->ResetForRun(info.RunCapacity);
+        // The histogram shows nothing of an earlier run.
+        Histogramma_Form->Histogramma->Clear();
+        Histogramma_Form->Histogramma->update();
         On_Line1->NameProgram_online->setText(Q(info.ProgramName));
         On_Line1->Comments_online->setText(Q(info.Comments).replace("\r\n", " "));
         const QString path = Q(info.RunResultPath.string());
@@ -393,7 +438,6 @@ bool TMainForm::LoadProtocolByBarcode() {
     const bool imported = Create_Protocol1->Import_ProtocolClick(params.ImportFile);
     params.Import = false;
     if (!imported) return false;
-    RunStart().ProtocolBarcode = barcode;
     Create_Protocol1->Apply_ButtonClick(false);
     params.SaveAs = true;
     return true;

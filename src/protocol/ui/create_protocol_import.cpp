@@ -72,10 +72,8 @@ bool TCreate_Protocol::Import_ProtocolClick(const std::string& file) {
         TypeProtocolChange();
     }
     State = std::move(import.State);
-    if (import.Read.PlateForm) {
-        ImportedPlateCode = import.Read.PlateCode;
-        PlateBarcode = import.Read.PlateCode;
-    }
+    // The code is the file's: a list-form file names no plate.
+    ImportedPlateCode = import.Read.PlateForm ? import.Read.PlateCode : std::string();
     if (import.Read.PatientsRead) main.MedicInfoList = std::move(import.Read.Patients);
     ToolConc[0]->setChecked(true);
     RefreshView();

@@ -8,7 +8,7 @@
 
 #include "device/instrument_state.h"
 #include "programs/ui/program_pictures.h"
-#include "protocol/protocol_state.h"
+#include "run/run_start.h"
 #include "run/run_state.h"
 #include "shell/main_state.h"
 #include "shell/preferences.h"
@@ -106,7 +106,10 @@ void TForm_Information::ShowRunHeader() {
     Label_FileName->setToolTip(QString::fromStdString(file));
     if (page == 3 && AnalysisDeviceSerial) Label_Device->setText(QString::fromStdString(AnalysisDeviceSerial()));
     else if (page == 2) Label_Device->setText(QString::fromStdString(Instrument().DeviceSerial));
-    Label_BarCode->setText(QString::fromStdString(PlateBarcode));
+    // The bar code the instrument read off the plate at the run's start (kept in the result
+    // file), not the code a plate file was meant for.
+    if (page == 3 && AnalysisBarcode) Label_BarCode->setText(QString::fromStdString(AnalysisBarcode()));
+    else if (page == 2) Label_BarCode->setText(QString::fromStdString(RunStart().PlateBarcode));
 }
 
 void TForm_Information::DrawProgram() {

@@ -22,10 +22,11 @@ public:
     explicit TForm_Information(QWidget* parent = nullptr);
 
     // What the window asks of the main window: the page shown (2 on-line, 3 analysis) and the
-    // open analysis' file and instrument.
+    // open analysis' file, instrument and plate bar code.
     std::function<int()> CurrentPage;
     std::function<std::string()> AnalysisResultPath;
     std::function<std::string()> AnalysisDeviceSerial;
+    std::function<std::string()> AnalysisBarcode;
 
     QTabWidget* Page_Info;
     QWidget *Sheet_1, *Sheet_0;

@@ -69,6 +69,25 @@ TEST_F(ImportTest, A384WellPlateFromTheButton) {
     }
 }
 
+// The plate code is the file's own: a list-form file, which names no plate, leaves none, also
+// when it keeps the plate kind of the file before it.
+TEST_F(ImportTest, AListFormFileLeavesNoPlateCodeOfTheFileBefore) {
+    chosen = QString::fromStdString((std::filesystem::path(LUMORA_TEST_SOURCE_DIR) / ".." / "fixtures" / "plate_384.xml").string());
+    QTest::mouseClick(frame->Import_Protocol, Qt::LeftButton);
+    ASSERT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
+    ASSERT_EQ(ImportedPlateCode, "PL-384-0007");
+    test::TempDir dir;
+    test::WriteFileBytes(dir / "list.xml",
+                         "<protocol protocol_name=\"L-5\"><t number=\"A2\"><id>S1</id><test>FluA</test>"
+                         "<tube_type>2</tube_type><concentration>-</concentration></t><create_plate code=\"PL-9\"/></protocol>");
+    chosen = QString::fromStdString((dir / "list.xml").string());
+    QTest::mouseClick(frame->Import_Protocol, Qt::LeftButton);
+    ASSERT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
+    EXPECT_EQ(MainForm().DeviceType, 1) << "the list form keeps the plate";
+    EXPECT_EQ(frame->Edit_NumProtocol->text(), "L-5");
+    EXPECT_EQ(ImportedPlateCode, "");
+}
+
 TEST_F(ImportTest, ARefusedFileLeavesTheProtocolOnScreen) {
     WithDialog([&](TAddBlockPump_Form& d) {
         ChooseTest(d, kQual);
