@@ -62,6 +62,13 @@ bool NewTubeHeightFirmware(double motorVersion) {
 TubeHeightOutcome MeasureTubeHeight(InstrumentLink& link, double motorVersion, const TubeHeightTexts& texts,
                                     const TubeHeightHooks& hooks) {
     TubeHeightOutcome out;
+    const InstrumentState& state = link.State();
+    if (state.RunActive || state.DeviceState != 0) {
+        out.SizeTubeOk = false;
+        out.RefusedInRun = true;
+        if (hooks.ShowError) hooks.ShowError(texts.attention, texts.running);
+        return out;
+    }
     Measurement m(link, hooks);
     const bool newFirmware = NewTubeHeightFirmware(motorVersion);
     if (newFirmware) {

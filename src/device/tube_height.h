@@ -24,6 +24,7 @@ struct TubeHeightTexts {
     std::string error;         // the error text
     std::string attention;     // caption of the question
     std::string errorCaption;  // caption of the error boxes
+    std::string running;       // the refusal while a program runs on the instrument
 };
 
 struct TubeHeightHooks {
@@ -39,11 +40,15 @@ struct TubeHeightOutcome {
     int ErrorCode = -1;      // of a failed measurement: 0 too late, 1 no answer, 2 not a number
     int Height = 0;          // what the instrument measured (0 when unread)
     bool Stored = false;     // the operator said Yes and the store commands went out
+    bool RefusedInRun = false;  // not started: a program runs on the instrument
 };
 
 // Drive firmware from which the measurement is "HMEAS".
 bool NewTubeHeightFirmware(double motorVersion);
 
+// Refused, with the text `running` in an error box captioned with the attention text and no
+// command sent, while a run is followed or a program runs on the instrument: the measurement
+// moves the tube block.
 TubeHeightOutcome MeasureTubeHeight(InstrumentLink& link, double motorVersion, const TubeHeightTexts& texts,
                                     const TubeHeightHooks& hooks);
 

@@ -11,8 +11,6 @@ namespace lumora {
 namespace {
 
 constexpr int kRawWidth = 825, kRawHeight = 312;
-// How long the drive may take to reach a filter position.
-constexpr int kDriveBusyPolls = 100;
 constexpr std::chrono::milliseconds kFrameTimeout{5000};
 constexpr std::chrono::milliseconds kReadyPollPause{200};
 constexpr std::uint8_t kFrameReadyBit = 0x04;
@@ -169,21 +167,23 @@ std::uint32_t FrameDyeColor(std::int32_t word0) {
 
 bool PrepareOpticsForFrame(InstrumentLink& link, int position, int exposure, int filter, bool skipMove, int led) {
     std::string answer;
-    if (!skipMove && !link.SendDeviceCommand("MP " + std::to_string(position), answer, kTargetMotor)) return false;
-    if (!link.SendDeviceCommand("FEXP " + std::to_string(exposure), answer, kTargetOptics)) return false;
-    if (!link.SendDeviceCommand("FLT " + std::to_string(filter), answer, kTargetOptics)) return false;
-    if (!link.SendDeviceCommand("FLED " + std::to_string(led + 1), answer, kTargetOptics)) return false;
-    for (int poll = 0; poll < kDriveBusyPolls; ++poll) {
-        answer.clear();
-        int busy = 1;
-        if (!link.SendDeviceCommand("MBUSY", answer, kTargetMotor)) return false;
-        if (ReadAnswerInt(answer, busy) && busy == 0) return true;
+    if (!skipMove) link.SendDeviceCommand("MP " + std::to_string(position), answer, kTargetMotor);
+    link.SendDeviceCommand("FEXP " + std::to_string(exposure), answer, kTargetOptics);
+    link.SendDeviceCommand("FLT " + std::to_string(filter), answer, kTargetOptics);
+    link.SendDeviceCommand("FLED " + std::to_string(led + 1), answer, kTargetOptics);
+    for (int poll = 1; poll <= kDriveBusyPolls; ++poll) {
         link.Pause(std::chrono::milliseconds(100));
+        answer.clear();
+        link.SendDeviceCommand("MBUSY", answer, kTargetMotor);
+        int busy = -1;
+        if (!ReadAnswerInt(answer, busy)) busy = -1;
+        // A drive that gets there only at the last poll is taken as late all the same.
+        if (busy == 0) return poll < kDriveBusyPolls;
     }
     return false;
 }
 
-bool WaitForFrameReady(InstrumentLink& link, const std::function<bool()>& stop) {
+bool WaitForFrameReady(InstrumentLink& link, const std::function<bool()>& stop, const std::function<void()>& polled) {
     for (int poll = 0; poll < kFrameReadyPolls; ++poll) {
         if (stop && stop()) return false;
         link.Pause(kReadyPollPause);
@@ -193,6 +193,7 @@ bool WaitForFrameReady(InstrumentLink& link, const std::function<bool()>& stop) 
             std::lock_guard lock(link.CommandMutex);
             read = link.Device.VendorRequestIn(std::span(&status, 1), 0x23, 0, 0) == 1;
         }
+        if (polled) polled();
         if (read && (status & kFrameReadyBit)) return true;
     }
     return false;
@@ -208,12 +209,13 @@ bool ReadFrameTransfer(InstrumentLink& link, std::vector<std::uint8_t>& buffer) 
 std::size_t FrameTransferBytes(bool opticsV4) { return opticsV4 ? kFrameV4Bytes : kRawFrameBytes; }
 
 PictureResult TakePicture(InstrumentLink& link, const OpticalChannels& ch, int channel, int exposure,
-                          const std::function<void()>& cameraSound) {
+                          const PictureHooks& hooks) {
     PictureResult result;
     if (channel < 0 || channel >= 5) return result;
     result.DriveReady =
         PrepareOpticsForFrame(link, ch.PhotoPosition[channel], exposure, ch.Brightness[channel], false, ch.Projector[channel]);
-    if (cameraSound) cameraSound();
+    if (!result.DriveReady && hooks.DriveNotReady && !hooks.DriveNotReady()) return result;
+    if (hooks.CameraSound) hooks.CameraSound();
     const bool v4 = link.State().OpticsV4;
     std::vector<std::uint8_t> frame(FrameTransferBytes(v4));
     // The first transfer empties the pipe of the picture taken before.
@@ -222,7 +224,7 @@ PictureResult TakePicture(InstrumentLink& link, const OpticalChannels& ch, int c
         std::lock_guard lock(link.CommandMutex);
         link.Device.VendorRequestOut({}, 0x21, 0, 0);
     }
-    const bool ready = WaitForFrameReady(link);
+    const bool ready = WaitForFrameReady(link, {}, hooks.ReadyPoll);
     std::string answer;
     link.SendDeviceCommand("FLED 0", answer, kTargetOptics);
     if (!ready) return result;

@@ -91,31 +91,46 @@ FrameStatistics FrameStatisticsOf(std::span<const int> values, int tubeCount);
 std::uint32_t FrameDyeColor(std::int32_t headerWord0);
 
 // "MP <position>" to the drive (unless skipMove), "FEXP", "FLT" and "FLED <led + 1>" to the
-// optics, then "MBUSY" every 100 ms until the drive is idle; false when an exchange fails or
-// the drive stays busy.
+// optics, each sent whatever became of the one before, so that the picture never keeps the
+// previous exposure or light; then "MBUSY" after a pause of 100 ms each time, at most
+// kDriveBusyPolls times, until it answers 0 (an answer that is no number counts as busy).
+// True only when the 0 came within the first kDriveBusyPolls - 1 polls.
+inline constexpr int kDriveBusyPolls = 15;
 bool PrepareOpticsForFrame(InstrumentLink& link, int position, int exposure, int filter, bool skipMove, int led);
 
 // The picture exchange every caller shares: polls of the one-byte status every 200 ms (the
 // pause before each poll) until the frame-ready bit, at most 75; true when it came. `stop`
-// ends the wait early.
+// ends the wait early; `polled` is called after every poll.
 inline constexpr int kFrameReadyPolls = 75;
-bool WaitForFrameReady(InstrumentLink& link, const std::function<bool()>& stop = {});
+bool WaitForFrameReady(InstrumentLink& link, const std::function<bool()>& stop = {},
+                       const std::function<void()>& polled = {});
 // "FPIC" and the transfer of its frame under one hold of the command mutex, so that no other
 // exchange's block comes between them; true when the whole transfer came.
 bool ReadFrameTransfer(InstrumentLink& link, std::vector<std::uint8_t>& buffer);
 // The transfer size of a picture for the optics kind.
 std::size_t FrameTransferBytes(bool opticsV4);
 
+// What a caller of TakePicture is told while the picture is taken.
+struct PictureHooks {
+    // The drive was not ready in time: called before the picture, so that the caller's warning
+    // comes first; the picture is taken when it returns true (or is not given).
+    std::function<bool()> DriveNotReady;
+    // The camera sound of the main window, just before the picture command.
+    std::function<void()> CameraSound;
+    // After every poll of the frame-ready status.
+    std::function<void()> ReadyPoll;
+};
+
 // Taking one picture of a plate instrument: the optics prepared for the channel, the camera
 // sound, the picture command and its discarded transfer, the capture started (request 33),
 // the frame-ready wait, the projector off, then the frame. DriveReady tells whether the drive
-// was ready in time (the picture is taken either way).
+// was ready in time.
 struct PictureResult {
     bool Ok = false;
     bool DriveReady = false;
     FrameImage Frame;
 };
 PictureResult TakePicture(InstrumentLink& link, const OpticalChannels& channels, int channel, int exposure,
-                          const std::function<void()>& cameraSound = {});
+                          const PictureHooks& hooks = {});
 
 }  // namespace lumora

@@ -7,6 +7,7 @@
 
 #include "shell/analysis_items.h"
 #include "shell/language_file.h"
+#include "shell/well_names.h"
 
 namespace lumora {
 
@@ -65,29 +66,63 @@ FramePlacement FramePlacementOf(const OpticsContext& c) {
     return {752, 292, 5, narrow ? 7 : 66, 0.308};
 }
 
-bool CheckWellCoordinates(const OpticsContext& c, std::span<const WellPoint> wells, int rx, int ry) {
+namespace {
+
+std::string Number(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
+}
+
+std::string Range(double low, double high) { return " (" + Number(low) + "..." + Number(high) + ")"; }
+
+}  // namespace
+
+std::optional<std::string> WellCoordinatesProblem(const OpticsContext& c, std::span<const WellPoint> wells, int rx,
+                                                  int ry) {
     const FramePlacement g = FramePlacementOf(c);
     const int blocks = c.DeviceType == kDeviceType32 ? 2 : 1;
     const int n = c.TubeCount, rows = c.PlateRows, columns = c.PlateColumns;
-    if (static_cast<int>(wells.size()) < blocks * n) return false;
+    if (n <= 0 || rows <= 0 || columns <= 0 || static_cast<int>(wells.size()) < blocks * n)
+        return "wells: " + std::to_string(wells.size()) + Range(blocks * n, blocks * n);
+    // The radii first: a wrong radius would otherwise show as wells off the frame's edges.
+    if (rx < 2 || rx > g.Width / (2 * columns)) return "Rx = " + std::to_string(rx) + Range(2, g.Width / (2 * columns));
+    if (ry < 2 || ry > g.Height / (2 * rows)) return "Ry = " + std::to_string(ry) + Range(2, g.Height / (2 * rows));
+    const PlateGeometry plate{n, rows, columns};
+    const auto name = [&](int i) { return WellName(i % n, plate); };
     for (int i = 0; i < blocks * n; ++i) {
-        const WellPoint& p = wells[i];
-        if (p.X < rx || p.X > g.Width - rx || p.Y < ry || p.Y > g.Height - ry) return false;
+        const WellPoint& p = wells[static_cast<std::size_t>(i)];
+        if (p.X < rx || p.X > g.Width - rx) return name(i) + ": X = " + std::to_string(p.X) + Range(rx, g.Width - rx);
+        if (p.Y < ry || p.Y > g.Height - ry) return name(i) + ": Y = " + std::to_string(p.Y) + Range(ry, g.Height - ry);
     }
-    if (rx < 2 || rx > g.Width / (2 * columns) || ry < 2 || ry > g.Height / (2 * rows)) return false;
+    // The four corners of each block: columns upright, rows level, wells far enough apart.
+    const int a = 0, bc = columns - 1, cc = (rows - 1) * columns, d = n - 1;
+    const double minX = 0.8 * 2 * rx * (columns - 1), minY = 0.8 * 2 * ry * (rows - 1);
     for (int b = 0; b < blocks; ++b) {
-        const WellPoint* w = wells.data() + b * n;
-        const WellPoint& a = w[0];
-        const WellPoint& bc = w[columns - 1];
-        const WellPoint& cc = w[(rows - 1) * columns];
-        const WellPoint& d = w[n - 1];
-        const double minX = 0.8 * 2 * rx * (columns - 1), minY = 0.8 * 2 * ry * (rows - 1);
-        if (std::abs(a.X - cc.X) > 3 * rx || std::abs(d.X - bc.X) > 3 * rx) return false;
-        if (bc.X - a.X < minX || d.X - a.X < minX) return false;
-        if (std::abs(a.Y - bc.Y) > 3 * ry || std::abs(cc.Y - d.Y) > 3 * ry) return false;
-        if (a.Y - cc.Y < minY || bc.Y - d.Y < minY) return false;
+        const auto at = [&](int corner) { return wells[static_cast<std::size_t>(b * n + corner)]; };
+        const auto difference = [&](char axis, int first, int second) {
+            const int v = axis == 'X' ? at(first).X - at(second).X : at(first).Y - at(second).Y;
+            return std::string(1, axis) + "(" + name(first) + ") - " + axis + "(" + name(second) + ") = " +
+                   std::to_string(v);
+        };
+        for (const auto& [first, second] : {std::pair{a, cc}, std::pair{d, bc}}) {
+            if (std::abs(at(first).X - at(second).X) > 3 * rx) return difference('X', first, second) + Range(-3 * rx, 3 * rx);
+        }
+        for (const int right : {bc, d}) {
+            if (at(right).X - at(a).X < minX) return difference('X', right, a) + " (>= " + Number(minX) + ")";
+        }
+        for (const auto& [first, second] : {std::pair{a, bc}, std::pair{cc, d}}) {
+            if (std::abs(at(first).Y - at(second).Y) > 3 * ry) return difference('Y', first, second) + Range(-3 * ry, 3 * ry);
+        }
+        for (const auto& [top, bottom] : {std::pair{a, cc}, std::pair{bc, d}}) {
+            if (at(top).Y - at(bottom).Y < minY) return difference('Y', top, bottom) + " (>= " + Number(minY) + ")";
+        }
     }
-    return true;
+    return std::nullopt;
+}
+
+bool CheckWellCoordinates(const OpticsContext& c, std::span<const WellPoint> wells, int rx, int ry) {
+    return !WellCoordinatesProblem(c, wells, rx, ry);
 }
 
 void StoreOpticalBlock(const OpticsContext& c, std::span<const std::uint8_t, 512> block, int n, OpticsTables& t) {

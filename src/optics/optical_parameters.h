@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -66,6 +67,11 @@ FramePlacement FramePlacementOf(const OpticsContext& context);
 bool CheckExposures(const OpticsContext& context, const std::array<std::array<int, 5>, 4>& exposure);
 bool CheckChannelOffsets(const OpticsContext& context, const std::array<std::array<int, 2>, 5>& offset);
 bool CheckWellCoordinates(const OpticsContext& context, std::span<const WellPoint> wells, int rx, int ry);
+// The first value of a geometry that CheckWellCoordinates refuses, with what it allows
+// ("Rx = 1 (2...31)", "A1: X = 5 (10...742)", "X(A12) - X(A1) = 200 (>= 281.6)"); nothing
+// when the geometry passes.
+std::optional<std::string> WellCoordinatesProblem(const OpticsContext& context, std::span<const WellPoint> wells,
+                                                  int rx, int ry);
 
 // Stores one 512-byte parameter block n into the tables (block 0: channels, radii, offsets).
 void StoreOpticalBlock(const OpticsContext& context, std::span<const std::uint8_t, 512> block, int n,

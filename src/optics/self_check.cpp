@@ -41,11 +41,15 @@ bool TakeSelfCheckPicture(InstrumentLink& link, const OpticsTables& tables, int 
     if (channel < 0 || channel >= 5) return false;
     if (!MemoryStep(link, kMemoryTestValue) || !MemoryStep(link, ~kMemoryTestValue & 0xFFFF)) return false;
     const OpticalChannels& ch = tables.OpticalChannelTable;
-    const PictureResult picture = TakePicture(link, ch, channel, exposure, hooks.CameraSound);
-    if (!picture.DriveReady) {
+    PictureHooks pictureHooks;
+    // A drive that did not reach the filter in time ends the check before any picture.
+    pictureHooks.DriveNotReady = [&hooks] {
         Report(hooks, false, "Checking Start...", "Error when preparing the measurement");
         return false;
-    }
+    };
+    pictureHooks.CameraSound = hooks.CameraSound;
+    const PictureResult picture = TakePicture(link, ch, channel, exposure, pictureHooks);
+    if (!picture.DriveReady) return false;
     const int tubes = std::clamp(link.MainFormState().TubeCount, 0, static_cast<int>(tables.WellCoordinates.size()));
     WellSignalOptions options;
     options.Dx = ch.Offset[channel][0];

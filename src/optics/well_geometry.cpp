@@ -66,9 +66,11 @@ std::vector<std::string> GeometryCommands(const OpticsContext& c, std::span<cons
 GeometrySaveResult SaveGeometry(InstrumentLink& link, const GeometryToSave& edited, const GeometryToSave& previous,
                                 const std::function<void(int, int)>& progress) {
     const OpticsContext c = OpticsContextOf(link);
-    // What the connection would refuse to use is never written: the instrument would be
-    // unusable for runs until its geometry was mended.
-    if (!CheckWellCoordinates(c, edited.Wells, edited.Rx, edited.Ry)) return GeometrySaveResult::Refused;
+    // What the connection would refuse to use is never written to a plate instrument: it would
+    // be unusable for runs until its geometry was mended. The 32-position instrument takes its
+    // geometry unchecked.
+    if (c.DeviceType != 2 && !CheckWellCoordinates(c, edited.Wells, edited.Rx, edited.Ry))
+        return GeometrySaveResult::Refused;
     const int target = c.DeviceType == 2 ? kTargetBulk : kTargetOptics;
     const auto commands = GeometryCommands(c, edited.Wells, edited.Rx, edited.Ry);
     const int total = c.DeviceType == 2 ? 64 : c.TubeCount;
@@ -86,7 +88,9 @@ GeometrySaveResult SaveGeometry(InstrumentLink& link, const GeometryToSave& edit
         if (!Ok(sent, answer)) return GeometrySaveResult::StoreFailed;
     }
     OpticsTables back;
-    if (!ReadOpticalParameters(link, back, {})) return GeometrySaveResult::ReadBackDiffers;
+    // The read's own checks do not matter here, only what it read.
+    ReadOpticalParameters(link, back, {});
+    if (back.OpticsCheckFlags & kOpticsParametersFailed) return GeometrySaveResult::ReadBackDiffers;
     const int wells = c.DeviceType == 2 ? 64 : c.TubeCount;
     for (int w = 0; w < wells; ++w) {
         const WellPoint& a = back.WellCoordinates[static_cast<std::size_t>(w)];

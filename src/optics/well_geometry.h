@@ -26,8 +26,9 @@ struct GeometryToSave {
     int Rx = 0, Ry = 0;
 };
 enum class GeometrySaveResult { Saved, Refused, SendFailed, StoreFailed, ReadBackDiffers };
-// TVideo_Form::SaveGeometry: a geometry the connection's check would refuse is not sent; a
-// send that fails puts the previous geometry back; "FPSAVE" (three tries) stores it; the
+// TVideo_Form::SaveGeometry: a geometry the connection's check would refuse is not sent to a
+// plate instrument (WellCoordinatesProblem names the value); a send that fails puts the
+// previous geometry back; "FPSAVE" (three tries) stores it; the
 // instrument's blocks are read back and compared with what was sent. `progress` counts wells.
 GeometrySaveResult SaveGeometry(InstrumentLink& link, const GeometryToSave& edited, const GeometryToSave& previous,
                                 const std::function<void(int done, int total)>& progress = {});

@@ -146,8 +146,9 @@ ReadBackResult ReadProgramFromDevice(DeviceCommandChannel& channel, int deviceTy
             else if (kind == kDeviceBlockHold) lines.push_back("XHLD");
             else failed = true;
         }
+        // A name that cannot be read leaves the program without its XSAV line; the levels
+        // and blocks read are the program all the same.
         if (SendThermal(channel, deviceType, "XGN", answer)) lines.push_back("XSAV " + answer);
-        else failed = true;
     }
     if (failed) {
         result.Message = "Ошибка при чтении программы из прибора!";

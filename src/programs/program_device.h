@@ -56,8 +56,8 @@ struct ReadBackResult {
 
 // TMainForm::ReadProgramFromDevice: asks the thermal controller for its stored program
 // ("XGP", "XGB " block, "XGL " level over the whole program, "XGN") and rebuilds the device
-// text. A missing name ("XGN" failing) or a block kind without a terminator fails as well,
-// since the text would not be a program.
+// text. A block kind without a terminator fails as well, since the text would not be a
+// program; a name that cannot be read ("XGN" failing) only leaves out the XSAV line.
 ReadBackResult ReadProgramFromDevice(DeviceCommandChannel& channel, int deviceType);
 
 // Mirrors the level marked on the on-line text image on the instrument's display at the

@@ -207,5 +207,48 @@ TEST_F(ServiceTools, TheTubeHeightIsMeasuredShownAndStoredOnConfirmation) {
     Close(*form);
 }
 
+TEST_F(ServiceTools, TheTubeHeightIsNotMeasuredWhileAProgramRunsOnTheInstrument) {
+    test::SimulatedInstrument sim({"--default", "--clock", "10"});
+    ASSERT_TRUE(sim.Start().Ok()) << sim.Start().error;
+    ASSERT_TRUE(test::WaitForInterface(platform::kCyDevInterfaceClass));
+    auto form = StartConnected();
+    form->Monitoring_submenuClick();
+    InstrumentLink& link = *form->Link();
+    // A program started on the instrument by someone else: this program follows no run.
+    std::string answer;
+    for (const char* line : {"XPRG 0 25 0", "XLEV 9500 3000 0 0 0 0", "XCYC 1", "XSAV HOLD"}) {
+        ASSERT_TRUE(link.SendDeviceCommand(line, answer, kTargetThermal)) << line;
+        ASSERT_EQ(answer, "0") << line;
+    }
+    ASSERT_TRUE(test::WaitUntil([&] { return link.SendDeviceCommand("RN", answer, kTargetThermal) && answer == "0"; }, 30000));
+    ASSERT_TRUE(test::WaitUntil([&] { return Instrument().DeviceState != 0; }, 30000));
+    ASSERT_FALSE(Instrument().RunActive);
+
+    std::vector<QString> errors;
+    bool asked = false;
+    form->RunServiceTool = [&](QDialog& dialog) {
+        auto* measure = qobject_cast<TForm_SizeTube*>(&dialog);
+        EXPECT_TRUE(measure);
+        if (!measure) return 0;
+        measure->AskStore = [&](const QString&, const QString&) { return asked = true; };
+        measure->ShowError = [&](const QString& caption, const QString& text) { errors.push_back(caption + ": " + text); };
+        measure->show();
+        EXPECT_TRUE(test::WaitUntil([&] { return !measure->isVisible(); }, 120000));
+        EXPECT_FALSE(measure->SizeTubeOk);
+        return measure->result();
+    };
+    form->Item("MeasTube_submenu")->trigger();
+    EXPECT_EQ(errors, std::vector<QString>{
+                          "Attention!: A program is running on the instrument: the tube height cannot be measured now!"});
+    EXPECT_FALSE(asked);
+    // Not one drive command of the measurement went out.
+    for (const std::string& line : link.Monitoring.Lines()) {
+        for (const char* word : {">HOPEN", ">HPOS", ">HMEAS", ">HTUBE", ">HSTS"}) EXPECT_EQ(line.find(word), std::string::npos) << line;
+    }
+    ASSERT_TRUE(link.SendDeviceCommand("ST", answer, kTargetThermal));
+    ASSERT_TRUE(test::WaitUntil([&] { return Instrument().DeviceState == 0; }, 30000));
+    Close(*form);
+}
+
 }  // namespace
 }  // namespace lumora

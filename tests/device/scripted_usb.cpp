@@ -179,7 +179,10 @@ platform::UsbTransfer ScriptedUsbDevice::Control(const platform::UsbSetup& setup
             log_.push_back("cmd " + std::to_string(channel) + " " + command);
             commands_.push_back(command);
             const auto it = controllers.find(channel);
-            if (it != controllers.end()) pending_[index] = {it->second.reply(command), it->second.answerAtPoll};
+            if (it != controllers.end()) {
+                const bool silent = it->second.silentTo && it->second.silentTo(command);
+                pending_[index] = {it->second.reply(command), silent ? 0 : it->second.answerAtPoll};
+            }
             lock.unlock();
             if (onCommand) onCommand(command);
             return Done();

@@ -26,6 +26,8 @@ struct ScriptedController {
     bool refuseClose = false;
     bool throwOnClose = false;  // the close request fails unexpectedly
     int answerAtPoll = 1;  // the answer shows at this answer poll (1 = the first); 0 = never
+    // Command lines that get no answer at all (the exchange fails), whatever answerAtPoll says.
+    std::function<bool(const std::string&)> silentTo;
     // The raw answer to a command line (a controller prompt included, if any).
     std::function<std::string(const std::string&)> reply = [](const std::string&) { return std::string("Ok"); };
 };

@@ -189,6 +189,33 @@ struct TubeHeight : ::testing::Test, test::ScriptedLink {
     }
 };
 
+TEST_F(TubeHeight, TheBlockIsNotMovedWhileAProgramRunsOnTheInstrument) {
+    texts.running = "A program is running";
+    const struct Case {
+        const char* what;
+        bool followed;
+        int deviceState;
+    } cases[] = {{"a run followed, the instrument not heard from yet", true, 0},
+                 {"a program that nobody follows", false, 1},
+                 {"a paused program", false, 2},
+                 {"the storage at a program's end", false, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        errors.clear();
+        state.RunActive = c.followed;
+        state.DeviceState = c.deviceState;
+        for (const double version : {7.10, 6.0}) {
+            const TubeHeightOutcome out = MeasureTubeHeight(link, version, texts, hooks);
+            EXPECT_FALSE(out.SizeTubeOk);
+            EXPECT_TRUE(out.RefusedInRun);
+        }
+        EXPECT_EQ(errors, (Lines{"Attention: A program is running", "Attention: A program is running"}));
+    }
+    EXPECT_TRUE(unit->Commands().empty());
+    EXPECT_TRUE(questions.empty());
+    EXPECT_EQ(ticks, 0);
+}
+
 TEST_F(TubeHeight, NewFirmwareMeasuresAndOnYesStoresTheHeight) {
     const TubeHeightOutcome out = MeasureTubeHeight(link, 7.10, texts, hooks);
     EXPECT_EQ(unit->Commands(), (Lines{"HOPEN", "HPOS", "HMEAS", "HSTS", "HTUBE", "HTSET", "WRT"}));

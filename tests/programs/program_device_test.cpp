@@ -207,12 +207,6 @@ TEST(ReadProgramFromDevice, Failures) {
         {"unknown block kind",
          {{"XGP", {true, "0 25 1 0 0"}}, {"XGB 0", {true, "1 7 1"}}, {"XGL 0", {true, "9500 10 0 0 0 0"}}},
          true},
-        {"name fails",
-         {{"XGP", {true, "0 25 1 0 0"}},
-          {"XGB 0", {true, "1 1 1"}},
-          {"XGL 0", {true, "9500 10 0 0 0 0"}},
-          {"XGN", {false, ""}}},
-         true},
     };
     for (const auto& c : cases) {
         ScriptedChannel channel;
@@ -224,6 +218,22 @@ TEST(ReadProgramFromDevice, Failures) {
         const auto commands = channel.Commands();
         EXPECT_EQ(!commands.empty() && commands.back() == "XGN", c.nameAsked) << c.name;
     }
+}
+
+// The name is the one part of the program that may be missing: its blocks and levels are what
+// the instrument runs.
+TEST(ReadProgramFromDevice, ANameThatCannotBeReadLeavesOutOnlyTheNameLine) {
+    ScriptedChannel channel;
+    channel.Answers = {{"XGP", {true, "0 25 2 0 0"}},         {"XGB 0", {true, "40 1 2"}},
+                       {"XGL 0", {true, "9500 15 0 0 0 0"}},  {"XGL 1", {true, "6000 30 0 0 0 1"}},
+                       {"XGB 1", {true, "1 3 1"}},            {"XGL 2", {true, "1000 10 0 0 0 0"}},
+                       {"XGN", {false, "-1"}}};
+    const auto back = ReadProgramFromDevice(channel, 0);
+    ASSERT_TRUE(back.Ok) << back.Message;
+    EXPECT_EQ(back.Text, "XPRG 0 25 0\r\nXLEV 9500 15 0 0 0 0\r\nXLEV 6000 30 0 0 0 1\r\nXCYC 40\r\n"
+                         "XLEV 1000 10 0 0 0 0\r\nXHLD\r\n");
+    EXPECT_TRUE(back.Message.empty());
+    EXPECT_EQ(channel.Commands().back(), "XGN");
 }
 
 TEST(MirrorMarkedLevel, OnlyOlderDisplayFirmware) {

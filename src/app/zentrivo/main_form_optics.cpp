@@ -37,6 +37,7 @@ void TMainForm::ReadVideoDevice_submenuClick() {
 
 void TMainForm::Expo_submenuClick() {
     TExpo_Form form(Link(), Link() && Link()->State().OpticsV4, this);
+    form.CameraSound = [this] { platform::PostMessage(Handle(), platform::MSG_CAMERA_SOUND, 0, 0); };
     form.LastMeasurement = [this]() -> std::optional<std::vector<std::vector<int>>> {
         RunningRun& run = *run_;
         std::lock_guard lock(run.RunArraysLock);

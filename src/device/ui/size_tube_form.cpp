@@ -27,6 +27,7 @@ void TForm_SizeTube::FormShow() {
     texts_.save0 = text("SizeTubeSave0_str");
     texts_.save1 = text("SizeTubeSave1_str");
     texts_.error = text("ErrorSizeTube_str");
+    texts_.running = text("RunSizeTube_str");
     texts_.attention = MainForm().Messages.Attention_str;
     texts_.errorCaption = MainForm().Messages.Error_str;
 }

@@ -15,6 +15,7 @@
 #include "optics/frame_archive.h"
 #include "optics/frame_image.h"
 #include "optics/ui/digitize_form.h"
+#include "optics/ui/frame_bitmap.h"
 #include "run/run_state.h"
 #include "shell/analysis_items.h"
 #include "shell/main_state.h"
@@ -317,10 +318,11 @@ bool TExpo_Form::TrialPlate() {
     channels.Projector = projector_;
     channels.PhotoPosition = photo_;
     Progress->setRange(0, std::max(1, Expo_Value->text().toInt()));
-    const PictureResult picture = TakePicture(*link_, channels, channel_, units);
-    if (!picture.DriveReady) {
-        Box(QMessageBox::Warning, U("Внимание!"), U("Внимание! Проблемы с выбором светофильтров (MBUSY)..."));
-    }
+    const PictureHooks hooks = ui::FormPictureHooks(
+        Progress,
+        [this] { Box(QMessageBox::Warning, U("Внимание!"), U("Внимание! Проблемы с выбором светофильтров (MBUSY)...")); },
+        CameraSound);
+    const PictureResult picture = TakePicture(*link_, channels, channel_, units, hooks);
     if (!picture.Ok) {
         Box(QMessageBox::Warning, Common("Error_str"), Text("MeasurementAbsent_str"));
         return false;

@@ -41,6 +41,8 @@ public:
     std::function<QMessageBox::StandardButton(QMessageBox::Icon, const QString& caption, const QString& text,
                                               QMessageBox::StandardButtons buttons, QMessageBox::StandardButton byDefault)>
         Ask;
+    // The camera sound of the main window, just before the trial picture.
+    std::function<void()> CameraSound;
 
     QComboBox* Fluor_Box;
     QLineEdit* Expo_Value;

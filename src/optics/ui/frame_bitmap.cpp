@@ -1,5 +1,6 @@
 #include "optics/ui/frame_bitmap.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace lumora::ui {
@@ -12,6 +13,17 @@ QImage FrameToBitmap(const FrameImage& frame, int contrast) {
         std::memcpy(image.scanLine(row), pixels.data() + static_cast<std::size_t>(row) * frame.Columns,
                     static_cast<std::size_t>(frame.Columns) * 4);
     return image;
+}
+
+PictureHooks FormPictureHooks(QProgressBar* progress, std::function<void()> lateDrive, std::function<void()> cameraSound) {
+    PictureHooks hooks;
+    hooks.DriveNotReady = [lateDrive = std::move(lateDrive)] {
+        if (lateDrive) lateDrive();
+        return true;
+    };
+    hooks.CameraSound = std::move(cameraSound);
+    hooks.ReadyPoll = [progress] { progress->setValue(std::min(progress->maximum(), progress->value() + 200)); };
+    return hooks;
 }
 
 QImage FrameToBitmap752x292(const FrameImage& frame) { return FrameToBitmap(frame); }

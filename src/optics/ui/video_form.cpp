@@ -54,6 +54,9 @@ const char* const kCornerCaptions[5][4] = {{"A1", "A12", "H1", "H12"},
 // the last row, last well.
 const char* const kCornerEdits[4] = {"2", "1", "4", "3"};
 const char* const kMedianNames[4] = {"top", "bottom", "left", "right"};
+// The corner edits' tags: the corner wells of the 96-well plate, which DrawMask takes to the
+// plate's own corners.
+constexpr int kCornerTags[4] = {0, 11, 84, 95};
 
 }  // namespace
 
@@ -211,6 +214,9 @@ TVideo_Form::TVideo_Form(InstrumentLink* link, TForm_Digitize* digitize, TForm_S
         zoom_->show();
     });
     for (int i = 0; i < 4; ++i) {
+        // Entering or leaving a corner edit shows its corner with the thick pen.
+        CornerX[i]->installEventFilter(this);
+        CornerY[i]->installEventFilter(this);
         connect(CornerX[i], qOverload<int>(&QSpinBox::valueChanged), this, [this, i] { CornerChanged(i); });
         connect(CornerY[i], qOverload<int>(&QSpinBox::valueChanged), this, [this, i] { CornerChanged(i); });
         connect(MedianX[i], qOverload<int>(&QSpinBox::valueChanged), this, [this, i] { MedianChanged(i); });
@@ -368,9 +374,13 @@ void TVideo_Form::Video_ChannelCloseUp() {
 void TVideo_Form::CornerChanged(int corner) {
     if (loading_) return;
     UpdateMedianPoints();
-    static constexpr int kTags[4] = {0, 11, 84, 95};
-    DrawMask(kTags[corner]);
+    DrawMask(kCornerTags[corner]);
     changed_ = true;
+    if (zoom_ && zoom_->isVisible()) DrawZoom(zoomWell_);
+}
+
+void TVideo_Form::CornerFocused(int corner) {
+    DrawMask(kCornerTags[corner]);
     if (zoom_ && zoom_->isVisible()) DrawZoom(zoomWell_);
 }
 
@@ -554,6 +564,10 @@ void TVideo_Form::VideoMouseMove(QPoint at, bool leftButton) {
 }
 
 bool TVideo_Form::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+        for (int i = 0; i < 4; ++i)
+            if (watched == CornerX[static_cast<std::size_t>(i)] || watched == CornerY[static_cast<std::size_t>(i)]) CornerFocused(i);
+    }
     if (watched == Video) {
         if (event->type() == QEvent::MouseButtonPress) {
             VideoMouseDown(static_cast<QMouseEvent*>(event)->position().toPoint());
@@ -584,11 +598,10 @@ void TVideo_Form::View_ImageClick() {
     if (MainForm().DeviceType == 2) {
         TakeFrame32();
     } else if (!link_ || !link_->Device.IsOpen()) {
-        Box(QMessageBox::Warning, Common("Attention_str"), Text("DeviceAnswer_str"));
+        Box(QMessageBox::Warning, Common("Error_str"), Text("DeviceAnswer_str"));
     } else {
-        TakeFramePlate();
+        TakeFramePlate(clock);
     }
-    if (statistic_) statistic_->Time_interval->setText(QString::number(clock.elapsed() / 1000.0, 'f', 1));
     QApplication::restoreOverrideCursor();
     Progress->setValue(0);
     StatusText->clear();
@@ -597,12 +610,15 @@ void TVideo_Form::View_ImageClick() {
     if (zoom_ && zoom_->isVisible()) DrawZoom(zoomWell_);
 }
 
-void TVideo_Form::TakeFramePlate() {
+void TVideo_Form::TakeFramePlate(const QElapsedTimer& clock) {
     const double unit = opticsV4_ ? 0.154 : 0.308;
     const int units = static_cast<int>(std::trunc(Exp_->value() / unit));
     Progress->setRange(0, std::max(1, Exp_->value()));
-    const PictureResult picture = TakePicture(*link_, Optics().OpticalChannelTable, channel_, units, CameraSound);
-    if (!picture.DriveReady) Box(QMessageBox::Warning, Common("Attention_str"), Text("ChoiceFilter_str"));
+    const PictureHooks hooks = ui::FormPictureHooks(
+        Progress, [this] { Box(QMessageBox::Warning, Common("Attention_str"), Text("ChoiceFilter_str")); }, CameraSound);
+    const PictureResult picture = TakePicture(*link_, Optics().OpticalChannelTable, channel_, units, hooks);
+    // The time of the whole exchange, from the click to the frame's transfer.
+    if (statistic_) statistic_->Time_interval->setText(QString::number(clock.elapsed() / 1000.0, 'f', 1));
     if (picture.Ok) {
         frame_ = picture.Frame;
         picture_ = ui::FrameToBitmap(frame_);
@@ -687,8 +703,13 @@ bool TVideo_Form::MayClose() {
     Progress->setValue(0);
     StatusText->clear();
     if (result == GeometrySaveResult::Refused) {
-        Box(QMessageBox::Warning, Common("Attention_str"), Text("InValid_Geometry_str"));
-    } else if (result != GeometrySaveResult::Saved) {
+        // The form stays open with the edits, so that the value named can be mended.
+        const auto problem = WellCoordinatesProblem(OpticsContextOf(*link_), edited_, editedRx_, editedRy_);
+        Box(QMessageBox::Warning, Common("Attention_str"),
+            Text("InValid_Geometry_str") + "\n" + QString::fromStdString(problem.value_or(std::string())));
+        return false;
+    }
+    if (result != GeometrySaveResult::Saved) {
         Box(QMessageBox::Critical, "Error", QString::fromStdString(GeometrySaveMessage(result)));
     } else if (MainForm().DeviceType != 2 && Offsets() != storedOffsets_) {
         SaveMedianOffsets(*link_, Application_Dir, Offsets(), storedOffsets_);

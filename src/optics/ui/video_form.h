@@ -24,6 +24,7 @@
 #include "optics/median_correction.h"
 #include "optics/optical_parameters.h"
 
+class QElapsedTimer;
 class QMenuBar;
 
 namespace lumora {
@@ -119,8 +120,9 @@ private:
     MedianOffsets Offsets() const;
     void SetOffsets(const MedianOffsets& offsets);
     void CornerChanged(int corner);
+    void CornerFocused(int corner);
     void MedianChanged(int point);
-    void TakeFramePlate();
+    void TakeFramePlate(const QElapsedTimer& clock);
     void TakeFrame32();
     void FillWhite();
     bool MayClose();

@@ -165,6 +165,45 @@ TEST_F(ExpoFormV4Sim, ExposuresInUnitsOfTheNewerOptics) {
     EXPECT_EQ(back.OpticalChannelTable.Exposure[1][0], 200);
 }
 
+// A drive that never reports itself idle: every "MBUSY" is answered "*".
+struct ExpoFormLateDriveSim : ExpoFormSim {
+    ExpoFormLateDriveSim() : ExpoFormSim({"--default", "--clock", "20", "--fault", "L5000001:star:channel=4,word=MBUSY"}) {}
+    // A picture command has gone out since the form was shown.
+    bool PictureAsked() {
+        for (const std::string& line : link.Monitoring.Lines())
+            if (line.find(">FPIC") != std::string::npos) return true;
+        return false;
+    }
+};
+
+// The filter warning comes before the picture, which is then taken all the same with the
+// camera sound; the progress bar counts 200 for each poll of the frame-ready status.
+TEST_F(ExpoFormLateDriveSim, TheFilterWarningComesFirstAndTheTrialGoesOn) {
+    link.Monitoring.SetVisible(true);
+    TExpo_Form form(&link, false);
+    std::vector<std::string> events;
+    form.Ask = [&](QMessageBox::Icon, const QString& caption, const QString& text, QMessageBox::StandardButtons,
+                   QMessageBox::StandardButton) {
+        events.push_back((caption + "|" + text).toStdString() + (PictureAsked() ? " after the picture" : ""));
+        return QMessageBox::Ok;
+    };
+    form.CameraSound = [&] { events.push_back(std::string("sound") + (PictureAsked() ? " after the picture" : "")); };
+    std::vector<int> progress;
+    QObject::connect(form.Progress, &QProgressBar::valueChanged, [&](int value) {
+        if (value != 0) progress.push_back(value);
+    });
+    form.show();
+    form.Make_Measure->click();
+    EXPECT_EQ(events, (std::vector<std::string>{"Внимание!|Внимание! Проблемы с выбором светофильтров (MBUSY)...", "sound"}));
+    EXPECT_TRUE(form.ResultShown());
+    ASSERT_TRUE(PictureAsked());
+    // Up to the exposure of 600 ms, 200 at each poll.
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.front(), 200);
+    for (std::size_t i = 1; i < progress.size(); ++i) EXPECT_EQ(progress[i], std::min(600, progress[i - 1] + 200));
+    form.Cancel->click();
+}
+
 // The 32-position instrument with a plate of one bright position (A1) and one empty (B3).
 struct ExpoForm32Sim : ::testing::Test {
     test::TempDir dir;

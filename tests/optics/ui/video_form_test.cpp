@@ -13,6 +13,7 @@
 #include "optics/ui/frame_view_windows.h"
 #include "optics/ui/video_form.h"
 #include "optics/well_geometry.h"
+#include "platform/paths.h"
 #include "shell/analysis_items.h"
 #include "shell/main_state.h"
 #include "shell/preferences.h"
@@ -50,6 +51,24 @@ struct VideoFormSim : ::testing::Test {
         Instrument().DeviceState = 0;
         ASSERT_TRUE(ReadOpticalParameters(link, Optics(), {}));
     }
+    // The 32-position instrument, its optics read.
+    void Start32() {
+        TMainFormState& plate = MainForm();
+        plate.DeviceType = 2;
+        plate.TubeCount = 32;
+        plate.PlateRows = 4;
+        plate.PlateColumns = 8;
+        Application_Dir = dir.Path().string();
+        sim = std::make_unique<test::SimulatedInstrument>(std::vector<std::string>{"--instrument", "32:W2000001", "--clock", "20"});
+        ASSERT_TRUE(sim->Start().Ok()) << sim->Start().error;
+        ASSERT_TRUE(test::WaitForInterface(platform::kBulkDevInterfaceClass));
+        ASSERT_TRUE(link.BulkDevice.Open(0));
+        Instrument().OpticsVersion = 3.12;
+        // The 32-position instrument measures Fam and Hex only (its channel configuration).
+        ActiveChannelMask = 0x03;
+        std::string why;
+        ASSERT_TRUE(ReadOpticalParameters(link, Optics(), [&](bool, const std::string& c, const std::string& t) { why += c + ": " + t + "; "; })) << why << Optics().OpticsCheckFlags;
+    }
     void Hook(TVideo_Form& form) {
         form.Ask = [this](QMessageBox::Icon icon, const QString& caption, const QString& text,
                           QMessageBox::StandardButtons buttons) {
@@ -58,6 +77,8 @@ struct VideoFormSim : ::testing::Test {
             return answer;
         };
     }
+    // The interface in English, so that every box shows its texts and captions.
+    static void English() { MainForm().LanguageFile = (platform::InstalledDataDir() / "language_96_test.eng").string(); }
     OpticsTables ReadBack() {
         OpticsTables t;
         EXPECT_TRUE(ReadOpticalParameters(link, t, {}));
@@ -279,21 +300,8 @@ TEST_F(VideoFormSim, OnTheThreeHundredEightyFourWellPlateTheCornersAreItsOwn) {
 }
 
 TEST_F(VideoFormSim, TheThirtyTwoPositionFrameComesRowByRowMirrored) {
-    TMainFormState& plate = MainForm();
-    plate.DeviceType = 2;
-    plate.TubeCount = 32;
-    plate.PlateRows = 4;
-    plate.PlateColumns = 8;
-    Application_Dir = dir.Path().string();
-    sim = std::make_unique<test::SimulatedInstrument>(std::vector<std::string>{"--instrument", "32:W2000001", "--clock", "20"});
-    ASSERT_TRUE(sim->Start().Ok()) << sim->Start().error;
-    ASSERT_TRUE(test::WaitForInterface(platform::kBulkDevInterfaceClass));
-    ASSERT_TRUE(link.BulkDevice.Open(0));
-    Instrument().OpticsVersion = 3.12;
-    // The 32-position instrument measures Fam and Hex only (its channel configuration).
-    ActiveChannelMask = 0x03;
-    std::string why;
-    ASSERT_TRUE(ReadOpticalParameters(link, Optics(), [&](bool, const std::string& c, const std::string& t) { why += c + ": " + t + "; "; })) << why << Optics().OpticsCheckFlags;
+    Start32();
+    ASSERT_FALSE(HasFatalFailure());
     TVideo_Form form(&link, &digitize, &statistic, &zoom);
     Hook(form);
     form.show();
@@ -313,21 +321,148 @@ TEST_F(VideoFormSim, TheThirtyTwoPositionFrameComesRowByRowMirrored) {
     ActiveChannelMask = 0x1F;
 }
 
+// A geometry the connection would refuse is never written to a plate instrument; the form
+// stays open with the edits and names the value, so that it can be mended and the rest kept.
 TEST_F(VideoFormSim, AGeometryTheConnectionWouldRefuseIsNeverWritten) {
     Start();
+    English();
     const OpticsTables before = Optics();
     TVideo_Form form(&link, &digitize, &statistic, &zoom);
     Hook(form);
     form.show();
     form.Tuning_->trigger();
-    // A spot radius of 1 fails the connection's check.
+    MoveCorners(form, 2, 0);
+    const std::vector<WellPoint> moved = form.EditedWellCoordinates();
+    const std::string refused = "2!Attention!|The well geometry is outside the allowed limits and was not written to the instrument!\n";
+    const struct Case {
+        const char* what;
+        int rx;
+        int firstX;
+        std::string named;
+    } cases[] = {
+        {"a spot radius below 2", 1, moved[0].X, "Rx = 1 (2...31)"},
+        {"a spot radius wider than half a column", 32, moved[0].X, "Rx = 32 (2...31)"},
+        {"the first well at the frame's edge", before.Rx, 3, "A1: X = 3 (" + std::to_string(before.Rx) + "..." +
+                                                                 std::to_string(752 - before.Rx) + ")"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        form.UpDown_Rx->setValue(c.rx);
+        form.CornerX[0]->setValue(c.firstX);
+        form.Ok_Button->click();
+        // The question, then the refusal naming the value; the form stays open with the edits.
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[1], refused + c.named);
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(form.EditedRx(), c.rx);
+        EXPECT_EQ(form.EditedWellCoordinates()[95], moved[95]);
+        EXPECT_EQ(ReadBack().Rx, before.Rx);
+        EXPECT_EQ(Wells96(ReadBack()), Wells96(before));
+    }
+    // Mended, the moved grid is stored.
+    boxes.clear();
+    form.UpDown_Rx->setValue(before.Rx);
+    form.CornerX[0]->setValue(moved[0].X);
+    form.Ok_Button->click();
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(ReadBack().WellCoordinates[50], moved[50]);
+}
+
+// The 32-position instrument's geometry is stored as edited: its connection reads it again,
+// but the store itself checks nothing.
+TEST_F(VideoFormSim, OnTheThirtyTwoPositionInstrumentTheGeometryIsStoredUnchecked) {
+    Start32();
+    ASSERT_FALSE(HasFatalFailure());
+    TVideo_Form form(&link, &digitize, &statistic, &zoom);
+    Hook(form);
+    form.show();
+    form.Tuning_->trigger();
     form.UpDown_Rx->setValue(1);
     form.Ok_Button->click();
-    // The question, then the refusal; the form closes with nothing sent.
-    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes.size(), 1u) << boxes.back();
     EXPECT_FALSE(form.isVisible());
-    EXPECT_EQ(ReadBack().Rx, before.Rx);
-    EXPECT_EQ(Wells96(ReadBack()), Wells96(before));
+    OpticsTables back;
+    ReadOpticalParameters(link, back, {});
+    EXPECT_EQ(back.Rx, 1);
+    EXPECT_EQ(back.OpticsCheckFlags & kOpticsGeometryFailed, kOpticsGeometryFailed) << "the connection's check refuses it";
+    ActiveChannelMask = 0x1F;
+}
+
+// Without an open instrument no frame is tried: the error box, and no time of an exchange.
+TEST_F(VideoFormSim, WithoutAnOpenInstrumentOnlyTheErrorBoxShows) {
+    Application_Dir = dir.Path().string();
+    English();
+    Instrument().DeviceState = 0;
+    TVideo_Form form(&link, &digitize, &statistic, &zoom);
+    Hook(form);
+    form.show();
+    statistic.Time_interval->setText("-");
+    form.View_Image->click();
+    EXPECT_EQ(boxes, std::vector<std::string>{"2!Error!|The instrument does not answer!"});
+    EXPECT_EQ(statistic.Time_interval->text(), "-");
+    form.Cancel_Button->click();
+}
+
+// A drive that never reports itself idle: the filter warning comes before the picture, which
+// is taken all the same, with the camera sound and the time of the exchange.
+TEST_F(VideoFormSim, TheFilterWarningComesBeforeThePictureWhichIsTakenAllTheSame) {
+    Start({"--fault", "L5000001:star:channel=4,word=MBUSY"});
+    English();
+    link.Monitoring.SetVisible(true);
+    const auto pictureAsked = [&] {
+        for (const std::string& line : link.Monitoring.Lines())
+            if (line.find(">FPIC") != std::string::npos) return " after the picture";
+        return "";
+    };
+    TVideo_Form form(&link, &digitize, &statistic, &zoom);
+    std::vector<std::string> events;
+    form.Ask = [&](QMessageBox::Icon, const QString& caption, const QString& text, QMessageBox::StandardButtons) {
+        events.push_back((caption + "|" + text).toStdString() + pictureAsked());
+        return QMessageBox::Ok;
+    };
+    form.CameraSound = [&] { events.push_back(std::string("sound") + pictureAsked()); };
+    std::vector<int> progress;
+    QObject::connect(form.Progress, &QProgressBar::valueChanged, [&](int value) {
+        if (value != 0) progress.push_back(value);
+    });
+    form.show();
+    statistic.Time_interval->setText("-");
+    form.View_Image->click();
+    EXPECT_EQ(events, (std::vector<std::string>{"Attention!|The light filter could not be set!", "sound"}));
+    ASSERT_EQ(form.Frame().Columns, 752);
+    EXPECT_NE(statistic.Time_interval->text(), "-");
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.front(), 200);
+    form.Cancel_Button->click();
+}
+
+// Entering or leaving a corner edit draws that corner with the thick pen.
+TEST_F(VideoFormSim, ACornerEditShowsItsCornerWhenEnteredAndLeft) {
+    Start();
+    TVideo_Form form(&link, &digitize, &statistic, &zoom);
+    Hook(form);
+    form.show();
+    form.Tuning_->trigger();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    const auto corner = [&](int well) {
+        const WellPoint& e = form.EditedWellCoordinates()[static_cast<std::size_t>(well)];
+        const QRect box(static_cast<int>((e.X - 2 * form.EditedRx()) / form.MaskScale()), 292 - e.Y - 2 * form.EditedRy(),
+                        static_cast<int>(4 * form.EditedRx() / form.MaskScale()), 4 * form.EditedRy());
+        return RedPixels(form.Shown().copy(box));
+    };
+    const int thinFirst = corner(0), thinLast = corner(95);
+    form.CornerY[3]->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.CornerY[3]->hasFocus(); }));
+    EXPECT_GT(corner(95), thinLast);
+    EXPECT_EQ(corner(0), thinFirst);
+    form.CornerX[0]->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.CornerX[0]->hasFocus(); }));
+    EXPECT_GT(corner(0), thinFirst);
+    EXPECT_EQ(corner(95), thinLast);
+    form.Cancel_Button->click();
 }
 
 TEST_F(VideoFormSim, AFailedWritePutsThePreviousGeometryBack) {
