@@ -28,6 +28,9 @@ struct AnalysableRun {
     // every 3.32 cycles of their rise (a standard curve of 100 % efficiency).
     int Standards = 0;
     bool ReportData = true;  // the outside report library's data and hash of the sample run
+    int FluorDeviceMask = 0x1F;  // the channels of the run's instrument
+    int UnexposedChannel = -1;   // a channel whose first measurement line shows no exposure
+    int TypeMcAnalysis = 0;      // of every test: 2 an onco-genetics test
 };
 
 // The bytes of the result file (extension by the device type).
