@@ -216,7 +216,7 @@ TEST_F(CpAllPanel, AThresholdDragShowsTheLibraryTheResultsOfTheNewThreshold) {
     EXPECT_NE(XmlProtocolFileName(), before);
     const std::string rebuilt = test::ReadFileBytes(XmlProtocolFileName());
     EXPECT_NE(rebuilt.find("<protocol"), std::string::npos);
-    EXPECT_NE(rebuilt, protocol);
+    EXPECT_TRUE(rebuilt != protocol) << "the protocol holds the new cycles";
     EXPECT_EQ(frame.Selection.CurrentAnalysis, 19);
 }
 
