@@ -124,14 +124,14 @@ std::string UnselectedTubesText(std::span<const std::uint8_t> selected, int tube
     return text;
 }
 
-void PrepareCpAllValues(AnalysisFrameData& frame, const RunBuffers& run) {
+void PrepareCpAllValues(AnalysisFrameData& frame, int fluorDeviceMask, bool missingChannelWarning) {
+    if (!missingChannelWarning) return;
     const int tubes = std::clamp(frame.TubeCount, 0, kMaxTubes);
-    const int repeats = std::max(run.RepeatsPerDye, 1);
     for (int c = 0; c < kChannelCount; ++c) {
         bool used = false;
         for (int t = 0; t < tubes && !used; ++t) used = ((frame.TubeChannelMask[static_cast<std::size_t>(t)] >> (4 * c)) & 0xF) != 0;
-        const std::size_t header = static_cast<std::size_t>(c * repeats) * RunBuffers::kHeaderFields + 3;
-        const bool measured = header < run.RunHeader.size() && run.RunHeader[header] > 0;
+        // The reader's instrument-channel rule: the run's instrument has channel c.
+        const bool measured = (fluorDeviceMask & (1 << c)) != 0;
         if (!used || measured) continue;
         for (int t = 0; t < tubes; ++t) {
             double& ct = frame.CtValue[static_cast<std::size_t>(frame.Cell(c, t))];

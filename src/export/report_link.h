@@ -78,10 +78,11 @@ int ReportProgressPosition(int percent);
 // UpdateReportTubeStatus's text: a blank, then "," and the name of each tube not selected.
 std::string UnselectedTubesText(std::span<const std::uint8_t> selected, int tubeCount, const PlateGeometry& plate);
 
-// PrepareCpAllValues: for each channel the tubes use that the instrument did not measure (its
-// first exposure line of the run shows no exposure), every Ct of that channel not above 0
-// becomes -2.0. Nothing when every used channel was measured.
-void PrepareCpAllValues(AnalysisFrameData& frame, const RunBuffers& run);
+// PrepareCpAllValues: only after the load warned of channels the instrument did not measure
+// (`missingChannelWarning`). For each channel the tubes use whose bit is clear in the run's
+// instrument channel mask, every Ct of that channel not above 0 becomes -2.0, which the
+// report library reads as "not measured".
+void PrepareCpAllValues(AnalysisFrameData& frame, int fluorDeviceMask, bool missingChannelWarning);
 
 // The caption of the Cp_All page from the report forms' lines ("$" name "$:" caption): the part
 // after "$:" of the line whose name is the analysis name; nothing when no line names it.

@@ -263,6 +263,7 @@ LoadOutcome LoadResultFile(const LoadRequest& request, const LoadTargets& target
         state.Sealed = sealed;
         state.Loaded = true;
         state.Crosstalk = crosstalk;
+        state.MissingChannelWarning = !request.TemplateMode && loaded.ChannelWarningShown;
     }
     outcome.status = LoadOutcome::Status::Loaded;
     return outcome;

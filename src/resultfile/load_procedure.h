@@ -57,6 +57,9 @@ struct LoadedRunState {
     bool Loaded = false;
     Result_INFO Snapshot;
     CrosstalkMatrices Crosstalk;     // the per-tube matrices built for the loaded run
+    // The load warned that tubes use channels the instrument did not measure
+    // (TAnalysisPCR::MissingChannelWarning).
+    bool MissingChannelWarning = false;
 };
 LoadedRunState& LoadedRun();
 

@@ -10,9 +10,13 @@
 namespace lumora {
 
 std::filesystem::path ReportLibrary::DefaultFile() {
-    const char* folder = std::getenv("LUMORA_PLUGIN_DIR");
-    if (folder && *folder) return std::filesystem::path(folder) / LUMORA_REPORT_LIBRARY_FILE;
+    if (Configured()) return std::filesystem::path(std::getenv("LUMORA_PLUGIN_DIR")) / LUMORA_REPORT_LIBRARY_FILE;
     return platform::LibraryDir() / "plugins" / LUMORA_REPORT_LIBRARY_FILE;
+}
+
+bool ReportLibrary::Configured() {
+    const char* folder = std::getenv("LUMORA_PLUGIN_DIR");
+    return folder && *folder;
 }
 
 namespace {

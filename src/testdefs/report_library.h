@@ -64,6 +64,9 @@ public:
     // <plugin folder>/libQZReport2.so; the plugin folder is $LUMORA_PLUGIN_DIR, else
     // <library folder>/plugins.
     static std::filesystem::path DefaultFile();
+    // True when the laboratory named a plugin folder ($LUMORA_PLUGIN_DIR): the library is meant
+    // to be there, and a missing file is a failed load, not an absent option.
+    static bool Configured();
 
     // Loads the library. Nothing (and the reason in *error) when the path is not absolute,
     // the file is absent or cannot be loaded, or it exports no release function.

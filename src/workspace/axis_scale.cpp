@@ -40,13 +40,6 @@ void ApplyFixedBounds(const ChartScale& s, FluorChart& chart) {
     ++chart.Revision;
 }
 
-void SetAxisLimits(const ChartScale& s, FluorChart& chart, double bottomMin, double bottomMax, double leftMin,
-                   double leftMax) {
-    chart.Left = {s.AutoYMin ? leftMin : s.YMin, s.AutoYMax ? leftMax : s.YMax};
-    chart.Bottom = {s.AutoXMin ? bottomMin : s.XMin, s.AutoXMax ? bottomMax : s.XMax};
-    ++chart.Revision;
-}
-
 int RowAfterOrderChange(int t, TubeOrder order, const PlateGeometry& plate) {
     const int R = std::max(plate.PlateRows, 1);
     const int C = std::max(plate.PlateColumns, 1);

@@ -23,9 +23,6 @@ bool ScaleEditKeyAccepted(char key);
 int ScaleAutoFlags(const ChartScale& scale);
 // Every end whose automatic flag is clear takes its fixed bound.
 void ApplyFixedBounds(const ChartScale& scale, FluorChart& chart);
-// SetAxisLimits: both ranges, an end with its automatic flag clear taking the fixed bound.
-void SetAxisLimits(const ChartScale& scale, FluorChart& chart, double bottomMin, double bottomMax, double leftMin,
-                   double leftMax);
 
 // The current row of the results grid after a change of the tube order, for the row t that the
 // old order showed: by column, by row (the reverse) or by protocol (row 1).

@@ -1,14 +1,24 @@
-// The outside report library's result panel on a Cp_All run: a report form chosen in the
-// analysis types shows that method's results for the chosen test, and the library's report
-// settings go into the chosen test.
+// The outside report library on the analysis frame: its result panel on a Cp_All run (a report
+// form chosen in the analysis types shows that method's results for the chosen test, the
+// library's report settings go into the chosen test), the panel's size and close, the tubes
+// left out of its reports, and a plugin folder without the library.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMouseEvent>
+#include <qcustomplot.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <set>
+#include <sstream>
 
 #include "app/result_pages_fixture.h"
+#include "app/ui_helpers.h"
 #include "export/report_link.h"
+#include "export/xml_protocol_file.h"
+#include "workspace/ui/select_form.h"
 #include "testdefs/report_library.h"
 #include "workspace/ui/analysis_pcr.h"
 #include "shell/base64.h"
@@ -52,6 +62,14 @@ protected:
     void TearDown() override {
         ResultPagesFixture::TearDown();
         ::unsetenv("LUMORA_PLUGIN_DIR");
+    }
+    // The Cp_All run whose first test is shown by the report form "quality", on its page.
+    TAnalysisPCR& OpenQualityRun() {
+        test::FamilyRun run = test::CpAllRun();
+        run.Tests[0].CpAll.CpALL_progMethod = "quality";
+        TAnalysisPCR& frame = Open(run, 0);
+        EXPECT_EQ(frame.Selection.CurrentAnalysis, 19);
+        return frame;
     }
     static int ItemWithData(const QComboBox* box, int data) {
         for (int i = 0; i < box->count(); ++i)
@@ -104,9 +122,128 @@ TEST_F(CpAllPanel, AChosenTestShowsItsReportFormsResultsAndTheSettingsGoIntoIt) 
 
     // The library's settings of the report form are stored in the chosen test (the test list
     // shows its name; its number is the item's).
+    ASSERT_FALSE(frame.IsProtocolChanged());
     standIn.Call("settings", "<cfg a=\"1\"/>");
     EXPECT_EQ(Test_Table[0].reportSettings, EncodeBase64(std::string_view("<cfg a=\"1\"/>")));
     EXPECT_TRUE(Test_Table[1].reportSettings.empty());
+    // Only the temporary copy holds them yet: the run counts as changed until it is saved.
+    EXPECT_TRUE(frame.IsProtocolChanged());
+    form_->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
+}
+
+// The wells of the last list of tubes left out that the library was given.
+std::set<std::string> LeftOutWells(const std::string& log) {
+    const std::string key = "ChangeStatusTubes [";
+    const std::size_t at = log.rfind(key);
+    std::set<std::string> wells;
+    if (at == std::string::npos) return wells;
+    const std::size_t begin = at + key.size();
+    std::stringstream list(log.substr(begin, log.find(']', begin) - begin));
+    for (std::string well; std::getline(list, well, ',');)
+        if (well != " ") wells.insert(well);
+    return wells;
+}
+
+TEST_F(CpAllPanel, TheSelectionWindowTellsTheLibraryWhichTubesAreLeftOut) {
+    const StandIn standIn;
+    TAnalysisPCR& frame = Open(test::QualitativePackageRun(), 0);
+    standIn.Clear();
+    frame.Select_ToolButton->click();
+    TSelect_Form& w = *frame.Select_Form;
+    ASSERT_TRUE(test::WaitUntil([&] { return w.isVisible(); }));
+    ASSERT_NE(standIn.Log().find("ChangeStatusTubes"), std::string::npos) << standIn.Log();
+    std::set<std::string> left = LeftOutWells(standIn.Log());
+    EXPECT_FALSE(left.count("A1") || left.count("A2") || left.count("A3"));
+    EXPECT_TRUE(left.count("A4")) << "a well without a tube is no part of the reports";
+    // The first sample (tubes A1 and A2) off.
+    ASSERT_EQ(w.Sample_ListBox->count(), 2);
+    w.Sample_ListBox->item(0)->setCheckState(Qt::Unchecked);
+    left = LeftOutWells(standIn.Log());
+    EXPECT_TRUE(left.count("A1") && left.count("A2"));
+    EXPECT_FALSE(left.count("A3"));
+    // Every test off, then every test on again.
+    w.Clear_AllTest->click();
+    EXPECT_TRUE(LeftOutWells(standIn.Log()).count("A3"));
+    w.Select_AllTest->click();
+    EXPECT_FALSE(LeftOutWells(standIn.Log()).count("A3"));
+
+    // Another run loaded while the window shows: the window starts again with everything
+    // checked, and the selection and the library follow it.
+    frame.Open_Result->click();
+    ASSERT_TRUE(frame.LastLoadOk());
+    ASSERT_EQ(w.Sample_ListBox->count(), 2);
+    EXPECT_EQ(w.Sample_ListBox->item(0)->checkState(), Qt::Checked);
+    for (int t = 0; t < 3; ++t) EXPECT_EQ(frame.Data.Tube_Selected[static_cast<std::size_t>(t)], 1) << t;
+    left = LeftOutWells(standIn.Log());
+    EXPECT_FALSE(left.count("A1") || left.count("A2") || left.count("A3"));
+}
+
+TEST_F(CpAllPanel, AThresholdDragShowsTheLibraryTheResultsOfTheNewThreshold) {
+    const StandIn standIn;
+    TAnalysisPCR& frame = OpenQualityRun();
+    ASSERT_TRUE(frame.Selection.CpMethod);
+    // One channel and the amplitude normalisation, where the Cp method draws its threshold.
+    frame.Fluor_Type->setCurrentIndex(0);
+    frame.Fluor_TypeSelect();
+    ASSERT_FALSE(frame.Selection.ANormOn);
+    frame.ANorm_Button->click();
+    ASSERT_TRUE(frame.Selection.ANormOn);
+    frame.FlushChart();
+    const std::string before = XmlProtocolFileName();
+    const std::string protocol = test::ReadFileBytes(before);
+    ASSERT_NE(protocol.find("<protocol"), std::string::npos);
+    const ChartSeries& line = frame.Chart.Series[FluorChart::kThreshold];
+    ASSERT_TRUE(line.Active);
+    QCustomPlot* plot = frame.Fluor_Chart;
+    const auto mouse = [&](QEvent::Type type, double y, bool held) {
+        const QPointF p(plot->xAxis->coordToPixel(20.0), plot->yAxis->coordToPixel(y));
+        QMouseEvent event(type, p, plot->mapToGlobal(p), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          held ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(plot, &event);
+    };
+    const double level = line.Y.front();
+    const double ct = frame.Data.CtValue[0];
+    mouse(QEvent::MouseMove, level, false);
+    mouse(QEvent::MouseButtonPress, level, true);
+    ASSERT_TRUE(frame.ThresholdDrag);
+    mouse(QEvent::MouseMove, plot->yAxis->range().upper * 0.6, true);
+    ASSERT_NE(frame.Data.CtValue[0], ct) << "the grid's cycles follow the threshold";
+    standIn.Clear();
+    mouse(QEvent::MouseButtonRelease, plot->yAxis->range().upper * 0.6, false);
+    // A new protocol of the new cycles, and the library shows it.
+    const std::string log = standIn.Log();
+    EXPECT_NE(log.find("CloseResults\nShowResults .xml [quality] []\n"), std::string::npos) << log;
+    EXPECT_NE(XmlProtocolFileName(), before);
+    const std::string rebuilt = test::ReadFileBytes(XmlProtocolFileName());
+    EXPECT_NE(rebuilt.find("<protocol"), std::string::npos);
+    EXPECT_TRUE(rebuilt != protocol) << "the protocol holds the new cycles";
+    EXPECT_EQ(frame.Selection.CurrentAnalysis, 19);
+}
+
+TEST_F(CpAllPanel, ThePanelFollowsItsPageAndIsClosedBeforeTheLibraryGoes) {
+    const StandIn standIn;
+    TAnalysisPCR& frame = OpenQualityRun();
+    ASSERT_TRUE(frame.CpALL_Page && frame.CpALL_Page->isVisible());
+    standIn.Clear();
+    form_->resize(form_->width() + 120, form_->height() + 80);
+    EXPECT_TRUE(test::WaitUntil([&] { return standIn.Log().find("ResizeResultsForm") != std::string::npos; })) << standIn.Log();
+    standIn.Clear();
+    form_->close();
+    form_.reset();
+    const std::string log = standIn.Log();
+    EXPECT_EQ(log.substr(log.rfind('\n', log.size() - 2) + 1), "CloseResults\n") << log;
+}
+
+TEST_F(CpAllPanel, APluginFolderWithoutTheLibraryIsToldAtTheStart) {
+    const std::filesystem::path empty = dir_.Path() / "plugins";
+    std::filesystem::create_directories(empty);
+    ::setenv("LUMORA_PLUGIN_DIR", empty.c_str(), 1);
+    TAnalysisPCR frame;
+    EXPECT_FALSE(frame.ReportLib);
+    std::vector<std::string> told;
+    frame.ShowMessage = [&](QMessageBox::Icon, const QString&, const QString& text) { told.push_back(text.toStdString()); };
+    EXPECT_TRUE(test::WaitUntil([&] { return !told.empty(); }));
+    EXPECT_EQ(told, std::vector<std::string>{"Impossible load library!"});
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QMouseEvent>
+#include <QToolButton>
 #include <qcustomplot.h>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,10 @@
 #include "app/result_pages_fixture.h"
 #include "interpretation/print_format.h"
 #include "interpretation/text_lists.h"
+#include "reports/hpv_report.h"
+#include "reports/ui/assay_report_forms.h"
+#include "shell/analysis_items.h"
+#include "testdefs/test_kinds.h"
 #include "shell/text_lines.h"
 
 namespace lumora {
@@ -235,6 +240,67 @@ TEST_F(HlaMeltingWindows, TheChosenGroupIsShownAndADraggedWindowGoesBackIntoIt) 
     frame.Data.McTempWindow[0] = 1.0;
     frame.DrawFluorCurves();
     EXPECT_EQ(line(FluorChart::kMc0).X.front(), std::strtod(lower, nullptr));
+}
+
+// A donor typed for both HLA loci: the HLA report and the XML protocol asked for on either page
+// read the genotypes of both, whichever page the run was opened on.
+class HlaBothLoci : public test::ResultPagesFixture {
+protected:
+    static test::FamilyRun Run() {
+        test::FamilyRun run = test::HlaDqRun();
+        const test::FamilyRun drb1 = test::HlaDrb1Run();
+        run.Tests.push_back(drb1.Tests[0]);
+        for (test::FamilyTube tube : drb1.Tubes) {
+            tube.Test = 1;
+            run.Tubes.push_back(tube);
+        }
+        return run;
+    }
+};
+
+TEST_F(HlaBothLoci, TheReportAndTheProtocolOfEitherPageHoldBothGenotypes) {
+    TAnalysisPCR& frame = Open(Run(), 0);
+    // The DQ test comes first: the run opens on the DQ page, and no DRB1 page was filled yet.
+    ASSERT_EQ(frame.Selection.CurrentAnalysis, 13);
+    std::vector<std::string> rows;
+    int reportType = -1;
+    frame.RunAssayReportForm = [&](PatientReportForm& form) {
+        auto* hpv = dynamic_cast<TForm_HpvReport*>(&form);
+        ASSERT_TRUE(hpv);
+        reportType = hpv->Report().ReportType;
+        for (const HPV_Result& r : hpv->Report().SampleResults) rows.push_back(r.SampleName + ": " + r.RelativeTexts);
+    };
+    frame.RunXmlProtocolForm = [](TForm_XMLResult&) {};
+    auto* report = frame.findChild<QToolButton*>("HLA_ToolButton");
+    ASSERT_TRUE(report);
+    struct Case {
+        bool Report;  // else the XML protocol
+        int Page;
+    };
+    const Case cases[] = {{false, 13}, {true, 13}, {true, 8}, {false, 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Report ? "report" : "protocol") + " on page " + std::to_string(c.Page));
+        if (c.Page != frame.Selection.CurrentAnalysis) {
+            frame.TypeANALYSIS->setCurrentIndex(AnalysisItemOfKind(TestKind::Hla));
+            frame.TypeANALYSISCloseUp();
+            ASSERT_EQ(frame.Selection.CurrentAnalysis, c.Page);
+        }
+        rows.clear();
+        if (c.Report) {
+            report->click();
+            // The merged page of the donor: one row per locus.
+            EXPECT_EQ(reportType, c.Page == 8 ? 3 : 2);
+            EXPECT_EQ(rows, std::vector<std::string>{"Донор: *0101,*0301\r\n*01,*15\r\n"});
+        } else {
+            frame.xml_protocolClick();
+        }
+        // What the protocol and the report read: the genotype of each of the donor's groups.
+        std::vector<std::string> genotypes;
+        for (const auto& info : frame.Results.SampleInfo)
+            if (!info.ResultText.empty()) genotypes.push_back(info.ResultText);
+        EXPECT_EQ(genotypes, (std::vector<std::string>{"*0101,*0301", "*01,*15"}));
+        EXPECT_EQ(frame.HlaPassMode, 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, FamilyPages, ::testing::Values(kRussian, kEnglish),

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTest>
@@ -486,6 +487,20 @@ TEST_F(MainFormTest, ConstructionListsTheReportFormsAndStartsNeutralCompensation
     EXPECT_EQ(CrossTalkData().SpectralTable[1].Name, DefaultSpectralTable()[1].Name);
     EXPECT_EQ(CrossTalkData().SpectralTable[1].Coefficients, DefaultSpectralTable()[1].Coefficients);
     EXPECT_TRUE(CrossTalkData().Problem.empty());
+}
+
+TEST_F(MainFormTest, TheRelativeConcentrationPanelStartsFoldedToItsTitleRow) {
+    auto form = Start({"archive"});
+    TAnalysisPCR& frame = *form->AnalysisPCR1;
+    QWidget* panel = frame.Panel_AdditionAnalysis;
+    panel->layout()->activate();
+    const int titleRow = frame.Type_relativeC->geometry().top();
+    ASSERT_GT(titleRow, 0);
+    EXPECT_EQ(panel->maximumHeight(), titleRow);
+    EXPECT_LT(panel->maximumHeight(), panel->layout()->sizeHint().height());
+    // Opened, it shows the criterion.
+    frame.max_Button->click();
+    EXPECT_GT(panel->maximumHeight(), frame.Type_relativeC->geometry().bottom());
 }
 
 }  // namespace

@@ -120,20 +120,20 @@ TEST(ReportLink, SmallRules) {
 }
 
 TEST(ReportLink, CpAllValuesOfChannelsNotMeasured) {
-    AnalysisFrameData frame;
-    frame.TubeCount = 2;
-    frame.TubeChannelMask[0] = 0x11;
-    RunBuffers run;
-    AllocRunBuffers(run, 2, 5, 1, 0);
-    run.Header(0, 3) = 500;  // Fam measured, Hex not
-    frame.CtValue[static_cast<std::size_t>(frame.Cell(1, 0))] = 0.0;
-    frame.CtValue[static_cast<std::size_t>(frame.Cell(1, 1))] = 17.3;
-    frame.CtValue[static_cast<std::size_t>(frame.Cell(0, 0))] = 0.0;
-    PrepareCpAllValues(frame, run);
-    EXPECT_EQ(frame.CtValue[static_cast<std::size_t>(frame.Cell(1, 0))], -2.0);
-    EXPECT_EQ(frame.CtValue[static_cast<std::size_t>(frame.Cell(1, 1))], 17.3);
-    EXPECT_EQ(frame.CtValue[static_cast<std::size_t>(frame.Cell(0, 0))], 0.0) << "a measured channel stays";
-    EXPECT_EQ(frame.CtValue[static_cast<std::size_t>(frame.Cell(2, 0))], -1.0) << "an unused channel stays";
+    for (const bool warned : {true, false}) {
+        AnalysisFrameData frame;
+        frame.TubeCount = 2;
+        frame.TubeChannelMask[0] = 0x11;  // Fam and Hex used
+        frame.CtValue[static_cast<std::size_t>(frame.Cell(1, 0))] = 0.0;
+        frame.CtValue[static_cast<std::size_t>(frame.Cell(1, 1))] = 17.3;
+        frame.CtValue[static_cast<std::size_t>(frame.Cell(0, 0))] = 0.0;
+        // The instrument has Fam and Rox, not Hex.
+        PrepareCpAllValues(frame, 0x5, warned);
+        EXPECT_EQ(frame.CtValue[static_cast<std::size_t>(frame.Cell(1, 0))], warned ? -2.0 : 0.0) << warned;
+        EXPECT_EQ(frame.CtValue[static_cast<std::size_t>(frame.Cell(1, 1))], 17.3);
+        EXPECT_EQ(frame.CtValue[static_cast<std::size_t>(frame.Cell(0, 0))], 0.0) << "a measured channel stays";
+        EXPECT_EQ(frame.CtValue[static_cast<std::size_t>(frame.Cell(2, 0))], -1.0) << "an unused channel stays";
+    }
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ std::string AnalysableResultFileBytes(const AnalysableRun& spec) {
         test.Name_Test = kAnalysableTestName + (i == 0 ? std::string() : " " + std::to_string(i));
         test.Type_Fluor = spec.TypeFluor;
         test.Method_Analysis = 0;
+        test.Type_MC_Analysis = spec.TypeMcAnalysis;
         for (int c = 0; c < 5; ++c) test.Name_Fluor[static_cast<std::size_t>(c)] = Dye_Names[static_cast<std::size_t>(c)][0];
         run.Tests[i] = test;
     }
@@ -57,6 +58,8 @@ std::string AnalysableResultFileBytes(const AnalysableRun& spec) {
             }
         }
     }
+    run.Content.Device.FluorDeviceMask = spec.FluorDeviceMask;
+    if (spec.UnexposedChannel >= 0) run.Run.Header(spec.UnexposedChannel, 3) = 0;
     return BuildResultFileBytes(SavingSource(run)).bytes;
 }
 

@@ -30,6 +30,9 @@ struct AnalysableRun {
     bool ReportData = true;  // the outside report library's data and hash of the sample run
     // The sample names of the first tubes; the other tubes are "S" followed by their number.
     std::vector<std::string> Names;
+    int FluorDeviceMask = 0x1F;  // the channels of the run's instrument
+    int UnexposedChannel = -1;   // a channel whose first measurement line shows no exposure
+    int TypeMcAnalysis = 0;      // of every test: 2 an onco-genetics test
 };
 
 // The bytes of the result file (extension by the device type).

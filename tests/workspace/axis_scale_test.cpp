@@ -32,9 +32,6 @@ TEST(AxisScale, FixedEndsTakeTheirBoundsAndAutomaticOnesStay) {
     ApplyFixedBounds(scale, chart);
     EXPECT_EQ(chart.Bottom, (AxisRange{0.0, 40.0}));
     EXPECT_EQ(chart.Left, (AxisRange{-50.0, 9000.0}));
-    SetAxisLimits(scale, chart, 1.0, 2.0, 3.0, 4.0);
-    EXPECT_EQ(chart.Bottom, (AxisRange{1.0, 40.0}));
-    EXPECT_EQ(chart.Left, (AxisRange{-50.0, 4.0}));
 }
 
 TEST(TubeOrder, TheSelectedTubeKeepsItsRowAcrossAnOrderChange) {

@@ -160,6 +160,9 @@ TMainForm::TMainForm(std::vector<std::string> args, QWidget* parent) : QMainWind
     state.LargeFontsStep = screen() && screen()->logicalDotsPerInchX() > 96 ? 1 : 0;
     ProgramPage1->LargeFontsStep = state.LargeFontsStep;
     ProgramPage1->FontName = QString::fromStdString(Font_Name);
+    // The relative-concentration panel starts folded; the frame's channels of no chosen test.
+    AnalysisPCR1->min_ButtonClick();
+    AnalysisPCR1->SetTestChannels();
     LoadLastResults();
     ResetCompensationTables();
     if (ID_Lang != 0) AnalysisPCR1->Label_TestedVer->setText("Testing");

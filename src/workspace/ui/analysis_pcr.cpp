@@ -92,6 +92,7 @@ TAnalysisPCR::TAnalysisPCR(QWidget* parent) : QWidget(parent) {
 
 TAnalysisPCR::~TAnalysisPCR() {
     built_ = false;
+    CloseReportLibrary();
     qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
 }
 
@@ -147,9 +148,21 @@ void TAnalysisPCR::BuildControls() {
     Tool_ShowPanel->setText(QString::fromUtf8("Инструменты"));
     Tool_ShowPanel->setToolTip(QString::fromUtf8("Показать панель инструментов"));
     for (QWidget* w : std::initializer_list<QWidget*>{Open_Result, Tool_Open, ToolButton_list, Open_CurrentResult, Tool_Save, Make_Analysis,
-                                                      Preference_Button, Test_Type, Tool_ShowPanel, OperatorCurrentResult,
-                                                      DateCurrentResult, Test_Label, Image_Safety, FileNameResult_online})
+                                                      Preference_Button, Test_Type, Tool_ShowPanel})
         top->addWidget(w);
+    // The run's own lines: operator, date, test, seal and file name.
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName("Panel1");
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Panel1->installEventFilter(this);
+    auto* info = new QHBoxLayout(Panel1);
+    info->setContentsMargins(3, 1, 3, 1);
+    for (QWidget* w : std::initializer_list<QWidget*>{OperatorCurrentResult, DateCurrentResult, Test_Label, Image_Safety,
+                                                      FileNameResult_online}) {
+        w->setParent(Panel1);
+        info->addWidget(w);
+    }
+    top->addWidget(Panel1, 1);
     BuildReportControls(top);
     // In a narrow window the run's operator, date, test and file names give way first (the
     // whole file name stays in the label's hint), and the buttons keep at least their texts
@@ -297,11 +310,12 @@ void TAnalysisPCR::PopupItem_Click(int index) {
 bool TAnalysisPCR::IsProtocolChanged() const {
     const LoadedRunState& run = LoadedRun();
     return lumora::IsProtocolChanged(run.Snapshot, TubesOfFrame(Data, run.Content.Tubes), Data.TubeCount,
-                                     SampleInfoEdited);
+                                     SampleInfoEdited || ResultChanged);
 }
 
 void TAnalysisPCR::ClearChangedMark() {
     SampleInfoEdited = false;
+    ResultChanged = false;
     LoadedRun().Snapshot.Valid = false;
 }
 

@@ -169,6 +169,11 @@ public:
     QLineEdit* Edit_Eff;
     QScrollBar* UpDown_Eff;
     QToolButton *close_Button, *max_Button, *min_Button;
+    // The panel hidden, opened to show the criterion, or folded to its title row; the chart
+    // drawn again.
+    void close_ButtonClick();
+    void max_ButtonClick();
+    void min_ButtonClick();
     // Reference_ANALYSIS follows the chosen item; the results again.
     void Type_relativeCClick();
     void Relative_PumpCloseUp();
@@ -262,6 +267,9 @@ public:
     // The grid side: Grid_Box with the result pages; the page Ct_result holds the results grid.
     QFrame* Grid_Box;
     QTabWidget* Page_Result;
+    // The header with the run's operator, date, test and file name. It and the two sides have a
+    // sunken border that turns flat while the mouse is over them.
+    QFrame* Panel1;
     QWidget* Ct_result;
     ui::ResultGridView* Grid_Result;
     // The secondary grids' pages and grids (additional standards, melting peaks, internal
@@ -470,6 +478,10 @@ public:
     // The path chosen in the last-results menu, taken by the next load.
     std::string PendingResultFileName;
     bool SampleInfoEdited = false;
+    // A dialog changed the loaded run in ways the protocol snapshot does not see (the analysis
+    // parameters of its tests): the run is reported changed until it is saved or the changes
+    // are given up.
+    bool ResultChanged = false;
     // The frame's list of internal-control target names (names separated by ",").
     std::string TargetNameList;
     // The last analysis of the loaded run ran to its end.
@@ -625,8 +637,15 @@ public:
     void Info_MCClick();
     void Tool_SpecialReportClick();
     void HLA_ToolButtonClick();
+    // Before the HLA report and the XML protocol of an HLA page (analysis type 8 or 13): the
+    // results table filled with the records of both loci, this page's and the other's.
+    void FillBothHlaLoci(int type);
     void RunCpAllAnalysis(int analysisType);
     void UpdateReportTubeStatus();
+    // The library's result panel fitted to the Cp_All page (analysis type 19, page shown).
+    void CpALL_PageResize();
+    // The library's panel closed and the library released (the frame's end).
+    void CloseReportLibrary();
     void PrepareCpAllValues();
     // Whether the tool panels' special-report button answers the current analysis type.
     bool SpecialReportOpens() const;
@@ -730,6 +749,9 @@ private:
     void RefreshViews();
     void ShowMethodList(bool meltingList);
     void RecomputeAfterThreshold(const ThresholdDragChange& change);
+    // After a threshold drag on a Cp_All test: a new XML protocol, and the kind applied again so
+    // that the library's panel shows it.
+    void RebuildCpAllResults();
     void RecomputeAfterWindow();
     void UpdateHover(QMouseEvent* event);
     bool InAnalysisPage() const;

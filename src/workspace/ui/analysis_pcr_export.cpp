@@ -126,19 +126,8 @@ void TAnalysisPCR::AfterResultLoaded() {
 
 bool TAnalysisPCR::xml_protocolClick() {
     switch (Selection.CurrentAnalysis) {
-        case 8: {
-            const int typing = AnalysisItemOfKind(TestKind::Hla);
-            const int dq = AnalysisItemOfKind(TestKind::HlaDq);
-            if (dq >= 0 && typing >= 0) {
-                TypeANALYSIS->setCurrentIndex(dq);
-                TypeANALYSISCloseUp();
-                TypeANALYSIS->setCurrentIndex(typing);
-                TypeANALYSISCloseUp();
-            }
-            FillResultTable(0);
-            break;
-        }
-        case 13:
+        case 8:
+        case 13: FillBothHlaLoci(Selection.CurrentAnalysis); break;
         case 19: FillResultTable(0); break;
         default: break;
     }

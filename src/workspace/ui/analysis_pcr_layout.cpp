@@ -4,6 +4,7 @@
 #include "workspace/ui/analysis_pcr.h"
 
 #include <QActionGroup>
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -101,6 +102,20 @@ private:
     std::function<int(int)> height_;
 };
 
+// Analysis_PagesDrawItem: the chosen page yellow, the others grey, no text; the text of the
+// item drawn goes to the caption of the strip (Panel4's hint).
+class PagesItemDelegate : public QStyledItemDelegate {
+public:
+    PagesItemDelegate(QObject* parent, QWidget* strip) : QStyledItemDelegate(parent), strip_(strip) {}
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        p->fillRect(option.rect, (option.state & QStyle::State_Selected) ? QColor(Qt::yellow) : QColor(209, 209, 209));
+        strip_->setToolTip(index.data().toString());
+    }
+
+private:
+    QWidget* strip_;
+};
+
 QToolButton* StripButton(QWidget* parent, const char* name, const QString& text, const QString& hint, bool checkable) {
     auto* b = new QToolButton(parent);
     b->setObjectName(name);
@@ -121,7 +136,7 @@ void TAnalysisPCR::BuildViews(QWidget* area) {
 
     Chart_Box = new QFrame(splitter);
     Chart_Box->setObjectName("Chart_Box");
-    Chart_Box->setFrameShape(QFrame::StyledPanel);
+    Chart_Box->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Chart_Box->installEventFilter(this);
     auto* chartSide = new QVBoxLayout(Chart_Box);
     chartSide->setContentsMargins(2, 2, 2, 2);
@@ -150,7 +165,8 @@ void TAnalysisPCR::BuildViews(QWidget* area) {
 
     Grid_Box = new QFrame(splitter);
     Grid_Box->setObjectName("Grid_Box");
-    Grid_Box->setFrameShape(QFrame::StyledPanel);
+    Grid_Box->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Grid_Box->installEventFilter(this);
     auto* gridSide = new QVBoxLayout(Grid_Box);
     gridSide->setContentsMargins(2, 2, 2, 2);
     Page_Result = new QTabWidget(Grid_Box);
@@ -209,6 +225,7 @@ void TAnalysisPCR::BuildChartStrips() {
         "Qualitate_Package", "HPV_Package", "HLA_DQx", "AZF", "RHD", "Gender", "Mutation_MC_Standart",
         "Immunity_Package", "Cp_All", "Cp_All_My"};
     for (const char* item : pageItems) Analysis_Pages->addItem(QString::fromUtf8(item));
+    Analysis_Pages->setItemDelegate(new PagesItemDelegate(Analysis_Pages, Panel4));
     Analysis_Pages->hide();
     Cp_Ct_Method = new QComboBox(Panel4);
     Cp_Ct_Method->setObjectName("Cp_Ct_Method");
@@ -494,7 +511,7 @@ void TAnalysisPCR::BuildToolPanels() {
         {"Tool_Instr_3", "P", "Обработка данных", true},
         {"Tool_Instr_4", "V", "Вид", false},
         {"Tool_Instr_5", "M", "Анализ кривой плавления", true},
-        {"Tool_Instr_6", "R", "Отчёты", false},
+        {"Tool_Instr_6", "R", "Отчёты", true},
         {"Tool_Instr_7", "D", "Работа с базой данных", false},
         {"Tool_Instr8", "S", "Сервис-инженер", false},
         {"Tool_Instr9", "T", "Тип анализа", true},
@@ -782,20 +799,9 @@ void TAnalysisPCR::ConnectControls() {
         Edit_Eff->setText(QString::number(v));
         Edit_EffChange();
     });
-    connect(close_Button, &QToolButton::clicked, this, [this] {
-        Panel_AdditionAnalysis->hide();
-        DrawFluorCurves();
-    });
-    connect(max_Button, &QToolButton::clicked, this, [this] {
-        Panel_AdditionAnalysis->setFixedHeight(Type_relativeC->geometry().bottom() + 5 +
-                                               (Edit_Eff->isVisible() ? Edit_Eff->height() + 30 : 30));
-        Type_relativeC->show();
-        DrawFluorCurves();
-    });
-    connect(min_Button, &QToolButton::clicked, this, [this] {
-        Panel_AdditionAnalysis->setFixedHeight(Type_relativeC->geometry().top());
-        DrawFluorCurves();
-    });
+    connect(close_Button, &QToolButton::clicked, this, [this] { close_ButtonClick(); });
+    connect(max_Button, &QToolButton::clicked, this, [this] { max_ButtonClick(); });
+    connect(min_Button, &QToolButton::clicked, this, [this] { min_ButtonClick(); });
     connect(Box_AllChannel, QOverload<int>::of(&QComboBox::activated), this, [this] { Box_AllChannelCloseUp(); });
     connect(Box_typeMC, QOverload<int>::of(&QComboBox::activated), this, [this] { Box_typeMCCloseUp(); });
     for (QRadioButton* b : {PCR_Button, MC_Button})
@@ -982,9 +988,21 @@ bool TAnalysisPCR::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == Edit_Scale && type == QEvent::FocusOut) Edit_ScaleExit();
     if (watched == Edit_Eff && type == QEvent::FocusOut) Edit_EffExit();
+    if (watched == CpALL_Page && CpALL_Page && type == QEvent::Resize) CpALL_PageResize();
     if (watched == Chart_Box && type == QEvent::Leave) {
         Nearest_Pump->hide();
         Fluor_Chart->unsetCursor();
+    }
+    // The hover look of the header and the two sides: flat under the mouse, sunken again once
+    // the mouse is really outside (leaving into a child is no leaving).
+    for (QFrame* box : {Panel1, Chart_Box, Grid_Box}) {
+        if (watched != box) continue;
+        if (type == QEvent::Enter && box->frameShadow() != QFrame::Plain) box->setFrameShadow(QFrame::Plain);
+        if (type == QEvent::Leave) {
+            const QPoint at = box->mapFromGlobal(QCursor::pos());
+            const bool inside = at.x() > 0 && at.x() < box->width() && at.y() > 0 && at.y() < box->height();
+            if (!inside) box->setFrameShadow(QFrame::Sunken);
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -7,12 +7,15 @@
 #include <QMouseEvent>
 #include <QToolTip>
 
+#include <cstdio>
+
 #include <qcustomplot.h>
 
 #include "analysis/chart_readouts.h"
 #include "analysis/frame_recompute.h"
 #include "analysis/melting_peaks.h"
 #include "analysis/ui/analysis_result_form.h"
+#include "export/xml_protocol_file.h"
 #include "interpretation/hla_pages.h"
 #include "resultfile/load_procedure.h"
 #include "shell/number_format.h"
@@ -238,6 +241,22 @@ void TAnalysisPCR::Fluor_ChartMouseUp(QMouseEvent* event) {
     chartView_->RefreshOverlay();
     // The drag's last state everywhere: the curves, the line and its label drawn once more.
     if (thresholdMoved) DrawFluorCurves();
+    // A Cp_All test: the outside report library shows the results of the new threshold too.
+    if (thresholdMoved && Data.TestKind == TestKind::CpAll && TypeANALYSIS->currentIndex() >= 0 && Selection.CpMethod)
+        RebuildCpAllResults();
+}
+
+void TAnalysisPCR::RebuildCpAllResults() {
+    try {
+        MakeTempXmlFileName();
+        TForm_XMLResult form(XmlProtocolSourceOfFrame());
+        // A protocol that cannot be built is not told here; the library shows what it has.
+        form.ShowMessage = [](const QString& text) { std::fprintf(stderr, "XML protocol: %s\n", text.toUtf8().constData()); };
+        form.BuildProtocolXml();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "Cp_All protocol: %s\n", error.what());
+    }
+    TypeANALYSISCloseUp();
 }
 
 void TAnalysisPCR::FluorSeriesClick(int series) {

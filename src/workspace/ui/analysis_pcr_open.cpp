@@ -143,6 +143,7 @@ void TAnalysisPCR::Open_ResultClick(const QString& senderName) {
                 return;
             }
             SampleInfoEdited = false;
+            ResultChanged = false;
             if (answer == QMessageBox::Yes) {
                 // A failed save keeps the changed protocol: the load would discard it.
                 if (!SaveResult_ButtonClick(Tool_Save->objectName())) return;

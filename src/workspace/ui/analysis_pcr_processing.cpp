@@ -3,6 +3,8 @@
 // recomputation and redraw it needs.
 #include "workspace/ui/analysis_pcr.h"
 
+#include <QLayout>
+
 #include "analysis/analysis_driver.h"
 #include "analysis/ui/analysis_result_form.h"
 #include "protocol/run_arrays.h"
@@ -280,6 +282,26 @@ void TAnalysisPCR::ShowEfficiency(int efficiency) {
     Edit_Eff->setStyleSheet({});
 }
 
+void TAnalysisPCR::close_ButtonClick() {
+    Panel_AdditionAnalysis->hide();
+    DrawFluorCurves();
+}
+
+void TAnalysisPCR::max_ButtonClick() {
+    // The panel's layout places its controls also while the panel is hidden.
+    Panel_AdditionAnalysis->layout()->activate();
+    Panel_AdditionAnalysis->setFixedHeight(Type_relativeC->geometry().bottom() + 5 +
+                                           (Edit_Eff->isVisible() ? Edit_Eff->height() + 30 : 30));
+    Type_relativeC->show();
+    DrawFluorCurves();
+}
+
+void TAnalysisPCR::min_ButtonClick() {
+    Panel_AdditionAnalysis->layout()->activate();
+    Panel_AdditionAnalysis->setFixedHeight(Type_relativeC->geometry().top());
+    DrawFluorCurves();
+}
+
 void TAnalysisPCR::Edit_EffExit() {
     const EfficiencyEdit edit = ReadEfficiencyEdit(Edit_Eff->text().toStdString());
     if (edit.kind == EfficiencyEdit::Kind::Nothing) {
@@ -346,7 +368,10 @@ void TAnalysisPCR::Preference_ButtonClick() {
                                                                           : std::to_string(Test_Type->currentData().toInt()),
                                         Count_Test);
     const int result = runParametersDialog_(tag);
+    RepaintPlates();
     if (result == 1 && Data.PointsCount != 0) {
+        // The new parameters reach only the temporary copy; the user's file waits for a save.
+        ResultChanged = true;
         if (SaveResult_ButtonClick()) Open_ResultClick(kToolPreference);
     }
 }

@@ -2,6 +2,7 @@
 // the Cp_All result panel it draws on the frame's page, the tubes not selected, and the report
 // commands that choose a special report by the analysis type.
 #include <QApplication>
+#include <QTimer>
 
 #include <system_error>
 
@@ -10,7 +11,6 @@
 #include "export/report_forms.h"
 #include "export/xml_protocol_file.h"
 #include "resultfile/load_procedure.h"
-#include "resultfile/run_buffers.h"
 #include "shell/analysis_items.h"
 #include "shell/main_state.h"
 #include "shell/text_lines.h"
@@ -28,18 +28,23 @@ bool FileExists(const std::string& path) {
     return !path.empty() && std::filesystem::is_regular_file(path, ec);
 }
 
+// The library is optional: without it, and without a plugin folder named for it, the program
+// works on its own reports. One that is there or was configured and does not load is told.
+bool ReportLibraryExpected() {
+    std::error_code ec;
+    return ReportLibrary::Configured() || std::filesystem::exists(ReportLibrary::DefaultFile(), ec);
+}
+
 }  // namespace
 
 void TAnalysisPCR::LoadReportLibrary() {
-    const std::filesystem::path file = ReportLibrary::DefaultFile();
-    std::error_code ec;
-    // The library is optional: without it the program works on its own reports.
-    if (!std::filesystem::exists(file, ec)) return;
+    if (!ReportLibraryExpected()) return;
     std::string why;
-    std::unique_ptr<ReportLibrary> library = ReportLibrary::Load(file, &why);
+    std::unique_ptr<ReportLibrary> library = ReportLibrary::Load(ReportLibrary::DefaultFile(), &why);
     if (!library) {
         std::fprintf(stderr, "%s\n", why.c_str());
-        Message(QMessageBox::Critical, Text("Attention_str"), kReportLibraryLoadText);
+        // Told once the start-up is under way, through the box of whoever holds the frame then.
+        QTimer::singleShot(0, this, [this] { Message(QMessageBox::Critical, Text("Attention_str"), kReportLibraryLoadText); });
         return;
     }
     ReportLib = std::make_unique<ReportLibraryLink>();
@@ -67,8 +72,11 @@ void TAnalysisPCR::LoadReportLibrary() {
     };
     host.StoreTestReportSettings = [this](const std::string& settings) {
         if (StoreTestReportSettings(Test_Table, Count_Test, settings, SelectedTestNumberText(), Test_Type->currentIndex(),
-                                    Test_Type->count()))
+                                    Test_Type->count())) {
+            // Kept in the temporary copy; the user's file has them only after a save.
+            ResultChanged = true;
             SaveResult_ButtonClick();
+        }
     };
     host.SelectTubeByWellName = [this](const std::string& wellName) {
         const int tube = WellIndex(TrimText(wellName), Plate());
@@ -78,7 +86,10 @@ void TAnalysisPCR::LoadReportLibrary() {
     ReportLib->Library->Initialize(static_cast<std::uint64_t>(winId()), host.Table());
 }
 
-void TAnalysisPCR::PrepareCpAllValues() { lumora::PrepareCpAllValues(Data, LoadedRunBuffers()); }
+void TAnalysisPCR::PrepareCpAllValues() {
+    const LoadedRunState& loaded = LoadedRun();
+    lumora::PrepareCpAllValues(Data, loaded.Content.Device.FluorDeviceMask, loaded.MissingChannelWarning);
+}
 
 void TAnalysisPCR::RunCpAllAnalysis(int analysisType) {
     const auto progress = [this](bool show, int percent, const std::string& status) {
@@ -118,6 +129,7 @@ void TAnalysisPCR::ShowCpAllPage() {
     if (!CpALL_Page) {
         CpALL_Page = new QWidget(Page_Result);
         CpALL_Page->setObjectName("CpALL_Page");
+        CpALL_Page->installEventFilter(this);
         Page_Result->addTab(CpALL_Page, Q(CpAllCaption));
     }
     Page_Result->setTabVisible(Page_Result->indexOf(CpALL_Page), true);
@@ -164,10 +176,7 @@ void TAnalysisPCR::ShowReportFormResults(const std::string& method) {
 void TAnalysisPCR::RunCpAllPanel(const std::string& path) {
     const ReportLibrary* library = ReportLib ? ReportLib->Library.get() : nullptr;
     if (!library) {
-        // A library that is not installed is silent; one that is there but did not load is told.
-        std::error_code ec;
-        if (std::filesystem::exists(ReportLibrary::DefaultFile(), ec))
-            Message(QMessageBox::Critical, Text("Attention_str"), "Impossible load QZReport2.dll!");
+        if (ReportLibraryExpected()) Message(QMessageBox::Critical, Text("Attention_str"), "Impossible load QZReport2.dll!");
         return;
     }
     try {
@@ -190,9 +199,41 @@ void TAnalysisPCR::RunCpAllPanel(const std::string& path) {
     }
 }
 
+void TAnalysisPCR::CpALL_PageResize() {
+    const ReportLibrary* library = ReportLib ? ReportLib->Library.get() : nullptr;
+    if (!library || !CpALL_Page || Selection.CurrentAnalysis != 19 || !Page_Result->isTabVisible(Page_Result->indexOf(CpALL_Page)))
+        return;
+    library->ResizeResultsForm(static_cast<std::uint64_t>(CpALL_Page->winId()));
+}
+
+void TAnalysisPCR::CloseReportLibrary() {
+    // The library's panel lives in the Cp_All page: closed while the page is still there.
+    if (ReportLib && ReportLib->Library) ReportLib->Library->CloseResults();
+    ReportLib.reset();
+}
+
 void TAnalysisPCR::UpdateReportTubeStatus() {
     if (!InAnalysisPage() || !ReportLib || !ReportLib->Library) return;
     ReportLib->Library->ChangeStatusTubes(UnselectedTubesText(Data.Tube_Selected, Data.TubeCount, Plate()));
+}
+
+void TAnalysisPCR::FillBothHlaLoci(int type) {
+    if (type == 8) {
+        // The HLA-DQ page first, then the DRB1 page again: both loci's records are fresh.
+        const int dq = AnalysisItemOfKind(TestKind::HlaDq);
+        const int typing = AnalysisItemOfKind(TestKind::Hla);
+        if (dq >= 0 && typing >= 0) {
+            TypeANALYSIS->setCurrentIndex(dq);
+            TypeANALYSISCloseUp();
+            TypeANALYSIS->setCurrentIndex(typing);
+            TypeANALYSISCloseUp();
+        }
+        HlaPassMode = 1;
+    } else {
+        // The DQ page's fill runs the DRB1 records silently as well.
+        HlaPassMode = 2;
+    }
+    FillResultTable(0);
 }
 
 bool TAnalysisPCR::SpecialReportOpens() const { return static_cast<bool>(OpenSpecialReport); }
@@ -244,18 +285,8 @@ void TAnalysisPCR::HLA_ToolButtonClick() {
         Test_Type->setCurrentIndex(count - 1);
         Test_TypeCloseUp();
     }
-    if (type == 8) {
-        const int dq = AnalysisItemOfKind(TestKind::HlaDq);
-        const int typing = AnalysisItemOfKind(TestKind::Hla);
-        if (dq >= 0 && typing >= 0) {
-            TypeANALYSIS->setCurrentIndex(dq);
-            TypeANALYSISCloseUp();
-            TypeANALYSIS->setCurrentIndex(typing);
-            TypeANALYSISCloseUp();
-        }
-    }
     if (type != 8 && type != 13) return;
-    FillResultTable(0);
+    FillBothHlaLoci(type);
     if (OpenSpecialReport)
         OpenSpecialReport(SpecialReport::HlaBuiltIn, type == 8 ? 3 : 2, ReportTestNumber(Test_Type->currentText().toStdString()));
 }

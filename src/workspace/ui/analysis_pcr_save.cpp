@@ -108,8 +108,9 @@ bool TAnalysisPCR::SaveByUser() {
         return false;
     }
     Data.FileVersion = BuildProgramVersion();
-    // The file now holds the frame's protocol: the snapshot is taken again from it.
+    // The file now holds the frame's protocol and its tests: the snapshot is taken again from it.
     loaded.Content.Tubes = content.Tubes;
+    ResultChanged = false;
     std::error_code exists;
     if (std::filesystem::is_regular_file(path, exists)) Data.SavedResultName = path;
     if (ReportLib && ReportLib->Library) ReportLib->Library->SaveCalculatedResultsToLM();

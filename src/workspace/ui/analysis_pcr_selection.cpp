@@ -20,6 +20,7 @@
 #include "shell/text_lines.h"
 #include "testdefs/test_kinds.h"
 #include "workspace/ui/result_grid_view.h"
+#include "workspace/ui/select_form.h"
 
 namespace lumora {
 
@@ -273,6 +274,8 @@ void TAnalysisPCR::Test_TypeCloseUp() {
     if (Selection.TestTypes.SelectedValue() != TestTypeList::kAllTests && Data.ShowMelting) Box_typeMC->setEnabled(true);
     if (Box_typeMC->isEnabled() && Box_typeMC->isVisible()) Box_typeMCCloseUp();
     if (Selection.TestTypes.AllTestsSelected() && Data.TestKind == TestKind::CpAll) TypeANALYSISCloseUp();
+    // The outside report library chooses the tubes of a Cp_All test: the selection window goes.
+    if (Data.TestKind == TestKind::CpAll && Select_Form->Showing()) Select_Form->close();
 }
 
 void TAnalysisPCR::SetTestChannels() {

@@ -234,7 +234,8 @@ void TAnalysisPCR::ShowLoadedRun() {
     // Nothing of the run shown before stays in a window.
     CloseAnalysisWindows();
     if (StatePump_Form->isVisible()) StatePump_Form->close();
-    if (Select_Form->Showing()) Select_Form->RebuildLists();
+    // The selection window starts again on the new run, all checked, and the selection follows it.
+    if (Select_Form->Showing()) Select_Form->FormShow();
     // The own reference tube is one of the loaded run's wells.
     {
         const QSignalBlocker block(Relative_Pump);

@@ -55,24 +55,24 @@ TSelect_Form::TSelect_Form(TAnalysisPCR& frame, QWidget* parent) : SatelliteWind
         if (it == items_.end()) return;
         selection_.ToggleNode(static_cast<int>(it - items_.begin()));
         ShowCheckStates();
-        ApplySelection();
+        ApplyAndReport();
     });
     connect(Sample_ListBox, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         if (syncing_) return;
         selection_.SetSampleChecked(Sample_ListBox->row(item), item->checkState() == Qt::Checked);
-        ApplySelection();
+        ApplyAndReport();
     });
     for (QToolButton* b : {Select_AllTest, Clear_AllTest})
         connect(b, &QToolButton::clicked, this, [this, b] {
             selection_.SetAllNodes(b->property("tag").toInt() == 2);
             ShowCheckStates();
-            ApplySelection();
+            ApplyAndReport();
         });
     for (QToolButton* b : {Select_AllSample, Clear_AllSample})
         connect(b, &QToolButton::clicked, this, [this, b] {
             selection_.SetAllSamples(b->property("tag").toInt() % 2 == 0);
             ShowCheckStates();
-            ApplySelection();
+            ApplyAndReport();
         });
     ui::LocalizeForm(this, MainForm().LanguageFile);
 }
@@ -84,7 +84,7 @@ void TSelect_Form::showEvent(QShowEvent* event) {
 
 void TSelect_Form::FormShow() {
     RebuildLists();
-    ApplySelection();
+    ApplyAndReport();
 }
 
 void TSelect_Form::RebuildLists() {
@@ -132,6 +132,12 @@ void TSelect_Form::ApplySelection() {
     Frame.DrawFluorCurves();
     Frame.RepaintPlates();
     Frame.RefreshTubeLayout(true);
+}
+
+void TSelect_Form::ApplyAndReport() {
+    ApplySelection();
+    // The outside report library leaves out the tubes the window deselected.
+    Frame.UpdateReportTubeStatus();
 }
 
 }  // namespace lumora

@@ -24,6 +24,8 @@ public:
     QListWidget* Sample_ListBox;
     QToolButton *Select_AllTest, *Clear_AllTest, *Select_AllSample, *Clear_AllSample;
 
+    // Rebuilds the lists with everything checked and applies them (also after another run was
+    // loaded while the window shows).
     void FormShow();
     void RebuildLists();
     // Writes Tube_Selected from the check boxes and has the frame show the selection.
@@ -37,6 +39,8 @@ protected:
 
 private:
     void ShowCheckStates();
+    // ApplySelection, then the deselected tubes to the outside report library.
+    void ApplyAndReport();
     TestSampleSelection selection_;
     std::vector<QTreeWidgetItem*> items_;
     bool syncing_ = false;

@@ -82,6 +82,29 @@ TEST_F(FrameAssayReports, EachButtonOpensItsFormOnlyInItsAnalysisType) {
     EXPECT_EQ(onco_, (std::vector<bool>{false, true}));
 }
 
+TEST_F(FrameAssayReports, TheReportPanelOffersEachAssayReportOnItsOwnButton) {
+    AnalysableRun run;
+    run.TestKind = TestKind::SnpMelting;
+    run.TypeMcAnalysis = 2;  // an onco-genetics test
+    Load(run);
+    ASSERT_EQ(frame_->Selection.CurrentAnalysis, 7);
+    // The special report chooses the onco-genetics report for this run...
+    ASSERT_TRUE(frame_->Tool_SpecialReport);
+    frame_->Tool_SpecialReport->click();
+    EXPECT_EQ(onco_, std::vector<bool>{true});
+    // ...and the report panel offers the plain SNP report beside it.
+    QToolButton* opener = frame_->Tool_Instr[6];
+    ASSERT_TRUE(opener->isVisible());
+    opener->click();
+    QFrame* panel = frame_->Panel_Instr_[6];
+    ASSERT_TRUE(WaitUntil([&] { return panel->isVisible(); }));
+    auto* snp = frame_->findChild<QToolButton*>("SnpReport_ToolButton");
+    ASSERT_TRUE(snp);
+    EXPECT_TRUE(snp->isVisible());
+    Press("SnpReport_ToolButton");
+    EXPECT_EQ(onco_, (std::vector<bool>{true, false}));
+}
+
 TEST_F(FrameAssayReports, TheBiocenosisReportOpensForARunWithABiocenosisTube) {
     AnalysableRun run;
     run.TestKind = TestKind::Biocenose;

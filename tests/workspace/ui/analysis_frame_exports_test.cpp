@@ -196,5 +196,45 @@ TEST_F(FrameExports, TheMailProgramGetsTheResultFile) {
     else unsetenv("LUMORA_BIN_DIR");
 }
 
+// The cycles the outside report library reads: in a channel the tubes use but the run's
+// instrument does not have, a curve without a cycle is marked "not measured" (-2.0).
+TEST_F(AnalysisFrameTest, ChannelsTheInstrumentDoesNotHaveAreMarkedNotMeasured) {
+    struct Case {
+        const char* Name;
+        int DeviceMask;
+        int Unexposed;
+        bool HexMarked;
+    };
+    const Case cases[] = {
+        {"an instrument without Hex", 0x1, -1, true},
+        // The load warns of the Hex line without exposure, but the instrument has the channel.
+        {"Hex without exposure", 0x1F, 1, false},
+        {"every channel measured", 0x1F, -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        AnalysableRun run;
+        run.TypeFluor = 0x11;  // Fam and Hex targets
+        run.FluorDeviceMask = c.DeviceMask;
+        run.UnexposedChannel = c.Unexposed;
+        boxes_.clear();
+        Load(run, c.Name);
+        if (c.DeviceMask != 0x1F || c.Unexposed >= 0) {
+            EXPECT_FALSE(boxes_.empty()) << "the load warned";
+        }
+        int marked = 0;
+        int notRisen = 0;
+        for (int t = 0; t < kAnalysableUsedTubes; ++t) {
+            const double hex = frame_->Data.CtValue[static_cast<std::size_t>(frame_->Data.Cell(1, t))];
+            const double fam = frame_->Data.CtValue[static_cast<std::size_t>(frame_->Data.Cell(0, t))];
+            EXPECT_NE(fam, -2.0) << t;
+            if (!(hex > 0.0)) ++notRisen;
+            if (hex == -2.0) ++marked;
+        }
+        ASSERT_GT(notRisen, 0);
+        EXPECT_EQ(marked, c.HexMarked ? notRisen : 0);
+    }
+}
+
 }  // namespace
 }  // namespace lumora::test

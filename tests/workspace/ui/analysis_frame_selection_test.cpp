@@ -6,6 +6,7 @@
 
 #include "testdefs/test_kinds.h"
 #include "workspace/ui/result_grid_view.h"
+#include "workspace/ui/select_form.h"
 
 namespace lumora {
 namespace {
@@ -101,6 +102,27 @@ TEST_F(AnalysisFrameTest, ChoosingATestShowsItsTubesAndItsKindAndAllTestsShowEve
     f.Test_TypeCloseUp();
     EXPECT_EQ(f.Test_Type->currentIndex(), 3);
     EXPECT_EQ(selected(), test::kAnalysableUsedTubes);
+}
+
+TEST_F(AnalysisFrameTest, ACpAllTestChosenHidesTheSelectionWindow) {
+    test::AnalysableRun spec;
+    spec.TestCount = 2;
+    spec.TestKinds = {TestKind::Qualitative, TestKind::CpAll};
+    Load(spec);
+    TAnalysisPCR& f = *frame_;
+    f.Select_ToolButton->click();
+    ASSERT_TRUE(test::WaitUntil([&] { return f.Select_Form->isVisible(); }));
+    const auto choose = [&](int item) {
+        f.Test_Type->setCurrentIndex(item);
+        f.Test_TypeChange();
+        f.Test_TypeCloseUp();
+    };
+    // An ordinary test keeps the window; the Cp_All test's tubes are the report library's choice.
+    choose(0);
+    EXPECT_TRUE(f.Select_Form->isVisible());
+    choose(1);
+    EXPECT_EQ(f.Data.TestKind, TestKind::CpAll);
+    EXPECT_FALSE(f.Select_Form->isVisible());
 }
 
 TEST_F(AnalysisFrameTest, TheStageSwitchesChooseTheCurvesAndTheResults) {

@@ -2,11 +2,16 @@
 // switches, which go through the temporary copy and leave the user's file as it is.
 #include "analysis_frame_fixture.h"
 
+#include <QAbstractItemView>
+#include <QCursor>
+#include <QImage>
+
 #include "analysis/ui/curve_fit_form.h"
 #include "resultfile/load_procedure.h"
 #include "resultfile/save_result.h"
 #include "shell/other_preferences_model.h"
 #include "workspace/ui/result_grid_view.h"
+#include "workspace/ui/well_grid_view.h"
 
 namespace lumora {
 namespace {
@@ -178,6 +183,94 @@ TEST_F(AnalysisFrameTest, TheReanalysisSwitchesReadTheTemporaryCopyAndLeaveTheUs
     EXPECT_FALSE(OtherPreferences().Members.FilterRawData);
     EXPECT_EQ(test::ReadFileBytes(file), bytes);
     EXPECT_NE(test::ReadFileBytes(copy).find("Changed"), std::string::npos);
+}
+
+TEST_F(AnalysisFrameTest, TheHeaderAndBothSidesTurnFlatUnderTheMouseAndSunkenOutside) {
+    TAnalysisPCR& f = *frame_;
+    auto* header = f.findChild<QFrame*>("Panel1");
+    ASSERT_TRUE(header);
+    for (QFrame* box : {header, f.Chart_Box, f.Grid_Box}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        EXPECT_EQ(box->frameShadow(), QFrame::Sunken);
+        QCursor::setPos(box->mapToGlobal(box->rect().center()));
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(box, &enter);
+        EXPECT_EQ(box->frameShadow(), QFrame::Plain);
+        // A leave while the mouse is still inside (it went onto a child) keeps the box flat.
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(box, &leave);
+        EXPECT_EQ(box->frameShadow(), QFrame::Plain);
+        QCursor::setPos(box->mapToGlobal(QPoint(-40, -40)));
+        QApplication::sendEvent(box, &leave);
+        EXPECT_EQ(box->frameShadow(), QFrame::Sunken);
+    }
+}
+
+TEST_F(AnalysisFrameTest, ThePageListDrawsTheChosenPageYellowWithoutTextAndCaptionsTheStrip) {
+    TAnalysisPCR& f = *frame_;
+    QAbstractItemView* view = f.Analysis_Pages->view();
+    f.Analysis_Pages->setCurrentIndex(1);
+    f.Panel4->setToolTip({});
+    f.Analysis_Pages->showPopup();
+    ASSERT_TRUE(test::WaitUntil([&] { return view->isVisible(); }));
+    const QImage picture = view->viewport()->grab().toImage();
+    f.Analysis_Pages->hidePopup();
+    const QRect chosen = view->visualRect(view->model()->index(1, 0));
+    const QRect other = view->visualRect(view->model()->index(2, 0));
+    ASSERT_FALSE(chosen.isEmpty());
+    const qreal scale = picture.devicePixelRatio();
+    const auto colour = [&](const QRect& r, int x) { return picture.pixelColor((QPointF(x, r.center().y()) * scale).toPoint()); };
+    for (int x = chosen.left() + 1; x < chosen.right(); x += 7) {
+        EXPECT_EQ(colour(chosen, x), QColor(Qt::yellow)) << x;
+        EXPECT_EQ(colour(other, x), QColor(209, 209, 209)) << x;
+    }
+    // The strip's caption is the text of an item drawn.
+    ASSERT_FALSE(f.Panel4->toolTip().isEmpty());
+    QStringList items;
+    for (int i = 0; i < f.Analysis_Pages->count(); ++i) items << f.Analysis_Pages->itemText(i);
+    EXPECT_TRUE(items.contains(f.Panel4->toolTip()));
+}
+
+// Counts the paints of a widget.
+class PaintCounter : public QObject {
+public:
+    int Paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++Paints;
+        return false;
+    }
+};
+
+TEST_F(AnalysisFrameTest, TheParametersDialogRepaintsThePlateMapAndItsOkIsAChangeToSave) {
+    const std::string file = Load();
+    TAnalysisPCR& f = *frame_;
+    const std::string bytes = test::ReadFileBytes(file);
+    f.Tool_ShowResultPlate->click();
+    ASSERT_TRUE(f.Panel_ResultPlate->isVisible());
+    PaintCounter counter;
+    f.Plate_Result->installEventFilter(&counter);
+    ASSERT_TRUE(test::WaitUntil([&] { return counter.Paints > 0; }));
+    QApplication::processEvents();
+    counter.Paints = 0;
+    int answer = 0;
+    f.SetParametersDialog([&](int) { return answer; });
+    // Cancelled: the plate map is drawn again, nothing else changes.
+    f.Preference_Button->click();
+    EXPECT_TRUE(test::WaitUntil([&] { return counter.Paints > 0; }));
+    EXPECT_FALSE(f.IsProtocolChanged());
+    // OK: the run is read again from its temporary copy with the new parameters, the user's file
+    // stays as it was, and the run counts as changed until the user saves it.
+    answer = 1;
+    f.Preference_Button->click();
+    EXPECT_TRUE(f.Analysed());
+    EXPECT_EQ(test::ReadFileBytes(file), bytes);
+    EXPECT_TRUE(f.IsProtocolChanged());
+    f.ChooseSaveFile = [&](const ui::FileDialogComponent&, const QString&) { return QString::fromStdString(file); };
+    f.ConfirmOverwrite = [](const QString&) { return true; };
+    ASSERT_TRUE(f.SaveResult_ButtonClick("Tool_Save"));
+    EXPECT_FALSE(f.IsProtocolChanged());
 }
 
 }  // namespace
