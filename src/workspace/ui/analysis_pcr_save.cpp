@@ -108,6 +108,8 @@ bool TAnalysisPCR::SaveByUser() {
         return false;
     }
     Data.FileVersion = BuildProgramVersion();
+    // The file now holds the edited sample information too.
+    SampleInfoEdited = false;
     // The file now holds the frame's protocol: the snapshot is taken again from it.
     loaded.Content.Tubes = content.Tubes;
     std::error_code exists;
