@@ -159,6 +159,8 @@ TEST_F(MainFormTest, ClosingDuringARunShowsAndLogsTheFailedWritesOfItsResultFile
     std::vector<std::string> boxes;
     form->On_Line1->Hosting.ShowBox = [&](StopBoxIcon, const QString&, const QString& text) { boxes.push_back(text.toStdString()); };
     form->ShowRunMessage = [&](RunIcon, const QString&, const QString& text) { boxes.push_back(text.toStdString()); };
+    // The finishing step's question whether to write the protocol changed during the run.
+    form->AskRunQuestion = [](RunIcon, const QString&, const QString&, bool) { return RunAnswer::No; };
     form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
     EXPECT_FALSE(form->close());  // the pause after the question
     ASSERT_TRUE(test::WaitUntil([&] { return !form->isVisible(); }));

@@ -197,9 +197,12 @@ TEST(RecentResults, NewestFirstWithoutDoublesAtMostTen) {
     // A "&" is part of a path: "R&D" and "RD" are two folders.
     list.Add("/R&D/7.r96");
     list.Add("/RD/7.r96");
+    EXPECT_EQ(list.Paths()[0], "/RD/7.r96");
+    EXPECT_EQ(list.Paths()[1], "/R&D/7.r96");
     list.Add("/R&D/7.r96");
     EXPECT_EQ(list.Paths()[0], "/R&D/7.r96");
     EXPECT_EQ(list.Paths()[1], "/RD/7.r96");
+    EXPECT_EQ(std::count(list.Paths().begin(), list.Paths().end(), "/R&D/7.r96"), 1);
     EXPECT_EQ(list.Paths().size(), 10u);
 }
 
