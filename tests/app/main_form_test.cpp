@@ -451,6 +451,8 @@ TEST_F(MainFormTest, MonitoringItemFloatsThePanelAndTheDeviceLogGoesToTheProgram
     const auto logFile = form->Link()->DeviceLogFile.FileName();
     EXPECT_EQ(logFile, DeviceLogFolder(Application_Dir) / "Log_L5000003_0.log");
     std::string answer;
+    // The status timer's ticks during the waits above find no instrument and clear the flag.
+    device.DeviceConnected = true;
     form->Link()->SendDeviceCommand("XGS", answer, 3);  // nothing open: the failure is logged
     device.DeviceConnected = false;
     form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
