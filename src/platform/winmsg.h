@@ -21,6 +21,9 @@ using WindowHandle = std::int32_t;
 
 // Message numbers the suite's programs exchange; they keep the values peers rely on.
 inline constexpr std::uint32_t WM_CLOSE = 16;
+// SetWindowPos on another program's window: the receiver places its own window (left and top in
+// wParam, width and height in lParam; see WindowPairOf).
+inline constexpr std::uint32_t WM_WINDOWPOSCHANGING = 70;
 inline constexpr std::uint32_t WM_COPYDATA = 74;
 inline constexpr std::uint32_t BM_CLICK = 245;
 inline constexpr std::uint32_t WM_USER = 1024;
@@ -147,5 +150,23 @@ SendStatus PostMessage(WindowHandle window, std::uint32_t message, std::int64_t 
 // True when the message came from the process that registered the window (a receiver's check of
 // a handle a sender names in wParam).
 bool SentByOwnerOf(const WindowMessage& message, WindowHandle window);
+
+// Two signed numbers in one message parameter (the first in the low 32 bits), and back.
+constexpr std::int64_t WindowPair(std::int32_t first, std::int32_t second) {
+    return static_cast<std::int64_t>((static_cast<std::uint64_t>(static_cast<std::uint32_t>(second)) << 32) |
+                                     static_cast<std::uint32_t>(first));
+}
+struct WindowPairValues {
+    std::int32_t First = 0, Second = 0;
+};
+constexpr WindowPairValues WindowPairOf(std::int64_t value) {
+    const auto bits = static_cast<std::uint64_t>(value);
+    return {static_cast<std::int32_t>(static_cast<std::uint32_t>(bits)),
+            static_cast<std::int32_t>(static_cast<std::uint32_t>(bits >> 32))};
+}
+// Asks the window to place itself at (left, top) with the given size (WM_WINDOWPOSCHANGING).
+inline SendResult SetWindowPos(WindowHandle window, int left, int top, int width, int height) {
+    return SendMessage(window, WM_WINDOWPOSCHANGING, WindowPair(left, top), WindowPair(width, height));
+}
 
 }  // namespace lumora::platform

@@ -29,8 +29,10 @@ struct AssayReportSource {
     int CountTest = 0;
     // TMainForm::MedicInfoList: read when the records are built, merged into when the form closes.
     MedicInfoList* MedicInfo = nullptr;
-    // TAnalysisPCR::SampleInfoChanged: the form's InfoChanged when it closes.
-    bool* SampleInfoChanged = nullptr;
+    // TAnalysisPCR::SampleInfoEdited: set when the form closes with edited sample information,
+    // so that the run is not left or closed without the question to save it. A form closed
+    // without edits leaves an earlier form's mark as it is.
+    bool* SampleInfoEdited = nullptr;
 
     PlateGeometry Plate;
     ViewModes Modes;  // LocateColumn, LocateProtocol (the SNP report's tube order)

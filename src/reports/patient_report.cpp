@@ -265,7 +265,7 @@ void PatientReport::BatchExportFailed(const std::string& sample, const std::stri
 }
 
 void PatientReport::MergeBack() {
-    if (Source.SampleInfoChanged) *Source.SampleInfoChanged = InfoChanged;
+    if (InfoChanged && Source.SampleInfoEdited) *Source.SampleInfoEdited = true;
     if (!InfoChanged || !Source.MedicInfo) return;
     std::vector<Medic_Info> edited;
     for (int i = 0; i < ResultCount(); ++i) edited.push_back(SampleInfo(i));

@@ -221,8 +221,8 @@ public:
     void BatchExportFailed(const std::string& sample, const std::string& reason);
     std::vector<std::string> BatchFailures;
 
-    // The merge at closing: SampleInfoChanged := InfoChanged; with InfoChanged every record's
-    // patient record into the run's list.
+    // The merge at closing: with InfoChanged every record's patient record into the run's list,
+    // and the frame's SampleInfoEdited set.
     void MergeBack();
 
     // Reads a picture file (the laboratory's logo); the form gives it, the core reads no images.

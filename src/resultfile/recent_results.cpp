@@ -7,34 +7,18 @@
 
 namespace lumora {
 
-std::string WithoutAccelerators(std::string_view caption) {
-    std::string s(caption);
-    std::erase(s, '&');
-    return s;
-}
-
 void RecentResultList::Add(const std::string& path) {
-    for (auto it = captions_.begin(); it != captions_.end(); ++it) {
-        if (WithoutAccelerators(*it) == path) {
-            captions_.erase(it);
+    for (auto it = paths_.begin(); it != paths_.end(); ++it) {
+        if (*it == path) {
+            paths_.erase(it);
             break;
         }
     }
-    captions_.insert(captions_.begin(), path);
-    if (captions_.size() > kMaxEntries) captions_.pop_back();
+    paths_.insert(paths_.begin(), path);
+    if (paths_.size() > kMaxEntries) paths_.pop_back();
 }
 
-void RecentResultList::Append(const std::string& path) { captions_.push_back(path); }
-
-std::vector<std::string> RecentResultList::Paths() const {
-    std::vector<std::string> paths;
-    for (const auto& c : captions_) paths.push_back(WithoutAccelerators(c));
-    return paths;
-}
-
-void RecentResultList::SetCaption(std::size_t index, std::string caption) {
-    if (index < captions_.size()) captions_[index] = std::move(caption);
-}
+void RecentResultList::Append(const std::string& path) { paths_.push_back(path); }
 
 std::string HandOffBlock(const std::string& path) {
     std::string block = platform::ToCp1251(path);

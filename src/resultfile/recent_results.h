@@ -16,8 +16,9 @@
 
 namespace lumora {
 
-// PopupMenu_LastResult's entries, newest first, at most 10. Captions may carry "&" accelerator
-// marks; every "&" is removed before a caption is compared or used as a path.
+// PopupMenu_LastResult's entries, newest first, at most 10. An entry is the path itself, kept
+// apart from the menu caption: a "&" in a path is part of the path, and accelerator marks that
+// a menu adds to its captions never reach a comparison or a file name.
 class RecentResultList {
 public:
     static constexpr std::size_t kMaxEntries = 10;
@@ -25,17 +26,12 @@ public:
     void Add(const std::string& path);
     // AppendRecentResult: the path as the last entry, nothing removed (the list read at start).
     void Append(const std::string& path);
-    // The paths of the entries, "&" removed (what SaveLastResults writes).
-    std::vector<std::string> Paths() const;
-    const std::vector<std::string>& Captions() const { return captions_; }
-    // Menu captions are set by the menu; a caption changed there is followed here.
-    void SetCaption(std::size_t index, std::string caption);
+    // The paths of the entries (what SaveLastResults writes).
+    const std::vector<std::string>& Paths() const { return paths_; }
 
 private:
-    std::vector<std::string> captions_;
+    std::vector<std::string> paths_;
 };
-
-std::string WithoutAccelerators(std::string_view caption);
 
 // The block of the hand-off message: the path in code page 1251 with its terminating zero.
 std::string HandOffBlock(const std::string& path);

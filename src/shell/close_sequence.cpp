@@ -31,26 +31,26 @@ bool FinishCloseQuestions(const CloseState& state, const RunningProgramStep& run
             for (const auto& stop : StopProgramCommands(state.DeviceType)) actions.SendDeviceCommand(stop.command, stop.target);
         }
         actions.FinishRunResultFile();
+        actions.ReportResultFileErrors();
     }
 
     if (!actions.SaveProgramList()) actions.ShowProgramListWriteError();
 
+    const auto stayOpen = [&] {
+        if (state.InstrumentMode) actions.SetStatusTimer(true);
+        return false;
+    };
     if (state.AnalysisTabVisible && state.ProtocolChanged && !state.ExitAfterExport) {
         const CloseAnswer answer = actions.AskUnsavedAnalysis();
-        if (answer == CloseAnswer::Cancel) {
-            if (state.InstrumentMode) actions.SetStatusTimer(true);
-            return false;
-        }
+        if (answer == CloseAnswer::Cancel) return stayOpen();
+        // A result that was to be saved and was not keeps the window open with its changes.
+        if (answer == CloseAnswer::Yes && !actions.SaveAnalysisResult()) return stayOpen();
         actions.ClearAnalysisChanged();
-        if (answer == CloseAnswer::Yes) actions.SaveAnalysisResult();
     }
 
     if (state.PreferencesChanged) {
         const CloseAnswer answer = actions.AskChangedPreferences();
-        if (answer == CloseAnswer::Cancel) {
-            if (state.InstrumentMode) actions.SetStatusTimer(true);
-            return false;
-        }
+        if (answer == CloseAnswer::Cancel) return stayOpen();
         if (answer == CloseAnswer::Yes) {
             actions.WritePreferences();
             if (state.StyleXpCurrent != state.StyleXpSaved) actions.UpdateManifest(state.StyleXpCurrent);

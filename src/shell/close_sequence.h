@@ -37,14 +37,19 @@ public:
     virtual void StopShowMessageTimer() = 0;
     // Answers are not looked at.
     virtual void SendDeviceCommand(const std::string& command, int target) = 0;
-    virtual void FinishRunResultFile() = 0;  // with true; then ReportDeviceError
+    virtual void FinishRunResultFile() = 0;  // with true
+    // The on-line frame's ReportDeviceError with the run's ResultFileErrors: the failed writes
+    // to the running result file shown and logged (nothing when there were none).
+    virtual void ReportResultFileErrors() = 0;
     // Saves the recent-program list; false shows "Impossible write file with text of the programs!".
     virtual bool SaveProgramList() = 0;
     virtual void ShowProgramListWriteError() = 0;
     // "ChangePreRes_str", Yes/No/Cancel, second button default.
     virtual CloseAnswer AskUnsavedAnalysis() = 0;
     virtual void ClearAnalysisChanged() = 0;
-    virtual void SaveAnalysisResult() = 0;   // presses the analysis frame's Tool_Save
+    // The analysis frame's Tool_Save: true when the result file was written (false when the
+    // save dialog was cancelled or the write failed; the frame has said why).
+    virtual bool SaveAnalysisResult() = 0;
     // "ChangePre_str", Yes/No/Cancel, second button default.
     virtual CloseAnswer AskChangedPreferences() = 0;
     virtual void WritePreferences() = 0;
@@ -54,8 +59,8 @@ public:
 inline constexpr const char* kProgramListWriteErrorText = "Impossible write file with text of the programs!";
 
 // Steps 1 to 5 of the close. True: the close goes on (the window then releases its objects);
-// false: the user cancelled, the window stays open (the status timer is on again where the
-// close says so).
+// false: the user cancelled, or the analysis result to be saved was not saved, and the window
+// stays open with its changes (the status timer is on again where the close says so).
 bool RunCloseQuestions(const CloseState& state, CloseActions& actions);
 
 // The same in two halves, for a window that lets the pause after the running-program

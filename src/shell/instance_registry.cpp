@@ -63,6 +63,16 @@ bool HandOffTo(platform::WindowHandle target) {
     return platform::SendMessage(target, platform::MSG_RESTORE_WINDOW, 0, 0).Ok();
 }
 
+std::optional<InstanceMode> ModeToPlaceAfterStart(const OpenInstances& open) {
+    if (open.Instrument == 0) return InstanceMode::Instrument;
+    if (open.Archive == 0) return InstanceMode::Archive;
+    return std::nullopt;
+}
+
+platform::WindowHandle InstanceWindow(const OpenInstances& open, InstanceMode mode) {
+    return mode == InstanceMode::Instrument ? open.Instrument : open.Archive;
+}
+
 InstanceRegistration::InstanceRegistration(InstanceMode mode, std::string plainCaption, const std::string& windowCaption)
     : mode_(mode), plainCaption_(std::move(plainCaption)) {
     marker_ = std::make_unique<platform::MessageWindow>(

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,13 @@ platform::WindowHandle FirstShowHandOffTarget(InstanceMode mode, bool importTest
 
 // Brings a running instance up: MSG_RESTORE_WINDOW (1026, no arguments), waiting for its answer.
 bool HandOffTo(platform::WindowHandle target);
+
+// A start of the program in the other mode places the window it brings: the instrument-mode
+// window when none exists yet, else the archive-mode window when none exists; none when both
+// exist (the start only hands over).
+std::optional<InstanceMode> ModeToPlaceAfterStart(const OpenInstances& open);
+// The main window of that mode now (0 while there is none).
+platform::WindowHandle InstanceWindow(const OpenInstances& open, InstanceMode mode);
 
 // The mode registration of this process; unregistered when destroyed.
 class InstanceRegistration {

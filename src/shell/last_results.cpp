@@ -36,11 +36,7 @@ void SaveLastResults(const std::string& applicationDir, const std::vector<std::s
     const auto file = LastResultsFile(applicationDir);
     platform::MemIniFile ini;
     ini.LoadFile(file);
-    for (size_t n = 0; n < items.size(); ++n) {
-        std::string value = items[n];
-        std::erase(value, '&');
-        ini.WriteString(kSection, "_" + std::to_string(n), value);
-    }
+    for (size_t n = 0; n < items.size(); ++n) ini.WriteString(kSection, "_" + std::to_string(n), items[n]);
     ini.SaveFile(file);
 }
 

@@ -1,6 +1,7 @@
 // The main window's guards: the question before a page change with unapplied protocol changes,
-// the pause after the running-program question of the close, the error-box watch during an
-// analysis, the analysis switches and keeping the computer awake.
+// the pause after the running-program question of the close and the report of the run file's
+// failed writes that follows it, the error-box watch during an analysis, the analysis switches
+// and keeping the computer awake.
 #include <gtest/gtest.h>
 
 #include <QMessageBox>
@@ -14,7 +15,11 @@
 #include "analysis/ui/analysis_result_form.h"
 #include "app/main_form_fixture.h"
 #include "device/instrument_state.h"
+#include "device/device_log.h"
+#include "device/instrument_link.h"
 #include "protocol/ui/create_protocol.h"
+#include "run/running_result_file.h"
+#include "run/ui/on_line.h"
 #include "shell/instance_registry.h"
 #include "support/test_support.h"
 #include "testdefs/test_info.h"
@@ -134,6 +139,35 @@ TEST_F(MainFormTest, TheCloseGoesOnHalfASecondAfterTheRunningProgramQuestion) {
     device.RunActive = false;
     EXPECT_TRUE(form->close());
     EXPECT_EQ(FindOpenInstances().Archive, 0);
+}
+
+TEST_F(MainFormTest, ClosingDuringARunShowsAndLogsTheFailedWritesOfItsResultFile) {
+    auto form = Start({"archive"});
+    InstrumentState& device = Instrument();
+    device.DeviceState = 1;
+    device.RunActive = true;
+    device.DeviceSerial = "L5000004";
+    ASSERT_TRUE(form->OpenDeviceLog());
+    const auto logFile = form->Link()->DeviceLogFile.FileName();
+    // The run's file could not be made: its folder is a file.
+    test::TempDir dir;
+    test::WriteFileBytes(dir / "file", "x");
+    RunningResultFile& runFile = form->RunResultFile();
+    runFile.SetWorkingFile(dir / "file" / "run.r96");
+    ASSERT_FALSE(runFile.WriteRunFileHeader("header\r\n", {}));
+    ASSERT_EQ(runFile.Errors(), static_cast<unsigned>(kHeaderCreateFailed));
+    std::vector<std::string> boxes;
+    form->On_Line1->Hosting.ShowBox = [&](StopBoxIcon, const QString&, const QString& text) { boxes.push_back(text.toStdString()); };
+    form->ShowRunMessage = [&](RunIcon, const QString&, const QString& text) { boxes.push_back(text.toStdString()); };
+    // The finishing step's question whether to write the protocol changed during the run.
+    form->AskRunQuestion = [](RunIcon, const QString&, const QString&, bool) { return RunAnswer::No; };
+    form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
+    EXPECT_FALSE(form->close());  // the pause after the question
+    ASSERT_TRUE(test::WaitUntil([&] { return !form->isVisible(); }));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find(":(0x8)"), std::string::npos) << boxes[0];
+    const std::string log = test::ReadFileBytes(logFile);
+    EXPECT_NE(log.find("> error_code:(0x8)"), std::string::npos) << log;
 }
 
 TEST_F(MainFormTest, ErrorBoxesCaptionedWithTheProgramNameCloseWhileAnAnalysisRuns) {

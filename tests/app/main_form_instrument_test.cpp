@@ -161,5 +161,43 @@ TEST_F(MainFormInstrumentTest, ConnectsIdentifiesAndShowsTheSimulatedInstrument)
     EXPECT_FALSE(form->Form_Motor->isVisible());
 }
 
+TEST_F(MainFormInstrumentTest, TheOpticsToolsReadTheTablesOfTheThirtyTwoPositionInstrumentAgain) {
+    test::SimulatedInstrument sim({"--instrument", "32:W2000001"});
+    ASSERT_TRUE(sim.Start().Ok()) << sim.Start().error;
+    ASSERT_TRUE(test::WaitForInterface(platform::kBulkDevInterfaceClass));
+    auto form = StartInstrumentMode();
+    std::vector<std::string> boxes;
+    form->ShowDeviceMessage = [&](QMessageBox::Icon, const QString& caption, const QString& text) {
+        boxes.push_back((caption + ": " + text).toStdString());
+    };
+    TListDevice_Form* list = form->ListDevice_Form;
+    ASSERT_TRUE(test::WaitUntil([&] { return list->Grid().Cells[1][1] == "W2000001"; }, 30000));
+    list->BitBtn_ok->click();
+    ASSERT_TRUE(test::WaitUntil([&] { return form->StatusPanels[1]->text() == "Instrument ON"; }, 30000));
+    ASSERT_EQ(MainForm().DeviceType, 2);
+    const int rx = Optics().Rx;
+    const int exposure = Optics().OpticalChannelTable.Exposure[0][0];
+    ASSERT_GT(rx, 0);
+    ASSERT_GT(exposure, 0);
+    // Each tool leaves the tables as the instrument holds them after it closes.
+    for (const char* tool : {"Expo_submenu", "Video_submenu"}) {
+        ASSERT_TRUE(test::WaitUntil([&] { return form->Item(tool)->isEnabled(); }, 30000)) << tool;
+        Optics().Rx = 0;
+        Optics().OpticalChannelTable.Exposure[0][0] = 1;
+        int shown = 0;
+        form->RunOpticsTool = [&](QDialog&) {
+            ++shown;
+            return 0;
+        };
+        form->Item(tool)->trigger();
+        EXPECT_EQ(shown, 1) << tool;
+        EXPECT_EQ(Optics().Rx, rx) << tool;
+        EXPECT_EQ(Optics().OpticalChannelTable.Exposure[0][0], exposure) << tool;
+    }
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
+    form->close();
+}
+
 }  // namespace
 }  // namespace lumora

@@ -38,6 +38,8 @@
 #include "workspace/ui/result_grid_view.h"
 #include "workspace/ui/scale_form.h"
 #include "workspace/ui/state_pump_form.h"
+#include "optics/ui/video_online_form.h"
+#include "run/ui/histogram_form.h"
 #include "run/ui/information_form.h"
 #include "run/ui/on_line.h"
 
@@ -310,6 +312,114 @@ TEST_F(MainFormResults, LastResultsEntriesAndTheSaveQuestion) {
     EXPECT_EQ(loads, 2);
     EXPECT_EQ(frame.Data.ResultFileName, second);
     EXPECT_NE(test::ReadFileBytes(file_).find("Renamed"), std::string::npos);
+    form->close();
+}
+
+TEST_F(MainFormResults, AChangedResultThatTheCloseCouldNotSaveKeepsTheWindowOpen) {
+    SetAutoStart(false);
+    auto form = Start({file_});
+    TAnalysisPCR& frame = *form->AnalysisPCR1;
+    ASSERT_TRUE(test::WaitUntil([&] { return frame.LastLoadOk(); }));
+    const std::string bytes = test::ReadFileBytes(file_);
+    std::vector<std::string> boxes;
+    frame.ShowMessage = [&](QMessageBox::Icon, const QString&, const QString& text) { boxes.push_back(text.toStdString()); };
+    frame.Data.TubeName[0] = "Renamed";
+    ASSERT_TRUE(frame.IsProtocolChanged());
+    std::vector<QString> asked;
+    form->AskCloseQuestion = [&](const QString& key) {
+        asked.push_back(key);
+        return CloseAnswer::Yes;
+    };
+    frame.ConfirmOverwrite = [](const QString&) { return true; };
+    // Yes, and the save dialog cancelled.
+    frame.ChooseSaveFile = [](const ui::FileDialogComponent&, const QString&) { return QString(); };
+    EXPECT_FALSE(form->close());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(frame.IsProtocolChanged());
+    EXPECT_TRUE(boxes.empty());
+    // Yes, and the chosen file cannot be written (a folder stands in its place): the box says
+    // so and the window stays with the change.
+    const std::filesystem::path blocked = dir_ / "blocked.r96";
+    std::filesystem::create_directories(blocked);
+    frame.ChooseSaveFile = [&](const ui::FileDialogComponent&, const QString&) { return QString::fromStdString(blocked.string()); };
+    EXPECT_FALSE(form->close());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(frame.IsProtocolChanged());
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(test::ReadFileBytes(file_), bytes);
+    // Yes, saved over the open file: the window closes.
+    frame.ChooseSaveFile = [](const ui::FileDialogComponent&, const QString& name) { return name; };
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(asked, (std::vector<QString>(3, "ChangePreRes_str")));
+    EXPECT_NE(test::ReadFileBytes(file_).find("Renamed"), std::string::npos);
+}
+
+TEST_F(MainFormResults, ALastResultUnderAFolderWithAnAmpersandOpensAgainAfterARestart) {
+    SetAutoStart(false);
+    std::filesystem::create_directories(dir_ / "R&D");
+    const std::string file = (dir_ / "R&D" / "run.r96").string();
+    test::WriteFileBytes(file, test::AnalysableResultFileBytes());
+    {
+        auto form = Start({"archive"});
+        TAnalysisPCR& frame = *form->AnalysisPCR1;
+        std::vector<std::string> boxes;
+        frame.ShowMessage = [&](QMessageBox::Icon, const QString&, const QString& text) { boxes.push_back(text.toStdString()); };
+        frame.ChooseOpenFile = [&](const ui::FileDialogComponent&) { return QString::fromStdString(file); };
+        frame.Tool_Open->click();
+        ASSERT_TRUE(frame.LastLoadOk()) << (boxes.empty() ? std::string() : boxes.front());
+        form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
+        ASSERT_TRUE(form->close());
+    }
+    // The first window's run stays in the program-wide state of this test process; the new
+    // window holds no run of its own.
+    LoadedRun().Snapshot.Valid = false;
+    auto form = Start({"archive"});
+    TAnalysisPCR& frame = *form->AnalysisPCR1;
+    ASSERT_FALSE(frame.RecentResults().empty());
+    EXPECT_EQ(frame.RecentResults().front(), file);
+    std::vector<std::string> boxes;
+    frame.ShowMessage = [&](QMessageBox::Icon, const QString&, const QString& text) { boxes.push_back(text.toStdString()); };
+    frame.PopupItem_Click(0);
+    EXPECT_TRUE(frame.LastLoadOk());
+    EXPECT_EQ(frame.Data.ResultFileName, file);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
+    form->close();
+}
+
+TEST_F(MainFormResults, ShowingTheAnalysisPageAppliesTheFramesOptionsAndClosesTheRunsWindows) {
+    SetAutoStart(false);
+    auto form = Start({file_});
+    TAnalysisPCR& frame = *form->AnalysisPCR1;
+    ASSERT_TRUE(test::WaitUntil([&] { return frame.LastLoadOk(); }));
+    ASSERT_EQ(form->PageControl1->currentIndex(), 3);
+    const auto hiddenRows = [&] {
+        int hidden = 0;
+        for (int row = 1; row < frame.ResultTable.RowCount(); ++row) hidden += frame.ResultTable.RowHidden(row) ? 1 : 0;
+        return hidden;
+    };
+    // Only the rows of the selected tubes show: those of the tubes the run does not use are hidden.
+    ASSERT_TRUE(frame.Modes.OnlySelectPump);
+    ASSERT_EQ(hiddenRows(), 96 - test::kAnalysableUsedTubes);
+    // The options as other code left them, without their handlers: every row, and the first
+    // result method.
+    {
+        const QSignalBlocker rows(frame.OnlySelectPump);
+        frame.OnlySelectPump->setChecked(false);
+        const QSignalBlocker method(frame.Cp_Ct_Method);
+        frame.Cp_Ct_Method->setCurrentIndex(0);
+    }
+    ASSERT_NE(frame.Selection.CpCtMethodItem, 0);
+    const std::vector<QWidget*> runWindows{form->Form_Information, form->VideoOnline_Form, form->Histogramma_Form};
+    for (QWidget* w : runWindows) w->show();
+    form->PageControl1->setCurrentIndex(0);
+    for (QWidget* w : runWindows) EXPECT_FALSE(w->isVisible()) << w->metaObject()->className();
+    form->PageControl1->setCurrentIndex(3);
+    EXPECT_FALSE(frame.Modes.OnlySelectPump);
+    EXPECT_EQ(hiddenRows(), 0);
+    EXPECT_EQ(frame.Selection.CpCtMethodItem, 0);
+    EXPECT_FALSE(frame.BaseLine_Button->isChecked());
+    form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
     form->close();
 }
 

@@ -19,6 +19,7 @@
 #include "device/ui/monitor_panel_dock.h"
 #include "optics/crosstalk_tables.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/winmsg.h"
 #include "programs/program_text.h"
@@ -159,6 +160,35 @@ TEST_F(MainFormTest, TabModeAndRunButtonPicturesFollowTheStep) {
     EXPECT_EQ(form->AnalysisPCR1->OperatorCurrentResult->font().family(), "Lumora Test Sans");
     EXPECT_EQ(form->AnalysisPCR1->OperatorCurrentResult->font().pointSize(), 11);
     EXPECT_EQ(form->Label_Operator->font().family(), "Lumora Test Sans");
+    form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
+    form->close();
+}
+
+TEST_F(MainFormTest, TheOtherModesNewWindowIsPlacedBesideThisOne) {
+    auto form = Start({"archive"});
+    form->move(200, 150);
+    ASSERT_TRUE(test::WaitUntil([&] { return form->pos() == QPoint(200, 150); }));
+    test::TempDir dir;
+    const std::filesystem::path report = dir / "placed.txt";
+    std::vector<std::vector<std::string>> starts;
+    // The instrument-mode instance that the button starts: a stand-in that registers as one and
+    // writes where it was asked to go.
+    form->StartOtherMode = [&](const std::vector<std::string>& arguments) {
+        starts.push_back(arguments);
+        return platform::StartProgram(platform::ExecutableDir() / "other_mode_peer",
+                                      {"instrument", MainForm().Messages.FormRun_caption, report.string()});
+    };
+    form->Open_RunArchive->click();
+    ASSERT_EQ(starts, std::vector<std::vector<std::string>>{{}});  // instrument mode: no arguments
+    ASSERT_TRUE(test::WaitUntil([&] { return std::filesystem::exists(report); }, 30000));
+    EXPECT_EQ(test::ReadFileBytes(report), "230 180 950 700");
+
+    // A window asked by another program places itself; a size no screen holds is refused.
+    ASSERT_TRUE(platform::SetWindowPos(form->Handle(), 130, 90, 1000, 720).Ok());
+    EXPECT_EQ(form->pos(), QPoint(130, 90));
+    EXPECT_EQ(form->size(), QSize(1000, 720));
+    ASSERT_TRUE(platform::SetWindowPos(form->Handle(), 10, 10, 0, 720).Ok());
+    EXPECT_EQ(form->pos(), QPoint(130, 90));
     form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
     form->close();
 }
@@ -422,6 +452,8 @@ TEST_F(MainFormTest, MonitoringItemFloatsThePanelAndTheDeviceLogGoesToTheProgram
     const auto logFile = form->Link()->DeviceLogFile.FileName();
     EXPECT_EQ(logFile, DeviceLogFolder(Application_Dir) / "Log_L5000003_0.log");
     std::string answer;
+    // The status timer's ticks during the waits above find no instrument and clear the flag.
+    device.DeviceConnected = true;
     form->Link()->SendDeviceCommand("XGS", answer, 3);  // nothing open: the failure is logged
     device.DeviceConnected = false;
     form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };

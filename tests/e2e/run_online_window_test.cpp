@@ -427,6 +427,13 @@ TEST_F(OnLineRun, TheLastRunIsReadBackFromTheInstrumentIntoItsOwnFileAndOpened) 
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Error during read program from device!");
     EXPECT_FALSE(std::filesystem::exists(lastRun));
+    // The analysis frame's own button reads it the same way.
+    QPushButton* button = form->AnalysisPCR1->ReadDevice_Button;
+    ASSERT_TRUE(button->isVisible());
+    ASSERT_TRUE(button->isEnabled());
+    button->click();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1], "Error during read program from device!");
     MainForm().WorkStep = 1;
     form->PageControl1->setTabVisible(1, true);
     form->PageControl1->setCurrentIndex(1);

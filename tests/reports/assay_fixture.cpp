@@ -160,7 +160,7 @@ AssayReportSource AssayFixture::Source() {
     s.Tests = Tests.get();
     s.CountTest = CountTest;
     s.MedicInfo = &MedicInfo;
-    s.SampleInfoChanged = &InfoChanged;
+    s.SampleInfoEdited = &InfoChanged;
     s.Plate = {8, 2, 4};
     s.TubeColors = Colors;
     s.RunFluor = &Fluor;

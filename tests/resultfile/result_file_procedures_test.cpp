@@ -189,12 +189,21 @@ TEST(RecentResults, NewestFirstWithoutDoublesAtMostTen) {
     EXPECT_EQ(list.Paths().size(), 10u);
     EXPECT_EQ(list.Paths().front(), "/r/10.r96");
     EXPECT_EQ(list.Paths().back(), "/r/1.r96");
-    list.SetCaption(4, "/r/&6.r96");
     list.Add("/r/6.r96");
     EXPECT_EQ(list.Paths().front(), "/r/6.r96");
     EXPECT_EQ(list.Paths().size(), 10u);
     const auto paths = list.Paths();
     EXPECT_EQ(std::count(paths.begin(), paths.end(), "/r/6.r96"), 1);
+    // A "&" is part of a path: "R&D" and "RD" are two folders.
+    list.Add("/R&D/7.r96");
+    list.Add("/RD/7.r96");
+    EXPECT_EQ(list.Paths()[0], "/RD/7.r96");
+    EXPECT_EQ(list.Paths()[1], "/R&D/7.r96");
+    list.Add("/R&D/7.r96");
+    EXPECT_EQ(list.Paths()[0], "/R&D/7.r96");
+    EXPECT_EQ(list.Paths()[1], "/RD/7.r96");
+    EXPECT_EQ(std::count(list.Paths().begin(), list.Paths().end(), "/R&D/7.r96"), 1);
+    EXPECT_EQ(list.Paths().size(), 10u);
 }
 
 TEST(RecentResults, AReceivedPathMustNameAnExistingResultFile) {

@@ -12,6 +12,7 @@ class RecordingActions : public CloseActions {
 public:
     CloseAnswer run = CloseAnswer::No, analysis = CloseAnswer::No, preferences = CloseAnswer::No;
     bool programListSaves = true;
+    bool analysisSaves = true;
     std::vector<std::string> calls;
 
     void SetStatusTimer(bool on) override { calls.push_back(on ? "timer on" : "timer off"); }
@@ -21,11 +22,15 @@ public:
         calls.push_back("send " + command + " " + std::to_string(target));
     }
     void FinishRunResultFile() override { calls.push_back("finish result"); }
+    void ReportResultFileErrors() override { calls.push_back("report file errors"); }
     bool SaveProgramList() override { calls.push_back("save programs"); return programListSaves; }
     void ShowProgramListWriteError() override { calls.push_back("programs error"); }
     CloseAnswer AskUnsavedAnalysis() override { calls.push_back("ask analysis"); return analysis; }
     void ClearAnalysisChanged() override { calls.push_back("clear changed"); }
-    void SaveAnalysisResult() override { calls.push_back("save analysis"); }
+    bool SaveAnalysisResult() override {
+        calls.push_back("save analysis");
+        return analysisSaves;
+    }
     CloseAnswer AskChangedPreferences() override { calls.push_back("ask preferences"); return preferences; }
     void WritePreferences() override { calls.push_back("write preferences"); }
     void UpdateManifest(int styleXp) override { calls.push_back("manifest " + std::to_string(styleXp)); }
@@ -51,14 +56,14 @@ TEST(CloseSequence, RunningProgramAnswers) {
         RecordingActions a;
         a.run = CloseAnswer::No;
         EXPECT_TRUE(RunCloseQuestions(Running(), a));
-        EXPECT_EQ(a.calls, (Calls{"timer off", "ask run", "finish result", "save programs"}));
+        EXPECT_EQ(a.calls, (Calls{"timer off", "ask run", "finish result", "report file errors", "save programs"}));
     }
     {
         RecordingActions a;
         a.run = CloseAnswer::Yes;
         EXPECT_TRUE(RunCloseQuestions(Running(), a));
         EXPECT_EQ(a.calls, (Calls{"timer off", "ask run", "message timer off", "send ST 3", "send XSP 0 3",
-                                  "finish result", "save programs"}));
+                                  "finish result", "report file errors", "save programs"}));
     }
     {
         RecordingActions a;
@@ -90,14 +95,27 @@ TEST(CloseSequence, UnsavedAnalysisAndPreferences) {
         a.preferences = CloseAnswer::Yes;
         a.programListSaves = false;
         EXPECT_TRUE(RunCloseQuestions(s, a));
-        EXPECT_EQ(a.calls, (Calls{"timer off", "save programs", "programs error", "ask analysis", "clear changed",
-                                  "save analysis", "ask preferences", "write preferences", "manifest 1"}));
+        EXPECT_EQ(a.calls, (Calls{"timer off", "save programs", "programs error", "ask analysis", "save analysis",
+                                  "clear changed", "ask preferences", "write preferences", "manifest 1"}));
     }
     {
         RecordingActions a;
         a.analysis = CloseAnswer::Cancel;
         EXPECT_FALSE(RunCloseQuestions(s, a));
         EXPECT_EQ(a.calls.back(), "timer on");
+    }
+    for (const bool instrumentMode : {true, false}) {
+        // Yes, and the result is not saved (dialog cancelled or write failed): the window stays
+        // open with the changes, as after Cancel.
+        RecordingActions a;
+        a.analysis = CloseAnswer::Yes;
+        a.analysisSaves = false;
+        CloseState mode = s;
+        mode.InstrumentMode = instrumentMode;
+        EXPECT_FALSE(RunCloseQuestions(mode, a));
+        Calls expected{"timer off", "save programs", "ask analysis", "save analysis"};
+        if (instrumentMode) expected.push_back("timer on");
+        EXPECT_EQ(a.calls, expected);
     }
     {
         // An archive-mode window cancelled at the preferences question leaves the timer off.

@@ -49,6 +49,17 @@ TEST(InstanceRegistry, FirstShowHandsOverToTheWindowOfItsMode) {
     EXPECT_EQ(FirstShowHandOffTarget(InstanceMode::Archive, true, OpenInstances{0, 22}), 22);
 }
 
+TEST(InstanceRegistry, AStartInTheOtherModePlacesTheWindowOfTheModeThatHasNone) {
+    struct Case {
+        OpenInstances open;
+        std::optional<InstanceMode> placed;
+    };
+    for (const Case& c : {Case{{0, 0}, InstanceMode::Instrument}, Case{{5, 0}, InstanceMode::Archive},
+                          Case{{0, 6}, InstanceMode::Instrument}, Case{{5, 6}, std::nullopt}}) {
+        EXPECT_EQ(ModeToPlaceAfterStart(c.open), c.placed) << c.open.Instrument << " " << c.open.Archive;
+    }
+}
+
 TEST(InstanceRegistry, MarkerNamesTheModeWhateverTheCaptionLanguage) {
     EXPECT_EQ(InstanceMarkerCaption(InstanceMode::Instrument, "Работа", "Работа"), "instrument");
     EXPECT_EQ(InstanceMarkerCaption(InstanceMode::Archive, "Archive", "Archive"), "archive");

@@ -11,6 +11,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <cstdlib>
+
 #include "device/instrument_link.h"
 #include "device/motor_thread.h"
 #include "device/status_poll.h"
@@ -446,6 +448,9 @@ std::int64_t TMainForm::Dispatch(const platform::WindowMessage& message) {
         case platform::MSG_RESTORE_WINDOW:
             RestoreWindow();
             return 1;
+        case platform::WM_WINDOWPOSCHANGING:
+            PlaceWindow(message);
+            return 1;
         case platform::MSG_LAST_SAVED_MEASURE:
             SaveLastMeasure(message);
             return 0;
@@ -468,6 +473,17 @@ void TMainForm::RestoreWindow() {
     show();
     raise();
     activateWindow();
+}
+
+void TMainForm::PlaceWindow(const platform::WindowMessage& message) {
+    const platform::WindowPairValues position = platform::WindowPairOf(message.wParam);
+    const platform::WindowPairValues size = platform::WindowPairOf(message.lParam);
+    // A size no screen holds is no placement.
+    constexpr int kLargest = 100000;
+    if (size.First <= 0 || size.Second <= 0 || size.First > kLargest || size.Second > kLargest) return;
+    if (std::abs(position.First) > kLargest || std::abs(position.Second) > kLargest) return;
+    move(position.First, position.Second);
+    resize(size.First, size.Second);
 }
 
 void TMainForm::SetWindowCaption(const std::string& caption) {

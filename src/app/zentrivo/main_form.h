@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/usb.h"
 #include "run/program_start.h"
@@ -187,6 +188,11 @@ public:
     void LoadLastResults();
     void SaveLastResults();
     void RestoreWindow();
+    // WM_WINDOWPOSCHANGING: the window placed and sized as another program asked.
+    void PlaceWindow(const platform::WindowMessage& message);
+    // After a start in the other mode: that mode's new window is moved 30 pixels right of and
+    // below this window's corner and sized 950 x 700 once it is there.
+    void PlaceStartedWindow(InstanceMode mode);
     // Asks the device server to rescan and report its instruments, then re-selects the current
     // recent program.
     void RequestDeviceList();
@@ -393,6 +399,9 @@ public:
     std::function<CloseAnswer(const QString& key)> AskCloseQuestion;
     // The question before a page change with unapplied protocol changes; tests answer it.
     std::function<CloseAnswer()> AskProtocolChange;
+    // Starts the program in the other mode with these arguments (the suite's Zentrivo when not
+    // set); tests start a stand-in instance.
+    std::function<platform::ProcessStart(const std::vector<std::string>& arguments)> StartOtherMode;
 
     // Makes the power service the window keeps the computer awake with (the desktop's, when
     // not set); tests put a fake in before the window is made.

@@ -51,6 +51,7 @@ public:
         if (link_) link_->SendDeviceCommand(command, answer, target);
     }
     void FinishRunResultFile() override { form_.FinishRunResultFile(true); }
+    void ReportResultFileErrors() override { form_.On_Line1->ReportDeviceError(form_.RunResultFile().Errors()); }
     bool SaveProgramList() override {
         try {
             SaveRecentPrograms(Application_Dir, programs_);
@@ -64,7 +65,10 @@ public:
     }
     CloseAnswer AskUnsavedAnalysis() override { return Ask("ChangePreRes_str", QMessageBox::No); }
     void ClearAnalysisChanged() override { form_.AnalysisPCR1->ClearChangedMark(); }
-    void SaveAnalysisResult() override { form_.AnalysisPCR1->Tool_Save->click(); }
+    bool SaveAnalysisResult() override {
+        TAnalysisPCR& frame = *form_.AnalysisPCR1;
+        return frame.SaveResult_ButtonClick(frame.Tool_Save->objectName());
+    }
     CloseAnswer AskChangedPreferences() override { return Ask("ChangePre_str", QMessageBox::No); }
     void WritePreferences() override {
         const PreferencesResult result = registry_ ? lumora::WritePreferences(*registry_) : PreferencesResult{};

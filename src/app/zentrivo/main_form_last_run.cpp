@@ -20,6 +20,8 @@
 namespace lumora {
 
 void TMainForm::BuildLastRun() {
+    // The frame's button reads the last run; the two menu items first show the analysis step.
+    AnalysisPCR1->Hooks.ReadLastRun = [this] { ReadLastRunFromDevice(); };
     for (const char* name : {"LastRun_submenu", "ReadLastRun_submenu"}) {
         connect(Item(name), &QAction::triggered, this, [this] {
             if (PageControl1->currentIndex() != 3) {
@@ -28,7 +30,7 @@ void TMainForm::BuildLastRun() {
                 PageControl1->setCurrentIndex(3);
                 PageControl1Change();
             }
-            ReadLastRunFromDevice();
+            AnalysisPCR1->ReadDevice_ButtonClick();
         });
     }
 }

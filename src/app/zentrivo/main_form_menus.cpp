@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QScreen>
 
+#include <memory>
+
 #include "app/zentrivo/main_form.h"
 #include "app/zentrivo/main_form_settings.h"
 #include "device/instrument_link.h"
@@ -205,9 +207,41 @@ void TMainForm::Open_RunArchiveClick() {
     // The other mode is a process of its own; it keeps to one instance per mode by itself.
     std::vector<std::string> arguments;
     if (MainForm().InstrumentMode) arguments.push_back("archive");
+    // The window the start brings is the one of the mode that has none yet.
+    const std::optional<InstanceMode> placed = ModeToPlaceAfterStart(FindOpenInstances());
     const platform::ProcessStart start =
-        platform::StartProgram(platform::SuiteProgramPath("Zentrivo"), arguments, {false, true, true});
-    if (!start.Ok()) QMessageBox::information(this, QString(), U("Code error:") + QString::fromStdString(start.error));
+        StartOtherMode ? StartOtherMode(arguments)
+                       : platform::StartProgram(platform::SuiteProgramPath("Zentrivo"), arguments, {false, true, true});
+    if (!start.Ok()) {
+        QMessageBox::information(this, QString(), U("Code error:") + QString::fromStdString(start.error));
+        return;
+    }
+    if (placed) PlaceStartedWindow(*placed);
+}
+
+void TMainForm::PlaceStartedWindow(InstanceMode mode) {
+    // The new process registers its window once it has made it (an instrument-mode start after
+    // its start-up form); it is looked for until then, for a while, without holding this window.
+    constexpr int kLookInterval = 100;
+    constexpr int kLooks = 600;
+    auto* look = new QTimer(this);
+    look->setInterval(kLookInterval);
+    auto remaining = std::make_shared<int>(kLooks);
+    const QPoint corner = pos() + QPoint(30, 30);
+    connect(look, &QTimer::timeout, this, [look, remaining, mode, corner] {
+        platform::WindowHandle window = 0;
+        try {
+            window = InstanceWindow(FindOpenInstances(), mode);
+            if (window != 0) platform::SetWindowPos(window, corner.x(), corner.y(), 950, 700);
+        } catch (const platform::WindowError&) {
+            *remaining = 0;  // no message windows to look at: the placement is given up
+        }
+        if (window != 0 || --*remaining <= 0) {
+            look->stop();
+            look->deleteLater();
+        }
+    });
+    look->start();
 }
 
 void TMainForm::CurrentPreferenceToDefault_submenuClick() {

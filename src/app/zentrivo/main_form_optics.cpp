@@ -54,8 +54,9 @@ void TMainForm::Expo_submenuClick() {
     } else {
         form.exec();
     }
-    // The tables show what the instrument holds now.
-    if (Link() && Link()->Device.IsOpen()) ReadOpticalParameters();
+    // The tables show what the instrument holds now (either transport: the 32-position
+    // instrument is read through its bulk device).
+    if (Link() && (Link()->Device.IsOpen() || Link()->BulkDevice.IsOpen())) ReadOpticalParameters();
 }
 
 void TMainForm::Video_submenuClick() {

@@ -64,7 +64,7 @@ void TMainForm::NewProtocolClick() {
             // The result the operator wanted kept stays the open one when it could not be saved.
             if (!AnalysisPCR1->SaveResult_ButtonClick(AnalysisPCR1->Tool_Save->objectName())) return;
         } else if (answer == QMessageBox::No) {
-            LoadedRun().Snapshot.Valid = false;
+            AnalysisPCR1->ClearChangedMark();
         } else {
             return;
         }

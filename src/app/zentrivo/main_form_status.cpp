@@ -13,9 +13,12 @@
 #include "device/instrument_state.h"
 #include "device/status_poll.h"
 #include "device/ui/list_device_form.h"
+#include "optics/ui/video_online_form.h"
 #include "platform/paths.h"
 #include "programs/ui/program_page.h"
 #include "protocol/ui/create_protocol.h"
+#include "run/ui/histogram_form.h"
+#include "run/ui/information_form.h"
 #include "run/ui/on_line.h"
 #include "shell/language_file.h"
 #include "shell/main_state.h"
@@ -37,6 +40,9 @@ void SetEnabledUnlessUnavailable(QAction* item, bool enabled) {
 void TMainForm::PageControl1Change() {
     auto& state = MainForm();
     AnalysisPCR1->CloseSatelliteWindows();
+    // The run's floating windows belong to the page they were opened from.
+    for (QWidget* w : std::initializer_list<QWidget*>{Form_Information, VideoOnline_Form, Histogramma_Form})
+        if (w && w->isVisible()) w->close();
     const InstrumentState& device = Instrument();
     const bool idle = device.DeviceState == 0 && !device.RunActive;
     for (QComboBox* box : {Create_Protocol1->Test_Type, Create_Protocol1->Pump_Type, Create_Protocol1->Fluor_Type})
@@ -80,6 +86,14 @@ void TMainForm::PageControl1Change() {
     for (int i = 1; i <= 3; ++i) PageControl1->setTabVisible(i, i == state.WorkStep);
     for (int i = 0; i < PageControl1->count(); ++i)
         PageControl1->setTabIcon(i, QIcon(ImageList4[static_cast<std::size_t>(PageControl1GetImageIndex(i))]));
+    // The analysis page shows its run as the frame's options say: the curves of the tubes the
+    // run holds (the chart draws a tube's series from its flags), the rows of the selected
+    // tubes only when that option is on, and the result method of the method list. While an
+    // analysis works on the run buffers they are left to it.
+    if (page == 3 && AnalysisPCR1->Data.PointsCount > 0 && !ui::AnalysisFormOpen.load()) {
+        AnalysisPCR1->OnlySelectPumpClick();
+        AnalysisPCR1->Cp_Ct_MethodCloseUp();
+    }
     if (QMenu* test = Menu("Test_menu")) test->menuAction()->setVisible(PageControl1->isTabVisible(1));
     PageControl1->update();
 }
@@ -103,6 +117,8 @@ void TMainForm::SetMode(bool instrumentMode) {
         if (QAction* item = Item(name)) item->setVisible(false);
     }
     if (QMenu* test = Menu("Test_menu")) test->menuAction()->setVisible(false);
+    // Archive mode holds no instrument to read a last run from.
+    AnalysisPCR1->ReadDevice_Button->hide();
     Create_Protocol1->Box_NameOperator->setEnabled(false);
     Create_Protocol1->Edit_NumProtocol->setEnabled(false);
     Create_Protocol1->UpDown_NumProtocol->setEnabled(false);
@@ -156,6 +172,7 @@ void TMainForm::Timer_DateTimer() {
     Open_Block->setEnabled(connected && type != 2);
     Close_Block->setEnabled(connected && type != 2);
     SetEnabledUnlessUnavailable(Item("LastRun_submenu"), connected && idle);
+    AnalysisPCR1->ReadDevice_Button->setEnabled(connected && idle);
     if (QMenu* config = Menu("ConfigPreference_submenu")) config->setEnabled(idle);
     AnalysisPCR1->Open_CurrentResult->setEnabled(connected);
     On_Line1->Video_Button->setEnabled(type != 2);

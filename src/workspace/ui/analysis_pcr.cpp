@@ -15,6 +15,8 @@
 #include <QVBoxLayout>
 
 #include <array>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "resultfile/load_messages.h"
@@ -128,6 +130,9 @@ void TAnalysisPCR::BuildControls() {
     Test_Type->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     button(Open_CurrentResult, "Open_CurrentResult", tr("Current result"));
     Open_CurrentResult->setEnabled(false);
+    button(ReadDevice_Button, "ReadDevice_Button", QString::fromUtf8("Последний запуск"));
+    ReadDevice_Button->setToolTip(QString::fromUtf8("Прочитать последний запуск из прибора"));
+    ReadDevice_Button->setEnabled(false);
     button(Open_Result, "Open_Result", tr("Open"));
     button(Tool_Open, "Tool_Open", tr("Open..."));
     ToolButton_list = new QToolButton(this);
@@ -147,8 +152,14 @@ void TAnalysisPCR::BuildControls() {
     Tool_ShowPanel->setChecked(true);
     Tool_ShowPanel->setText(QString::fromUtf8("Инструменты"));
     Tool_ShowPanel->setToolTip(QString::fromUtf8("Показать панель инструментов"));
+<<<<<<< HEAD
     for (QWidget* w : std::initializer_list<QWidget*>{Open_Result, Tool_Open, ToolButton_list, Open_CurrentResult, Tool_Save, Make_Analysis,
                                                       Preference_Button, Test_Type, Tool_ShowPanel})
+=======
+    for (QWidget* w : std::initializer_list<QWidget*>{Open_Result, Tool_Open, ToolButton_list, Open_CurrentResult, ReadDevice_Button, Tool_Save, Make_Analysis,
+                                                      Preference_Button, Test_Type, Tool_ShowPanel, OperatorCurrentResult,
+                                                      DateCurrentResult, Test_Label, Image_Safety, FileNameResult_online})
+>>>>>>> h3
         top->addWidget(w);
     // The run's own lines: operator, date, test, seal and file name.
     Panel1 = new QFrame(this);
@@ -282,28 +293,41 @@ void TAnalysisPCR::TakeSwitchesFromButtons() {
 }
 
 void TAnalysisPCR::AppendRecentResult(const std::string& path) {
-    QAction* item = PopupMenu_LastResult->addAction(QString::fromStdString(path));
+    // The entry keeps its path beside the caption: a "&" of a folder name is no accelerator
+    // mark, and the caption shows it doubled so that the menu draws it as it is.
+    QString caption = QString::fromStdString(path);
+    caption.replace('&', "&&");
+    QAction* item = PopupMenu_LastResult->addAction(caption);
+    item->setData(QString::fromStdString(path));
     item->setObjectName(QString("LastResult_%1").arg(PopupMenu_LastResult->actions().size() - 1));
 }
 
 std::vector<std::string> TAnalysisPCR::RecentResults() const {
     std::vector<std::string> items;
-    for (const QAction* action : PopupMenu_LastResult->actions()) items.push_back(action->text().toStdString());
+    for (const QAction* action : PopupMenu_LastResult->actions()) items.push_back(action->data().toString().toStdString());
     return items;
 }
 
 void TAnalysisPCR::AddRecentResult(const std::string& path) {
     RecentResultList list;
-    for (const QAction* action : PopupMenu_LastResult->actions()) list.Append(action->text().toStdString());
+    for (const std::string& entry : RecentResults()) list.Append(entry);
     list.Add(path);
     PopupMenu_LastResult->clear();
-    for (const auto& caption : list.Captions()) AppendRecentResult(caption);
+    for (const auto& entry : list.Paths()) AppendRecentResult(entry);
 }
 
 void TAnalysisPCR::PopupItem_Click(int index) {
     const auto actions = PopupMenu_LastResult->actions();
     if (index < 0 || index >= actions.size()) return;
-    PendingResultFileName = WithoutAccelerators(actions[index]->text().toStdString());
+    const std::string path = actions[index]->data().toString().toStdString();
+    // A file that is gone is told before anything is asked about the open run.
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::is_regular_file(path, ec)) {
+        PendingResultFileName.clear();
+        Message(QMessageBox::Warning, "Attention!", kFileAbsentText);
+        return;
+    }
+    PendingResultFileName = path;
     Open_ResultClick(objectName());
 }
 

@@ -105,6 +105,9 @@ public:
     QLabel* FileNameResult_online;
     QLabel* Image_Safety;
     QPushButton* Open_CurrentResult;
+    // Reads the last run from the instrument (enabled by the main window while an instrument is
+    // connected and idle).
+    QPushButton* ReadDevice_Button;
     QPushButton* Open_Result;
     QPushButton* Tool_Open;
     QToolButton* ToolButton_list;
@@ -124,6 +127,9 @@ public:
     void Open_ResultClick(const QString& senderName);
     // An entry of the last-results menu: it is loaded as the frame's own file.
     void PopupItem_Click(int index);
+    // The last run rebuilt from the connected instrument and opened as the frame's own file
+    // (the main window reads it: Hooks.ReadLastRun).
+    void ReadDevice_ButtonClick();
     // The analysis of the loaded run in the progress window; nothing without a run, or while
     // another analysis runs.
     void Make_AnalysisClick();
@@ -477,6 +483,8 @@ public:
     ReportFormsList ReportForms;
     // The path chosen in the last-results menu, taken by the next load.
     std::string PendingResultFileName;
+    // A patient report form closed with edited sample information that the result file does
+    // not hold yet (IsProtocolChanged reads it; a save of the result file clears it).
     bool SampleInfoEdited = false;
     // A dialog changed the loaded run in ways the protocol snapshot does not see (the analysis
     // parameters of its tests): the run is reported changed until it is saved or the changes
@@ -513,6 +521,8 @@ public:
         // names (read and set).
         std::function<std::string()> ProtocolFileName;
         std::function<void(const std::string& path)> SetProtocolFileName;
+        // The last run read from the instrument, written and opened (ReadDevice_ButtonClick).
+        std::function<void()> ReadLastRun;
     };
     LoadHooks Hooks;
     // The message boxes and the open dialog; tests answer them.
@@ -679,8 +689,6 @@ public:
     void RunAssayReportBatch(const LisPictureAction& action, bool oncoGenetics, const LisExportChoice& choice);
     // What the assay reports read of the frame.
     AssayReportSource AssayReportSourceOfFrame();
-    // A report form saved patient information that the result file does not hold yet.
-    bool SampleInfoChanged = false;
     // Shows an assay report form; tests drive it instead of the modal loop.
     std::function<void(PatientReportForm& form)> RunAssayReportForm;
     // The main window's progress display, for the report library.

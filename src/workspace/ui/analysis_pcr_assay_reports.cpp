@@ -66,7 +66,7 @@ AssayReportSource TAnalysisPCR::AssayReportSourceOfFrame() {
     s.Tests = &Test_Table;
     s.CountTest = Count_Test;
     s.MedicInfo = &state.MedicInfoList;
-    s.SampleInfoChanged = &SampleInfoChanged;
+    s.SampleInfoEdited = &SampleInfoEdited;
     s.Plate = Plate();
     s.Modes = Modes;
     s.ProtocolRowWell = [](int r) { return ProtocolRowWell(r); };

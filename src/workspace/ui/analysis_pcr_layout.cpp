@@ -719,6 +719,7 @@ void TAnalysisPCR::ConnectControls() {
         Open_ResultClick(Open_CurrentResult->objectName());
     });
     connect(Open_CurrentResult, &QPushButton::clicked, this, [this] { Open_ResultClick(Open_CurrentResult->objectName()); });
+    connect(ReadDevice_Button, &QPushButton::clicked, this, [this] { ReadDevice_ButtonClick(); });
     connect(Open_Result, &QPushButton::clicked, this, [this] { Open_ResultClick(Open_Result->objectName()); });
     connect(Tool_Open, &QPushButton::clicked, this, [this] { Open_ResultClick(Tool_Open->objectName()); });
     connect(Open_ToolButton, &QToolButton::clicked, this, [this] { Open_ResultClick(Open_ToolButton->objectName()); });

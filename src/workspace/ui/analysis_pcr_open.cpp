@@ -115,6 +115,10 @@ std::optional<std::string> TAnalysisPCR::PathForMode(const QString& senderName, 
     return std::nullopt;
 }
 
+void TAnalysisPCR::ReadDevice_ButtonClick() {
+    if (Hooks.ReadLastRun) Hooks.ReadLastRun();
+}
+
 void TAnalysisPCR::EndWithoutLoad(const std::string& problem) {
     lastLoadOk_ = false;
     if (Hooks.LoadEnded) Hooks.LoadEnded(false, problem);
@@ -142,12 +146,17 @@ void TAnalysisPCR::Open_ResultClick(const QString& senderName) {
                 PendingResultFileName.clear();
                 return;
             }
+<<<<<<< HEAD
             SampleInfoEdited = false;
             ResultChanged = false;
+=======
+>>>>>>> h3
             if (answer == QMessageBox::Yes) {
-                // A failed save keeps the changed protocol: the load would discard it.
+                // A failed save keeps the changed protocol and the edited sample information:
+                // the load would discard them.
                 if (!SaveResult_ButtonClick(Tool_Save->objectName())) return;
             } else {
+                SampleInfoEdited = false;
                 LoadedRun().Snapshot.Valid = false;
             }
         }
@@ -239,9 +248,9 @@ void TAnalysisPCR::LoadPath(const std::string& path, const QString& senderName) 
         }
         case LoadOutcome::Status::Failed:
             Message(QMessageBox::Critical, "Attention!", std::string(kOpenErrorText) + "\n" + outcome.Problem);
-            // The closing steps run after a handled failure too, on the run that stays loaded.
+            // The closing steps run after a handled failure too, on the run that stays loaded;
+            // its samples were checked when it was loaded, so the checks are not repeated.
             AfterResultLoaded();
-            CheckSamplesAfterLoad();
             EndWithoutLoad(outcome.Problem);
             return;
         case LoadOutcome::Status::Loaded: break;

@@ -1,12 +1,16 @@
 // The analysis frame's assay report buttons on a loaded run: each opens its report form only in
-// the analysis types it answers to, with the form's mode, and the special-report tool reaches them.
+// the analysis types it answers to, with the form's mode, and the special-report tool reaches them;
+// patient information typed in a report is offered for saving before the run is left.
 #include <QToolButton>
+
+#include <algorithm>
 
 #include "analysis_frame_fixture.h"
 #include "export/lis_batch.h"
 #include "platform/codepage.h"
 #include "platform/registry.h"
 #include "reports/ui/assay_report_forms.h"
+#include "reports/ui/medic_info_form.h"
 #include "shell/other_preferences_model.h"
 #include "testdefs/test_kinds.h"
 
@@ -198,7 +202,82 @@ TEST_F(FrameAssayReports, TheLisPackageKeepsASampleNameThatNoFileNameCouldHold) 
     EXPECT_NE(element.find("patient=\"Petrov P.\""), std::string::npos) << element.substr(0, 400);
     EXPECT_NE(element.find("<test id=\"" + std::string(kAnalysableTestName) + "\"/>"), std::string::npos)
         << element.substr(0, 400);
+}
 
+TEST_F(FrameAssayReports, PatientInformationTypedInAReportIsOfferedForSavingBeforeAnotherRunOpens) {
+    AnalysableRun run;
+    run.TestKind = TestKind::Biocenose;
+    const std::string first = Load(run);
+    const std::string firstBytes = ReadFileBytes(first);
+    frame_->Selection.CurrentAnalysis = 10;
+    ASSERT_FALSE(frame_->IsProtocolChanged());
+    // The report opened from its button; with `edit` a patient name is typed into the
+    // information dialog and confirmed before the report is closed.
+    const auto report = [&](bool edit) {
+        frame_->RunAssayReportForm = [edit](PatientReportForm& form) {
+            form.RunMedicInfo = [](TForm_MedicInfo& dialog) {
+                dialog.show();
+                dialog.Edits[2]->selectAll();
+                dialog.Edits[2]->insert("Ivanova Anna");
+                dialog.Ok->click();
+                return dialog.result();
+            };
+            form.show();
+            ASSERT_TRUE(WaitUntil([&] {
+                QApplication::processEvents();
+                return form.Preparations() >= 1 && form.Panel3->isEnabled();
+            }));
+            if (edit) {
+                form.Edit_InfoLab->click();
+                ASSERT_TRUE(WaitUntil([&] {
+                    QApplication::processEvents();
+                    return form.Panel3->isEnabled();
+                }));
+            }
+            form.close();
+        };
+        Press("BioReport_ToolButton");
+    };
+    report(true);
+    EXPECT_TRUE(frame_->IsProtocolChanged());
+    // A later report closed without an edit leaves the edits of the first one to be saved.
+    report(false);
+    EXPECT_TRUE(frame_->IsProtocolChanged());
+
+    const std::string second = (dir_.Path() / "second.r96").string();
+    WriteFileBytes(second, AnalysableResultFileBytes(run));
+    frame_->ChooseOpenFile = [&](const ui::FileDialogComponent&) { return QString::fromStdString(second); };
+    int asked = 0;
+    QMessageBox::StandardButton answer = QMessageBox::Cancel;
+    frame_->AskSaveChanges = [&](const QString&, const QString&) {
+        ++asked;
+        return answer;
+    };
+    frame_->Open_ResultClick("Open_Result");
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(frame_->Data.ResultFileName, first);
+    // Yes, and the save dialog cancelled: the run and its edits stay.
+    answer = QMessageBox::Yes;
+    frame_->ChooseSaveFile = [](const ui::FileDialogComponent&, const QString&) { return QString(); };
+    frame_->Open_ResultClick("Open_Result");
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(frame_->Data.ResultFileName, first);
+    EXPECT_TRUE(frame_->IsProtocolChanged());
+    EXPECT_EQ(ReadFileBytes(first), firstBytes);
+    // Yes and saved over the open file: the other run opens, and the saved file brings the
+    // patient back when it is read again.
+    frame_->ChooseSaveFile = [](const ui::FileDialogComponent&, const QString& name) { return name; };
+    frame_->ConfirmOverwrite = [](const QString&) { return true; };
+    frame_->Open_ResultClick("Open_Result");
+    EXPECT_EQ(asked, 3);
+    ASSERT_EQ(frame_->Data.ResultFileName, second);
+    EXPECT_FALSE(frame_->IsProtocolChanged());
+    frame_->ChooseOpenFile = [&](const ui::FileDialogComponent&) { return QString::fromStdString(first); };
+    frame_->Open_ResultClick("Open_Result");
+    ASSERT_EQ(frame_->Data.ResultFileName, first);
+    const MedicInfoList& records = MainForm().MedicInfoList;
+    EXPECT_TRUE(std::any_of(records.begin(), records.end(), [](const Medic_Info& r) { return r.patient == "Ivanova Anna"; }));
+    EXPECT_EQ(asked, 3);
 }
 
 }  // namespace

@@ -1,0 +1,74 @@
+// The analysis frame's open path around a load: an entry of the last-results menu whose file is
+// gone, an entry under a folder with "&" in its name, and what a failed load leaves alone.
+#include <algorithm>
+#include <filesystem>
+
+#include "analysis_frame_fixture.h"
+
+namespace lumora::test {
+namespace {
+
+TEST_F(AnalysisFrameTest, AGoneRecentFileIsToldBeforeAnythingIsAskedAboutTheOpenRun) {
+    const std::string file = Load();
+    const std::string bytes = ReadFileBytes(file);
+    const std::string gone = (dir_.Path() / "gone.r96").string();
+    frame_->AddRecentResult(gone);
+    frame_->Data.TubeName[0] = "Renamed";
+    ASSERT_TRUE(frame_->IsProtocolChanged());
+    int asked = 0;
+    frame_->AskSaveChanges = [&](const QString&, const QString&) {
+        ++asked;
+        return QMessageBox::No;
+    };
+    boxes_.clear();
+    frame_->PopupItem_Click(0);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(boxes_, std::vector<std::string>{"File is absent!"});
+    // The open run keeps its change, its file and its name; the entry stays in the list.
+    EXPECT_TRUE(frame_->IsProtocolChanged());
+    EXPECT_EQ(frame_->Data.ResultFileName, file);
+    EXPECT_EQ(ReadFileBytes(file), bytes);
+    EXPECT_TRUE(frame_->PendingResultFileName.empty());
+    EXPECT_EQ(frame_->RecentResults().front(), gone);
+}
+
+TEST_F(AnalysisFrameTest, ARecentEntryUnderAFolderWithAnAmpersandOpensItsFile) {
+    const std::filesystem::path folder = dir_.Path() / "R&D";
+    std::filesystem::create_directories(folder);
+    const std::string file = (folder / "run.r96").string();
+    WriteFileBytes(file, AnalysableResultFileBytes());
+    frame_->AddRecentResult(file);
+    // Added again it moves to the top; the list does not hold it twice.
+    frame_->AddRecentResult((dir_.Path() / "other.r96").string());
+    frame_->AddRecentResult(file);
+    const std::vector<std::string> entries = frame_->RecentResults();
+    ASSERT_EQ(entries.front(), file);
+    EXPECT_EQ(std::count(entries.begin(), entries.end(), file), 1);
+    boxes_.clear();
+    frame_->PopupItem_Click(0);
+    EXPECT_TRUE(frame_->LastLoadOk());
+    EXPECT_EQ(frame_->Data.ResultFileName, file);
+    EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
+TEST_F(AnalysisFrameTest, AFailedLoadStartsNoSampleChecksOnTheRunThatStays) {
+    const std::string file = Load();
+    // The checks of the load run once, a moment after it.
+    ASSERT_TRUE(WaitUntil([&] {
+        QApplication::processEvents();
+        return !frame_->Timer_BiocenoseCheck->isActive();
+    }));
+    const std::string damaged = (dir_.Path() / "damaged.r96").string();
+    WriteFileBytes(damaged, DamagedResultFileBytes(AnalysableResultFileBytes()));
+    frame_->ChooseOpenFile = [&](const ui::FileDialogComponent&) { return QString::fromStdString(damaged); };
+    boxes_.clear();
+    frame_->Open_ResultClick("Open_Result");
+    EXPECT_FALSE(frame_->LastLoadOk());
+    EXPECT_EQ(frame_->Data.ResultFileName, file);
+    EXPECT_FALSE(frame_->Timer_BiocenoseCheck->isActive());
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].rfind("Error when open file!", 0), 0u) << boxes_[0];
+}
+
+}  // namespace
+}  // namespace lumora::test
