@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,10 +20,27 @@ FileLock::~FileLock() { Unlock(); }
 
 int FileLock::Open() const {
     // flock needs no write access: opening for reading lets every user of a shared folder
-    // take the lock, whoever made the file. Made readable by all (the umask may narrow it).
-    const int fd = ::open(file_.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
-    if (fd < 0) throw FileError("Cannot open lock file " + file_.string() + ": " + std::strerror(errno));
-    return fd;
+    // take the lock, whoever made the file. Its maker sets the mode itself, since the umask
+    // (077 for some users) would otherwise leave the others unable to open it.
+    constexpr int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    for (;;) {
+        const int made = ::open(file_.c_str(), flags | O_CREAT | O_EXCL, kLockFileMode);
+        if (made >= 0) {
+            if (::fchmod(made, kLockFileMode) != 0) {
+                const std::string why = std::strerror(errno);
+                ::close(made);
+                throw FileError("Cannot open lock file " + file_.string() + ": " + why);
+            }
+            return made;
+        }
+        if (errno == EINTR) continue;
+        if (errno != EEXIST) break;
+        const int fd = ::open(file_.c_str(), flags);
+        if (fd >= 0) return fd;
+        // Removed between the two opens (by hand): make it again.
+        if (errno != ENOENT && errno != EINTR) break;
+    }
+    throw FileError("Cannot open lock file " + file_.string() + ": " + std::strerror(errno));
 }
 
 bool FileLock::Take(int fd, bool wait) {

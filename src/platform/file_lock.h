@@ -9,9 +9,12 @@ namespace lumora::platform {
 
 class FileLock {
 public:
-    // The lock file is created (mode 0644) when first locked and opened for reading only, so
-    // that every user who can read it (in a folder several users share) can take the lock;
-    // it is never removed, since removing a lock file lets two holders lock two different files.
+    static constexpr unsigned kLockFileMode = 0644;
+
+    // The lock file is created with kLockFileMode whatever the umask, when first locked, and
+    // opened for reading only, so that every user who can read it (in a folder several users
+    // share) can take the lock; it is never removed, since removing a lock file lets two
+    // holders lock two different files.
     explicit FileLock(std::filesystem::path file);
     ~FileLock();
     FileLock(const FileLock&) = delete;

@@ -1,11 +1,14 @@
 // Arrival and removal notices of the socket backend: inotify on the discovery folder plus one
-// idle presence connection to every present device, whose closing tells that it went away.
+// presence connection to every present device, renewed every second (the device closes a watch
+// that is not), whose closing tells that the device went away.
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <map>
 #include <set>
 #include <system_error>
@@ -13,6 +16,7 @@
 
 #include "platform/usb_discovery.h"
 #include "platform/usb_socket.h"
+#include "platform/usb_wire.h"
 
 namespace fs = std::filesystem;
 
@@ -70,6 +74,8 @@ private:
             const auto description = ReadUsbDescription(path);
             const int fd = description ? ConnectUsbSocket(path, *description) : -1;
             if (fd < 0) continue;
+            // A failed send shows as the connection closing, on the next look.
+            Renew(fd);
             present_[path] = fd;
             if (notify) Notify(UsbNoticeKind::Arrival, path);
         }
@@ -90,6 +96,9 @@ private:
         }
     }
 
+    // Tells the device that the watch is still there (its answer is dropped with the rest).
+    void Renew(int fd) { usbwire::WriteFrame(fd, usbwire::Frame{usbwire::Op::Presence, usbwire::Status::Ok, ++renewals_, {}}); }
+
     // True when the presence connection has closed (anything the device sends on it is dropped).
     static bool Closed(int fd) {
         char scratch[256];
@@ -102,6 +111,8 @@ private:
     }
 
     void Run() {
+        using Clock = std::chrono::steady_clock;
+        auto renewAt = Clock::now() + usbwire::kPresenceRenewal;
         for (;;) {
             std::vector<pollfd> fds{{stopFd_, POLLIN, 0}, {inotifyFd_, POLLIN, 0}};
             std::vector<std::string> paths;
@@ -109,11 +120,16 @@ private:
                 fds.push_back({fd, POLLIN | POLLRDHUP, 0});
                 paths.push_back(path);
             }
-            if (::poll(fds.data(), fds.size(), -1) < 0) {
+            const auto wait = std::chrono::ceil<std::chrono::milliseconds>(renewAt - Clock::now()).count();
+            if (::poll(fds.data(), fds.size(), static_cast<int>(std::max<long long>(wait, 0))) < 0) {
                 if (errno == EINTR) continue;
                 return;
             }
             if (fds[0].revents != 0) return;
+            if (Clock::now() >= renewAt) {
+                for (const auto& [path, fd] : present_) Renew(fd);
+                renewAt = Clock::now() + usbwire::kPresenceRenewal;
+            }
             bool rescan = false;
             if (fds[1].revents != 0) {
                 DrainInotify();
@@ -137,6 +153,7 @@ private:
     const int inotifyFd_;
     const int stopFd_;
     std::map<std::string, int> present_;  // device path -> presence connection
+    std::uint32_t renewals_ = 0;
     // Devices whose presence connection closed while their description stayed (a process that
     // died): removed until the description file is written again.
     std::set<std::string> dropped_;

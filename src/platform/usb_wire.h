@@ -30,7 +30,16 @@ enum class Op : std::uint16_t {
     ResetPipe = 6,
     ResetDevice = 7,
     GetSpeed = 8,
+    // The first request of a presence watch and its renewals: empty payload, empty reply.
+    Presence = 9,
 };
+
+// A connection that has sent nothing for kSilentLimit is closed by the device, and so is a
+// presence watch that has not renewed itself for kPresenceLimit, so that idle peers cannot hold
+// the device's connections for good. A watch renews every kPresenceRenewal.
+inline constexpr std::chrono::milliseconds kSilentLimit{5000};
+inline constexpr std::chrono::milliseconds kPresenceLimit{10000};
+inline constexpr std::chrono::milliseconds kPresenceRenewal{1000};
 
 enum class Status : std::uint16_t { Ok = 0, Timeout = 1, Stall = 2, Invalid = 3 };
 

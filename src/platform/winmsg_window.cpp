@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -182,7 +183,7 @@ struct MessageWindow::State {
 
     void Deliver(std::shared_ptr<Connection> conn, const std::weak_ptr<State>& self);
     bool Progress(const std::shared_ptr<Connection>& conn, const std::weak_ptr<State>& self);
-    void AcceptAll(std::vector<std::shared_ptr<Connection>>& conns);
+    void AcceptAll(std::vector<std::shared_ptr<Connection>>& conns, const std::weak_ptr<State>& self);
     void IoLoop(const std::weak_ptr<State>& self);
 };
 
@@ -263,8 +264,21 @@ bool MessageWindow::State::Progress(const std::shared_ptr<Connection>& conn, con
     }
 }
 
-void MessageWindow::State::AcceptAll(std::vector<std::shared_ptr<Connection>>& conns) {
-    while (conns.size() < kMaxConnections) {
+namespace {
+
+bool Silent(const std::shared_ptr<Connection>& conn) { return conn->headerGot == 0 && !conn->haveHeader; }
+
+// Whether one more connection can be taken: below the limit, or at it while some connection
+// has sent nothing yet (it makes room, so that idle peers never keep a sender waiting behind
+// them). When every connection is busy with a message, newcomers wait in the backlog.
+bool HasRoom(const std::vector<std::shared_ptr<Connection>>& conns) {
+    return conns.size() < kMaxConnections || std::any_of(conns.begin(), conns.end(), Silent);
+}
+
+}  // namespace
+
+void MessageWindow::State::AcceptAll(std::vector<std::shared_ptr<Connection>>& conns, const std::weak_ptr<State>& self) {
+    while (HasRoom(conns)) {
         UniqueFd fd(::accept4(listener.Get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
         if (!fd.Valid()) {
             // Out of descriptors or memory: the connection stays pending, so pause instead of
@@ -283,6 +297,10 @@ void MessageWindow::State::AcceptAll(std::vector<std::shared_ptr<Connection>>& c
         conn->fd = std::move(fd);
         conn->peer = *peer;
         conn->deadline = Clock::now() + kFrameTimeout;
+        // A sender has usually written its message already: it is read at once, and a message
+        // that came whole needs no slot at all.
+        if (!Progress(conn, self)) continue;
+        if (conns.size() >= kMaxConnections) conns.erase(std::find_if(conns.begin(), conns.end(), Silent));
         conns.push_back(std::move(conn));
     }
 }
@@ -293,8 +311,7 @@ void MessageWindow::State::IoLoop(const std::weak_ptr<State>& self) {
     for (;;) {
         fds.clear();
         fds.push_back({stopFd.Get(), POLLIN, 0});
-        // At the connection limit the listener is not polled: newcomers wait in the backlog.
-        fds.push_back({conns.size() < kMaxConnections ? listener.Get() : -1, POLLIN, 0});
+        fds.push_back({HasRoom(conns) ? listener.Get() : -1, POLLIN, 0});
         Clock::time_point next = Clock::now() + std::chrono::hours(1);
         for (const auto& c : conns) {
             fds.push_back({c->fd.Get(), POLLIN, 0});
@@ -315,7 +332,7 @@ void MessageWindow::State::IoLoop(const std::weak_ptr<State>& self) {
             if (alive) keep.push_back(std::move(conns[i]));
         }
         conns = std::move(keep);
-        if (fds[1].revents & POLLIN) AcceptAll(conns);
+        if (fds[1].revents & POLLIN) AcceptAll(conns, self);
     }
 }
 

@@ -1,20 +1,119 @@
 #include "platform/xslt.h"
 
 #include <libxml/parser.h>
+#include <libxml/uri.h>
 #include <libxml/xmlerror.h>
+#include <libxslt/documents.h>
 #include <libxslt/security.h>
 #include <libxslt/transform.h>
 #include <libxslt/xsltInternals.h>
 #include <libxslt/xsltutils.h>
 
+#include <strings.h>
+
 #include <cstdarg>
 #include <cstdio>
+#include <mutex>
+#include <optional>
 
 #include "platform/file_io.h"
 
 namespace lumora::platform {
 
 namespace {
+
+// What a stylesheet and the documents it reaches are parsed with: no network, no DTD, no
+// external entity (an imported stylesheet's SYSTEM "file:..." entity is never read in).
+constexpr int kStyleParseOptions = XML_PARSE_NONET | XML_PARSE_NOCDATA;
+constexpr std::size_t kMaxStyleBytes = std::size_t{64} << 20;
+
+// Reports a refusal while a stylesheet is compiled (no transformation yet) or while it runs;
+// a refusal at run time stops the transformation, so that the export fails instead of going on
+// with an empty node-set.
+void Refuse(xsltTransformContextPtr transform, const std::string& message) {
+    xsltTransformError(transform, nullptr, nullptr, "%s\n", message.c_str());
+    if (transform) transform->state = XSLT_STATE_STOPPED;
+}
+
+int RefuseNetwork(xsltSecurityPrefsPtr, xsltTransformContextPtr transform, const char* value) {
+    Refuse(transform, std::string("the stylesheet asks for ") + (value ? value : "?") + ": network access is refused");
+    return 0;
+}
+
+// The local file a URI names: a plain path or a "file:" URI of this host; nothing for any other
+// scheme or host.
+std::optional<std::string> LocalPathOf(const char* uri) {
+    xmlURIPtr parsed = xmlParseURI(uri);
+    if (!parsed) return std::nullopt;
+    std::optional<std::string> path;
+    const bool localHost = !parsed->server || !*parsed->server || ::strcasecmp(parsed->server, "localhost") == 0;
+    if (!parsed->scheme && !parsed->server) {
+        path = uri;
+        if (!IsRegularFile(*path)) {
+            if (char* unescaped = xmlURIUnescapeString(uri, 0, nullptr)) {
+                if (IsRegularFile(unescaped)) path = unescaped;
+                xmlFree(unescaped);
+            }
+        }
+    } else if (parsed->scheme && ::strcasecmp(parsed->scheme, "file") == 0 && localHost && parsed->path) {
+        path = parsed->path;
+    }
+    xmlFreeURI(parsed);
+    return path;
+}
+
+// The loader of every document a stylesheet reaches (xsl:import, xsl:include, document()):
+// local regular files only (a FIFO or a device would block the export), parsed like the
+// stylesheet itself whatever options the caller passes.
+xmlDocPtr LoadLocalDocument(const xmlChar* uri, xmlDictPtr dict, int, void* context, xsltLoadType type) {
+    auto* transform = type == XSLT_LOAD_DOCUMENT ? static_cast<xsltTransformContextPtr>(context) : nullptr;
+    const std::string name = uri ? reinterpret_cast<const char*>(uri) : "";
+    const auto path = LocalPathOf(name.c_str());
+    if (!path) {
+        Refuse(transform, "the stylesheet asks for " + name + ": only local files are read, network access is refused");
+        return nullptr;
+    }
+    std::string bytes;
+    try {
+        if (const auto stamp = StatFile(*path); stamp && static_cast<std::size_t>(stamp->size) > kMaxStyleBytes)
+            throw FileError(*path + ": the file is larger than " + std::to_string(kMaxStyleBytes >> 20) + " MB");
+        bytes = ReadFileBytes(*path);
+    } catch (const FileError& error) {
+        Refuse(transform, error.what());
+        return nullptr;
+    }
+    xmlParserCtxtPtr parser = xmlNewParserCtxt();
+    if (!parser) return nullptr;
+    // The documents of one stylesheet share its dictionary, as libxslt expects.
+    if (dict) {
+        if (parser->dict) xmlDictFree(parser->dict);
+        parser->dict = dict;
+        xmlDictReference(dict);
+    }
+    xmlDocPtr doc = xmlCtxtReadMemory(parser, bytes.data(), static_cast<int>(bytes.size()), name.c_str(), nullptr,
+                                      kStyleParseOptions);
+    xmlFreeParserCtxt(parser);
+    if (!doc) Refuse(transform, name + " cannot be read");
+    return doc;
+}
+
+// Stylesheets are compiled under the process-wide preferences and loader, transformations under
+// their own preferences; both forbid the same from the start.
+void ForbidWritesAndNetwork(xsltSecurityPrefsPtr prefs) {
+    for (const xsltSecurityOption option : {XSLT_SECPREF_WRITE_FILE, XSLT_SECPREF_CREATE_DIRECTORY, XSLT_SECPREF_WRITE_NETWORK})
+        xsltSetSecurityPrefs(prefs, option, xsltSecurityForbid);
+    xsltSetSecurityPrefs(prefs, XSLT_SECPREF_READ_NETWORK, RefuseNetwork);
+}
+
+void InstallStylesheetSecurity() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        xsltSecurityPrefsPtr defaults = xsltNewSecurityPrefs();
+        ForbidWritesAndNetwork(defaults);
+        xsltSetDefaultSecurityPrefs(defaults);
+        xsltSetLoaderFunc(LoadLocalDocument);
+    });
+}
 
 void Collect(void* context, const char* message, ...) {
     char buf[2048];
@@ -59,26 +158,27 @@ XslOutput TransformXml(const XmlDocument& document, const std::filesystem::path&
     } catch (const FileError& error) {
         throw XmlError(error.what());
     }
+    InstallStylesheetSecurity();
+    const std::string name = stylesheet.string();
     xmlDocPtr styleDoc = xmlReadMemory(text.data(), static_cast<int>(text.size()), stylesheet.c_str(), nullptr,
-                                       XML_PARSE_NONET);
-    if (!styleDoc) t.Fail("the stylesheet " + stylesheet.string() + " cannot be read");
+                                       kStyleParseOptions);
+    if (!styleDoc) t.Fail("the stylesheet " + name + " cannot be read");
     t.style = xsltParseStylesheetDoc(styleDoc);
     if (!t.style) {
         xmlFreeDoc(styleDoc);
-        t.Fail("the stylesheet " + stylesheet.string() + " cannot be compiled");
+        t.Fail("the stylesheet " + name + " cannot be compiled");
     }
     if (!t.style->encoding) t.style->encoding = xmlStrdup(reinterpret_cast<const xmlChar*>(defaultEncoding.c_str()));
     t.prefs = xsltNewSecurityPrefs();
-    for (const xsltSecurityOption option : {XSLT_SECPREF_WRITE_FILE, XSLT_SECPREF_CREATE_DIRECTORY,
-                                            XSLT_SECPREF_READ_NETWORK, XSLT_SECPREF_WRITE_NETWORK})
-        xsltSetSecurityPrefs(t.prefs, option, xsltSecurityForbid);
+    ForbidWritesAndNetwork(t.prefs);
     t.context = xsltNewTransformContext(t.style, document.Raw());
     if (!t.context) t.Fail("out of memory");
     xsltSetCtxtSecurityPrefs(t.prefs, t.context);
+    xsltSetCtxtParseOptions(t.context, kStyleParseOptions);
     xsltSetTransformErrorFunc(t.context, &t.errors, Collect);
     t.result = xsltApplyStylesheetUser(t.style, document.Raw(), nullptr, nullptr, nullptr, t.context);
     if (!t.result || t.context->state == XSLT_STATE_ERROR || t.context->state == XSLT_STATE_STOPPED)
-        t.Fail("the transformation failed");
+        t.Fail("the transformation by the stylesheet " + name + " failed");
     xmlChar* bytes = nullptr;
     int length = 0;
     if (xsltSaveResultToString(&bytes, &length, t.result, t.style) != 0) t.Fail("the result cannot be written");

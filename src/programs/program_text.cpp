@@ -111,7 +111,11 @@ ProgramRangeError ParseProgram(std::string_view text, InfoProgram& info, int hol
             if (n.size() > 1) info.Volume = n[1];
             if (n.size() > 2) info.GradientType = n[2];
         } else if (Contains(line, "XLEV ")) {
-            ++levelsInBlock;
+            // Refused before anything of an oversized block is kept.
+            if (++levelsInBlock > kMaxBlockLevels) {
+                ClearSummary(info);
+                return ProgramRangeError{static_cast<int>(i) + 1, line};
+            }
             const auto n = ProgramLineNumbers(line, 6);
             const int temperature = NumberAt(n, 0);
             const int time = NumberAt(n, 1);
@@ -138,7 +142,7 @@ ProgramRangeError ParseProgram(std::string_view text, InfoProgram& info, int hol
             blockLines.push_back(i);
             measurements += static_cast<std::int64_t>(cycles) * measuringInBlock;
             if (cycles > 1) totalCycles += cycles;
-            if (OutOfRange(measurements) || OutOfRange(totalCycles)) {
+            if (cycles < 0 || totalCycles > kMaxProgramCycles || OutOfRange(measurements)) {
                 ClearSummary(info);
                 return ProgramRangeError{static_cast<int>(i) + 1, line};
             }

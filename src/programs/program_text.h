@@ -69,8 +69,16 @@ extern int HoldPauseChartWidth;
 // keeps them in int.
 inline constexpr std::int64_t kProgramTotalLimit = 2147483647;
 
-// A program refused because a total leaves the range: `Line` (1-based) is the line at which
-// it did and `Text` that line; Line 0 means the program was accepted.
+// What an instrument can run: a block of at most kMaxBlockLevels levels (the program editor's
+// 99 rows hold one block of 98 levels with its closing row), cycle counts from 0 and at most
+// kMaxProgramCycles cycles over the whole program (the instrument gives the cycle of a
+// measurement in a signed 16-bit word).
+inline constexpr int kMaxBlockLevels = 98;
+inline constexpr std::int64_t kMaxProgramCycles = 32767;
+
+// A program refused because it goes beyond those bounds or a total leaves the range: `Line`
+// (1-based) is the line at which it did and `Text` that line; Line 0 means the program was
+// accepted.
 struct ProgramRangeError {
     int Line = 0;
     std::string Text;
@@ -79,8 +87,9 @@ struct ProgramRangeError {
 
 // Fills the record from a device text (lines separated by CR-LF, CR or LF). Unknown lines
 // are skipped. ListIndex is not touched; HeaderValue, GradientType and Name keep their values
-// until a line sets them. A program whose measurement count, cycle total or duration leaves
-// the range is refused: the summary is left with no blocks and the line is returned.
+// until a line sets them. A program with a block of more levels, a cycle count or a cycle total
+// beyond the bounds above, or whose measurement count or duration leaves the range, is refused
+// at the first line that shows it: the summary is left with no blocks and the line is returned.
 ProgramRangeError ParseProgram(std::string_view text, InfoProgram& info, int holdPauseChartWidth);
 ProgramRangeError ParseProgram(std::string_view text, InfoProgram& info);
 

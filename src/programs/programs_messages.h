@@ -20,10 +20,11 @@ inline constexpr ProgramsMessage kBootCodeProgramMessage{"MainForm", "BootCodePr
 inline constexpr ProgramsMessage kProgramLineMessage{"Programs", "ProgramLine_str", "Файл %file%, строка %line%"};
 inline constexpr ProgramsMessage kProgramTextLineMessage{"Programs", "ProgramTextLine_str", "Строка %line%"};
 inline constexpr ProgramsMessage kProgramFileMessage{"Programs", "ProgramFile_str", "Файл %file%"};
-// A program whose measurement count, cycle total or duration is too large to be run.
+// A program that no instrument can run: a block of too many levels, too many cycles, or a
+// measurement count or duration too large.
 inline constexpr ProgramsMessage kProgramRangeMessage{
     "Programs", "ProgramRange_str",
-    "Программа не может быть выполнена: число измерений, циклов или её длительность слишком велики."};
+    "Программа не может быть выполнена: число уровней в блоке, число измерений, циклов или её длительность слишком велики."};
 
 // Every text above and the explanation of every dT-normalisation decline (no built-in text).
 const std::vector<ProgramsMessage>& ProgramsMessages();

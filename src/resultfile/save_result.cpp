@@ -2,26 +2,28 @@
 
 #include "platform/file_io.h"
 #include "resultfile/result_file_text.h"
+#include "shell/file_names.h"
 
 namespace lumora {
 
 std::string ProposedResultName(const ResultNaming& naming, const std::string& resultFileName,
                                const std::string& runNumProtocol, const std::tm& now) {
     std::error_code ec;
-    std::string name = !resultFileName.empty() && std::filesystem::is_regular_file(resultFileName, ec)
-                           ? resultFileName
-                           : naming.NameTemplate_str + FormatDateTimeText("d_mm_h_nn", now);
-    if (naming.Template) {
-        name = std::string(TrimView(naming.Caption));
-        if (naming.NumberTemplate) name += runNumProtocol;
-        const std::string_view format = TrimView(naming.DateFormat);
-        if (!format.empty()) {
-            if (!name.empty()) name += "_";
-            name += FormatDateTimeText(format, now);
-        }
-        name = ReplaceAll(name, " ", "_");
+    // The open file's own path stays as it is; a name built from the protocol number (an
+    // imported plate's id), the caption or the texts keeps to the file-name characters, so
+    // that it names a file in the dialog's folder and nowhere else.
+    if (!naming.Template) {
+        if (!resultFileName.empty() && std::filesystem::is_regular_file(resultFileName, ec)) return resultFileName;
+        return SafeFileNamePart(naming.NameTemplate_str + FormatDateTimeText("d_mm_h_nn", now));
     }
-    return name;
+    std::string name(TrimView(naming.Caption));
+    if (naming.NumberTemplate) name += runNumProtocol;
+    const std::string_view format = TrimView(naming.DateFormat);
+    if (!format.empty()) {
+        if (!name.empty()) name += "_";
+        name += FormatDateTimeText(format, now);
+    }
+    return SafeFileNamePart(ReplaceAll(name, " ", "_"));
 }
 
 std::string WithDeviceExtension(const std::string& path, int deviceType) {

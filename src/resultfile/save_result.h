@@ -22,7 +22,8 @@ struct ResultNaming {
     std::string NameTemplate_str = "ПЦР_";
 };
 
-// The name the save dialog proposes.
+// The name the save dialog proposes: the open file's own path, else a name of the naming
+// template or of NameTemplate_str kept to file-name characters (SafeFileNamePart).
 std::string ProposedResultName(const ResultNaming& naming, const std::string& resultFileName,
                                const std::string& runNumProtocol, const std::tm& now);
 

@@ -141,8 +141,9 @@ TestsFileWriteResult WriteTestsFile(TestsFileContext& context, TestTable& table,
     platform::FileLock lock(TestsFileLockPath(target));
     try {
         if (!lock.TryLockFor(std::chrono::seconds(5))) return refuse(FormatMessage(context.Messages.Busy_str, target.string()));
-    } catch (const platform::FileError&) {
-        return refuse(readOnly);
+    } catch (const platform::FileError& e) {
+        // The lock file's own name and the reason: the tests file itself may be writable.
+        return refuse(e.what());
     }
 
     // The file must be the one the table was read from, unchanged since, or the very state

@@ -7,9 +7,13 @@
 #include <QTimer>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "platform/paths.h"
 #include "platform/process.h"
@@ -44,13 +48,36 @@ void AnswerNextModal(std::string* text) {
     poll->start();
 }
 
-std::optional<int> RunZentrivo(const std::vector<std::string>& args) {
+std::optional<int> RunZentrivo(const std::vector<std::string>& args, std::string* errorOutput) {
+    // The program inherits the error output: a file of ours for the time of the start.
+    int capture = -1;
+    std::string captureName;
+    int saved = -1;
+    if (errorOutput) {
+        captureName = (std::filesystem::temp_directory_path() / "lumora-stderr-XXXXXX").string();
+        capture = ::mkstemp(captureName.data());
+        if (capture < 0) return std::nullopt;
+        saved = ::dup(STDERR_FILENO);
+        ::dup2(capture, STDERR_FILENO);
+    }
     const auto start = platform::StartProgram(platform::SuiteProgramPath("Zentrivo"), args);
-    if (!start.Ok()) return std::nullopt;
-    const auto code = platform::WaitForProgram(start.pid, std::chrono::seconds(90));
-    if (!code) {
-        kill(start.pid, SIGKILL);
-        platform::WaitForProgram(start.pid, std::chrono::seconds(10));
+    if (errorOutput) {
+        ::dup2(saved, STDERR_FILENO);
+        ::close(saved);
+        ::close(capture);
+    }
+    std::optional<int> code;
+    if (start.Ok()) {
+        code = platform::WaitForProgram(start.pid, std::chrono::seconds(90));
+        if (!code) {
+            kill(start.pid, SIGKILL);
+            platform::WaitForProgram(start.pid, std::chrono::seconds(10));
+        }
+    }
+    if (errorOutput) {
+        std::ifstream in(captureName, std::ios::binary);
+        errorOutput->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        std::filesystem::remove(captureName);
     }
     return code;
 }

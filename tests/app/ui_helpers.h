@@ -19,8 +19,9 @@ void AnswerNextModal(std::string* text = nullptr);
 void UseBuildTree();
 
 // Starts Zentrivo with the arguments and waits up to 90 s for it to end: its exit code, or
-// nothing when it did not end (it is then killed).
-std::optional<int> RunZentrivo(const std::vector<std::string>& args);
+// nothing when it did not end (it is then killed). With errorOutput, what it wrote to its
+// error output.
+std::optional<int> RunZentrivo(const std::vector<std::string>& args, std::string* errorOutput = nullptr);
 
 // Before Zentrivo processes are started: the offscreen platform, the build tree, the program
 // folder seeded and the registry filled with the factory values of a first start (two first

@@ -153,6 +153,31 @@ TEST_F(RunStartWindow, TheRunButtonStartsTheRunWritesItsFilesAndHandsItToThePoll
 }
 
 
+// An end asked by the system during a run (what SIGTERM and SIGHUP run): nobody is asked whether
+// to stop the program, so it goes on on the instrument; the result file is finished as the close
+// finishes it (the comments changed during the run go into its header), every line measured so
+// far kept.
+TEST_F(RunStartWindow, AnEndAskedByTheSystemLeavesTheRunGoingAndFinishesItsFile) {
+    ASSERT_TRUE(BuildProtocol(3));
+    form->Comments->setPlainText("first run");
+    ASSERT_EQ(PressRun(), RunStartOutcome::Started) << (boxes.empty() ? std::string() : boxes.back());
+    ASSERT_TRUE(test::WaitUntil([&] { return form->RunResultFile().LinesWritten() >= 2; }, 120000));
+    ResultReadOptions options;
+    options.DeviceType = 0;
+    const int linesBefore = ReadResultFileBytes(test::ReadFileBytes(chosen), options).Counts.LinesCount;
+    ASSERT_GT(linesBefore, 0);
+    form->Comments->setPlainText("changed during the run");
+    form->EndBySignal();
+    ASSERT_TRUE(test::WaitUntil([&] { return form->Released(); }, 60000));
+    const LoadedResultFile file = ReadResultFileBytes(test::ReadFileBytes(chosen), options);
+    EXPECT_EQ(file.Content.Header.Comments, std::vector<std::string>{"changed during the run"});
+    EXPECT_GE(file.Counts.LinesCount, linesBefore);
+    const std::string state = Command("3 XGS");
+    EXPECT_EQ(state.rfind("1 ", 0), 0u) << "the instrument's program goes on: " << state;
+    Command("3 ST");
+    form.reset();
+}
+
 // Each refused start shows its box and leaves the instrument as it was: no protocol copy on
 // the card, no program stored, no run.
 TEST_F(RunStartWindow, RefusedStartsLeaveTheInstrumentAsItWas) {

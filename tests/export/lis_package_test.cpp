@@ -2,6 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
 #include "export/base64_text.h"
 #include "platform/codepage.h"
 #include "support/export_fixture.h"
@@ -266,6 +277,119 @@ TEST_F(LisPackageTest, TheStylesheetsEncodingAndItsFailure) {
     // A stylesheet that is not there leaves the package as it is.
     settings.XsltFile = dir / "absent.xsl";
     EXPECT_EQ(LisPackageText(package, settings), package.Document.Serialize());
+}
+
+// A listener on 127.0.0.1 that counts the connections made to it, each closed at once.
+class CountingListener {
+public:
+    CountingListener() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd_, 8) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0 || ::pipe(stop_) != 0)
+            throw std::runtime_error("no local listener");
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] {
+            for (;;) {
+                pollfd fds[2] = {{fd_, POLLIN, 0}, {stop_[0], POLLIN, 0}};
+                if (::poll(fds, 2, -1) < 0 || fds[1].revents != 0) return;
+                const int peer = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+                if (peer < 0) continue;
+                ++connections_;
+                ::close(peer);
+            }
+        });
+    }
+    ~CountingListener() {
+        [[maybe_unused]] const ssize_t n = ::write(stop_[1], "x", 1);
+        thread_.join();
+        for (int fd : {fd_, stop_[0], stop_[1]}) ::close(fd);
+    }
+    std::string Url(const std::string& file) const { return "http://127.0.0.1:" + std::to_string(port_) + "/" + file; }
+    int Connections() const { return connections_; }
+
+private:
+    int fd_ = -1;
+    int stop_[2] = {-1, -1};
+    int port_ = 0;
+    std::atomic<int> connections_{0};
+    std::thread thread_;
+};
+
+std::string Stylesheet(const std::string& top, const std::string& body, const std::string& doctype = {}) {
+    return doctype + "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">" + top +
+           "<xsl:template match=\"/\"><lis>" + body + "</lis></xsl:template></xsl:stylesheet>";
+}
+
+// A stylesheet reaches no further than the local regular files: what it asks of the network or
+// of a FIFO fails the export with a message naming it, and nothing reaches the listener.
+TEST_F(LisPackageTest, AStylesheetThatReachesOutFailsTheExportNamingWhatItAskedFor) {
+    CountingListener listener;
+    const std::string fifo = (dir / "pipe.xml").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Were the FIFO opened, this writer would let its reader go on (with an empty document).
+    std::thread writer([&] {
+        const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd >= 0) ::close(fd);
+    });
+    struct Case {
+        const char* name;
+        std::string stylesheet;
+        std::string named;
+    };
+    const std::vector<Case> cases = {
+        {"import", Stylesheet("<xsl:import href=\"" + listener.Url("lis.xsl") + "\"/>", "x"), listener.Url("lis.xsl")},
+        {"include", Stylesheet("<xsl:include href=\"" + listener.Url("lis.xsl") + "\"/>", "x"), listener.Url("lis.xsl")},
+        {"document", Stylesheet("", "<xsl:value-of select=\"document('" + listener.Url("d.xml") + "')/d\"/>"),
+         listener.Url("d.xml")},
+        {"fifo", Stylesheet("", "<xsl:value-of select=\"document('" + fifo + "')/d\"/>"), fifo},
+    };
+    settings.UseXslt = true;
+    settings.XsltFile = dir / "lis.xsl";
+    const LisPackage package = BuildLisPackageDocument(fixture.View(), settings);
+    for (const Case& c : cases) {
+        test::WriteFileBytes(settings.XsltFile, c.stylesheet);
+        try {
+            const std::string text = LisPackageText(package, settings);
+            ADD_FAILURE() << c.name << ": exported " << text;
+        } catch (const platform::XmlError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.named), std::string::npos) << c.name << ": " << error.what();
+            EXPECT_NE(std::string(error.what()).find(settings.XsltFile.string()), std::string::npos) << error.what();
+        }
+    }
+    EXPECT_EQ(listener.Connections(), 0);
+    // Lets the writer go when nothing opened the FIFO.
+    const int release = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    writer.join();
+    if (release >= 0) ::close(release);
+}
+
+// An imported stylesheet is parsed as the export's own: its external entity is not read in.
+TEST_F(LisPackageTest, AnImportedStylesheetsExternalEntityIsNotReadIntoTheExport) {
+    const auto secret = dir / "secret.txt";
+    test::WriteFileBytes(secret, "not for the laboratory system");
+    test::WriteFileBytes(dir / "part.xsl",
+                         Stylesheet("", "<part>&secret;</part>",
+                                    "<!DOCTYPE xsl:stylesheet [<!ENTITY secret SYSTEM \"file://" + secret.string() +
+                                        "\">]>"));
+    settings.UseXslt = true;
+    settings.XsltFile = dir / "lis.xsl";
+    test::WriteFileBytes(settings.XsltFile,
+                         "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+                         "<xsl:import href=\"part.xsl\"/></xsl:stylesheet>");
+    const LisPackage package = BuildLisPackageDocument(fixture.View(), settings);
+    std::string text;
+    try {
+        text = LisPackageText(package, settings);
+    } catch (const platform::XmlError& error) {
+        text = error.what();
+    }
+    EXPECT_EQ(text.find("not for the laboratory system"), std::string::npos) << text;
+    // The import itself is read: its element reaches the export.
+    EXPECT_NE(text.find("<part"), std::string::npos) << text;
 }
 
 TEST(Base64Text, LinesOf64) {

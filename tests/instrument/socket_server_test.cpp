@@ -6,12 +6,15 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "instrument/transport/usb_socket_server.h"
 #include "instrument_fixture.h"
+#include "platform/usb_socket.h"
 #include "platform/usb_wire.h"
 
 namespace lumora::instrument::test {
@@ -46,6 +49,14 @@ bool ClosedByDevice(int fd) {
     return w::ReadFrame(fd, reply, std::chrono::steady_clock::now() + 30s) == w::ReadResult::Eof;
 }
 
+// A presence watch's frame on the connection: true when the device answers it.
+bool RenewsPresence(int fd) {
+    if (!w::WriteFrame(fd, w::Frame{w::Op::Presence, w::Status::Ok, 1, {}})) return false;
+    w::Frame reply;
+    return w::ReadFrame(fd, reply, std::chrono::steady_clock::now() + 30s) == w::ReadResult::Ok &&
+           reply.status == w::Status::Ok;
+}
+
 struct SocketServerTest : ::testing::Test {
     Bench bench;
     lumora::test::TempDir usb;
@@ -59,11 +70,18 @@ struct SocketServerTest : ::testing::Test {
     void TearDown() override {
         for (int fd : fds) ::close(fd);
     }
+    // Plugged in again with other limits for idle connections.
+    void Replug(std::chrono::milliseconds silent, std::chrono::milliseconds presence) {
+        server.Unplug();
+        server.SetIdleLimits(silent, presence);
+        server.Plug();
+    }
 };
 
 // Clients past the bound are closed at once, the accept loop goes on, and a slot freed by a
 // client that leaves is taken by the next one.
 TEST_F(SocketServerTest, ConnectionsPastTheBoundAreClosedAndTheDeviceKeepsServing) {
+    Replug(60s, 60s);  // the idle connections below stay within their limit
     for (std::size_t i = 0; i < UsbSocketServer::kMaxConnections; ++i) {
         const int fd = Connect(server.SocketPath());
         ASSERT_GE(fd, 0);
@@ -95,7 +113,7 @@ TEST_F(SocketServerTest, ConnectionsPastTheBoundAreClosedAndTheDeviceKeepsServin
 }
 
 // A frame begun and never finished, or a size out of bounds, ends the connection; a silent
-// connection (a presence watch) is kept.
+// connection is kept within its limit.
 TEST_F(SocketServerTest, AnUnfinishedOrBadFrameEndsTheConnectionASilentOneIsKept) {
     const int silent = Connect(server.SocketPath());
     const int stalled = Connect(server.SocketPath());
@@ -108,6 +126,63 @@ TEST_F(SocketServerTest, AnUnfinishedOrBadFrameEndsTheConnectionASilentOneIsKept
     EXPECT_TRUE(ClosedByDevice(stalled));
     EXPECT_TRUE(ClosedByDevice(oversized));
     EXPECT_TRUE(Greets(silent));
+}
+
+// Connections that never send a byte hold every slot: they are closed after their limit, so a
+// client gets in then; a presence watch that is not renewed goes the same way, one that is
+// renewed stays.
+TEST_F(SocketServerTest, IdlePeersAreClosedAfterTheirLimitAndKeepNoClientOut) {
+    Replug(1s, 1s);
+    const int renewed = Connect(server.SocketPath());
+    const int forgotten = Connect(server.SocketPath());
+    fds = {renewed, forgotten};
+    ASSERT_TRUE(RenewsPresence(renewed));
+    ASSERT_TRUE(RenewsPresence(forgotten));
+    while (fds.size() < UsbSocketServer::kMaxConnections) {
+        const int fd = Connect(server.SocketPath());
+        ASSERT_GE(fd, 0);
+        fds.push_back(fd);
+    }
+    int client = -1;
+    const auto giveUp = std::chrono::steady_clock::now() + 30s;
+    while (client < 0 && std::chrono::steady_clock::now() < giveUp) {
+        ASSERT_TRUE(RenewsPresence(renewed));
+        const int fd = Connect(server.SocketPath());
+        ASSERT_GE(fd, 0);
+        if (Greets(fd)) {
+            client = fd;
+        } else {
+            ::close(fd);
+            std::this_thread::sleep_for(10ms);
+        }
+    }
+    ASSERT_GE(client, 0) << "the idle connections kept the client out";
+    fds.push_back(client);
+    for (std::size_t i = 2; i + 1 < fds.size(); ++i) EXPECT_TRUE(ClosedByDevice(fds[i])) << "silent connection " << i;
+    EXPECT_TRUE(ClosedByDevice(forgotten));
+    EXPECT_TRUE(RenewsPresence(renewed));
+}
+
+// The backend's own presence watch renews itself: it outlives the device's limit, while a
+// silent connection made after the watch's last look is closed.
+TEST_F(SocketServerTest, TheBackendsPresenceWatchOutlivesTheDevicesLimit) {
+    Replug(3s, 3s);
+    std::atomic<int> removals{0};
+    auto watch = platform::WatchUsbFolder(usb.Path(), bench.device->InterfaceClass(),
+                                          [&](const platform::UsbNotice& notice) {
+                                              if (notice.kind == platform::UsbNoticeKind::Removal) ++removals;
+                                          });
+    ASSERT_NE(watch, nullptr);
+    // Two silent connections in turn, each closed after the limit: by then a watch that did not
+    // renew itself would have been closed too.
+    for (int round = 0; round < 2; ++round) {
+        const int silent = Connect(server.SocketPath());
+        ASSERT_GE(silent, 0);
+        fds.push_back(silent);
+        ASSERT_TRUE(ClosedByDevice(silent));
+    }
+    EXPECT_EQ(removals.load(), 0);
+    watch.reset();
 }
 
 }  // namespace

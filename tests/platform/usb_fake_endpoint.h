@@ -136,6 +136,7 @@ private:
         switch (request.op) {
             case Op::Hello: reply.payload = w::EncodeHelloReply({}); return;
             case Op::GetSpeed: reply.payload = w::EncodeU32(speed); return;
+            case Op::Presence: return;
             case Op::AbortPipe: return;
             case Op::ResetDevice: {
                 std::lock_guard lock(mutex_);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -343,6 +344,46 @@ TEST(WindowMessages, ReceiverRefusesWhatItCannotUse) {
     EXPECT_EQ(got.Count(), 0u);
     // The window still serves well-formed messages.
     EXPECT_TRUE(SendMessage(w.Handle(), MSG_DEVICE_QUERY, 0, 0).Ok());
+}
+
+// Peers that connect and send nothing hold every connection the window reads at once: a message
+// posted behind them is still taken within the poster's own time-out, and a sender that is slow
+// to write takes the place of the oldest idle connection, the newer ones left as they are.
+TEST(WindowMessages, IdleConnectionsKeepNoSenderWaiting) {
+    Received got;
+    MessageWindow w("TServerForm", "VarnoketDevice", got.Handler(9));
+    const auto address = MakeSocketAddress(SocketPath(WindowFolder(), w.Handle()));
+    ASSERT_TRUE(address);
+    const auto connectTo = [&] {
+        UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        EXPECT_EQ(::connect(fd.Get(), reinterpret_cast<const sockaddr*>(&address->addr), address->length), 0);
+        return fd;
+    };
+    const auto open = [](const UniqueFd& fd) {
+        char byte;
+        return ::recv(fd.Get(), &byte, 1, MSG_DONTWAIT | MSG_PEEK) < 0 && errno == EAGAIN;
+    };
+    std::vector<UniqueFd> idle;
+    for (int i = 0; i < 64; ++i) idle.push_back(connectTo());
+    ASSERT_EQ(PostMessage(w.Handle(), MSG_DEVICE_QUERY, 1, 2), SendStatus::Ok);
+    ASSERT_TRUE(got.WaitFor(1));
+
+    const UniqueFd slow = connectTo();
+    ASSERT_TRUE(test::WaitUntil([&] { return !open(idle.front()); })) << "no room was made for the slow sender";
+    wire::RequestHeader h;
+    h.kind = wire::Kind::Send;
+    h.target = w.Handle();
+    h.message = MSG_DEVICE_QUERY;
+    const auto header = wire::EncodeRequestHeader(h);
+    const auto deadline = Clock::now() + test::kGenerousTimeout;
+    ASSERT_EQ(WriteAll(slow.Get(), header.data(), header.size(), deadline), IoResult::Done);
+    wire::ReplyBytes reply{};
+    ASSERT_EQ(ReadExact(slow.Get(), reply.data(), reply.size(), deadline), IoResult::Done);
+    const auto decoded = wire::DecodeReply(reply);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->code, wire::ReplyCode::Ok);
+    EXPECT_EQ(decoded->value, 9);
+    for (std::size_t i = 1; i < idle.size(); ++i) EXPECT_TRUE(open(idle[i])) << "idle connection " << i;
 }
 
 TEST(WindowMessages, OnlyTheSameUserIsAPeer) {

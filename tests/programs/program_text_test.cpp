@@ -44,8 +44,9 @@ struct RangeCase {
 
 class ProgramTotalsBeyondRange : public ::testing::TestWithParam<RangeCase> {};
 
-// Totals past the range of int (measurements, cycles, the duration estimate) refuse the
-// program at the line where they leave it, and leave nothing wrapped around in the summary.
+// Programs past what an instrument runs (levels of a block, cycles) and totals past the range of
+// int (the duration estimate) refuse the program at the line where they leave it, and leave
+// nothing wrapped around in the summary.
 TEST_P(ProgramTotalsBeyondRange, AreRefusedAtTheirLineWithAnEmptySummary) {
     const auto& c = GetParam();
     InfoProgram info;
@@ -62,21 +63,37 @@ TEST_P(ProgramTotalsBeyondRange, AreRefusedAtTheirLineWithAnEmptySummary) {
     EXPECT_TRUE(info.LevelTimes.empty());
 }
 
+// A block one level past what an instrument runs: its last level is line 100.
+const std::string& OneLevelTooMany() {
+    static const std::string text = [] {
+        std::string t = "XPRG 0 25 0\r\n";
+        for (int l = 0; l <= kMaxBlockLevels; ++l) t += "XLEV 9500 10 0 0 0 " + std::to_string(l == 0 ? 1 : 0) + "\r\n";
+        return t + "XCYC 40\r\nXSAV A\r\n";
+    }();
+    return text;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Programs, ProgramTotalsBeyondRange,
     ::testing::Values(
-        RangeCase{"cycles", "XPRG 0 25 0\r\nXLEV 9500 0 0 0 0 0\r\nXCYC 2147483647\r\nXLEV 9500 0 0 0 0 0\r\nXCYC 2\r\n", 5},
-        RangeCase{"measurements",
+        RangeCase{"cycles", "XPRG 0 25 0\r\nXLEV 9500 0 0 0 0 0\r\nXCYC 30000\r\nXLEV 9500 0 0 0 0 0\r\nXCYC 2768\r\n", 5},
+        RangeCase{"levels", OneLevelTooMany().c_str(), kMaxBlockLevels + 2},
+        RangeCase{"negative_cycles", "XPRG 0 25 0\r\nXLEV 9500 0 0 0 0 1\r\nXCYC -3\r\nXSAV A\r\n", 3},
+        RangeCase{"one_block_of_cycles",
                   "XPRG 0 25 0\r\nXLEV 9500 0 0 0 0 1\r\nXLEV 6000 0 0 0 0 1\r\nXCYC 1073741824\r\nXSAV A\r\n", 4},
         RangeCase{"duration", "XPRG 0 25 0\r\nXLEV 9500 10 0 0 0 1\r\nXCYC 30\r\nXLEV 9500 2000000000 0 0 0 1\r\nXCYC 2\r\n", 5},
         RangeCase{"ramps", "XPRG 0 25 0\r\nXLEV 9500 0 0 0 0 0\r\nXLEV 1000 0 0 0 0 1\r\nXCYC 200000000\r\n", 4}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ParseProgram, TotalsAtTheEdgeOfTheRangeAreKept) {
+TEST(ParseProgram, ProgramsAtTheInstrumentsBoundsAreKept) {
     InfoProgram info;
-    EXPECT_FALSE(ParseProgram("XPRG 0 25 0\r\nXLEV 9500 0 0 0 0 1\r\nXCYC 2147483647\r\n", info, 20));
-    EXPECT_EQ(info.MeasurementCount, 2147483647);
-    EXPECT_EQ(info.TotalCycles, 2147483647);
+    std::string text = "XPRG 0 25 0\r\n";
+    for (int l = 0; l < kMaxBlockLevels; ++l) text += "XLEV 9500 0 0 0 0 " + std::to_string(l == 0 ? 1 : 0) + "\r\n";
+    text += "XCYC 32000\r\nXLEV 6000 0 0 0 0 1\r\nXCYC 767\r\n";
+    EXPECT_FALSE(ParseProgram(text, info, 20));
+    EXPECT_EQ(info.BlockLevels, (std::vector<int>{kMaxBlockLevels, 1}));
+    EXPECT_EQ(info.MeasurementCount, 32767);
+    EXPECT_EQ(info.TotalCycles, kMaxProgramCycles);
 }
 
 TEST(ParseProgram, HoldLevelTakesTheCurrentChartWidth) {

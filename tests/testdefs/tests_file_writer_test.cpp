@@ -1,6 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <utility>
 
 #include "shell/text_lines.h"
 #include "signing_support.h"
@@ -246,6 +255,74 @@ TEST(TestsFileWriter, ReadOnlyFileIsRefused) {
     EXPECT_TRUE(w.Refused);
     EXPECT_EQ(w.Message, f.File().string() + " - read only");
     ::chmod(f.File().c_str(), 0644);
+}
+
+// Runs the job in a child process as the user "nobody", with what it reports; nothing when
+// this process may not change its user (it is not root).
+std::optional<std::pair<int, std::string>> AsAnotherUser(const std::function<std::string()>& job) {
+    if (::geteuid() != 0) return std::nullopt;
+    int report[2];
+    if (::pipe(report) != 0) return std::nullopt;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(report[0]);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+        const std::string failure = job();
+        [[maybe_unused]] const ssize_t n = ::write(report[1], failure.data(), failure.size());
+        ::_exit(failure.empty() ? 0 : 1);
+    }
+    ::close(report[1]);
+    std::string said;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<std::size_t>(n));
+    ::close(report[0]);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child) return std::nullopt;
+    return std::make_pair(WIFEXITED(status) ? WEXITSTATUS(status) : 128, said);
+}
+
+// The first user of a shared folder has umask 077: the lock file that the save makes must still
+// let a second user (folder 0777, file 0666) save.
+TEST(TestsFileWriter, ALockMadeUnderAStrictUmaskLetsTheOtherUsersOfTheFolderSave) {
+    TestsFolder f;
+    ASSERT_EQ(::chmod(f.dir.Path().c_str(), 0777), 0);
+    f.WriteText("[A v1]\nName_Test=A\n");
+    ASSERT_FALSE(f.Read().Failed);
+    f.table[0].Volume_Pump = 40;
+    const mode_t saved = ::umask(077);
+    const auto first = WriteTestsFile(f.context, f.table, f.count);
+    ::umask(saved);
+    ASSERT_TRUE(first.Written) << first.Message;
+    struct stat st {};
+    ASSERT_EQ(::stat(TestsFileLockPath(f.File()).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    ASSERT_EQ(::chmod(f.File().c_str(), 0666), 0);
+
+    const auto second = AsAnotherUser([&]() -> std::string {
+        f.table[0].Volume_Pump = 41;
+        const auto w = WriteTestsFile(f.context, f.table, f.count);
+        return w.Written ? std::string() : "refused: \"" + w.Message + "\"";
+    });
+    if (!second) GTEST_SKIP() << "a second user needs root";
+    ASSERT_EQ(second->first, 0) << second->second;
+    ASSERT_FALSE(f.Read().Failed);
+    EXPECT_EQ(f.table[0].Volume_Pump, 41);
+}
+
+TEST(TestsFileWriter, ALockFileThatCannotBeOpenedIsNamedWithTheReason) {
+    TestsFolder f;
+    f.WriteText("[A v1]\nName_Test=A\n");
+    ASSERT_FALSE(f.Read().Failed);
+    const std::string before = test::ReadFileBytes(f.File());
+    // A link to itself: nobody, root included, can open it.
+    const auto lock = TestsFileLockPath(f.File());
+    std::filesystem::create_symlink(lock.filename(), lock);
+    f.table[0].Volume_Pump = 40;
+    const auto w = WriteTestsFile(f.context, f.table, f.count);
+    EXPECT_TRUE(w.Refused);
+    EXPECT_NE(w.Message.find(lock.string()), std::string::npos) << w.Message;
+    EXPECT_NE(w.Message.find(std::strerror(ELOOP)), std::string::npos) << w.Message;
+    EXPECT_EQ(test::ReadFileBytes(f.File()), before);
 }
 
 TEST(TestsFileWriter, FileWithMoreTestsThanTheTableIsNotOverwritten) {

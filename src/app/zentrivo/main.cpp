@@ -2,13 +2,16 @@
 // shows the wait window, makes the main window and runs the message loop.
 #include <QApplication>
 #include <QMessageBox>
+#include <QSocketNotifier>
 #include <QTimer>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/zentrivo/main_form.h"
 #include "platform/paths.h"
+#include "platform/termination_signals.h"
 #include "shell/main_state.h"
 #include "shell/program_entry.h"
 #include "shell/wait_window.h"
@@ -26,6 +29,8 @@ int main(int argc, char** argv) {
 
     ShowWaitWindow();
     QApplication app(argc, argv);
+    // SIGTERM and SIGHUP end the program through its close from here on.
+    const int signalFd = platform::TerminationSignalFd();
     QApplication::setApplicationDisplayName(QString::fromStdString(plan.ApplicationTitle));
     MainForm().WindowCaption = plan.WindowCaption;
     int exitCode = 0;
@@ -34,6 +39,14 @@ int main(int argc, char** argv) {
         if (!form.Constructed()) {
             CloseWaitWindow();
             return 1;
+        }
+        std::unique_ptr<QSocketNotifier> ending;
+        if (signalFd >= 0) {
+            ending = std::make_unique<QSocketNotifier>(signalFd, QSocketNotifier::Read);
+            QObject::connect(ending.get(), &QSocketNotifier::activated, &form, [&form] {
+                platform::TakeTerminationSignal();
+                form.EndBySignal();
+            });
         }
         QTimer::singleShot(0, &form, [&form] { form.FirstShow(); });
         const int loop = app.exec();

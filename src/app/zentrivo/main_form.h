@@ -106,6 +106,10 @@ public:
     void FirstShow();
     // The exit code the program ends with once the window closed.
     int ExitCode() const { return exitCode_; }
+    // An end asked by the system (SIGTERM, SIGHUP: a logout, "timeout"): the open dialogs are
+    // closed and the window closes with every question of the close answered "No", so a running
+    // program goes on and its result file is finished as the close finishes it.
+    void EndBySignal();
 
     // Pages and frames.
     QTabWidget* PageControl1;
@@ -450,6 +454,8 @@ private:
     void StartInstrumentMode();
     void RunJobs();
     void FailJob(const QString& text, int exitCode);
+    // One step of EndBySignal: the topmost dialog closed, else the window.
+    void EndStep();
     // The analysis frame's load: the protocol frame, plate, titles and hand-off it asks for, and
     // the command-line jobs after a load.
     void ConnectAnalysisFrame();
@@ -497,6 +503,8 @@ private:
     bool shown_ = false;
     bool released_ = false;
     bool closing_ = false;
+    bool endRequested_ = false;
+    QTimer* endTimer_ = nullptr;
     int exitCode_ = 0;
     std::unique_ptr<platform::Registry> MainRegistry;
     std::unique_ptr<platform::GuiMessageWindow> messageWindow_;

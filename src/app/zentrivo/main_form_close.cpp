@@ -139,6 +139,7 @@ CloseState TMainForm::CurrentCloseState() const {
 bool TMainForm::FormClose() {
     WindowCloseActions actions(*this, link_.get(), MainRegistry.get(), ProgramPage1->Recent().Lines());
     actions.ask = AskCloseQuestion;
+    if (endRequested_) actions.ask = [](const QString&) { return CloseAnswer::No; };  // nobody to ask
     // The second half of a close whose running-program question was answered before the pause.
     if (pausedClose_) {
         const RunningProgramStep running = *pausedClose_;

@@ -38,7 +38,9 @@ void TMainForm::RunPendingImport() {
     if (!params.Import) return;
     params.Import = false;
     PageControl1->setCurrentIndex(0);
-    Create_Protocol1->Import_ProtocolClick(params.ImportFile);
+    // The refusal has gone to the error output; an unattended start ends with it.
+    if (!Create_Protocol1->Import_ProtocolClick(params.ImportFile) && params.NoMessages)
+        FailJob(QString::fromStdString("The plate file " + params.ImportFile + " was not imported."), kJobFailedExitCode);
 }
 
 }  // namespace lumora

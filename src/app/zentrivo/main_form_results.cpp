@@ -185,7 +185,11 @@ void TMainForm::AnalysisLoadEnded(bool loadOk, const std::string& problem) {
         if (exitCode_ == 0) exitCode_ = exitCode;
         QTimer::singleShot(0, this, [this] { close(); });
     };
-    RunCommandLineFollowUps(request, loadOk, actions);
+    const FollowUpResult followed = RunCommandLineFollowUps(request, loadOk, actions);
+    // An unattended start whose job failed ends with the failure, "/Exit" or not: its reason
+    // has gone to the error output and nobody is there to see the window.
+    if (followed.Ran && followed.Failed && !followed.Closed && p.NoMessages)
+        FailJob("A command-line job on " + Q(LoadedRun().ResultFileName) + " failed.", kJobFailedExitCode);
     p.SaveAs = request.SaveAs;
     p.Convert = request.Convert;
     p.ExportAfterOpen = request.ExportAfterOpen;

@@ -56,6 +56,15 @@ void TMainForm::FormShow() {
 
     const CommandLineParse parse = ParseCommandLine(args_);
     state.Params = parse.Params;
+    if (state.Params.NoMessages && !parse.Errors.empty()) {
+        // Nobody answers a box in an unattended start: an option it could not take ends it.
+        QStringList texts;
+        for (const auto& error : parse.Errors) texts << Q(error);
+        FailJob(texts.join('\n'), kJobFailedExitCode);
+        closing_ = true;
+        FormShowRest();
+        return;
+    }
     for (const auto& error : parse.Errors) QMessageBox::critical(this, Q(state.Messages.Error_str), Q(error));
     if (parse.OperatorListToGuest) {
         Create_Protocol1->Box_NameOperator->clear();
@@ -218,9 +227,17 @@ void TMainForm::ReadExternalTests() {
     auto& context = Create_Protocol1->TestsFile;
     ReadExternalTestsFile(context, Test_Table, Count_Test, externalTests_);
     state.TestInfoFile = context.TestInfoFile;
-    if (externalTests_.Read.Failed) ShowError(Q(externalTests_.Read.Error));
+    QStringList failures;
+    if (externalTests_.Read.Failed) failures << Q(externalTests_.Read.Error);
     if (externalTests_.Write && (externalTests_.Write->Refused || externalTests_.Write->Failed))
-        ShowError(Q(externalTests_.Write->Message));
+        failures << Q(externalTests_.Write->Message);
+    // An unattended start does not run on without the tests it was given.
+    if (!failures.isEmpty() && state.Params.NoMessages) {
+        FailJob(failures.join('\n'), kJobFailedExitCode);
+        closing_ = true;
+        return;
+    }
+    for (const QString& failure : failures) ShowError(failure);
     Create_Protocol1->Box_NameOperator->clear();
     Create_Protocol1->Box_NameOperator->addItem("_EXTERNAL");
     Create_Protocol1->Box_NameOperator->setCurrentIndex(0);

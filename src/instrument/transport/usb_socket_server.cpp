@@ -7,6 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -55,7 +56,11 @@ void Refuse(w::Frame& reply) {
 }  // namespace
 
 UsbSocketServer::UsbSocketServer(VirtualInstrument& instrument, std::filesystem::path folder, std::string name)
-    : instrument_(instrument), folder_(std::move(folder)), name_(std::move(name)) {}
+    : instrument_(instrument),
+      folder_(std::move(folder)),
+      name_(std::move(name)),
+      silentLimit_(w::kSilentLimit),
+      presenceLimit_(w::kPresenceLimit) {}
 
 UsbSocketServer::~UsbSocketServer() { Unplug(); }
 
@@ -156,27 +161,46 @@ void UsbSocketServer::AcceptLoop() {
 }
 
 void UsbSocketServer::Serve(Connection& connection) {
+    using Clock = std::chrono::steady_clock;
     const int fd = connection.fd;
-    bool greeted = false;
+    // A connection is silent until its first frame, then a client (HELLO) or a presence watch
+    // (PRESENCE). Only a client may stay quiet as long as it likes: a silent connection and a
+    // watch that is not renewed in time are closed, so that they cannot hold a slot for good.
+    enum class Kind { Silent, Client, Watch } kind = Kind::Silent;
+    auto idleUntil = Clock::now() + silentLimit_;
     w::Frame request;
     for (;;) {
-        // A connection may stay silent for as long as it likes (a presence watch); once a frame
-        // has begun, all of it must come within the frame deadline.
+        // Once a frame has begun, all of it must come within the frame deadline.
+        int timeout = -1;
+        if (kind != Kind::Client) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(idleUntil - Clock::now()).count();
+            timeout = static_cast<int>(std::clamp<long long>(left, 0, 60000));
+        }
         pollfd p{fd, POLLIN, 0};
-        const int ready = ::poll(&p, 1, -1);
+        const int ready = ::poll(&p, 1, timeout);
         if (ready < 0 && errno == EINTR) continue;
+        if (ready == 0 && Clock::now() < idleUntil) continue;
         if (ready <= 0) break;
-        if (w::ReadFrame(fd, request, std::chrono::steady_clock::now() + frameDeadline_) != w::ReadResult::Ok) break;
+        if (w::ReadFrame(fd, request, Clock::now() + frameDeadline_) != w::ReadResult::Ok) break;
         w::Frame reply{request.op, w::Status::Ok, request.id, {}};
         bool close = false;
-        if (!greeted) {
+        if (kind == Kind::Watch || (kind == Kind::Silent && request.op == w::Op::Presence)) {
+            // A watch sends nothing but its renewals.
+            if (request.op != w::Op::Presence || !request.payload.empty()) {
+                Refuse(reply);
+                close = true;
+            } else {
+                kind = Kind::Watch;
+                idleUntil = Clock::now() + presenceLimit_;
+            }
+        } else if (kind == Kind::Silent) {
             const auto hello = request.op == w::Op::Hello ? w::DecodeHelloRequest(request.payload) : std::nullopt;
             if (!hello || hello->magic != w::kMagic || hello->version != w::kVersion) {
                 Refuse(reply);
                 close = true;
             } else {
                 reply.payload = w::EncodeHelloReply({});
-                greeted = true;
+                kind = Kind::Client;
             }
         } else {
             switch (request.op) {

@@ -33,6 +33,12 @@ public:
     static constexpr std::size_t kMaxConnections = 64;
     // Time a frame may take to arrive whole once its first bytes have come.
     void SetFrameDeadline(std::chrono::milliseconds deadline) { frameDeadline_ = deadline; }
+    // How long a connection may stay silent before its first frame, and a presence watch between
+    // its renewals (usbwire::kSilentLimit and kPresenceLimit unless set); set before Plug.
+    void SetIdleLimits(std::chrono::milliseconds silent, std::chrono::milliseconds presence) {
+        silentLimit_ = silent;
+        presenceLimit_ = presence;
+    }
 
     std::filesystem::path DescriptionPath() const { return folder_ / (name_ + ".dev"); }
     std::filesystem::path SocketPath() const { return folder_ / (name_ + ".sock"); }
@@ -56,6 +62,8 @@ private:
     int stopFd_ = -1;
     std::thread acceptThread_;
     std::chrono::milliseconds frameDeadline_{5000};
+    std::chrono::milliseconds silentLimit_;
+    std::chrono::milliseconds presenceLimit_;
     std::mutex mutex_;
     std::list<Connection> connections_;
 };

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "platform/file_io.h"
+#include "platform/paths.h"
 #include "programs/program_file.h"
 #include "programs/program_line.h"
 #include "programs/program_text.h"
@@ -183,6 +184,7 @@ QString ProgramPage::ProgramsText(const ProgramsMessage& message) const {
 
 std::optional<std::string> ProgramPage::LoadRecentProgramFile(const std::string& applicationDir) {
     const RecentProgramFile loaded = LoadRecentPrograms(applicationDir);
+    recentFile_ = platform::JoinAppPath(applicationDir, kRecentProgramFileName).string();
     FillProgramList(loaded.Lines);
     if (List_Program->count() > 0) List_Program->setCurrentIndex(0);
     return loaded.Problem;
@@ -239,6 +241,18 @@ void ProgramPage::List_ProgramClick() {
     const int i = List_Program->currentIndex();
     auto lines = recent_.ProgramLines(i);
     if (!lines) return;
+    InfoProgram summary;
+    if (const ProgramRangeError range = ParseProgram(JoinLinesCrLf(*lines), summary, HoldPauseChartWidth)) {
+        // The entry's header is the line before its program text.
+        ProgramFileProblem where;
+        where.File = recentFile_;
+        where.Line = recent_.Entry(i).FirstLine + 1 + range.Line;
+        DrawProgramChart();  // of the empty current program: nothing is left of the last one
+        Message(ProgramsText(kProgramRangeMessage) + "\n" +
+                    Q(DescribeProblemLocation(where, ProgramsText(kProgramLineMessage).toStdString())) + ": " + Q(range.Text),
+                QString(), QMessageBox::Critical);
+        return;
+    }
     ShowEntryTexts(i);
     SelectedProgramInfo.ListIndex = i;
     if (!lines->empty()) lines->front() = WithRunVolume(lines->front(), RunVolume ? RunVolume() : 35);

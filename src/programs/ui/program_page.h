@@ -56,6 +56,8 @@ public:
     void SaveRecentProgramFile(const std::string& applicationDir) const;
 
     void FillProgramList(const std::vector<std::string>& lines);
+    // Shows the chosen entry; one that no instrument can run is refused at its line of the
+    // recent-program file, and nothing of it is kept or drawn.
     void List_ProgramClick();
     void AddProgramToList(const std::vector<std::string>& lines);
     void DeleteProgramFromList(int k);
@@ -138,6 +140,7 @@ private:
     void RunEditor(ProgramEditorRequest request);
 
     RecentProgramList recent_;
+    std::string recentFile_;  // My_Program.dat the list was loaded from
     int drawButtonLevel_ = 0;
     int textImageLevel_ = 0;
 };

@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyledItemDelegate>
@@ -405,14 +406,29 @@ void TAbout_Form::Box_NameOperatorSelect(int index) {
     Panel1->setFocus();
 }
 
+bool TAbout_Form::RefuseUnsafeOperator() {
+    const int index = Box_NameOperator->currentIndex();
+    if (index < 0 || index >= Box_NameOperator->count() - 2) return false;
+    // The name becomes "TestINFO_" + name + ".ini" in the program folder.
+    if (IsSafeOperatorName(Box_NameOperator->currentText().toStdString())) return false;
+    const auto& file = MainForm().LanguageFile;
+    const bool local = ID_Lang != 0 && LanguageFileExists(file);
+    const std::string caption = local ? GetMessageText(std::nullopt, "Attention_str", file)
+                                      : std::string(kOperatorExistsCaption);
+    const std::string text = local ? GetMessageText(std::string_view("AddOperator_Form"), "InvalidName_str", file)
+                                   : std::string(kOperatorNameInvalidText);
+    QMessageBox::warning(this, Q(caption), Q(text));
+    return true;
+}
+
 void TAbout_Form::Button_WrenClick() {
-    if (closing_) return;
+    if (closing_ || RefuseUnsafeOperator()) return;
     g_accepted = true;
     done(QDialog::Accepted);
 }
 
 void TAbout_Form::Button_ArchivClick() {
-    if (closing_) return;
+    if (closing_ || RefuseUnsafeOperator()) return;
     g_accepted = true;
     Box_Process->setCurrentIndex(1);
     done(QDialog::Accepted);

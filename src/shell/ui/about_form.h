@@ -101,6 +101,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A chosen operator whose name would not make a sound test file name: warned and refused.
+    bool RefuseUnsafeOperator();
     void FitHeight();
     void FormActivate();
     // One step of the fade-in; the last one carries on with the rest of the activation.

@@ -5,6 +5,7 @@
 
 #include "platform/paths.h"
 #include "programs/program_text.h"
+#include "programs/recent_programs.h"
 #include "programs/ui/program_page.h"
 #include "programs/ui/program_pictures.h"
 #include "shell/number_format.h"
@@ -133,6 +134,42 @@ TEST_F(ProgramPageTest, BadFileNamesItsLineAndReplacesNothing) {
     EXPECT_EQ(page.List_Program->count(), 1);
     EXPECT_EQ(page.CurrentProgram(), ExampleProgramLines());
     EXPECT_EQ(SelectedProgramInfo.Name, "EXAMPLE_1");
+}
+
+// A recent-program file (as the page writes it) with a block of more levels than an instrument
+// runs: the entry is refused at its line of the file, and nothing of it is shown, drawn or left
+// for a run; a block at the bound is shown.
+TEST_F(ProgramPageTest, ARecentProgramBeyondTheInstrumentsBoundsIsRefusedAtItsLine) {
+    const auto entry = [](int levels, const std::string& name) {
+        std::vector<std::string> lines{"%PROGRAM%name=" + name + "%path=%Description=", "XPRG 0 35 0"};
+        for (int l = 0; l < levels; ++l) lines.push_back(l == 0 ? "XLEV 9500 10 0 0 0 1" : "XLEV 6000 10 0 0 0 0");
+        lines.push_back("XCYC 40");
+        lines.push_back("XSAV " + name);
+        return lines;
+    };
+    std::vector<std::string> lines = entry(kMaxBlockLevels, "Bound");
+    const int overHeader = static_cast<int>(lines.size()) + 1;
+    const auto over = entry(kMaxBlockLevels + 1, "Over");
+    lines.insert(lines.end(), over.begin(), over.end());
+    SaveRecentPrograms(dir.Path().string(), lines);
+    ASSERT_FALSE(page.LoadRecentProgramFile(dir.Path().string()));
+    ASSERT_EQ(page.List_Program->count(), 2);
+    boxes.clear();
+    page.List_Program->setCurrentIndex(0);
+    page.List_ProgramClick();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(SelectedProgramInfo.BlockLevels, std::vector<int>{kMaxBlockLevels});
+
+    page.List_Program->setCurrentIndex(1);
+    page.List_ProgramClick();
+    ASSERT_EQ(boxes.size(), 1u);
+    // The header, the XPRG line, then the level past the bound.
+    const std::string at = (dir / "My_Program.dat").string() + ", строка " + std::to_string(overHeader + 1 + kMaxBlockLevels + 1);
+    EXPECT_TRUE(boxes[0].text.contains(QString::fromStdString(at + ": XLEV 6000 10 0 0 0 0"))) << boxes[0].text.toStdString();
+    EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
+    EXPECT_TRUE(page.CurrentProgram().empty());
+    EXPECT_EQ(SelectedProgramInfo.BlockCount, 0);
+    EXPECT_TRUE(SelectedProgramInfo.LevelTemps.empty());
 }
 
 TEST_F(ProgramPageTest, LocationTextComesFromTheLanguageFile) {

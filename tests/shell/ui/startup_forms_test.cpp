@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QAbstractItemView>
 #include <QPainter>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -112,6 +113,35 @@ TEST_F(StartupForms, HandOverOfTheArchiveButtonAndOfCancel) {
         EXPECT_FALSE(TAbout_Form::Accepted());
         EXPECT_TRUE(MainForm().InstrumentMode);
         EXPECT_EQ(MainForm().TestInfoFile, "Test_INFO.ini");
+    }
+}
+
+// An operator name from the registry that would put the operator's test file elsewhere than in
+// the program folder is refused with a warning on either button; the form stays and takes
+// another choice.
+TEST_F(StartupForms, AnOperatorWhoseNameWouldLeaveTheProgramFolderIsRefused) {
+    for (const char* name : {"../../etc/x", "a/b", "a\\b", "x\x01y"}) {
+        ResetMainForm();
+        Operators = std::string(name) + "\r\nBob\r\n";
+        Dir_Operators = "/r/x\r\n/r/bob\r\n";
+        TAbout_Form form(TAbout_Form::Use::Startup);
+        form.show();
+        bool read = false;
+        form.ReadOperatorTests = [&] { read = true; };
+        form.Box_NameOperator->setCurrentIndex(0);
+        for (QPushButton* button : {form.Button_Wren, form.Button_Archiv}) {
+            QString warned;
+            AnswerNextBox(&warned);
+            button->click();
+            EXPECT_EQ(warned, QString::fromUtf8(kOperatorNameInvalidText)) << name;
+            EXPECT_TRUE(form.isVisible()) << name;
+        }
+        form.Box_NameOperator->setCurrentIndex(1);
+        form.Button_Wren->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 5000)) << name;
+        EXPECT_EQ(form.result(), QDialog::Accepted);
+        EXPECT_TRUE(read);
+        EXPECT_EQ(MainForm().TestInfoFile, "TestINFO_Bob.ini") << name;
     }
 }
 

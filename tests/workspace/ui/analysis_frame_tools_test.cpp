@@ -8,6 +8,7 @@
 
 #include "analysis/ui/curve_fit_form.h"
 #include "resultfile/load_procedure.h"
+#include "protocol/run_arrays.h"
 #include "resultfile/save_result.h"
 #include "shell/other_preferences_model.h"
 #include "workspace/ui/result_grid_view.h"
@@ -161,6 +162,41 @@ TEST_F(AnalysisFrameTest, TheSaveDialogFixesTheExtensionBeforeItAsksToReplaceAFi
     // A cancelled dialog saves nothing.
     f.ChooseSaveFile = [](const ui::FileDialogComponent&, const QString&) { return QString(); };
     EXPECT_FALSE(f.SaveResult_ButtonClick("Tool_Save"));
+}
+
+// The save dialog's proposal built by the naming template from outside text (the protocol number
+// an imported plate gave, the template's caption) keeps to file-name characters: it names a
+// file in the dialog's folder and nowhere else.
+TEST_F(AnalysisFrameTest, TheProposedNameOfTheSaveDialogStaysInItsFolder) {
+    Load();
+    TAnalysisPCR& f = *frame_;
+    OtherStoredSettings& other = OtherPreferences().Members;
+    const OtherStoredSettings savedSettings = other;
+    const std::string savedNumber = Run_NumProtocol;
+    other.TemplateOn = true;
+    other.TemplateNumber = true;
+    struct Case {
+        const char* caption;
+        const char* number;
+        const char* start;  // what the proposal begins with
+    };
+    for (const Case& c : {Case{"P", "../../x", "P.._.._x_"}, Case{"../up/", "7", "_up_7_"}, Case{"P", "a\\b:c|d", "Pa_b_c_d_"},
+                          Case{"", "/etc/x", "_etc_x_"}}) {
+        other.TemplateCaption = c.caption;
+        Run_NumProtocol = c.number;
+        QString proposed;
+        f.ChooseSaveFile = [&](const ui::FileDialogComponent&, const QString& name) {
+            proposed = name;
+            return QString();
+        };
+        EXPECT_FALSE(f.SaveResult_ButtonClick("Tool_Save"));
+        const std::string name = proposed.toStdString();
+        EXPECT_EQ(name.rfind(c.start, 0), 0u) << name;
+        EXPECT_EQ(name.find_first_of("/\\"), std::string::npos) << name;
+        EXPECT_EQ(std::filesystem::path(name).filename().string(), name);
+    }
+    other = savedSettings;
+    Run_NumProtocol = savedNumber;
 }
 
 TEST_F(AnalysisFrameTest, TheReanalysisSwitchesReadTheTemporaryCopyAndLeaveTheUsersFile) {
