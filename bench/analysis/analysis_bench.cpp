@@ -1,10 +1,11 @@
 // Speed of the analysis: the whole amplification analysis of a plate, synthetic or of measured
-// curves from a curve file, and the melting stage with the kind-784 genotype calls, each on one
-// thread and on all cores.
+// curves from a curve file (with the program's preference block and with the one a run's test
+// carries), and the melting stage with the kind-784 genotype calls, each on one thread and on
+// all cores.
 //
 //   bench_analysis [--curves=FILE] [--digest] [benchmark options]
 //
-// --curves adds the workload of the curve file (skipped when none is given or the file is
+// --curves adds the two workloads of the curve file (skipped when none is given or the file is
 // absent); --digest prints the digest of every result of every workload, on one thread and on
 // all cores, instead of timing.
 #include "analysis/melting_stage.h"
@@ -47,6 +48,11 @@ void RealCurves(benchmark::State& state) {
     RunAmplification(state, w);
 }
 
+void RealCurvesTestPreferences(benchmark::State& state) {
+    Workload w = CurveFileTestPreferencesWorkload(CurveFile, static_cast<int>(state.range(0)));
+    RunAmplification(state, w);
+}
+
 void MeltingStandards(benchmark::State& state) {
     const int tubes = static_cast<int>(state.range(0));
     const int threads = static_cast<int>(state.range(1));
@@ -85,7 +91,10 @@ int PrintDigests(bool withCurves) {
         PrintDigest("Amplification/96", AmplificationWorkload(96, threads), false);
         PrintDigest("Amplification/384", AmplificationWorkload(384, threads), false);
         PrintDigest("MeltingStandards/384", MeltingWorkload(384, threads), true);
-        if (withCurves) PrintDigest("RealCurves", CurveFileWorkload(CurveFile, threads), false);
+        if (withCurves) {
+            PrintDigest("RealCurves", CurveFileWorkload(CurveFile, threads), false);
+            PrintDigest("RealCurvesTestPreferences", CurveFileTestPreferencesWorkload(CurveFile, threads), false);
+        }
     }
     return 0;
 }
@@ -114,6 +123,8 @@ int main(int argc, char** argv) {
         if (withCurves) {
             CurveFileWorkload(CurveFile, 1);  // a damaged file stops here, before any timing
             benchmark::RegisterBenchmark("RealCurves", RealCurves)
+                ->ArgNames({"threads"})->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+            benchmark::RegisterBenchmark("RealCurvesTestPreferences", RealCurvesTestPreferences)
                 ->ArgNames({"threads"})->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
         }
     } catch (const std::exception& e) {

@@ -1,8 +1,11 @@
 #include "analysis_workload.h"
 
 #include "analysis/melting_genotype.h"
+#include "protocol/tube_preferences.h"
 #include "shell/well_names.h"
+#include "testdefs/test_kinds.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace lumora::bench {
@@ -47,6 +50,21 @@ Workload CurveFileWorkload(const std::filesystem::path& file, int threads) {
     Workload w{test::CurveFileRun(file), {}};
     test::ConvertSyntheticRun(w.Run);
     AmplificationRequest(w, w.Run.Frame->TubeCount, threads);
+    return w;
+}
+
+Workload CurveFileTestPreferencesWorkload(const std::filesystem::path& file, int threads) {
+    Workload w = CurveFileWorkload(file, threads);
+    TestTable tests;
+    tests[0].Preference = DefaultPreference();
+    const AnalysisFrameData& frame = *w.Run.Frame;
+    SetTubePreferences(0, tests, 1, frame.TubeCount, kTargetAnalysis, &frame);
+    for (int t = 0; t < frame.TubeCount; ++t) {
+        const std::array<int, 8> entry = LoadTubePreferences(t);
+        int row[8];
+        std::copy(entry.begin(), entry.end(), row);
+        w.Request.Settings.Tubes[static_cast<std::size_t>(t)] = TubePreferencesFromRow(row);
+    }
     return w;
 }
 
