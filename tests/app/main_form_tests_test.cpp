@@ -150,6 +150,34 @@ TEST_F(MainFormTests, TheEditorsAnalysisParametersEditTheChosenTestUntilTheEdito
     }
 }
 
+// The program-wide "coefficients from a file" setting follows the editor's dialog too: it is
+// shown only with calibrated data and Apply sets it from the box, clearing it when the chosen
+// test's block has calibrated data off.
+TEST_F(MainFormTests, TheEditorsAnalysisParametersCarryTheCalibrationFileSetting) {
+    const bool kept = CalCoef_FromFile;
+    for (const bool calibrated : {true, false}) {
+        auto form = StartWithTests();
+        listChoice = 1;
+        CalCoef_FromFile = true;
+        bool checked = !calibrated;
+        form->RunTestEditorDialog = [&](ui::TTestSystem_Form& editor) {
+            editor.show();
+            TestSystem_Test_Table[1].Preference.View_CalibrationData_Analysis = calibrated;
+            WhenModalShows<TParametersAnalysis_Form>([&](TParametersAnalysis_Form& dialog) {
+                checked = dialog.CoefFromFile->isChecked();
+                dialog.Ok_Button->click();
+            });
+            editor.Addition_Button->click();
+            editor.Cancel_ButtonClick();
+            return editor.result();
+        };
+        form->Item("EditTest_submenu")->trigger();
+        EXPECT_EQ(checked, calibrated);
+        EXPECT_EQ(CalCoef_FromFile, calibrated);
+    }
+    CalCoef_FromFile = kept;
+}
+
 TEST_F(MainFormTests, ProgramSavedInTheProgramEditorBecomesTheTestsProgram) {
     auto form = StartWithTests();
     test::TempDir dir;

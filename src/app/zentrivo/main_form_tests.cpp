@@ -241,6 +241,7 @@ void TMainForm::RunTestEditor(int test, bool create) {
         // The record chosen in the open editor's name box, in the editor's working table: Apply
         // edits it there, and only the editor's OK saves it.
         context.EditorTest = ui::TestSystem_Form ? ui::TestSystem_Form->EditedTest() : nullptr;
+        context.CalCoefFromFile = &CalCoef_FromFile;
         TParametersAnalysis_Form dialog(parent, context);
         dialog.exec();
     };
