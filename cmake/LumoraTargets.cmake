@@ -44,11 +44,45 @@ endfunction()
 
 set(_LUMORA_FORBIDDEN_IN_CORE Qt6::Gui Qt6::Widgets Qt6::PrintSupport Qt6::Svg QCustomPlot Qt::Gui Qt::Widgets)
 
+# The order of the core libraries, lowest first (docs/ARCHITECTURE.md draws it): a core links
+# only cores of a lower level. Cores of one level do not use each other.
+set(_LUMORA_CORE_LEVELS
+  platform=0 protodb=0
+  shell=1 platform_report_model=1 xslext=1 instrument=1 svdlib=1
+  testdefs=2 device=2 run_buffers=2 instrument_transport=2
+  programs=3 analysedrun=3 server=3
+  analysis=4 protocol=4 workspace=4
+  interpretation=5
+  testsettings=6 reports=6
+  resultfile=7
+  export=8 optics=8
+  run=9)
+
+function(_lumora_core_level name out)
+  set(level "")
+  foreach(entry IN LISTS _LUMORA_CORE_LEVELS)
+    if(entry MATCHES "^${name}=([0-9]+)$")
+      set(level "${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+  set(${out} "${level}" PARENT_SCOPE)
+endfunction()
+
 function(lumora_core folder)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  _lumora_core_level(${folder} own_level)
+  if(own_level STREQUAL "")
+    message(FATAL_ERROR "core library lumora_${folder} has no level in _LUMORA_CORE_LEVELS (cmake/LumoraTargets.cmake)")
+  endif()
   foreach(dep IN LISTS ARG_DEPS)
     if(dep IN_LIST _LUMORA_FORBIDDEN_IN_CORE OR dep MATCHES "_ui$")
       message(FATAL_ERROR "core library lumora_${folder} must not link ${dep}")
+    endif()
+    if(dep MATCHES "^lumora_(.+)$")
+      _lumora_core_level(${CMAKE_MATCH_1} dep_level)
+      if(NOT dep_level STREQUAL "" AND NOT dep_level LESS own_level)
+        message(FATAL_ERROR "core library lumora_${folder} (level ${own_level}) must not link ${dep} (level ${dep_level}): a core links only cores below it")
+      endif()
     endif()
   endforeach()
   add_library(lumora_${folder} STATIC ${ARG_SOURCES})

@@ -9,8 +9,8 @@
 #include "analysis/channel_results.h"
 #include "analysis/crosstalk.h"
 #include "analysis/processing_run.h"
-#include "resultfile/run_buffers.h"
-#include "workspace/analysis_frame_data.h"
+#include "analysedrun/run_buffers.h"
+#include "analysedrun/analysis_frame_data.h"
 
 #include <array>
 #include <vector>

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "analysis/analysis_settings.h"
-#include "resultfile/run_buffers.h"
-#include "workspace/analysis_frame_data.h"
+#include "analysedrun/run_buffers.h"
+#include "analysedrun/analysis_frame_data.h"
 
 #include <vector>
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "shell/well_names.h"
-#include "workspace/fluor_chart.h"
+#include "analysedrun/fluor_chart.h"
 
 namespace lumora {
 

@@ -6,7 +6,7 @@
 #include "analysis/spline_smooth.h"
 #include "shell/number_format.h"
 #include "shell/text_lines.h"
-#include "workspace/analysis_view.h"
+#include "analysedrun/analysis_view.h"
 
 namespace lumora {
 

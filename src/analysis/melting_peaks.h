@@ -5,9 +5,9 @@
 #pragma once
 
 #include "analysis/analysis_settings.h"
-#include "resultfile/run_buffers.h"
+#include "analysedrun/run_buffers.h"
 #include "shell/well_names.h"
-#include "workspace/analysis_frame_data.h"
+#include "analysedrun/analysis_frame_data.h"
 
 #include <string>
 #include <vector>

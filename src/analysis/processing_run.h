@@ -7,8 +7,8 @@
 #include "analysis/analysis_settings.h"
 #include "analysis/crosstalk.h"
 #include "analysis/worker_pool.h"
-#include "resultfile/run_buffers.h"
-#include "workspace/analysis_frame_data.h"
+#include "analysedrun/run_buffers.h"
+#include "analysedrun/analysis_frame_data.h"
 
 #include <functional>
 #include <string>

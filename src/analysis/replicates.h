@@ -4,7 +4,7 @@
 
 #include "analysis/analysis_settings.h"
 #include "shell/well_names.h"
-#include "workspace/analysis_frame_data.h"
+#include "analysedrun/analysis_frame_data.h"
 
 #include <string>
 #include <vector>

@@ -5,8 +5,8 @@
 
 #include "analysis/analysis_settings.h"
 #include "analysis/crosstalk.h"
-#include "resultfile/run_buffers.h"
-#include "workspace/analysis_frame_data.h"
+#include "analysedrun/run_buffers.h"
+#include "analysedrun/analysis_frame_data.h"
 
 #include <vector>
 

@@ -4,8 +4,8 @@
 
 #include "shell/medic_info.h"
 #include "shell/well_names.h"
-#include "workspace/analysis_frame_data.h"
-#include "workspace/result_grid.h"
+#include "analysedrun/analysis_frame_data.h"
+#include "analysedrun/result_grid.h"
 
 #include <functional>
 

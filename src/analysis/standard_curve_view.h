@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "shell/number_format.h"
-#include "workspace/analysis_frame_data.h"
+#include "analysedrun/analysis_frame_data.h"
 
 namespace lumora {
 

@@ -11,14 +11,14 @@
 
 #include "analysis/crosstalk.h"
 #include "interpretation/result_records.h"
-#include "resultfile/run_buffers.h"
+#include "analysedrun/run_buffers.h"
 #include "shell/medic_info.h"
 #include "shell/well_names.h"
 #include "testdefs/test_info.h"
-#include "workspace/analysis_frame_data.h"
-#include "workspace/analysis_view.h"
-#include "workspace/result_grid.h"
-#include "workspace/test_selection.h"
+#include "analysedrun/analysis_frame_data.h"
+#include "analysedrun/analysis_view.h"
+#include "analysedrun/result_grid.h"
+#include "analysedrun/test_selection.h"
 
 namespace lumora {
 

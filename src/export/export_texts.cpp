@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "analysedrun/analysis_view.h"
 #include "shell/language_file.h"
-#include "workspace/workspace_texts.h"
 
 namespace lumora {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "testdefs/test_info.h"
-#include "workspace/result_grid.h"
+#include "analysedrun/result_grid.h"
 
 namespace lumora {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "testdefs/test_info.h"
-#include "workspace/analysis_frame_data.h"
+#include "analysedrun/analysis_frame_data.h"
 
 namespace lumora {
 

@@ -12,13 +12,13 @@
 #include <string_view>
 #include <vector>
 
-#include "resultfile/run_buffers.h"
+#include "analysedrun/run_buffers.h"
 #include "shell/medic_info.h"
 #include "shell/well_names.h"
 #include "testdefs/report_library.h"
 #include "testdefs/report_plugin.h"
 #include "testdefs/test_info.h"
-#include "workspace/analysis_frame_data.h"
+#include "analysedrun/analysis_frame_data.h"
 
 namespace lumora {
 

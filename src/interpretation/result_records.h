@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "workspace/analysis_frame_data.h"
+#include "analysedrun/analysis_frame_data.h"
 
 namespace lumora {
 

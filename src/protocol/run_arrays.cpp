@@ -4,7 +4,7 @@
 #include <span>
 
 #include "shell/tube_colors.h"
-#include "workspace/analysis_frame_data.h"
+#include "analysedrun/analysis_frame_data.h"
 
 namespace lumora {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "shell/preferences.h"
-#include "workspace/analysis_frame_data.h"
+#include "analysedrun/analysis_frame_data.h"
 
 namespace lumora {
 

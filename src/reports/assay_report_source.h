@@ -17,8 +17,8 @@
 #include "shell/medic_info.h"
 #include "shell/well_names.h"
 #include "testdefs/test_info.h"
-#include "workspace/analysis_frame_data.h"
-#include "workspace/analysis_view.h"
+#include "analysedrun/analysis_frame_data.h"
+#include "analysedrun/analysis_view.h"
 
 namespace lumora {
 

@@ -18,11 +18,11 @@
 #include "shell/well_names.h"
 #include "testdefs/test_info.h"
 #include "testdefs/test_kinds.h"
-#include "workspace/analysis_frame_data.h"
-#include "workspace/analysis_view.h"
-#include "workspace/fluor_chart.h"
-#include "workspace/result_grid.h"
-#include "workspace/test_selection.h"
+#include "analysedrun/analysis_frame_data.h"
+#include "analysedrun/analysis_view.h"
+#include "analysedrun/fluor_chart.h"
+#include "analysedrun/result_grid.h"
+#include "analysedrun/test_selection.h"
 
 namespace lumora {
 

@@ -8,7 +8,7 @@
 #include "shell/text_lines.h"
 #include "shell/value_text.h"
 #include "shell/well_names.h"
-#include "workspace/analysis_view.h"
+#include "analysedrun/analysis_view.h"
 
 namespace lumora {
 

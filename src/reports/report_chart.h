@@ -10,7 +10,7 @@
 
 #include "platform/report/drawing.h"
 #include "shell/tube_colors.h"
-#include "workspace/fluor_chart.h"
+#include "analysedrun/fluor_chart.h"
 
 namespace lumora {
 

@@ -6,7 +6,7 @@
 #include "platform/codepage.h"
 #include "reports/template_builder.h"
 #include "shell/text_lines.h"
-#include "workspace/analysis_view.h"
+#include "analysedrun/analysis_view.h"
 
 namespace lumora {
 

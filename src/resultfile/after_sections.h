@@ -14,13 +14,13 @@
 #include "resultfile/load_procedure.h"
 #include "resultfile/recent_results.h"
 #include "resultfile/result_file_model.h"
-#include "resultfile/run_buffers.h"
+#include "analysedrun/run_buffers.h"
 #include "shell/medic_info.h"
 #include "shell/well_names.h"
 #include "testdefs/test_info.h"
-#include "workspace/analysis_frame_data.h"
-#include "workspace/analysis_kind_view.h"
-#include "workspace/test_selection.h"
+#include "analysedrun/analysis_frame_data.h"
+#include "analysedrun/analysis_kind_view.h"
+#include "analysedrun/test_selection.h"
 
 namespace lumora {
 

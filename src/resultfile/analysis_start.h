@@ -9,8 +9,8 @@
 
 #include "analysis/analysis_driver.h"
 #include "testdefs/test_info.h"
-#include "workspace/analysis_frame_data.h"
-#include "workspace/test_selection.h"
+#include "analysedrun/analysis_frame_data.h"
+#include "analysedrun/test_selection.h"
 
 namespace lumora {
 

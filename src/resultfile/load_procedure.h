@@ -13,9 +13,9 @@
 #include "analysis/crosstalk.h"
 #include "resultfile/recent_results.h"
 #include "resultfile/result_file_reader.h"
-#include "resultfile/run_buffers.h"
+#include "analysedrun/run_buffers.h"
 #include "testdefs/test_info.h"
-#include "workspace/analysis_frame_data.h"
+#include "analysedrun/analysis_frame_data.h"
 
 namespace lumora {
 

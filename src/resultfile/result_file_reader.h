@@ -11,7 +11,7 @@
 
 #include "resultfile/result_file_model.h"
 #include "resultfile/result_file_text.h"
-#include "resultfile/run_buffers.h"
+#include "analysedrun/run_buffers.h"
 #include "testdefs/test_info.h"
 
 namespace lumora {

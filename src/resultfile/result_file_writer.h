@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "resultfile/result_file_model.h"
-#include "resultfile/run_buffers.h"
+#include "analysedrun/run_buffers.h"
 #include "testdefs/test_info.h"
 
 namespace lumora {

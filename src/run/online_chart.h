@@ -12,7 +12,7 @@
 
 #include "run/running_arrays.h"
 #include "shell/tube_colors.h"
-#include "workspace/analysis_view.h"
+#include "analysedrun/analysis_view.h"
 
 namespace lumora {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "workspace/analysis_view.h"
-#include "workspace/fluor_chart.h"
+#include "analysedrun/analysis_view.h"
+#include "analysedrun/fluor_chart.h"
 
 namespace lumora {
 

@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "testdefs/test_info.h"
-#include "workspace/analysis_frame_data.h"
-#include "workspace/fluor_chart.h"
+#include "analysedrun/analysis_frame_data.h"
+#include "analysedrun/fluor_chart.h"
 
 namespace lumora {
 

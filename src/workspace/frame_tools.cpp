@@ -9,7 +9,7 @@
 #include "shell/number_format.h"
 #include "shell/text_lines.h"
 #include "testdefs/test_kinds.h"
-#include "workspace/analysis_view.h"
+#include "analysedrun/analysis_view.h"
 
 namespace lumora {
 

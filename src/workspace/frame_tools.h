@@ -11,11 +11,11 @@
 #include <string_view>
 #include <vector>
 
-#include "resultfile/run_buffers.h"
+#include "analysedrun/run_buffers.h"
 #include "shell/well_names.h"
 #include "testdefs/test_info.h"
-#include "workspace/analysis_frame_data.h"
-#include "workspace/fluor_chart.h"
+#include "analysedrun/analysis_frame_data.h"
+#include "analysedrun/fluor_chart.h"
 
 namespace lumora {
 

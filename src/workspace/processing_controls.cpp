@@ -5,7 +5,7 @@
 #include "shell/text_lines.h"
 #include "shell/well_names.h"
 #include "testdefs/test_kinds.h"
-#include "workspace/analysis_kind_view.h"
+#include "analysedrun/analysis_kind_view.h"
 
 namespace lumora {
 

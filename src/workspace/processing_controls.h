@@ -10,7 +10,7 @@
 
 #include "shell/well_names.h"
 #include "testdefs/test_info.h"
-#include "workspace/analysis_frame_data.h"
+#include "analysedrun/analysis_frame_data.h"
 
 namespace lumora {
 

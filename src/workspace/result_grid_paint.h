@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "testdefs/test_info.h"
-#include "workspace/analysis_frame_data.h"
-#include "workspace/analysis_view.h"
-#include "workspace/result_grid.h"
-#include "workspace/test_selection.h"
+#include "analysedrun/analysis_frame_data.h"
+#include "analysedrun/analysis_view.h"
+#include "analysedrun/result_grid.h"
+#include "analysedrun/test_selection.h"
 
 namespace lumora {
 

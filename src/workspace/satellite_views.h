@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "resultfile/run_buffers.h"
+#include "analysedrun/run_buffers.h"
 #include "shell/number_format.h"
 #include "testdefs/test_info.h"
 #include "workspace/result_grid_paint.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "testdefs/test_info.h"
-#include "workspace/analysis_frame_data.h"
+#include "analysedrun/analysis_frame_data.h"
 
 namespace lumora {
 

@@ -12,9 +12,6 @@
 
 namespace lumora {
 
-// The frame's message section is its component name followed by "_msg".
-inline constexpr const char* kAnalysisViewFormName = "AnalysisPCR1";
-
 struct AnalysisViewMessage {
     const char* Key;
     const char* BuiltIn;  // nullptr: the program has no text of its own

@@ -12,7 +12,7 @@
 #include "resultfile/analysable_run.h"
 #include "run/ui/on_line.h"
 #include "shell/number_format.h"
-#include "workspace/analysis_view.h"
+#include "analysedrun/analysis_view.h"
 #include "workspace/ui/derivation_form.h"
 #include "workspace/ui/gmi_form.h"
 #include "workspace/ui/result_grid_view.h"

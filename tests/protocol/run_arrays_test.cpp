@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "workspace/analysis_frame_data.h"
+#include "analysedrun/analysis_frame_data.h"
 
 namespace lumora {
 namespace {

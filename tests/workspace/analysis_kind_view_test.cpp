@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "testdefs/test_kinds.h"
-#include "workspace/analysis_kind_view.h"
+#include "analysedrun/analysis_kind_view.h"
 
 namespace lumora {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "analysis/analysis_driver.h"
 #include "analysis/support/synthetic_run.h"
-#include "workspace/fluor_chart.h"
+#include "analysedrun/fluor_chart.h"
 
 namespace lumora {
 namespace {

@@ -3,7 +3,7 @@
 
 #include "testdefs/test_info.h"
 #include "testdefs/test_kinds.h"
-#include "workspace/test_selection.h"
+#include "analysedrun/test_selection.h"
 
 namespace lumora {
 namespace {

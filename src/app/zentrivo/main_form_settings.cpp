@@ -9,7 +9,7 @@
 #include "testdefs/report_library.h"
 #include "testsettings/ui/additional_preference_form.h"
 #include "testsettings/ui/parameters_analysis_form.h"
-#include "workspace/analysis_kind_view.h"
+#include "analysedrun/analysis_kind_view.h"
 #include "workspace/ui/analysis_pcr.h"
 
 namespace lumora {

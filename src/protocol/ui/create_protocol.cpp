@@ -32,7 +32,7 @@
 #include "shell/ui/qt_text_width.h"
 #include "shell/wait_window.h"
 #include "testdefs/test_info.h"
-#include "workspace/analysis_frame_data.h"
+#include "analysedrun/analysis_frame_data.h"
 
 namespace lumora {
 

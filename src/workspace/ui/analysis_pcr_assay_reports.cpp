@@ -14,7 +14,7 @@
 #include "export/report_commands.h"
 #include "protocol/run_arrays.h"
 #include "reports/ui/assay_report_forms.h"
-#include "resultfile/run_buffers.h"
+#include "analysedrun/run_buffers.h"
 #include "shell/main_state.h"
 #include "shell/other_preferences_model.h"
 #include "shell/preferences.h"

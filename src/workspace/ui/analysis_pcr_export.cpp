@@ -18,7 +18,7 @@
 #include "platform/temp_folder.h"
 #include "protocol/run_arrays.h"
 #include "resultfile/load_procedure.h"
-#include "resultfile/run_buffers.h"
+#include "analysedrun/run_buffers.h"
 #include "shell/analysis_items.h"
 #include "shell/main_state.h"
 #include "shell/other_preferences_model.h"

@@ -11,7 +11,7 @@
 #include "protocol/run_arrays.h"
 #include "reports/ui/report_form.h"
 #include "resultfile/load_procedure.h"
-#include "resultfile/run_buffers.h"
+#include "analysedrun/run_buffers.h"
 #include "shell/analysis_items.h"
 #include "shell/main_state.h"
 #include "shell/preferences.h"

@@ -15,7 +15,7 @@
 #include "shell/ui/qt_text_width.h"
 #include "interpretation/sample_checks.h"
 #include "protocol/run_arrays.h"
-#include "resultfile/run_buffers.h"
+#include "analysedrun/run_buffers.h"
 #include "shell/main_state.h"
 #include "shell/preferences.h"
 #include "testdefs/test_kinds.h"

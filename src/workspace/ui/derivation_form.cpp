@@ -5,7 +5,7 @@
 
 #include <qcustomplot.h>
 
-#include "resultfile/run_buffers.h"
+#include "analysedrun/run_buffers.h"
 #include "shell/main_state.h"
 #include "shell/number_format.h"
 #include "shell/preferences.h"

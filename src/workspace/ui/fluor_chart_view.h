@@ -17,7 +17,7 @@
 #include "analysis/chart_readouts.h"
 #include "platform/chart/colored_line.h"
 #include "platform/chart/drag_overlay.h"
-#include "workspace/fluor_chart.h"
+#include "analysedrun/fluor_chart.h"
 
 namespace lumora::ui {
 

@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-#include "workspace/result_grid.h"
+#include "analysedrun/result_grid.h"
 #include "workspace/result_grid_paint.h"
 
 namespace lumora::ui {

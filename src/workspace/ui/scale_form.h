@@ -13,8 +13,8 @@
 
 #include <optional>
 
-#include "workspace/analysis_view.h"
-#include "workspace/fluor_chart.h"
+#include "analysedrun/analysis_view.h"
+#include "analysedrun/fluor_chart.h"
 
 namespace lumora {
 

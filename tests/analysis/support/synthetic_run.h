@@ -4,8 +4,8 @@
 // known peaks.
 #pragma once
 
-#include "resultfile/run_buffers.h"
-#include "workspace/analysis_frame_data.h"
+#include "analysedrun/run_buffers.h"
+#include "analysedrun/analysis_frame_data.h"
 
 #include <array>
 #include <cstdint>

@@ -7,7 +7,7 @@
 
 #include "export/export_run.h"
 #include "interpretation/result_records.h"
-#include "resultfile/run_buffers.h"
+#include "analysedrun/run_buffers.h"
 
 namespace lumora::test {
 

@@ -1,4 +1,4 @@
-#include "workspace/fluor_chart.h"
+#include "analysedrun/fluor_chart.h"
 
 #include <algorithm>
 #include <cmath>

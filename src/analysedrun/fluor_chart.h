@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "resultfile/run_buffers.h"
+#include "analysedrun/run_buffers.h"
 #include "testdefs/test_info.h"
-#include "workspace/analysis_frame_data.h"
-#include "workspace/analysis_view.h"
+#include "analysedrun/analysis_frame_data.h"
+#include "analysedrun/analysis_view.h"
 
 namespace lumora {
 

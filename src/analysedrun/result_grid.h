@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "workspace/analysis_frame_data.h"
-#include "workspace/analysis_view.h"
+#include "analysedrun/analysis_frame_data.h"
+#include "analysedrun/analysis_view.h"
 
 namespace lumora {
 

@@ -1,4 +1,4 @@
-#include "workspace/result_grid.h"
+#include "analysedrun/result_grid.h"
 
 #include <algorithm>
 

@@ -14,6 +14,10 @@
 
 namespace lumora {
 
+// The analysis frame's component name: its texts are read from the section of this name
+// followed by "_msg" in the language file.
+inline constexpr const char* kAnalysisViewFormName = "AnalysisPCR1";
+
 // Point colour of each channel's curves in the all-channels view (0x00BBGGRR).
 inline constexpr std::array<ColorRef, 5> ChannelColor{0xFF0000, 0x00FF00, 0x0080FF, 0xFF00FF, 0x0000FF};
 // Light (odd rows) and dark (even rows) tint of each channel's result columns.

@@ -1,4 +1,4 @@
-#include "workspace/test_selection.h"
+#include "analysedrun/test_selection.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "resultfile/run_buffers.h"
+#include "analysedrun/run_buffers.h"
 
 #include <new>
 

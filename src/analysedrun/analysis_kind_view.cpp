@@ -1,4 +1,4 @@
-#include "workspace/analysis_kind_view.h"
+#include "analysedrun/analysis_kind_view.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 #include "shell/analysis_items.h"
 #include "shell/text_lines.h"
 #include "testdefs/test_kinds.h"
-#include "workspace/test_selection.h"
+#include "analysedrun/test_selection.h"
 
 namespace lumora {
 

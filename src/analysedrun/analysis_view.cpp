@@ -1,4 +1,4 @@
-#include "workspace/analysis_view.h"
+#include "analysedrun/analysis_view.h"
 
 #include <cmath>
 
