@@ -152,14 +152,8 @@ void TAnalysisPCR::BuildControls() {
     Tool_ShowPanel->setChecked(true);
     Tool_ShowPanel->setText(QString::fromUtf8("Инструменты"));
     Tool_ShowPanel->setToolTip(QString::fromUtf8("Показать панель инструментов"));
-<<<<<<< HEAD
-    for (QWidget* w : std::initializer_list<QWidget*>{Open_Result, Tool_Open, ToolButton_list, Open_CurrentResult, Tool_Save, Make_Analysis,
-                                                      Preference_Button, Test_Type, Tool_ShowPanel})
-=======
     for (QWidget* w : std::initializer_list<QWidget*>{Open_Result, Tool_Open, ToolButton_list, Open_CurrentResult, ReadDevice_Button, Tool_Save, Make_Analysis,
-                                                      Preference_Button, Test_Type, Tool_ShowPanel, OperatorCurrentResult,
-                                                      DateCurrentResult, Test_Label, Image_Safety, FileNameResult_online})
->>>>>>> h3
+                                                      Preference_Button, Test_Type, Tool_ShowPanel})
         top->addWidget(w);
     // The run's own lines: operator, date, test, seal and file name.
     Panel1 = new QFrame(this);

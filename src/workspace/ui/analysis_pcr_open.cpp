@@ -146,17 +146,13 @@ void TAnalysisPCR::Open_ResultClick(const QString& senderName) {
                 PendingResultFileName.clear();
                 return;
             }
-<<<<<<< HEAD
-            SampleInfoEdited = false;
-            ResultChanged = false;
-=======
->>>>>>> h3
             if (answer == QMessageBox::Yes) {
                 // A failed save keeps the changed protocol and the edited sample information:
                 // the load would discard them.
                 if (!SaveResult_ButtonClick(Tool_Save->objectName())) return;
             } else {
                 SampleInfoEdited = false;
+                ResultChanged = false;
                 LoadedRun().Snapshot.Valid = false;
             }
         }

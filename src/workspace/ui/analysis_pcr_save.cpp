@@ -108,13 +108,9 @@ bool TAnalysisPCR::SaveByUser() {
         return false;
     }
     Data.FileVersion = BuildProgramVersion();
-<<<<<<< HEAD
-    // The file now holds the frame's protocol and its tests: the snapshot is taken again from it.
-=======
     // The file now holds the edited sample information too.
     SampleInfoEdited = false;
-    // The file now holds the frame's protocol: the snapshot is taken again from it.
->>>>>>> h3
+    // The file now holds the frame's protocol and its tests: the snapshot is taken again from it.
     loaded.Content.Tubes = content.Tubes;
     ResultChanged = false;
     std::error_code exists;
