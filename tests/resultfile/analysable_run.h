@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "result_file_samples.h"
+
 namespace lumora::test {
 
 // Tubes 0 .. kAnalysablePositiveTubes - 1 rise (midpoints from cycle 22 on), the next ones up to
@@ -30,7 +32,12 @@ struct AnalysableRun {
     bool ReportData = true;  // the outside report library's data and hash of the sample run
     // The sample names of the first tubes; the other tubes are "S" followed by their number.
     std::vector<std::string> Names;
+    // The channels in which the rising tubes rise (bit c for channel c); flat in the others.
+    int RisingChannels = 0x1F;
 };
+
+// The run as the writer takes it, for a test that changes what the instrument measured.
+SampleRun AnalysableSampleRun(const AnalysableRun& spec = {});
 
 // The bytes of the result file (extension by the device type).
 std::string AnalysableResultFileBytes(const AnalysableRun& spec = {});
