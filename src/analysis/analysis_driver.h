@@ -36,8 +36,8 @@ struct AnalysisReport {
     bool NormalisationOk = true;
     std::array<ChannelResultsOutput, 5> Channels;
     std::vector<AnalysisMessage> Messages;
-    // Standards of kind-784 tests that the run derived from its own tubes; the caller decides
-    // whether they go into the program's test table.
+    // Standards of kind-784 tests that the run derived from its own tubes; the analysis frame
+    // writes them into the program's test table when the analysis is over (GUI thread).
     std::vector<StandardRefinement> RefinedStandards;
 };
 

@@ -28,8 +28,8 @@ std::vector<std::string> ReportSettingsAffLines(std::string_view reportSettings)
 // The text field of a kind-784 test that holds standard 0-5 (st0 .. st5).
 std::string* StandardText(TEST_INFO& test, int standard);
 
-// Writes refined standards into a test table; returns how many were written. Nothing is
-// written unless the caller asks for it.
+// Writes refined standards into a test table (kind-784 tests only); returns how many were
+// written.
 int ApplyRefinedStandards(TestTable& table, int count, const std::vector<StandardRefinement>& refinements);
 
 }  // namespace lumora

@@ -23,42 +23,7 @@ void Convert(RunBuffers& run, AnalysisFrameData& frame, const AnalysisSettings& 
     }
 }
 
-std::vector<std::array<std::string, 5>> DyeNames(const std::vector<AnalysisTest>& tests) {
-    std::vector<std::array<std::string, 5>> names;
-    names.reserve(tests.size());
-    for (const auto& test : tests) names.push_back(test.DyeNames);
-    return names;
-}
-
 }  // namespace
-
-CrosstalkMatrices ConvertAndCorrectLoadedRun(RunBuffers& run, AnalysisFrameData& frame, const AnalysisSettings& settings,
-                                             const std::vector<AnalysisTest>& tests, const SpectralTableList& spectralTable,
-                                             const CrossTalkMatrixTable& crossTalkMatrix) {
-    CrosstalkMatrices matrices;
-    ResetCrosstalkMatrices(matrices);
-    const int points = frame.PointsCount;
-    Convert(run, frame, settings, points, frame.RepeatSwitched.data());
-    if (!run.Allocated || points <= 0) return matrices;
-    if (settings.NegativePCR) InvertNegativeCurves(run.RunFluor.data(), points, frame.TubeCount, 5);
-    if (settings.DeviceType == 2) return matrices;
-
-    const auto dyes = DyeNames(tests);
-    const int R = run.RepeatsPerDye;
-    if (settings.Use_CrossTalk) {
-        BuildTestCrosstalk(matrices, spectralTable, dyes, frame.TubeCount, frame.TubeTest.data(), frame.TubeUsed.data(), R,
-                           run.RunHeader.data(), settings.DependOnExpo);
-        BuildTubeCrosstalk(matrices, crossTalkMatrix, frame.TubeCount);
-        ApplyCrosstalk(matrices, run.RunFluor.data(), run.RunHeader.data(), R, frame.TubeCount, points);
-    }
-    if (settings.UnequalPlate) ApplyUnequalCoefficients(run.RunFluor.data(), crossTalkMatrix, frame.TubeCount, points);
-    if (settings.UnequalChannel) {
-        BuildTestCrosstalk(matrices, spectralTable, dyes, frame.TubeCount, frame.TubeTest.data(), frame.TubeUsed.data(), R,
-                           run.RunHeader.data(), settings.DependOnExpo);
-        ApplyChannelScale(run.RunFluor.data(), matrices.ChannelFactor, frame.TubeCount, points);
-    }
-    return matrices;
-}
 
 void ConvertAndCorrectAddRun(RunBuffers& addRun, AnalysisFrameData& frame, const AnalysisSettings& settings,
                              const CrosstalkMatrices& mainRunMatrices, const CrossTalkMatrixTable& crossTalkMatrix) {

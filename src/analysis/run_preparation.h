@@ -1,6 +1,6 @@
-// From raw measurement words to corrected source curves: the conversion the instrument and the
-// exposure choice call for, the mirroring of falling curves, and the crosstalk, per-well and
-// per-channel corrections in the order the result-file reader applies them.
+// The run of additional standards from raw measurement words to corrected source curves: the
+// conversion the instrument and the exposure choice call for, then the main run's crosstalk and
+// per-well corrections. The loaded run's own are made by its load (FinishLoadedRun).
 #pragma once
 
 #include "analysis/analysis_settings.h"
@@ -12,15 +12,8 @@
 
 namespace lumora {
 
-// Loaded run: RunFluor from RunRaw and RunHeader, then the corrections. Returns the tube
-// matrices of the run (identity unless crosstalk correction is on), which the analysis and the
-// run of additional standards use.
-CrosstalkMatrices ConvertAndCorrectLoadedRun(RunBuffers& run, AnalysisFrameData& frame, const AnalysisSettings& settings,
-                                             const std::vector<AnalysisTest>& tests, const SpectralTableList& spectralTable,
-                                             const CrossTalkMatrixTable& crossTalkMatrix);
-
-// Run of additional standards: the same conversion into its own buffers, then the main run's
-// tube matrices and the per-well factors (never mirrored, no channel scale).
+// The conversion into the run's own buffers, then the main run's tube matrices and the per-well
+// factors (never mirrored, no channel scale).
 void ConvertAndCorrectAddRun(RunBuffers& addRun, AnalysisFrameData& frame, const AnalysisSettings& settings,
                              const CrosstalkMatrices& mainRunMatrices, const CrossTalkMatrixTable& crossTalkMatrix);
 

@@ -25,6 +25,19 @@ constexpr int kMark = 4;
 
 using LoadLines = std::array<std::string, 3>;
 
+// The settings of an HPV test that its load texts follow.
+struct HpvLoadSettings {
+    int TypeMinBorder = 0;   // "Type_Min_Border": 1 the border applies to the normalised load
+    double MinBorder = 0.0;  // "Min_Border": the border, in lg units
+    int TypeResult = 0;      // "Type_Result": FormatValueText mode of the loads, 0 lg values
+    int CoefNorm = 0;        // "Coef_Norm": loads per 10^CoefNorm cells
+};
+
+HpvLoadSettings HpvLoadSettingsOf(const TEST_INFO& test) {
+    const HPV_Package& h = test.Hpv;
+    return {h.Type_Min_Border, h.Min_Border, h.Type_Result, h.Coef_Norm};
+}
+
 std::string Lg(double value) { return TrimText(PrintFixed(value, 4, 1)); }
 
 std::string BorderText(const HpvLoadSettings& s) {
@@ -49,9 +62,14 @@ std::string AbsoluteLoad(const HpvLoadSettings& s, double v) {
     return Lg(v);
 }
 
-LoadLines MakeLoadLines(const ResultTableInput& frame, std::string_view tubes, std::string_view values,
-                        std::string_view controlValues, const HpvLoadSettings& settings, double reference,
-                        std::string_view codes) {
+// HpvLoadTexts: the three load lines (normalised loads, absolute loads, marks), each the parts
+// of the tubes of `tubes` (the test's tube lines) in order, each part followed by "&", each item
+// of a part followed by a tab. `values` holds the lg values of each tube (a line a tube, one
+// tab-separated item per shown target), `controlValues` each tube's internal-control value,
+// `codes` the test's analysis codes (";"-separated, bit 1 normalised, 2 absolute, 4 mark).
+LoadLines HpvLoadTexts(const ResultTableInput& frame, std::string_view tubes, std::string_view values,
+                       std::string_view controlValues, const HpvLoadSettings& settings, double reference,
+                       std::string_view codes) {
     const std::string& table = frame.Texts.MultiLangValue;
     const std::vector<std::string> codeItems = SplitListItems(codes, ";");
     const std::vector<std::string> valueLines = SplitLines(values);
@@ -119,18 +137,6 @@ std::vector<std::string> TubeParts(const std::string& line) {
 }
 
 }  // namespace
-
-HpvLoadSettings HpvLoadSettingsOf(const TEST_INFO& test) {
-    const HPV_Package& h = test.Hpv;
-    return {h.Type_Min_Border, h.Min_Border, h.Type_Result, h.Coef_Norm};
-}
-
-std::string HpvLoadTexts(const ResultTableInput& frame, std::string_view tubes, std::string_view values,
-                         std::string_view controlValues, const HpvLoadSettings& settings, double referenceQuantity,
-                         std::string_view codes) {
-    const LoadLines lines = MakeLoadLines(frame, tubes, values, controlValues, settings, referenceQuantity, codes);
-    return lines[0] + kLineBreak + lines[1] + kLineBreak + lines[2];
-}
 
 std::string FillDashes(std::string_view text, std::string_view replacement) {
     std::string out;
@@ -245,8 +251,8 @@ void FillHpvPage(ResultFill& f) {
             rows[p] = row;
         }
         if (!isHpv()) continue;
-        const LoadLines lines = MakeLoadLines(f.In, test->Hpv.Tube_Names, lgValues, controlValues, HpvLoadSettingsOf(*test),
-                                              reference, test->Hpv.HPV_type_analysis);
+        const LoadLines lines = HpvLoadTexts(f.In, test->Hpv.Tube_Names, lgValues, controlValues, HpvLoadSettingsOf(*test),
+                                             reference, test->Hpv.HPV_type_analysis);
         std::array<std::vector<std::string>, 3> parts;
         for (std::size_t k = 0; k < 3; ++k) parts[k] = TubeParts(lines[k]);
         for (std::size_t p = 0; p < tubes.size(); ++p) {

@@ -2,7 +2,6 @@
 // Cp and Ct; results must not depend on the number of threads nor change when the analysis
 // runs again.
 #include "analysis/analysis_driver.h"
-#include "analysis/run_preparation.h"
 #include "analysis/support/synthetic_run.h"
 
 #include <gtest/gtest.h>
@@ -189,85 +188,6 @@ TEST(AnalysisPipeline, SecondAnalysisGivesTheSameResultAndLeavesSourcesUntouched
     EXPECT_EQ(run.Buffers.McFluor, melting);
     Make_Analysis(*run.Frame, run.Buffers, nullptr, request);
     ExpectSameResults(*firstFrame, *run.Frame, firstBuffers, run.Buffers);
-}
-
-// From raw words to results in one go: Fam light leaking into the Hex channel makes a Hex
-// curve of a tube with a Fam target only; the crosstalk correction removes it.
-TEST(AnalysisPipeline, CrosstalkCorrectionOfALoadedRunRemovesTheLeakedCurve) {
-    SyntheticRunSpec spec;
-    spec.Tubes = 96;
-    spec.Seed = 3;
-    spec.ChannelRoles = 0x11;
-    spec.Curve = [](int channel, int tube) {
-        SyntheticCurve c;
-        c.Positive = channel == 0 && tube < 48;
-        c.Midpoint = 20.0 + tube % 10;
-        c.Amplitude = 3000.0;
-        c.Noise = 1.0;
-        return c;
-    };
-    SpectralTableList table;
-    const char* dyes[5] = {"Fam", "Hex", "Rox", "Cy5", "Cy5.5"};
-    for (int c = 0; c < 5; ++c) {
-        CORRELATION_CROSSTALK record;
-        record.Name = dyes[c];
-        record.Channel = c;
-        record.Coefficients[static_cast<std::size_t>(c)] = 1.0;
-        table.push_back(record);
-    }
-    table[0].Coefficients[1] = 0.1;
-    CrossTalkMatrixTable compensation;
-    for (auto& well : compensation) well.fill(1.0);
-
-    for (bool corrected : {false, true}) {
-        auto run = test::MakeSyntheticRun(spec);
-        // The instrument sees a tenth of the Fam signal in the Hex channel.
-        for (int m = 0; m < 45; ++m) {
-            for (int t = 0; t < 96; ++t) {
-                const double fam = run.Buffers.Raw(m * 5 + 0, t) & 0xfff;
-                run.Buffers.Raw(m * 5 + 1, t) += static_cast<std::int32_t>(0.1 * fam);
-            }
-        }
-        AnalysisRequest request = BaselineRequest();
-        request.Tests[0].DyeNames = {"Fam", "Hex", "Rox", "Cy5", "Cy5.5"};
-        request.Settings.Use_CrossTalk = corrected;
-        request.Crosstalk = ConvertAndCorrectLoadedRun(run.Buffers, *run.Frame, request.Settings, request.Tests, table, compensation);
-        Make_Analysis(*run.Frame, run.Buffers, nullptr, request);
-        int hexValid = 0;
-        int famValid = 0;
-        for (int t = 0; t < 48; ++t) {
-            famValid += run.Frame->ChannelValid[static_cast<std::size_t>(t)];
-            hexValid += run.Frame->ChannelValid[static_cast<std::size_t>(96 + t)];
-        }
-        EXPECT_EQ(famValid, 48);
-        if (corrected) {
-            EXPECT_EQ(hexValid, 0);
-        } else {
-            EXPECT_EQ(hexValid, 48);
-        }
-    }
-}
-
-TEST(AnalysisPipeline, FallingCurvesAreMirroredBeforeTheAnalysis) {
-    SyntheticRunSpec spec;
-    spec.Tubes = 8;
-    spec.ChannelRoles = 0x1;
-    spec.Curve = [](int, int tube) {
-        SyntheticCurve c;
-        c.Baseline = 3500.0;
-        c.Positive = tube < 4;
-        c.Amplitude = -2500.0;  // a signal that falls as the product grows
-        c.Midpoint = 24.0;
-        return c;
-    };
-    auto run = test::MakeSyntheticRun(spec);
-    AnalysisRequest request = BaselineRequest();
-    request.Settings.NegativePCR = true;
-    request.Crosstalk = ConvertAndCorrectLoadedRun(run.Buffers, *run.Frame, request.Settings, request.Tests, {}, {});
-    Make_Analysis(*run.Frame, run.Buffers, nullptr, request);
-    for (int t = 0; t < 4; ++t) EXPECT_EQ(run.Frame->ChannelValid[static_cast<std::size_t>(t)], 1) << t;
-    EXPECT_NEAR(run.Frame->RunFitParameters.x0[0], 24.0, 0.6);
-    EXPECT_EQ(run.Frame->ChannelValid[5], 0);
 }
 
 TEST(AnalysisPipeline, NoRunLoadedDoesNothing) {

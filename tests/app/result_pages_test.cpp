@@ -4,10 +4,14 @@
 
 #include <QTabWidget>
 
+#include <cstdio>
+
 #include "app/result_pages_fixture.h"
 #include "app/ui_helpers.h"
 #include "interpretation/melting_genotype.h"
 #include "shell/main_state.h"
+#include "testdefs/test_info.h"
+#include "shell/text_lines.h"
 #include "shell/value_text.h"
 
 namespace lumora {
@@ -209,6 +213,50 @@ TEST_P(ResultPages, AWeakMarkerIsWarnedAboutAfterTheLoad) {
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0].rfind(lang.WeakMarker, 0), 0u) << boxes_[0];
     EXPECT_NE(boxes_[0].find(":  A1"), std::string::npos) << boxes_[0];
+}
+
+// A genotype group of two tubes gives the test a standard of its own run: the curve of the
+// tube that matched the group's standard best ("%6.1lf " a value) replaces it in the program's
+// test table, which later analyses and the next result file take. A group of one tube keeps
+// the test's standard.
+class RefinedStandards : public test::ResultPagesFixture {};
+
+TEST_F(RefinedStandards, AGroupOfTwoTubesReplacesItsStandardInTheTestTable) {
+    test::FamilyRun run = test::MeltingStandardsRun();
+    for (int k : {0, 1}) {
+        test::FamilyTube twin = run.Tubes[static_cast<std::size_t>(k)];
+        twin.Name += " 2";
+        run.Tubes.push_back(twin);
+    }
+    const MeltCurve_auto before = run.Tests[0].MeltCurve;
+    TAnalysisPCR& frame = Open(run, 0);
+    ASSERT_TRUE(boxes_.empty()) << boxes_.front();
+    const ResultGrid& g = frame.ResultTable;
+    ASSERT_EQ(g.Cell(3, 1), "+-");
+    ASSERT_EQ(g.Cell(3, 2), "+");
+    ASSERT_EQ(g.Cell(3, 3), "-");
+    // The twins share their tube's curve, so either supplies the same text.
+    const AnalysisFrameData& data = frame.Data;
+    const auto curveText = [&](int tube) {
+        const std::size_t fine = static_cast<std::size_t>(data.McFinePointsCount);
+        const std::size_t start = static_cast<std::size_t>(tube) * fine;  // channel 0
+        std::string text;
+        char buffer[32];
+        for (std::size_t i = 0; i < fine; ++i) {
+            std::snprintf(buffer, sizeof buffer, "%6.1f ", data.McFineDerivative[start + i]);
+            text += buffer;
+        }
+        return text;
+    };
+    ASSERT_GT(data.McFinePointsCount, 0);
+    const MeltCurve_auto& kept = Test_Table[0].MeltCurve;
+    EXPECT_EQ(kept.Heterozygote, curveText(0));
+    EXPECT_EQ(kept.Homozygote_1, curveText(1));
+    EXPECT_NE(TrimText(kept.Heterozygote), TrimText(before.Heterozygote));
+    // The result file keeps a standard without its last blank.
+    std::string lonely = before.Homozygote_2;
+    while (!lonely.empty() && lonely.back() == ' ') lonely.pop_back();
+    EXPECT_EQ(kept.Homozygote_2, lonely);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ResultPages, ::testing::Values(kRussian, kEnglish),

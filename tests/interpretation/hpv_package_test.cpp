@@ -2,19 +2,14 @@
 // and marks, the border of clinical significance, the invalid-sample rule, the number forms.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "interpretation/hpv_package.h"
 #include "page_fixture.h"
 #include "testdefs/test_kinds.h"
 
 namespace lumora {
 namespace {
-
-ResultTableInput Words() {
-    ResultTableInput frame;
-    frame.Texts.Invalid = "INVALID";
-    frame.Texts.MultiLangValue = "ВК,IC\r\nКВМ,SCC\r\nМаркер,Marker";
-    return frame;
-}
 
 TEST(HpvTexts, ValueForms) {
     struct Case {
@@ -28,38 +23,69 @@ TEST(HpvTexts, ValueForms) {
     EXPECT_EQ(FillDashes("-\t5.0\t - \t", "X"), "X\t5.0\tX\t");
 }
 
-TEST(HpvTexts, LoadsOfATube) {
-    const ResultTableInput frame = Words();
-    const char* tubes = "HPV16;HPV18;КВМ;ВК\r\n";
-    const char* codes = "7;7;2;2";
-    HpvLoadSettings s{0, 0.0, 0, 5};
-    // Normalised 5 + (6.2 - 4.0); the reference and the control show their absolute values.
-    EXPECT_EQ(HpvLoadTexts(frame, tubes, "6.2\t-\t4.0\t30.0\r\n", "30.0\r\n", s, 4.0, codes),
-              "7.2\t-\t \t \t&\r\n6.2\t-\t4.0\t30.0\t&\r\n+\t-\t \t \t&");
-    // Without a reference quantity a value has no normalised load.
-    EXPECT_EQ(HpvLoadTexts(frame, tubes, "6.2\t-\t4.0\t30.0\r\n", "30.0\r\n", s, 0.0, codes).substr(0, 7), "?\t-\t \t ");
-    // The border on the normalised load, then on the absolute load.
-    s = {1, 3.0, 0, 0};
-    EXPECT_EQ(HpvLoadTexts(frame, tubes, "6.2\t-\t4.0\t30.0\r\n", "30.0\r\n", s, 4.0, codes).substr(0, 6), "< 3.0\t");
-    s = {0, 3.0, 0, 0};
-    EXPECT_EQ(HpvLoadTexts(frame, tubes, "2.5\t-\t4.0\t30.0\r\n", "30.0\r\n", s, 4.0, codes),
-              "-\t-\t \t \t&\r\n< 3.0\t-\t4.0\t30.0\t&\r\n+\t-\t \t \t&");
-    s = {0, 3.0, 1, 0};  // as copies: 10^3
-    EXPECT_EQ(HpvLoadTexts(frame, tubes, "2.5\t-\t4.0\t30.0\r\n", "30.0\r\n", s, 4.0, codes).find("< 1000\t"), 11u);
-}
+// The load texts of one sample as the page writes them into columns 3 to 5 (normalised load,
+// absolute load, mark of every shown target): the settings of the test, the material control
+// that counts the cells, the border of clinical significance and the invalid-sample rule.
+class HpvPageLoads : public test::PageFixture {};
 
-TEST(HpvTexts, ATubeWhoseControlFailedAndNothingRoseIsInvalid) {
-    ResultTableInput frame = Words();
-    const HpvLoadSettings s{0, 0.0, 0, 5};
-    EXPECT_EQ(HpvLoadTexts(frame, "HPV16;HPV18;КВМ;ВК\r\n", "-\t-\t-\t-\r\n", "-1.0\r\n", s, 0.0, "7;7;2;2"),
-              "INVALID\tINVALID\t \t \t&\r\nINVALID\tINVALID\tINVALID\tINVALID\t&\r\nINVALID\tINVALID\t \t \t&");
-    // A tube without a control is not judged by one, unless the control channels are hidden.
-    EXPECT_EQ(HpvLoadTexts(frame, "HPV16\r\n", "-\r\n", "0\r\n", s, 0.0, "7"), "-\t&\r\n-\t&\r\n-\t&");
-    frame.ShowControlChannel = false;
-    EXPECT_EQ(HpvLoadTexts(frame, "HPV16\r\n", "-\r\n", "0\r\n", s, 0.0, "7"), "INVALID\t&\r\nINVALID\t&\r\nINVALID\t&");
-    EXPECT_EQ(HpvLoadTexts(frame, "HPV16;ВК\r\n", "6.0\r\n", "0\r\n", s, 4.0, "7;2"), "7.0\t&\r\n6.0\t&\r\n+\t&");
-    // A hidden control in front leaves an empty item: the value still belongs to its target.
-    EXPECT_EQ(HpvLoadTexts(frame, "ВК;HPV16\r\n", "\t6.0\r\n", "25.0\r\n", s, 4.0, "2;7"), "7.0\t&\r\n6.0\t&\r\n+\t&");
+TEST_F(HpvPageLoads, NormalisedAndAbsoluteLoadsMarksBordersAndTheInvalidRule) {
+    struct Case {
+        const char* Name;
+        const char* Tubes;                       // the test's tube lines
+        const char* Codes;                       // HPV_type_analysis, four items a tube
+        std::array<int, 4> Settings;             // Type_Min_Border, Min_Border x 10, Type_Result, Coef_Norm
+        bool ShowControls;
+        std::vector<std::array<double, 4>> Lg;   // per tube and channel, -1 nothing
+        std::vector<std::array<const char*, 3>> Cells;  // per tube: columns 3, 4, 5
+    };
+    const char* kTube = "HPV16;HPV18;КВМ;ВК\r\n";
+    const char* kCodes = "7;7;2;2";
+    const Case cases[] = {
+        // Per 10^5 cells: 5 + (6.2 - 4.0); the control and the material control show their value.
+        {"normalised", kTube, kCodes, {0, 0, 0, 5}, true, {{6.2, -1, 4.0, 3.0}},
+         {{"7.2\t-\t \t \t", "6.2\t-\t4.0\t3.0\t", "+\t-\t \t \t"}}},
+        {"no material control", kTube, kCodes, {0, 0, 0, 5}, true, {{6.2, -1, -1, 3.0}},
+         {{"?\t-\t \t \t", "6.2\t-\t-\t3.0\t", "+\t-\t \t \t"}}},
+        {"border on the normalised load", kTube, kCodes, {1, 30, 0, 0}, true, {{6.2, -1, 4.0, 3.0}},
+         {{"< 3.0\t-\t \t \t", "6.2\t-\t4.0\t3.0\t", "+\t-\t \t \t"}}},
+        {"border on the absolute load", kTube, kCodes, {0, 30, 0, 0}, true, {{2.5, -1, 4.0, 3.0}},
+         {{"-\t-\t \t \t", "< 3.0\t-\t4.0\t3.0\t", "+\t-\t \t \t"}}},
+        {"loads as copies", kTube, kCodes, {0, 30, 1, 0}, true, {{2.5, -1, 4.0, 3.0}},
+         {{"-\t-\t \t \t", "< 1000\t-\t10000\t1000\t", "+\t-\t \t \t"}}},
+        {"control failed, nothing rose", kTube, kCodes, {0, 0, 0, 5}, true, {{-1, -1, -1, -1}},
+         {{"INVALID\tINVALID\t \t \t", "INVALID\tINVALID\tINVALID\tINVALID\t", "INVALID\tINVALID\t \t \t"}}},
+        // A tube without a control is not judged by one, unless the controls are hidden.
+        {"no control", "HPV16;-;-;-\r\n", "7;0;0;0", {0, 0, 0, 5}, true, {{-1, -1, -1, -1}}, {{"-\t", "-\t", "-\t"}}},
+        {"no control, controls hidden", "HPV16;-;-;-\r\n", "7;0;0;0", {0, 0, 0, 5}, false, {{-1, -1, -1, -1}},
+         {{"INVALID\t", "INVALID\t", "INVALID\t"}}},
+        // A hidden control in front: the value still belongs to its target; the cells are counted
+        // in the second tube.
+        {"control in front hidden", "ВК;HPV16;-;-\r\nКВМ;-;-;-\r\n", "2;7;0;0;2;0;0;0", {0, 0, 0, 5}, false,
+         {{25.0, 6.0, -1, -1}, {4.0, -1, -1, -1}},
+         {{"7.0\t", "6.0\t", "+\t"}, {" \t", "4.0\t", " \t"}}},
+    };
+    for (const Case& c : cases) {
+        TEST_INFO& hpv = Test();
+        hpv = TEST_INFO{};
+        hpv.Name_Test = "HPV test";
+        hpv.Type_Analysis = TestKind::Hpv;
+        hpv.Hpv.Tube_Names = c.Tubes;
+        hpv.Hpv.HPV_type_analysis = c.Codes;
+        hpv.Hpv.Type_Min_Border = c.Settings[0];
+        hpv.Hpv.Min_Border = c.Settings[1] / 10.0;
+        hpv.Hpv.Type_Result = c.Settings[2];
+        hpv.Hpv.Coef_Norm = c.Settings[3];
+        input.ShowControlChannel = c.ShowControls;
+        frame->ConcValue.fill(-1.0);
+        for (std::size_t t = 0; t < c.Lg.size(); ++t)
+            for (int ch = 0; ch < 4; ++ch) frame->ConcValue[Cell(ch, static_cast<int>(t))] = c.Lg[t][static_cast<std::size_t>(ch)];
+        SetGroups({{c.Lg.size() == 1 ? "A1" : "A1,A2", "P"}});
+        Fill(12);
+        for (std::size_t t = 0; t < c.Cells.size(); ++t)
+            for (int col = 3; col <= 5; ++col)
+                EXPECT_EQ(result.Cell(col, static_cast<int>(t) + 1), c.Cells[t][static_cast<std::size_t>(col - 3)])
+                    << c.Name << ", tube " << t << ", column " << col;
+    }
 }
 
 class HpvPage : public test::PageFixture {

@@ -8,7 +8,7 @@
 
 namespace lumora::test {
 
-std::string AnalysableResultFileBytes(const AnalysableRun& spec) {
+SampleRun AnalysableSampleRun(const AnalysableRun& spec) {
     const int cycles = spec.Cycles;
     SampleRun run = MakeSampleRun(spec.DeviceType, cycles, 1);
     run.Content.Header.Program = {"XPRG 0 25 0", "XLEV 9500 300 0 0 0 0", "XCYC 1", "XLEV 6000 30 0 0 0 1",
@@ -53,14 +53,18 @@ std::string AnalysableResultFileBytes(const AnalysableRun& spec) {
             const int line = m * 5 + d;
             for (int t = 0; t < tubeCount; ++t) {
                 double signal = 200.0 + 2.0 * std::sin(0.7 * m + t);
-                if (t < spec.PositiveTubes) signal += 1500.0 / (1.0 + std::exp((22.0 + t % 12 - m) / 1.6));
+                if (t < spec.PositiveTubes && ((spec.RisingChannels >> d) & 1) != 0) signal += 1500.0 / (1.0 + std::exp((22.0 + t % 12 - m) / 1.6));
                 run.Run.Raw(line, t) = static_cast<std::int32_t>(std::lround(signal)) + run.Run.Header(line, 4);
             }
         }
     }
     run.Content.Device.FluorDeviceMask = spec.FluorDeviceMask;
     if (spec.UnexposedChannel >= 0) run.Run.Header(spec.UnexposedChannel, 3) = 0;
-    return BuildResultFileBytes(SavingSource(run)).bytes;
+    return run;
+}
+
+std::string AnalysableResultFileBytes(const AnalysableRun& spec) {
+    return BuildResultFileBytes(SavingSource(AnalysableSampleRun(spec))).bytes;
 }
 
 std::string DamagedResultFileBytes(const std::string& bytes) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "result_file_samples.h"
+
 namespace lumora::test {
 
 // Tubes 0 .. kAnalysablePositiveTubes - 1 rise (midpoints from cycle 22 on), the next ones up to
@@ -33,7 +35,12 @@ struct AnalysableRun {
     int FluorDeviceMask = 0x1F;  // the channels of the run's instrument
     int UnexposedChannel = -1;   // a channel whose first measurement line shows no exposure
     int TypeMcAnalysis = 0;      // of every test: 2 an onco-genetics test
+    // The channels in which the rising tubes rise (bit c for channel c); flat in the others.
+    int RisingChannels = 0x1F;
 };
+
+// The run as the writer takes it, for a test that changes what the instrument measured.
+SampleRun AnalysableSampleRun(const AnalysableRun& spec = {});
 
 // The bytes of the result file (extension by the device type).
 std::string AnalysableResultFileBytes(const AnalysableRun& spec = {});

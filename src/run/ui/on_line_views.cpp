@@ -3,9 +3,10 @@
 #include <QApplication>
 
 #include "device/instrument_state.h"
+#include "programs/link_command_channel.h"
+#include "programs/program_device.h"
 #include "programs/ui/program_text_image.h"
 #include "protocol/run_arrays.h"
-#include "run/display_screen.h"
 #include "run/measurement_kinds.h"
 #include "run/run_controls.h"
 #include "run/ui/multi_chart_panel.h"
@@ -277,10 +278,9 @@ void TOn_Line::DrawRunProgram(int levelNumber) {
     else Timer_Level->stop();
     const double display = Hosting.DisplayVersion ? Hosting.DisplayVersion() : device.DisplayVersion;
     const int n = mark->LevelIndex;
-    if (HostDrawsDisplay(display) && n >= 0 && n < static_cast<int>(DisplayLevelRows.size())) {
-        Send(kLevelAreaClear, kTargetDisplay);
-        Send("DREC 30 " + std::to_string(DisplayLevelRows[static_cast<std::size_t>(n)]) + " 90 10 31 0 0", kTargetDisplay);
-        Send("DREF", kTargetDisplay);
+    if (Hosting.Link && n >= 0 && n < static_cast<int>(DisplayLevelRows.size())) {
+        LinkCommandChannel channel(*Hosting.Link);
+        MirrorMarkedLevel(channel, display, std::to_string(DisplayLevelRows[static_cast<std::size_t>(n)]));
     }
     MarkedLevelIndex = n;
 }

@@ -537,9 +537,8 @@ void TOther_Form::WriteSettings() {
     for (int i = 0; i < 6; ++i) ParseEditNumber(S(McEdits[i]->text()), m.TempLimits[static_cast<std::size_t>(i)]);
     ParseEditNumber(S(McEdits[6]->text()), m.MeltDt);
     ParseEditNumber(S(McEdits[7]->text()), m.MeltDf);
-    // 2. Exposure type to the analysis frame.
+    // 2. Exposure type: the load's conversion and the analysis read it from here.
     s.ExpoTypeShown = Type_Expo->ItemIndex();
-    if (hooks_.SetAnalysisExposureType) hooks_.SetAnalysisExposureType(s.ExpoTypeShown);
     // 3. Melting areas: an unreadable text leaves the member as it was.
     int area = 0;
     if (EditInteger(Edit_first, area)) m.InitialArea = InitialAreaOf(std::to_string(area));

@@ -38,7 +38,6 @@ class RadioGroup;
 
 // What Apply changes outside the dialog; unset hooks are skipped.
 struct OtherFormHooks {
-    std::function<void(int)> SetAnalysisExposureType;        // the analysis frame's exposure type
     std::function<void(bool)> SetAnalysisFilterButton;       // the analysis frame's filter button down
     std::function<void(const std::string& optic, const std::string& spectral)> SetCrossTalkFiles;
     std::function<void()> RedrawOnLineCharts;                // when the on-line page is shown

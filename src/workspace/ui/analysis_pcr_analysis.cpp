@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "analysis/analysis_tests.h"
 #include "analysis/ui/analysis_result_form.h"
 #include "platform/version_constants.h"
 #include "protocol/tube_preferences.h"
@@ -60,6 +61,9 @@ void TAnalysisPCR::Make_AnalysisClick() {
         return;
     }
     const AnalysisReport& report = form.Report();
+    // The standards the run refined from its own tubes replace the tests' own: later analyses
+    // use them and the next result file keeps them.
+    ApplyRefinedStandards(Test_Table, Count_Test, report.RefinedStandards);
     analysed_ = report.Ran;
     lastRequest_ = request;
     if (report.BaseLineTurnedOn) {

@@ -39,13 +39,11 @@ protected:
         hooks_.SendDeviceCommand = [this](const std::string& command, int target) {
             commands_.push_back(command + "@" + std::to_string(target));
         };
-        hooks_.SetAnalysisExposureType = [this](int type) { exposureType_ = type; };
         hooks_.SetAnalysisFilterButton = [this](bool down) { filterDown_ = down ? 1 : 0; };
     }
     test::TempDir app_;
     OtherFormHooks hooks_;
     std::vector<std::string> commands_;
-    int exposureType_ = -1;
     int filterDown_ = -1;
 };
 
@@ -143,18 +141,19 @@ TEST_F(OtherFormTest, CancelReturnsToTheStoredAndShownStatesAndApplyKeepsTheExpo
     EXPECT_EQ(form.Type_Expo->ItemIndex(), 0);
     EXPECT_FALSE(form.Save_To_SD->isChecked());
     EXPECT_EQ(StoredText("Filter RawData", "Filter"), "<missing>");
-    EXPECT_EQ(exposureType_, -1);
+    // The exposure type the load and the analysis take stays the applied one.
+    EXPECT_EQ(OtherPreferences().ExpoTypeShown, 0);
     EXPECT_TRUE(commands_.empty());
 
     form.show();
     form.Type_Expo->SetItemIndex(1);
     form.Button_Ok->click();
-    EXPECT_EQ(exposureType_, 1);
     EXPECT_EQ(OtherPreferences().ExpoTypeShown, 1);
     form.show();
     form.Type_Expo->SetItemIndex(2);
     form.Button_Cancel->click();
     EXPECT_EQ(form.Type_Expo->ItemIndex(), 1);
+    EXPECT_EQ(OtherPreferences().ExpoTypeShown, 1);
 }
 
 TEST_F(OtherFormTest, StoredValuesComeBackAtTheNextStartAndTheExampleNameIsBuilt) {
