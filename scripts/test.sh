@@ -12,4 +12,4 @@ ctest --test-dir "$build" -j "$(( $(nproc) + 2 ))" --output-on-failure --timeout
 # benchmarks, where the optimiser's warnings (only reported at -O2 and above) stay errors.
 "$here/scripts/build.sh" "${LUMORA_RELEASE_BUILD:-"$here/build-release"}" Release -DLUMORA_WERROR=ON
 # A short, bounded fuzzing run of the result-file reader on the fixtures' seed corpus.
-"$here/scripts/fuzz-resultfile.sh" "${LUMORA_FUZZ_SECONDS:-30}"
+"$here/scripts/fuzz.sh" "${LUMORA_FUZZ_SECONDS:-20}"  # every reader of outside input in turn
