@@ -19,6 +19,7 @@ timeout=${LUMORA_FUZZ_TIMEOUT:-10}
 table="resultfile 200000
 plate 65536
 testsfile 131072
+groupimport 131072
 program 16384
 registry 16384
 settings 16384
@@ -67,7 +68,7 @@ seed() {
         with_byte 1 "$corpus/tmp" "$corpus/fixture$((n++))"
         rm "$corpus/tmp"
       done ;;
-    testsfile)
+    testsfile|groupimport)
       cp "$here"/tests/testdefs/fixtures/*.ini "$here"/tests/testdefs/ui/fixtures/*.ini "$corpus/"
       cp "$here"/data/app/Test_INFO.ini "$corpus/data_Test_INFO.ini" ;;
     program) cp "$here"/tests/programs/fixtures/* "$corpus/" ;;
