@@ -22,4 +22,4 @@ release=${LUMORA_RELEASE_BUILD:-"$here/build-release"}
 "$here/scripts/build.sh" "$release" Release -DLUMORA_WERROR=ON
 prune "$release"
 # A short, bounded fuzzing run of the result-file reader on the fixtures' seed corpus.
-"$here/scripts/fuzz-resultfile.sh" "${LUMORA_FUZZ_SECONDS:-30}"
+"$here/scripts/fuzz.sh" "${LUMORA_FUZZ_SECONDS:-20}"  # every reader of outside input in turn
