@@ -21,5 +21,6 @@ prune "$build"
 release=${LUMORA_RELEASE_BUILD:-"$here/build-release"}
 "$here/scripts/build.sh" "$release" Release -DLUMORA_WERROR=ON
 prune "$release"
-# A short, bounded fuzzing run of the result-file reader on the fixtures' seed corpus.
-"$here/scripts/fuzz-resultfile.sh" "${LUMORA_FUZZ_SECONDS:-30}"
+# A short, bounded fuzzing run of every reader of outside input in turn, on seeds from the
+# fixtures and the program's own writers.
+"$here/scripts/fuzz.sh" "${LUMORA_FUZZ_SECONDS:-20}"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "programs/program_line.h"
 #include "shell/number_format.h"
@@ -59,7 +60,10 @@ ProgramChart BuildProgramChart(InfoProgram& info, int holdPauseChartWidth) {
                 x = std::trunc(p > t ? x + (p - t) * 0.5 : x + (t - p) / 3);
                 chart.Line.push_back({x, t, kColorGreen});
             }
-            info.LevelChartX.push_back(static_cast<int>(x));
+            // A program of absurd level times may run past what an int position holds; its
+            // plateaus then stay at the chart's end instead of wrapping round.
+            info.LevelChartX.push_back(static_cast<int>(
+                std::clamp(x, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max()))));
             x += IsHoldOrPause(kind) ? holdPauseChartWidth : At(info.LevelTimes, c);
             chart.Line.push_back({x, t, color});
         }

@@ -206,6 +206,11 @@ platform::UsbTransfer ScriptedUsbDevice::BulkIn(std::uint8_t endpoint, std::size
     std::lock_guard lock(mutex_);
     log_.push_back("bulk-in " + Hex(endpoint) + " " + std::to_string(length));
     if (!alive_) return Status(platform::UsbStatus::Disconnected);
+    if (failBulkIn_ == 0 && in_.empty() && bulkInSource) {
+        Bytes message = bulkInSource(length);
+        if (message.size() > length) message.resize(length);
+        return Done(std::move(message));
+    }
     if (failBulkIn_ > 0 || in_.empty()) {
         if (failBulkIn_ > 0) --failBulkIn_;
         // What was on its way arrives just after this read gave up.

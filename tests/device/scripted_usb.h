@@ -57,6 +57,9 @@ public:
     std::uint8_t statusByte = 0;
     // Called (without the device lock) before a bulk IN transfer is served.
     std::function<void()> beforeBulkIn;
+    // When set, a bulk IN transfer that finds nothing queued takes what this gives for the
+    // length it asks (called under the device lock).
+    std::function<Bytes(std::size_t length)> bulkInSource;
 
     // Every request as text ("open 2", "cmd 3 XGS", "bulk-in 86 512", "abort 86", ...).
     std::vector<std::string> Log();

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "programs/program_drawing.h"
+#include "programs/program_file.h"
 #include "programs/program_text.h"
 #include "shell/number_format.h"
 #include "shell/text_lines.h"
@@ -47,6 +50,20 @@ TEST(ProgramChart, PauseBlockIsYellow) {
     ASSERT_EQ(chart.Line.size(), 2u);
     EXPECT_EQ(chart.Line[1].X, 20);
     EXPECT_EQ(chart.Line[1].Color, kColorYellow);
+}
+
+TEST(ProgramChart, LevelsPastTheEndOfAnIntStayAtTheEnd) {
+    // A program file that the open command takes: a melting level of 68 years (melting blocks
+    // do not count in the duration the parse bounds) followed by the fall to 60 degrees.
+    const ProgramOpenResult opened = ReadProgramForList(
+        "Melt.lma", "XPRG 0 30 0\r\nXLEV 99999 2147483600 0 0 0 2\r\nXCYC 1\r\nXLEV 6000 10 0 0 0 0\r\n"
+                    "XCYC 1\r\nXSAV Melt\r\n");
+    ASSERT_TRUE(opened.Program);
+    InfoProgram info;
+    const int width = ComputeHoldPauseChartWidth(opened.Program->Lines, 20);
+    ASSERT_FALSE(ParseProgram(JoinLinesCrLf(opened.Program->Lines), info, width));
+    BuildProgramChart(info, width);
+    EXPECT_EQ(info.LevelChartX, (std::vector<int>{0, std::numeric_limits<int>::max()}));
 }
 
 TEST(FullProgramChart, ExpandsEveryCycle) {
