@@ -397,6 +397,10 @@ TEST_F(MainFormTest, MonitoringItemFloatsThePanelAndTheDeviceLogGoesToTheProgram
         startup.Button_Wren->click();
         return StartupFormResult(startup);
     });
+    // No instrument is open: the status poll's next tick would find that and clear the connection
+    // pretended below (the failure line is logged only while an instrument counts as connected),
+    // whenever the waits below let the timer run.
+    form->Timer_ReadUsbStatus->stop();
     InstrumentState& device = Instrument();
     device.DeviceConnected = true;
     device.DeviceSerial = "L5000003";
