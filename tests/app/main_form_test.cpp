@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 #include <thread>
 
 #include "app/main_form_fixture.h"
@@ -331,6 +333,21 @@ TEST_F(MainFormTest, ProgressDisplayAndPlateGeometry) {
     EXPECT_EQ(MainForm().TubeCount, 96);
     form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
     form->close();
+}
+
+// A process may make and close several main windows: the close says so and lets everything
+// go, but leaves the application running, so a dialog after it still waits for its answer.
+TEST_F(MainFormTest, AClosedWindowLeavesTheApplicationToTheWindowsAfterIt) {
+    auto form = Start({"archive"});
+    int closed = 0;
+    QObject::connect(form.get(), &TMainForm::Closed, [&] { ++closed; });
+    form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
+    form->close();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(closed, 1);
+    QDialog dialog;
+    QTimer::singleShot(0, &dialog, [&] { dialog.done(5); });
+    EXPECT_EQ(dialog.exec(), 5);
 }
 
 TEST_F(MainFormTest, OffDeviceTimerConfirmsTheQuestionAndPanelsLightUpUnderTheMouse) {
