@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "app/program_state.h"
 #include "app/ui_helpers.h"
 #include "app/zentrivo/main_form.h"
 #include "platform/paths.h"
@@ -19,7 +20,7 @@ namespace lumora {
 namespace {
 
 TEST(ExampleRun, TheInstalledRunOpensInArchiveModeWithItsStandardsCurveAndControls) {
-    ResetMainForm();
+    test::ResetProgramState();
     test::PrepareProgramFolder();
     platform::Registry registry;
     ASSERT_TRUE(registry.OpenKey(platform::RegKey(kPreferenceKey), true));

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/program_state.h"
 #include "app/ui_helpers.h"
 #include "app/zentrivo/main_form.h"
 #include "shell/main_state.h"
@@ -45,7 +46,7 @@ void WhenModalShows(std::function<void(Dialog&)> step) {
 class MainFormTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetMainForm();
+        test::ResetProgramState();
         Operators.clear();
         Dir_Operators.clear();
         test::PrepareProgramFolder();

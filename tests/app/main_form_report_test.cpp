@@ -7,6 +7,7 @@
 
 #include "../platform/report/report_samples.h"
 #include "analysable_run.h"
+#include "app/program_state.h"
 #include "app/ui_helpers.h"
 #include "app/zentrivo/main_form.h"
 #include "platform/registry.h"
@@ -30,7 +31,7 @@ bool WaitUntil(const std::function<bool()>& condition, int ms = 60000) {
 }
 
 TEST(MainFormReport, TheReportCommandShowsTheAnalysedRunAndExportsIt) {
-    MainForm() = TMainFormState{};
+    test::ResetProgramState();
     test::PrepareProgramFolder();
     {
         platform::Registry registry;

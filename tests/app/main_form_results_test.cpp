@@ -15,6 +15,7 @@
 
 #include "analysable_run.h"
 #include "analysis/ui/analysis_result_form.h"
+#include "app/program_state.h"
 #include "app/ui_helpers.h"
 #include "app/zentrivo/main_form.h"
 #include "platform/registry.h"
@@ -49,7 +50,7 @@ namespace {
 class MainFormResults : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetMainForm();
+        test::ResetProgramState();
         test::PrepareProgramFolder();
         SetAutoStart(true);
         file_ = (dir_ / "run.r96").string();

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QIcon>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 #include <thread>
 
 #include "app/main_form_fixture.h"
@@ -364,6 +366,21 @@ TEST_F(MainFormTest, ProgressDisplayAndPlateGeometry) {
     form->close();
 }
 
+// A process may make and close several main windows: the close says so and lets everything
+// go, but leaves the application running, so a dialog after it still waits for its answer.
+TEST_F(MainFormTest, AClosedWindowLeavesTheApplicationToTheWindowsAfterIt) {
+    auto form = Start({"archive"});
+    int closed = 0;
+    QObject::connect(form.get(), &TMainForm::Closed, [&] { ++closed; });
+    form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
+    form->close();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(closed, 1);
+    QDialog dialog;
+    QTimer::singleShot(0, &dialog, [&] { dialog.done(5); });
+    EXPECT_EQ(dialog.exec(), 5);
+}
+
 TEST_F(MainFormTest, OffDeviceTimerConfirmsTheQuestionAndPanelsLightUpUnderTheMouse) {
     auto form = Start({"archive"});
     QMessageBox box(QMessageBox::Warning, QString::fromStdString(MainForm().Messages.Attention_str), "Switch off?",
@@ -428,6 +445,10 @@ TEST_F(MainFormTest, MonitoringItemFloatsThePanelAndTheDeviceLogGoesToTheProgram
         startup.Button_Wren->click();
         return StartupFormResult(startup);
     });
+    // No instrument is open: the status poll's next tick would find that and clear the connection
+    // pretended below (the failure line is logged only while an instrument counts as connected),
+    // whenever the waits below let the timer run.
+    form->Timer_ReadUsbStatus->stop();
     InstrumentState& device = Instrument();
     device.DeviceConnected = true;
     device.DeviceSerial = "L5000003";

@@ -2,6 +2,7 @@
 
 #include <QTabWidget>
 
+#include "app/program_state.h"
 #include "app/ui_helpers.h"
 #include "platform/registry.h"
 #include "shell/language_file.h"
@@ -13,7 +14,7 @@
 namespace lumora::test {
 
 void ResultPagesFixture::SetUp() {
-    MainForm() = TMainFormState{};
+    ResetProgramState();
     PrepareProgramFolder();
     platform::Registry registry;
     ASSERT_TRUE(registry.OpenKey(platform::RegKey(kPreferenceKey), true));

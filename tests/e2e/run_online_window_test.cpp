@@ -361,11 +361,24 @@ TEST_F(OnLineRun, AProgramEndingWhileAMeasurementIsFetchedKeepsEveryMeasurement)
     // a few seconds, the status timer's exchanges coming between its blocks.
     ASSERT_EQ(Control(std::string("fault ") + kSerial + " late-bulk:ms=1500,count=4"), "ok\n");
     const std::filesystem::path log = form->Link()->DeviceLogFile.FileName();
+    const auto loggedCommands = [&] { return test::LoggedCommands(test::ReadFileBytes(log)); };
+    // The fault comes once a measurement that the file does not hold yet has been made and a
+    // block of it has been asked for: only then is its fetch under way, however busy the
+    // machine (a block asked for before it was made belongs to an earlier, finished fetch).
+    int before = -1;
+    std::size_t loggedBefore = 0;
     ASSERT_TRUE(test::WaitUntil([&] {
-        const std::vector<std::string> commands = test::LoggedCommands(test::ReadFileBytes(log));
-        return !commands.empty() && commands.back().rfind("FDB ", 0) == 0;
+        const int done = Measurements();
+        if (done != before) {
+            if (Status().Measurements <= done) return false;
+            before = done;
+            loggedBefore = loggedCommands().size();
+            return false;
+        }
+        const std::vector<std::string> commands = loggedCommands();
+        return std::any_of(commands.begin() + static_cast<std::ptrdiff_t>(std::min(loggedBefore, commands.size())),
+                           commands.end(), [](const std::string& c) { return c.rfind("FDB ", 0) == 0; });
     }, 60000));
-    const int before = Measurements();
     ASSERT_EQ(Control(std::string("fault ") + kSerial + " run-fault:status=0xC000,code=0x21"), "ok\n");
 
     WaitForAnalysis();

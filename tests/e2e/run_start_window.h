@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/program_state.h"
 #include "app/ui_helpers.h"
 #include "app/zentrivo/main_form.h"
 #include "device/ui/list_device_form.h"
@@ -55,7 +56,7 @@ struct RunWindow {
 
     // Makes the window in instrument mode and connects the instrument of `serial`.
     bool StartAndConnect(const std::string& serial) {
-        MainForm() = TMainFormState{};
+        ResetProgramState();
         PrepareProgramFolder();
         WriteExampleTestsFile();
         form = std::make_unique<TMainForm>(std::vector<std::string>{});

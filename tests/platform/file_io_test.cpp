@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
+#include <functional>
+#include <vector>
 
 #include "platform/file_io.h"
+#include "support/file_size_limit.h"
 #include "support/test_support.h"
 
 namespace lumora::platform {
@@ -20,24 +22,40 @@ TEST(FileIo, AtomicWriteReplacesContentAndLeavesNoTempFile) {
 }
 
 TEST(FileIo, FailedWriteKeepsOldFileAndNamesIt) {
-    test::TempDir dir;
-    const auto sub = dir / "ro";
-    std::filesystem::create_directories(sub);
-    const auto file = sub / "keep.txt";
-    WriteFileAtomically(file, "old");
-    ::chmod(sub.c_str(), 0500);
-    if (::access(sub.c_str(), W_OK) == 0) {
-        ::chmod(sub.c_str(), 0700);
-        GTEST_SKIP() << "running with privileges that ignore folder permissions";
+    struct Case {
+        const char* what;
+        std::string target;  // inside the folder, beside or below the old file keep.txt
+        std::function<void(const std::filesystem::path&)> write;
+        bool nothingMade;  // reported as a file that could not be made at all
+    };
+    const std::vector<Case> cases = {
+        {"the folder is a file", "keep.txt/new.txt",
+         [](const std::filesystem::path& file) { WriteFileAtomically(file, "new"); }, true},
+        {"the write stops part-way", "keep.txt",
+         [](const std::filesystem::path& file) {
+             test::FileSizeLimit limit(4);
+             WriteFileAtomically(file, "new and longer");
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        const auto old = dir / "keep.txt";
+        WriteFileAtomically(old, "old");
+        const auto target = dir / c.target;
+        try {
+            c.write(target);
+            ADD_FAILURE() << "the write succeeded";
+        } catch (const FileError& e) {
+            EXPECT_NE(std::string(e.what()).find(target.string()), std::string::npos) << e.what();
+            EXPECT_EQ(dynamic_cast<const FileCreateError*>(&e) != nullptr, c.nothingMade) << e.what();
+        }
+        EXPECT_EQ(ReadFileBytes(old), "old");
+        int entries = 0;
+        for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Path())) ++entries;
+        EXPECT_EQ(entries, 1) << "a temporary file was left behind";
     }
-    try {
-        WriteFileAtomically(file, "new");
-        ADD_FAILURE() << "write into a read-only folder succeeded";
-    } catch (const FileError& e) {
-        EXPECT_NE(std::string(e.what()).find("keep.txt"), std::string::npos);
-    }
-    ::chmod(sub.c_str(), 0700);
-    EXPECT_EQ(ReadFileBytes(file), "old");
 }
 
 TEST(FileIo, FailedRenameLeavesNoTempFile) {

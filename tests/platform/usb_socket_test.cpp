@@ -17,7 +17,9 @@ using test::FakeUsbEndpoint;
 using Bytes = std::vector<std::uint8_t>;
 using namespace std::chrono_literals;
 
-constexpr auto kGrace = 150ms;
+// The program's own grace: a shorter one makes every answer of the fake endpoint a race with
+// the machine's load (the greeting of an open is refused when it comes late).
+constexpr auto kGrace = SocketUsbDriver::kReplyGrace;
 
 struct UsbSocketTest : ::testing::Test {
     test::TempDir dir;

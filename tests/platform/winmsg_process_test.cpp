@@ -183,7 +183,9 @@ TEST(WindowMessagesBetweenProcesses, PeerOfAnotherUserIsRefused) {
     ASSERT_TRUE(started.Ok()) << started.error;
     const auto code = WaitForProgram(started.pid, test::kGenerousTimeout);
     ASSERT_TRUE(code);
-    if (*code == 77) GTEST_SKIP() << "cannot switch user here";
+    // Root acts as another user wherever the suite runs (CI runs as root): a failed switch is a
+    // failure, never a check left out.
+    ASSERT_NE(*code, 77) << "root could not act as another user";
     EXPECT_EQ(*code, static_cast<int>(wire::ReplyCode::Refused));
     // Messages are handled in order of arrival: one that got through would be handled before ours.
     EXPECT_TRUE(SendMessage(mine.Handle(), WM_USER, 0, 0).Ok());
@@ -202,7 +204,7 @@ TEST(WindowMessagesBetweenProcesses, ListenerOfAnotherUserIsRefused) {
     ASSERT_TRUE(test::WaitUntil([&] {
         return std::filesystem::exists(socket) || WaitForProgram(started.pid, std::chrono::milliseconds(0));
     }));
-    if (!std::filesystem::exists(socket)) GTEST_SKIP() << "cannot switch user here";
+    ASSERT_TRUE(std::filesystem::exists(socket)) << "root could not act as another user";
     EXPECT_EQ(SendMessage(h, MSG_DEVICE_QUERY, 0, 0).status, SendStatus::Refused);
     EXPECT_EQ(SendCopyData(h, 0, 0, "A1\r\n").status, SendStatus::Refused);
     ::kill(started.pid, SIGKILL);

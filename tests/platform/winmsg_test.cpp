@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 
@@ -123,6 +124,8 @@ TEST(WindowMessages, WorkInARuntimeFolderOfAnyPathLength) {
     // Socket addresses hold at most 107 bytes; a longer folder is reached through a descriptor.
     test::TempDir base;
     const auto deep = base.Path() / std::string(60, 'r') / std::string(60, 'u');
+    const char* before = std::getenv("LUMORA_RUNTIME_DIR");
+    const std::string saved = before ? before : "";
     setenv("LUMORA_RUNTIME_DIR", deep.c_str(), 1);
     {
         MessageWindow w("TServerForm", "VarnoketDevice", [](const WindowMessage& m) { return m.lParam; });
@@ -132,7 +135,8 @@ TEST(WindowMessages, WorkInARuntimeFolderOfAnyPathLength) {
         EXPECT_TRUE(r.Ok()) << SendStatusText(r.status);
         EXPECT_EQ(r.value, 9);
     }
-    unsetenv("LUMORA_RUNTIME_DIR");
+    if (before) setenv("LUMORA_RUNTIME_DIR", saved.c_str(), 1);
+    else unsetenv("LUMORA_RUNTIME_DIR");
 }
 
 TEST(WindowMessages, SendReturnsTheHandlersResultFromTheWindowsThread) {

@@ -2,12 +2,12 @@
 // windows, and the command-line jobs after a load.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <vector>
 
 #include "platform/file_io.h"
 #include "result_file_samples.h"
@@ -15,6 +15,7 @@
 #include "resultfile/command_line_followups.h"
 #include "resultfile/load_procedure.h"
 #include "resultfile/save_result.h"
+#include "support/file_size_limit.h"
 #include "support/test_support.h"
 
 namespace lumora {
@@ -120,37 +121,43 @@ TEST(ResultSave, AFailedSaveKeepsTheOldFileAndTheUnsavedState) {
     test::TempDir dir;
     const test::SampleRun sample = MakeSampleRun(0);
     const auto path = dir / "result.r96";
-    test::WriteFileBytes(path, "old bytes");
     Result_INFO snapshot;
-    snapshot.Valid = true;
-    std::string last = "before";
+    std::string last;
     int told = 0;
-    ::chmod(dir.Path().c_str(), 0500);
-    const bool writable = ::access(dir.Path().c_str(), W_OK) == 0;  // root writes anyway
-    const SaveOutcome failed = SaveResultByUser(path, SavingSource(sample), last, snapshot, [&] { ++told; });
-    ::chmod(dir.Path().c_str(), 0700);
-    if (!writable) {
+    struct Case {
+        const char* what;
+        std::filesystem::path target;
+        std::function<SaveOutcome(const std::filesystem::path&)> save;
+        const char* text;
+    };
+    const auto save = [&](const std::filesystem::path& target) {
+        return SaveResultByUser(target, SavingSource(sample), last, snapshot, [&] { ++told; });
+    };
+    const std::vector<Case> cases = {
+        // The parent of the target is a file: nothing can be written there.
+        {"the folder is a file", path / "r.r96", save, kCreateProblemText},
+        {"the write stops part-way", path,
+         [&](const std::filesystem::path& target) {
+             test::FileSizeLimit limit(100);
+             return save(target);
+         },
+         kSaveProblemText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::WriteFileBytes(path, "old bytes");
+        snapshot.Valid = true;
+        last = "before";
+        told = 0;
+        const SaveOutcome failed = c.save(c.target);
         EXPECT_FALSE(failed.ok);
-        EXPECT_NE(failed.message.find(kCreateProblemText), std::string::npos);
+        EXPECT_EQ(failed.message.rfind(c.text, 0), 0u) << failed.message;
+        EXPECT_NE(failed.message.find(c.target.filename().string()), std::string::npos) << failed.message;
         EXPECT_EQ(test::ReadFileBytes(path), "old bytes");
         EXPECT_TRUE(snapshot.Valid);
         EXPECT_EQ(last, "before");
         EXPECT_EQ(told, 0);
     }
-    snapshot.Valid = true;
-    last = "before";
-    told = 0;
-    test::WriteFileBytes(path, "old bytes");
-    // The parent of the target is a file: nothing can be written there.
-    const SaveOutcome missingFolder =
-        SaveResultByUser(path / "r.r96", SavingSource(sample), last, snapshot, [&] { ++told; });
-    EXPECT_FALSE(missingFolder.ok);
-    EXPECT_EQ(missingFolder.message.rfind(kCreateProblemText, 0), 0u) << missingFolder.message;
-    EXPECT_NE(missingFolder.message.find("r.r96"), std::string::npos);
-    EXPECT_EQ(test::ReadFileBytes(path), "old bytes");
-    EXPECT_TRUE(snapshot.Valid);
-    EXPECT_EQ(last, "before");
-    EXPECT_EQ(told, 0);
 
     const SaveOutcome ok = SaveResultByUser(path, SavingSource(sample), last, snapshot, [&] { ++told; });
     ASSERT_TRUE(ok.ok) << ok.message;

@@ -52,6 +52,10 @@ struct RunStartTest : ::testing::Test, test::ScriptedLink {
     bool started = false;
 
     void SetUp() override {
+        // The program-wide tables that a test before this one in the process may have changed
+        // start as at start-up (a compensation table marked unusable refuses every start).
+        CrossTalkData() = CrossTalkTables{};
+        Optics().OpticsCheckFlags = 0;
         for (int channel : {2, 3, 4, 5}) {
             unit->controllers[channel].reply = [this, channel](const std::string& line) {
                 const auto it = answers.find(std::to_string(channel) + " " + line);

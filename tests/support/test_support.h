@@ -1,4 +1,5 @@
-// Test helpers: a fresh settings root per test process, temporary folders and fixture paths.
+// Test helpers: a fresh settings root per test process (and per test, root_per_test.h),
+// temporary folders and fixture paths.
 #pragma once
 
 #include <filesystem>
@@ -12,8 +13,8 @@ namespace lumora::test {
 inline constexpr const char* kSharedRootVariable = "LUMORA_TEST_SHARED_ROOT";
 std::filesystem::path MakeFreshRoot();
 
-// Ends the device servers that the main programs of this test process started in its root
-// (they outlive the main program by design). RemoveFreshRoot calls it first.
+// Ends the device servers that the main programs of this test process started in its root or
+// in a test's root inside it (they outlive the main program by design). RemoveFreshRoot calls it first.
 void EndDeviceServers();
 
 // Removes the root made by MakeFreshRoot unless LUMORA_KEEP_TEST_ROOT is set.

@@ -8,6 +8,7 @@
 #include "xslext/xsl_extensions.h"
 #include "xslext/xsl_runner.h"
 #include "platform/codepage.h"
+#include "support/test_support.h"
 
 namespace lumora::pellarix {
 namespace {
@@ -30,14 +31,15 @@ const char* kDoc =
     "</d>";
 
 // Points the user's collation at `name`: "C", or a locale compiled once per test process
-// from the system's locale sources into a folder of the test root (no system change).
+// from the system's locale sources into a temporary folder of its own (no system change),
+// kept until the process ends.
 void UseCollation(const std::string& name) {
     unsetenv("LC_ALL");
     if (name != "C") {
+        static const test::TempDir locales;
         static const std::string folder = [] {
-            const std::string dir = std::string(std::getenv("LUMORA_ROOT")) + "/locales";
-            const std::string command = "mkdir -p '" + dir + "' && localedef -i ru_RU -f UTF-8 '" + dir +
-                                        "/ru_RU.UTF-8' >/dev/null 2>&1";
+            const std::string dir = locales.Path().string();
+            const std::string command = "localedef -i ru_RU -f UTF-8 '" + dir + "/ru_RU.UTF-8' >/dev/null 2>&1";
             EXPECT_EQ(std::system(command.c_str()), 0) << "localedef (package locales) could not make ru_RU.UTF-8";
             return dir;
         }();

@@ -49,6 +49,8 @@ int main(int argc, char** argv) {
             });
         }
         QTimer::singleShot(0, &form, [&form] { form.FirstShow(); });
+        // The window's close ends the program.
+        QObject::connect(&form, &TMainForm::Closed, &app, [&form] { QApplication::exit(form.ExitCode()); });
         const int loop = app.exec();
         exitCode = loop != 0 ? loop : form.ExitCode();
         CloseWaitWindow();

@@ -414,6 +414,10 @@ public:
 
 signals:
     void FirstShowDone();
+    // The window has closed and let everything go: the program ends with ExitCode(). The
+    // program's main ends the application on it; the window never ends it itself, so that a
+    // process may make and close several windows.
+    void Closed();
 
 protected:
     void showEvent(QShowEvent* event) override;

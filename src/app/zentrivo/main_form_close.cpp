@@ -1,4 +1,3 @@
-#include <QApplication>
 #include <QCloseEvent>
 #include <QMessageBox>
 
@@ -115,7 +114,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     AnalysisPCR1->CloseSatelliteWindows();
     ReleaseAll();
     event->accept();
-    QApplication::exit(exitCode_);
+    emit Closed();
 }
 
 CloseState TMainForm::CurrentCloseState() const {

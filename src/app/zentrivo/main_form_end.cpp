@@ -25,8 +25,9 @@ void TMainForm::EndStep() {
         return;
     }
     if (released_) {
+        // The window has let everything go; whoever runs the application ends it on Closed.
         endTimer_->stop();
-        QApplication::exit(exitCode_);
+        emit Closed();
         return;
     }
     // The second half of the close follows its pause by itself.

@@ -1,0 +1,36 @@
+// What a main window of an earlier test leaves in the program-wide tables of the test process,
+// set back to what a fresh start of the program finds (the program runs one main window per
+// process; a test binary run whole makes many).
+#pragma once
+
+#include <new>
+
+#include "device/instrument_state.h"
+#include "optics/crosstalk_tables.h"
+#include "protocol/run_arrays.h"
+#include "resultfile/load_procedure.h"
+#include "resultfile/run_buffers.h"
+#include "run/run_start.h"
+#include "shell/main_state.h"
+#include "testdefs/test_info.h"
+
+namespace lumora::test {
+
+inline void ResetProgramState() {
+    ResetMainForm();
+    NextRunArrays = ProtocolArrays();
+    Test_Table = TestTable();
+    Count_Test = 0;
+    LoadedRun() = LoadedRunState{};
+    FreeRunBuffers(LoadedRunBuffers());
+    FreeRunBuffers(AddRunBuffers());
+    CrossTalkData() = CrossTalkTables{};
+    RunStart() = RunStartValues{};
+    // The instrument's state holds atomics and is not assignable: it is made anew in place (no
+    // window, and so no thread of one, is left to use it between tests).
+    InstrumentState& instrument = Instrument();
+    instrument.~InstrumentState();
+    new (&instrument) InstrumentState();
+}
+
+}  // namespace lumora::test
