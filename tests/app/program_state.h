@@ -9,7 +9,7 @@
 #include "optics/crosstalk_tables.h"
 #include "protocol/run_arrays.h"
 #include "resultfile/load_procedure.h"
-#include "resultfile/run_buffers.h"
+#include "analysedrun/run_buffers.h"
 #include "run/run_start.h"
 #include "shell/main_state.h"
 #include "testdefs/test_info.h"
