@@ -40,7 +40,20 @@ const std::vector<OnLineMessageKey>& OnLineMessageKeys() {
         {"StopMsg_Error_str", false, &M::StopMsg_Error_str, nullptr},
         {"EmergencyMsg_Error_str", false, &M::EmergencyMsg_Error_str, nullptr},
         {"InValid_Data_str", false, &M::InValid_Data_str, nullptr},
+        {"Comments_str", false, &M::Comments_str, "Комментарии"},
         {"Attention_str", true, &M::Attention_str, "Внимание!"},
+    };
+    return keys;
+}
+
+const std::vector<OnLineWindowMessageKey>& OnLineWindowMessageKeys() {
+    static const std::vector<OnLineWindowMessageKey> keys = {
+        {"Histogramma_Form", "Form_Caption", "Распределение оптических данных по термоблоку"},
+        {"Histogramma_Form", "Channel_str", "Текущие значения канала"},
+        {"Form_Information", "Form_Caption", "Информация"},
+        {"Form_Information", "NameProgram_str", "Имя программы"},
+        {"Form_Information", "UseDTnorm_str", "Применена dT нормировка!"},
+        {"VideoOnline_Form", "Form_Caption", "Текущее видеоизображение"},
     };
     return keys;
 }

@@ -18,6 +18,8 @@ struct OnLineMessages {
         StopMsg_0_str, StopMsg_1_str, StopMsg_2_str, StopMsg_3_str, RemainedCycles_str, OkRemain_str, AddCycles_0_str,
         AddCycles_1_str, CurrentTemperature_str, RejimeOffDevice_str, WarningRUN_str, StopMsg_Error_str,
         EmergencyMsg_Error_str, InValid_Data_str;
+    // The grey hint of the empty comments box.
+    std::string Comments_str;
     // Key of Common_msg.
     std::string Attention_str;
 };
@@ -31,6 +33,15 @@ struct OnLineMessageKey {
     const char* builtIn;
 };
 const std::vector<OnLineMessageKey>& OnLineMessageKeys();
+
+// The texts the on-line page's windows (histogram, run information, camera frame) read from
+// their own "<Form>_msg" sections, with the built-in Russian texts.
+struct OnLineWindowMessageKey {
+    const char* Form;
+    const char* Key;
+    const char* BuiltIn;
+};
+const std::vector<OnLineWindowMessageKey>& OnLineWindowMessageKeys();
 
 // The built-in texts, then, when the language file exists, every text from it (a missing key
 // gives an empty text).

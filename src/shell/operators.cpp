@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/paths.h"
 #include "platform/registry.h"
 #include "shell/text_lines.h"
 
@@ -33,9 +34,16 @@ std::vector<std::string> OperatorBoxItems(const std::string& operators, const st
 }
 
 std::string OperatorResultDir(int selectedIndex, int itemCount, const std::string& dirOperators,
-                              const std::string& applicationDir) {
+                              const std::string& guestDir) {
     if (selectedIndex >= 0 && selectedIndex < itemCount - 2) return GetTrimmedLine(dirOperators, selectedIndex);
-    return applicationDir;
+    return guestDir;
+}
+
+std::string GuestResultDir() {
+    const std::filesystem::path folder = platform::SettingsRoot() / "results";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);  // a folder that cannot be made fails at its first use
+    return folder.string();
 }
 
 std::string OperatorTestInfoFile(const std::string& operatorName) { return "TestINFO_" + operatorName + ".ini"; }

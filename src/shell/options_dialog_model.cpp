@@ -21,6 +21,7 @@ const std::vector<PreferenceDialogKey>& PreferenceDialogKeys() {
         {"Other_Form", "OnlyForCurrent_str", kOnlyForCurrentBuiltIn},
         {"Other_Form", "SelectDir_str", nullptr},
         {"Other_Form", "SelectDirExport_str", nullptr},
+        {"Other_Form", "TypeExpo_str", nullptr},
     };
     return keys;
 }

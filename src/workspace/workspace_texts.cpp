@@ -59,4 +59,15 @@ AnalysisViewTexts LocalizeAnalysisViewTexts(const std::filesystem::path& file) {
     return t;
 }
 
+const std::vector<SatelliteWindowMessage>& SatelliteWindowMessages() {
+    static const std::vector<SatelliteWindowMessage> keys = {
+        {"StandartCurve_Form", "Form_Caption", "Стандартная кривая"},
+        {"StandartCurve_Form", "AxisText_str", "Log10(Концентрация)"},
+        {"GMI_Form", "Form_Caption", "Содержание ГМИ"},
+        {"GMI_Form", "AxisText_str", "Log(% ГМИ)"},
+        {"Form_ResultPlate", "Form_Caption", "Результаты на планшете"},
+    };
+    return keys;
+}
+
 }  // namespace lumora

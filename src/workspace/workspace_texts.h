@@ -36,4 +36,13 @@ struct AnalysisViewTexts {
 };
 AnalysisViewTexts LocalizeAnalysisViewTexts(const std::filesystem::path& languageFile);
 
+// The captions and axis titles the frame's satellite windows (standard curve, GMO content,
+// results on the plate) read from their own "<Form>_msg" sections, with the built-in texts.
+struct SatelliteWindowMessage {
+    const char* Form;
+    const char* Key;
+    const char* BuiltIn;
+};
+const std::vector<SatelliteWindowMessage>& SatelliteWindowMessages();
+
 }  // namespace lumora

@@ -90,7 +90,7 @@ TEST_F(MainFormTest, OptionsOkTakesANewSnapshotAndCancelLeavesItAlone) {
     EXPECT_EQ(Style_XP, style);
     EXPECT_EQ(CurrentPreferences.Style_XP, style);
     EXPECT_TRUE(PreferencesChanged());
-    EXPECT_EQ(form->RunProgram_Button->text(), "Start the program");
+    EXPECT_EQ(form->RunProgram_Button->text(), "Run the program");
     form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
     EXPECT_TRUE(form->close());
 }

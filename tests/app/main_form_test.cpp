@@ -68,7 +68,9 @@ TEST_F(MainFormTest, ArchiveButtonOfTheStartupFormOpensTheArchiveWindow) {
     ASSERT_TRUE(form->Registration());
     EXPECT_EQ(form->Registration()->Mode(), InstanceMode::Archive);
     EXPECT_EQ(FindOpenInstances().Archive, form->Handle());
-    EXPECT_EQ(state.ResultDir, Application_Dir);  // the guest
+    // The guest's results go to a folder of their own, not to the program folder.
+    EXPECT_TRUE(std::filesystem::is_directory(state.ResultDir));
+    EXPECT_FALSE(std::filesystem::equivalent(state.ResultDir, Application_Dir));
     EXPECT_EQ(state.TestInfoFile, "Test_INFO.ini");
     EXPECT_FALSE(form->Create_Protocol1->UpDown_NumProtocol->isEnabled());
     EXPECT_TRUE(Shows(form->Open_RunArchive->icon(), form->ImageList5[3]));

@@ -4,6 +4,7 @@
 // the starts the instrument refuses, each leaving the instrument as it was.
 #include "e2e/run_start_window.h"
 
+#include <QComboBox>
 #include <QPlainTextEdit>
 
 #include <algorithm>
@@ -86,6 +87,28 @@ struct RunStartWindow : ::testing::Test, test::RunWindow {
         return Run_NumProtocol == "H-3";
     }
 };
+
+// A new installation's guest keeps runs in a folder of the settings root, not in the program
+// folder: the run's save dialog opens there and no warning about the program folder comes.
+TEST_F(RunStartWindow, TheGuestsRunIsOfferedItsOwnFolderWithoutTheProgramFolderWarning) {
+    ASSERT_TRUE(BuildProtocol(1));
+    QComboBox* box = form->Create_Protocol1->Box_NameOperator;
+    ASSERT_GT(box->count(), 0);
+    box->setCurrentIndex(box->count() - 1);  // the guest
+    form->Create_Protocol1->Box_NameOperatorCloseUp();
+    QString offered;
+    form->ChooseRunResultFile = [&](const QString&, const QString&, const QString&, const QString& folder) {
+        offered = folder;
+        return QString::fromStdString(chosen.string());
+    };
+    boxes.clear();
+    ASSERT_EQ(PressRun(), RunStartOutcome::Started) << (boxes.empty() ? std::string() : boxes.back());
+    for (const auto& shown : boxes) ADD_FAILURE() << shown;
+    const std::filesystem::path folder = offered.toStdString();
+    ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder;
+    EXPECT_FALSE(std::filesystem::equivalent(folder, Application_Dir));
+    EXPECT_EQ(std::filesystem::weakly_canonical(folder).parent_path(), std::filesystem::weakly_canonical(platform::SettingsRoot()));
+}
 
 TEST_F(RunStartWindow, TheRunButtonStartsTheRunWritesItsFilesAndHandsItToThePollingThread) {
     ASSERT_TRUE(BuildProtocol(3));

@@ -8,12 +8,19 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QToolButton>
 
 #include <filesystem>
 #include <functional>
@@ -29,7 +36,9 @@
 #include "device/ui/init_device_form.h"
 #include "device/ui/sd_form.h"
 #include "device/ui/size_tube_form.h"
+#include "app/main_form_fixture.h"
 #include "app/ui_helpers.h"
+#include "platform/chart/bar_view_3d.h"
 #include "app/zentrivo/main_form.h"
 #include "platform/ini_profile.h"
 #include "platform/paths.h"
@@ -67,8 +76,11 @@
 #include "testsettings/ui/parameters_analysis_form.h"
 #include "testsettings/ui/qp_preference_form.h"
 #include "testsettings/ui/snp4_preference_form.h"
+#include "workspace/ui/analysis_pcr.h"
 #include "workspace/ui/scale_form.h"
 #include "../reports/report_fixture.h"
+
+#include <qcustomplot.h>
 
 namespace lumora {
 namespace {
@@ -88,6 +100,18 @@ bool HasCyrillic(const QString& text) {
 }
 
 bool HasCyrillic(const std::string& text) { return HasCyrillic(QString::fromStdString(text)); }
+
+// A word that joins letters with an underscore is a component's or a key's name, not a text
+// for the user; the program's own name, the Cp_All analysis and file names keep theirs.
+bool HasRawName(const std::string& text) {
+    static const std::set<std::string> names = {"Lumora_PCR", "Cp_All"};
+    const QStringList words = QString::fromStdString(text).split(QRegularExpression("[^A-Za-z0-9_.]+"), Qt::SkipEmptyParts);
+    for (const QString& word : words)
+        if (!word.contains('.') && word.contains(QRegularExpression("[A-Za-z]_[A-Za-z]")) &&
+            !names.count(word.toStdString()))
+            return true;
+    return false;
+}
 
 // A frame or a dialog is a form of its own, as the localisation takes it.
 bool IsSeparateForm(const QObject* object) {
@@ -208,6 +232,8 @@ std::vector<std::string> Problems(const std::vector<ShownText>& texts) {
                 problems.push_back(std::string("no kind code in the ") + language + " file: " + where);
         if (e != enKeys.end() && HasCyrillic(e->second.text))
             problems.push_back("Russian text in the English file: " + where + " = " + e->second.text);
+        if (e != enKeys.end() && HasRawName(e->second.text))
+            problems.push_back("a name instead of a text in the English file: " + where + " = " + e->second.text);
         if (r != ruKeys.end() && HasCyrillic(t.text) && !HasCyrillic(r->second.text))
             problems.push_back("English text in the Russian file: " + where + " = " + r->second.text);
     }
@@ -383,6 +409,115 @@ TEST(FormMessageKeys, EveryKeyTheFormsReadIsInBothFiles) {
         if (e && HasCyrillic(*e) && !bothLanguages) problems.insert("Russian text in the English file: " + where + " = " + *e);
     }
     EXPECT_TRUE(problems.empty()) << problems.size() << " problems:" << Join({problems.begin(), problems.end()});
+}
+
+// Hidden by its window (not merely a page behind another page): such a component shows nothing.
+bool HiddenInItsWindow(const QWidget* widget) {
+    for (const QWidget* w = widget; w && !w->isWindow(); w = w->parentWidget())
+        if (w->isHidden() && !qobject_cast<const QStackedWidget*>(w->parentWidget())) return true;
+    return false;
+}
+
+// Everything a window and the windows inside it show of their own, as "where: text": captions,
+// window titles, tabs, hints, list items, grid headings, chart and axis titles, the grey hints
+// of empty edits. What the user typed or loaded (edit texts, grid cells) is not collected.
+void CollectShownTexts(QWidget* root, std::vector<std::string>& out) {
+    QList<QObject*> objects = root->findChildren<QObject*>();
+    objects.prepend(root);
+    for (QObject* o : objects) {
+        const auto add = [&](const QString& text) {
+            QString where;
+            for (const QObject* p = o; p; p = p->parent())
+                if (!p->objectName().isEmpty()) where = p->objectName() + (where.isEmpty() ? "" : "/") + where;
+            out.push_back((where + ": " + text).toStdString());
+        };
+        if (auto* action = qobject_cast<QAction*>(o)) {
+            if (action->isVisible() && !action->isSeparator()) add(action->text());
+            continue;
+        }
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || HiddenInItsWindow(w)) continue;
+        add(w->toolTip());
+        if (w->isWindow()) add(w->windowTitle());
+        if (auto* c = qobject_cast<QLabel*>(w)) add(c->text());
+        if (auto* c = qobject_cast<QAbstractButton*>(w)) add(c->text());
+        if (auto* c = qobject_cast<QGroupBox*>(w)) add(c->title());
+        if (auto* c = qobject_cast<QMenu*>(w)) add(c->title());
+        if (auto* c = qobject_cast<QLineEdit*>(w)) add(c->placeholderText());
+        if (auto* c = qobject_cast<QPlainTextEdit*>(w)) add(c->placeholderText());
+        if (auto* c = qobject_cast<QTabWidget*>(w))
+            for (int i = 0; i < c->count(); ++i)
+                if (c->isTabVisible(i)) add(c->tabText(i));
+        if (auto* c = qobject_cast<QComboBox*>(w))
+            for (int i = 0; i < c->count(); ++i) add(c->itemText(i));
+        if (auto* c = qobject_cast<QTableWidget*>(w))
+            for (int i = 0; i < c->columnCount(); ++i)
+                if (auto* item = c->horizontalHeaderItem(i); item && !c->horizontalHeader()->isHidden()) add(item->text());
+        if (auto* c = qobject_cast<chart::BarView3D*>(w)) add(c->Title());
+        if (auto* c = qobject_cast<QCustomPlot*>(w)) {
+            for (QCPLayoutElement* e : c->plotLayout()->elements(true))
+                if (auto* title = qobject_cast<QCPTextElement*>(e)) add(title->text());
+            for (QCPAxisRect* rect : c->axisRects())
+                for (QCPAxis* axis : rect->axes())
+                    if (axis->visible()) add(axis->label());
+        }
+    }
+}
+
+// The English interface as a new user meets it: the main window after its start, and every
+// window it owns once shown, say nothing in Russian.
+TEST(EnglishInterface, TheMainWindowAndItsWindowsShowNoRussian) {
+    ResetMainForm();
+    test::PrepareProgramFolder();
+    MainForm().LanguageFile.clear();  // the main window chooses its language file itself
+    std::vector<std::string> russian;
+    {
+        TMainForm form({});
+        ASSERT_TRUE(form.Constructed());
+        ASSERT_TRUE(LanguageFileExists(MainForm().LanguageFile));
+        form.RunStartupForm = [](TAbout_Form& startup) {
+            startup.show();
+            startup.Button_Archiv->click();
+            return StartupFormResult(startup);
+        };
+        bool shown = false;
+        QObject::connect(&form, &TMainForm::FirstShowDone, [&] { shown = true; });
+        form.FirstShow();
+        ASSERT_TRUE(test::WaitUntil([&] { return shown; }));
+        // Each window fills its captions when it is shown.
+        for (QWidget* window : form.findChildren<QWidget*>())
+            if (window->isWindow() && !qobject_cast<QMenu*>(window) && !window->property("lumoraShowsItself").toBool())
+                ShowOnce(window);
+        std::vector<std::string> texts;
+        CollectShownTexts(&form, texts);
+        for (const std::string& text : texts)
+            if (HasCyrillic(text)) russian.push_back(text);
+    }
+    test::EndDeviceServers();
+    EXPECT_TRUE(russian.empty()) << russian.size() << " Russian texts:" << Join(russian);
+}
+
+// The file panel's export buttons each say, in either language, which export they make.
+TEST(FilePanel, EachExportButtonHasItsOwnCaptionAndHint) {
+    ResetMainForm();
+    test::PrepareProgramFolder();
+    for (const char* name : {"language_96_test.eng", "language_96_test.rus"}) {
+        SCOPED_TRACE(name);
+        MainForm().LanguageFile = (fs::path(Application_Dir) / name).string();
+        ASSERT_TRUE(LanguageFileExists(MainForm().LanguageFile));
+        TMainForm form({"archive"});
+        ASSERT_TRUE(form.Constructed());
+        const TAnalysisPCR& frame = *form.AnalysisPCR1;
+        std::set<QString> captions, hints;
+        for (const QToolButton* b : {frame.SaveAs_ToolButton, frame.ExportAs_ToolButton, frame.ExportQuorvexLIS_Button}) {
+            EXPECT_FALSE(b->text().isEmpty() || b->toolTip().isEmpty()) << b->objectName().toStdString();
+            captions.insert(b->text());
+            hints.insert(b->toolTip());
+        }
+        EXPECT_EQ(captions.size(), 3u);
+        EXPECT_EQ(hints.size(), 3u);
+    }
+    test::EndDeviceServers();
 }
 
 }  // namespace

@@ -80,6 +80,12 @@ KeyTable OnLineKeys() {
     return table;
 }
 
+KeyTable OnLineWindowKeys() {
+    KeyTable table{"OnLineWindowMessageKeys (run/online_messages.h)", {}};
+    for (const auto& key : OnLineWindowMessageKeys()) table.Keys.push_back({std::string(key.Form), key.Key, Text(key.BuiltIn)});
+    return table;
+}
+
 KeyTable FirstShowKeys() {
     KeyTable table{"FirstShowTexts (shell/main_state.h)", {}};
     for (const auto& text : FirstShowTexts()) table.Keys.push_back({std::nullopt, text.key, std::nullopt});
@@ -137,6 +143,12 @@ KeyTable AnalysisViewKeys() {
     return table;
 }
 
+KeyTable SatelliteWindowKeys() {
+    KeyTable table{"SatelliteWindowMessages (workspace/workspace_texts.h)", {}};
+    for (const auto& key : SatelliteWindowMessages()) table.Keys.push_back({std::string(key.Form), key.Key, Text(key.BuiltIn)});
+    return table;
+}
+
 KeyTable InterpretationKeys() {
     KeyTable table{"InterpretationMessages (interpretation/interpretation_texts.h)", {}};
     for (const auto& message : InterpretationMessages()) {
@@ -191,8 +203,8 @@ KeyTable AssayReportKeys() {
 }
 
 std::vector<KeyTable> DeclaredKeyTables() {
-    return {MainWindowKeys(), ProgramsKeys(), ProgramEditorKeys(), ProgramDialogKeys(), OnLineKeys(), FirstShowKeys(), AnalysisFrameKeys(), ProtocolFrameKeys(),
-            AnalysisViewKeys(), PreferenceDialogsKeys(), InterpretationKeys(), TestEditorKeys(), TestManagementKeys(), GeneralReportKeys(), RunStartKeys(),
+    return {MainWindowKeys(), ProgramsKeys(), ProgramEditorKeys(), ProgramDialogKeys(), OnLineKeys(), OnLineWindowKeys(), FirstShowKeys(), AnalysisFrameKeys(), ProtocolFrameKeys(),
+            AnalysisViewKeys(), SatelliteWindowKeys(), PreferenceDialogsKeys(), InterpretationKeys(), TestEditorKeys(), TestManagementKeys(), GeneralReportKeys(), RunStartKeys(),
             ExportKeys(), AssayReportKeys()};
 }
 

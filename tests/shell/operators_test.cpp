@@ -17,10 +17,10 @@ TEST(Operators, BoxItemsAndResultFolderOfTheSelection) {
     const std::string dirs = " /data/ann \r\n/data/bob\r\n";
     const auto items = OperatorBoxItems(operators, "Гость", "Добавить оператора");
     ASSERT_EQ(items, (std::vector<std::string>{"Ann", "Bob", "Гость", "Добавить оператора"}));
-    EXPECT_EQ(OperatorResultDir(0, 4, dirs, "/app"), "/data/ann");
-    EXPECT_EQ(OperatorResultDir(1, 4, dirs, "/app"), "/data/bob");
-    EXPECT_EQ(OperatorResultDir(2, 4, dirs, "/app"), "/app");  // guest
-    EXPECT_EQ(OperatorResultDir(1, 4, "/data/ann\r\n", "/app"), "");  // folder line missing
+    EXPECT_EQ(OperatorResultDir(0, 4, dirs, "/guest"), "/data/ann");
+    EXPECT_EQ(OperatorResultDir(1, 4, dirs, "/guest"), "/data/bob");
+    EXPECT_EQ(OperatorResultDir(2, 4, dirs, "/guest"), "/guest");  // guest
+    EXPECT_EQ(OperatorResultDir(1, 4, "/data/ann\r\n", "/guest"), "");  // folder line missing
     EXPECT_EQ(OperatorBoxItems("", "G", "A"), (std::vector<std::string>{"G", "A"}));
     EXPECT_EQ(OperatorTestInfoFile("Ann"), "TestINFO_Ann.ini");
 }

@@ -56,6 +56,7 @@ TVideoOnline_Form::TVideoOnline_Form(QWidget* parent) : QDialog(parent) {
     connect(Num_Expo, qOverload<int>(&QComboBox::activated), this, &TVideoOnline_Form::Num_ExpoCloseUp);
     connect(View_Mask, &QCheckBox::clicked, this, &TVideoOnline_Form::View_MaskClick);
     connect(Manual_createImage, &QCheckBox::toggled, this, &TVideoOnline_Form::Manual_createImageClick);
+    ui::LocalizeForm(this, MainForm().LanguageFile);
 }
 
 void TVideoOnline_Form::showEvent(QShowEvent* event) {

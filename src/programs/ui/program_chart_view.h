@@ -22,7 +22,7 @@ public:
 
     // Clears the series and draws the program (its LevelChartX is filled here).
     void DrawProgram(InfoProgram& info, int holdPauseChartWidth);
-    // "   " + name + "  (" + volume + "  мкл)".
+    // "   " + name + "  (" + volume + "  " + the volume unit + ")".
     void SetTitle(const QString& title);
     QString Title() const;
 

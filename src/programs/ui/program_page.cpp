@@ -182,6 +182,12 @@ QString ProgramPage::ProgramsText(const ProgramsMessage& message) const {
     return QString::fromUtf8(message.BuiltIn);
 }
 
+QString ProgramPage::VolumeUnitText() const {
+    const auto file = LanguageFile ? LanguageFile() : std::filesystem::path();
+    if (!file.empty() && LanguageFileExists(file)) return Q(GetMessageText(std::nullopt, "mcl_str", file));
+    return QString::fromUtf8("мкл");
+}
+
 std::optional<std::string> ProgramPage::LoadRecentProgramFile(const std::string& applicationDir) {
     const RecentProgramFile loaded = LoadRecentPrograms(applicationDir);
     recentFile_ = platform::JoinAppPath(applicationDir, kRecentProgramFileName).string();
@@ -258,8 +264,8 @@ void ProgramPage::List_ProgramClick() {
     if (!lines->empty()) lines->front() = WithRunVolume(lines->front(), RunVolume ? RunVolume() : 35);
     SetCurrentProgram(*lines);
     DrawProgramChart();
-    Chart_Program->SetTitle("   " + Q(SelectedProgramInfo.Name) + "  (" + QString::number(SelectedProgramInfo.Volume) +
-                            QString::fromUtf8("  мкл)"));
+    Chart_Program->SetTitle("   " + Q(SelectedProgramInfo.Name) + "  (" + QString::number(SelectedProgramInfo.Volume) + "  " +
+                            VolumeUnitText() + ")");
     Label_RunProgram->setText(List_Program->currentText());
 }
 

@@ -136,6 +136,8 @@ protected:
 private:
     void Message(const QString& text, const QString& caption, QMessageBox::Icon icon);
     QString ProgramsText(const ProgramsMessage& message) const;
+    // The unit after the chart title's volume: the common "mcl_str" of the language file.
+    QString VolumeUnitText() const;
     void ShowEntryTexts(int index);
     void RunEditor(ProgramEditorRequest request);
 

@@ -158,10 +158,10 @@ void TCreate_Protocol::Free_OrderClick() {
 
 void TCreate_Protocol::Box_NameOperatorCloseUp() {
     FocusProtocolPage();
-    // The frame's items are the operators and the guest: the guest's results go to the program
+    // The frame's items are the operators and the guest: the guest's results go to the guest's
     // folder (the start-up form's box has an add-operator item after them).
     MainForm().ResultDir = OperatorResultDir(Box_NameOperator->currentIndex(), Box_NameOperator->count() + 1,
-                                             Dir_Operators, Application_Dir);
+                                             Dir_Operators, GuestResultDir());
 }
 
 }  // namespace lumora

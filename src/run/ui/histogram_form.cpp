@@ -84,6 +84,7 @@ THistogramma_Form::THistogramma_Form(QWidget* parent) : QDialog(parent) {
     connect(Zoom_out, &QPushButton::clicked, this, &THistogramma_Form::Zoom_outClick);
     connect(Scroll_Rotate, &QScrollBar::valueChanged, Histogramma, &chart::BarView3D::SetRotation);
     connect(Scroll_Elevate, &QScrollBar::valueChanged, Histogramma, &chart::BarView3D::SetElevation);
+    ui::LocalizeForm(this, MainForm().LanguageFile);
 }
 
 void THistogramma_Form::SetTitle() {

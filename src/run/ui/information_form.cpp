@@ -65,6 +65,7 @@ TForm_Information::TForm_Information(QWidget* parent) : QDialog(parent) {
     general->addRow(ui::NamedLabel(Sheet_0, "Label1", "1.  Файл с результатами:"), Label_FileName);
     general->addRow(ui::NamedLabel(Sheet_0, "Label2", "2.  Номер прибора:"), Label_Device);
     general->addRow(ui::NamedLabel(Sheet_0, "Label3", "3.  Штрих код плашки:"), Label_BarCode);
+    ui::LocalizeForm(this, MainForm().LanguageFile);
 }
 
 InformationTexts TForm_Information::Texts() const {

@@ -89,7 +89,7 @@ void TOn_Line::BuildPanel3() {
     FileNameResult_online = NamedLabel(Panel3, "FileNameResult_online", "");
     FileNameResult_online->setMinimumWidth(120);
     Comments_online = Named(new QLineEdit(Panel3), "Comments_online");
-    Comments_online->setPlaceholderText(U("Комментарии"));
+    Comments_online->setPlaceholderText(QString::fromStdString(Comments_str));
     TimeForEnd_0 = NamedLabel(Panel3, "TimeForEnd_0", "0:00:00");
     TimeForEnd_1 = NamedLabel(Panel3, "TimeForEnd_1", "0:00:00");
     for (QLabel* l : {TimeForEnd_0, TimeForEnd_1}) {
@@ -404,6 +404,7 @@ void TOn_Line::LocalizeMessages(const std::filesystem::path& languageFile) {
     LocalizeOnLineMessages(*this, languageFile);
     // The chart was made before the texts were read.
     Fluor_Chart->xAxis->setLabel(QString::fromStdString(BottomAxisTitle));
+    Comments_online->setPlaceholderText(QString::fromStdString(Comments_str));
 }
 
 std::string TOn_Line::CurveReadout(const QPoint& pixel) const {

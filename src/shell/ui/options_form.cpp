@@ -89,6 +89,7 @@ TOptions_Form::TOptions_Form(QWidget* parent, OptionsFormHooks hooks) : QDialog(
         List_Operator->setHorizontalHeaderLabels(labels);
         Style_Application->setTitle(ui::GetMessageText(this, "StyleCaption_str", file));
     }
+    startText_ = Text(kStartProgramKey, kStartProgramBuiltIn);
     PageControl1->setCurrentWidget(Operators_Sheet);
     lists_ = BuildOperatorLists(Operators, Dir_Operators);
     FillOperatorTable(lists_.Names.empty() ? -1 : 0);
@@ -534,7 +535,7 @@ void TOptions_Form::Ok_ButtonClick() {
     if (hooks_.SetAnalysisEfficiency) hooks_.SetAnalysisEfficiency(Efficiency_PCR);
     if (hooks_.SetBackgroundButton) hooks_.SetBackgroundButton(BackGround_Substructed);
     if (hooks_.SetRunButtonCaption)
-        hooks_.SetRunButtonCaption(Q(RunButtonCaption(Use_DT_Norm, Text(kStartProgramKey, kStartProgramBuiltIn).toStdString())));
+        hooks_.SetRunButtonCaption(Q(RunButtonCaption(Use_DT_Norm, startText_.toStdString())));
     if (hooks_.ApplyInterfaceFont) hooks_.ApplyInterfaceFont();
     if (hooks_.FormResize) hooks_.FormResize();
     accepted_ = true;

@@ -126,6 +126,9 @@ private:
     OptionsFormHooks hooks_;
     OperatorLists lists_;
     OptionsValues loaded_;
+    // The run button's text, read with the interface's language when the dialog is made: OK
+    // may switch the language id, but the interface keeps its language until the next start.
+    QString startText_;
     QFont chosenFont_;
     bool accepted_ = false;
 };

@@ -77,6 +77,9 @@ TOther_Form::TOther_Form(QWidget* parent, OtherFormHooks hooks) : QDialog(parent
         Type_Expo->setTitle(U("Типы экспозиций"));
     } else {
         Default_Button->setText("Values\nby default");
+        // The exposure group keeps its title through the item list's localisation; its own
+        // text comes from the form's messages.
+        if (LanguageFileExists(file)) Type_Expo->setTitle(Text("TypeExpo_str"));
     }
     // Room for the Template box drawn over the group's caption.
     User_Template->setTitle(QString(11, ' ') + Q(TrimText(S(User_Template->title()))));

@@ -112,6 +112,7 @@ void TTestSystem_Form::BuildSinglePage() {
     // Tube kinds, counts, standards.
     auto* tubes = Named(new QGroupBox(U("Пробирки"), single_Test), "Box_Tubes");
     auto* tubeGrid = new QGridLayout(tubes);
+    tubeGrid->setVerticalSpacing(3);
     Box_TypePump = Named(new QListWidget(tubes), "Box_TypePump");
     for (const char* kind : {"образец", "стандарт", "контроль +", "контроль -"}) {
         auto* item = new QListWidgetItem(U(kind), Box_TypePump);
@@ -138,7 +139,9 @@ void TTestSystem_Form::BuildSinglePage() {
     tubeGrid->addWidget(UpDown_NumKminus, 3, 2);
 
     Standart_Grid = Grid(tubes, "Standart_Grid", 2, 6);
-    Standart_Grid->setMinimumHeight(150);
+    // The heading and two or three standards; more scroll. A taller minimum does not fit the
+    // page at the editor's opening size, and the format group below would be drawn over it.
+    Standart_Grid->setMinimumHeight(72);
     Fluor_standart = Named(new EditorComboBox(Standart_Grid), "Fluor_standart");
     Fluor_standart->addItems({"Fam", "Hex", "Rox", "Cy5", "Cy5.5"});
     Type_standart = Named(new EditorComboBox(Standart_Grid), "Type_standart");
@@ -149,6 +152,12 @@ void TTestSystem_Form::BuildSinglePage() {
     Format_style = Named(new RadioGroup(tubes), "Format_style");
     Format_style->SetItems({U("Обычный:"), U("Научный:")});
     Format_style->SetItemIndex(0);
+    // The two formats side by side in a flat group: it takes one line below the grid.
+    Format_style->setFlat(true);
+    if (auto* line = qobject_cast<QBoxLayout*>(Format_style->layout())) {
+        line->setDirection(QBoxLayout::LeftToRight);
+        line->setContentsMargins(6, 0, 6, 0);
+    }
     StandartArrow_Button = Button(tubes, "StandartArrow_Button", "Раститровка");
     tubeGrid->addWidget(Standart_Grid, 4, 0, 1, 3);
     auto* standardTools = new QHBoxLayout;

@@ -7,6 +7,8 @@
 #include "interpretation/name_lookup.h"
 #include "workspace/secondary_grid_paint.h"
 #include "workspace/ui/derivation_form.h"
+#include "workspace/ui/gmi_form.h"
+#include "workspace/ui/result_plate_form.h"
 #include "workspace/ui/select_form.h"
 #include "workspace/ui/standart_curve_form.h"
 
@@ -26,6 +28,7 @@
 #include "analysedrun/analysis_kind_view.h"
 #include "workspace/axis_scale.h"
 #include "shell/result_text.h"
+#include "shell/ui/localize_form.h"
 #include "testdefs/test_kinds.h"
 #include "workspace/ui/fluor_chart_view.h"
 #include "workspace/ui/result_grid_view.h"
@@ -404,6 +407,10 @@ void TAnalysisPCR::LocalizeMessages(const std::filesystem::path& languageFile) {
         Cp_Ct_Method->setItemText(i, QString::fromStdString(methods[static_cast<std::size_t>(i)]));
     Grid_Result->RepaintCells();
     chartView_->Schedule();
+    // The satellite windows are made with the frame, before the main window knows its language.
+    for (QWidget* window : std::initializer_list<QWidget*>{StandartCurve_Form, Form_ResultPlate, GMI_Form, Derivation_Form,
+                                                           Select_Form, StatePump_Form})
+        ui::LocalizeForm(window, languageFile);
 }
 
 }  // namespace lumora

@@ -5,6 +5,7 @@
 
 #include <qcustomplot.h>
 
+#include "shell/language_file.h"
 #include "shell/main_state.h"
 #include "shell/number_format.h"
 #include "shell/preferences.h"
@@ -47,6 +48,13 @@ void TGMI_Form::showEvent(QShowEvent* event) {
 }
 
 void TGMI_Form::FormShow() {
+    const std::string& file = MainForm().LanguageFile;
+    if (LanguageFileExists(file)) {
+        CaptionText = GetMessageText("GMI_Form", "Form_Caption", file);
+        GMI_Curve->yAxis->setLabel(QString::fromStdString(GetMessageText("GMI_Form", "AxisText_str", file)));
+    }
+    // Until a line is drawn the caption has no formula.
+    if (!view_.Drawn) setWindowTitle(QString::fromStdString(CaptionText));
     if (!Font_Name.empty()) {
         QFont f = Label2->font();
         f.setFamily(QString::fromStdString(Font_Name));

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "protocol/run_arrays.h"
+#include "shell/language_file.h"
 #include "shell/preferences.h"
 #include "shell/ui/localize_form.h"
 #include "shell/main_state.h"
@@ -110,6 +111,8 @@ void TForm_ResultPlate::resizeEvent(QResizeEvent* event) {
 }
 
 void TForm_ResultPlate::FormShow() {
+    const std::string& file = MainForm().LanguageFile;
+    if (LanguageFileExists(file)) setWindowTitle(QString::fromStdString(GetMessageText("Form_ResultPlate", "Form_Caption", file)));
     // The plate of the run on show, whatever instrument the main window serves now.
     const PlateGeometry plate = PlateOfTubeCount(Frame.Data.TubeCount);
     Plate_Result->SetGridSize(plate.PlateColumns + 1, plate.PlateRows + 1);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QTest>
 
+#include "platform/paths.h"
 #include "platform/registry.h"
 #include "shell/language_file.h"
 #include "shell/main_state.h"
@@ -164,6 +165,21 @@ TEST_F(OptionsFormTest, ArchiveModeShowsOnlyTheInterfacePageAndOkStillStoresEver
     EXPECT_EQ(Style_XP, 2);
     EXPECT_EQ(Second_Point.load(), 100);
     EXPECT_EQ(Num_Exp_Fit, 17);  // the hidden control's lower limit
+}
+
+// Choosing Russian takes effect at the next start; until then the English interface keeps its
+// English run button.
+TEST_F(OptionsFormTest, ChoosingRussianLeavesTheEnglishRunButtonEnglish) {
+    const std::filesystem::path english = platform::InstalledDataDir() / "language_96_test.eng";
+    test::WriteFileBytes(app_ / english.filename().string(), test::ReadFileBytes(english));
+    SetLanguage(ID_Lang);
+    ASSERT_TRUE(LanguageFileExists(MainForm().LanguageFile));
+    TOptions_Form form(nullptr, hooks_);
+    form.show();
+    form.Box_Lang->setCurrentIndex(0);
+    form.Ok_Button->click();
+    EXPECT_EQ(ID_Lang, 0);
+    EXPECT_EQ(runCaption_.toStdString(), "Run the program");
 }
 
 TEST_F(OptionsFormTest, ChangeReplacesTheSelectedOperatorAndALockedInstrumentKeepsItsExposureCount) {

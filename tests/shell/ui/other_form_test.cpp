@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QTest>
 
+#include "platform/paths.h"
 #include "platform/registry.h"
 #include "shell/language_file.h"
 #include "shell/main_state.h"
@@ -190,6 +191,30 @@ TEST_F(OtherFormTest, StoredValuesComeBackAtTheNextStartAndTheExampleNameIsBuilt
     EXPECT_EQ(again.Edit_ImportDir->text(), "/import");
     EXPECT_EQ(OtherPreferences().Members.ImportDirPath, "/import");
     EXPECT_EQ(OtherPreferences().Members.TemplateCaption, "My run");
+}
+
+// The exposure group's title is no component text of the language file: the Russian file gets
+// the built-in Russian title, the English one the form's message text, none the design text.
+TEST_F(OtherFormTest, TheExposureGroupIsTitledInTheInterfacesLanguage) {
+    const struct {
+        const char* file;  // installed language file copied to the program folder, or none
+        int idLang;
+        const char* title;
+    } cases[] = {
+        {nullptr, 1, "Type_Expo * "},
+        {"language_96_test.eng", 1, "Exposure type *"},
+        {"language_96_test.rus", 0, "Типы экспозиций"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file ? c.file : "no file");
+        std::filesystem::remove_all(app_.Path());
+        std::filesystem::create_directories(app_.Path());
+        if (c.file) test::WriteFileBytes(app_ / c.file, test::ReadFileBytes(platform::InstalledDataDir() / c.file));
+        ID_Lang = c.idLang;
+        SetLanguage(ID_Lang);
+        TOther_Form form(nullptr, hooks_);
+        EXPECT_EQ(form.Type_Expo->title().toStdString(), c.title);
+    }
 }
 
 }  // namespace

@@ -59,7 +59,9 @@ TEST_F(TestEditorForm, EditsOfEveryTestSurviveSwitchingAndOkWritesThem) {
     answers = {QMessageBox::Ok};  // the test without a program is only reported
     f.Ok_ButtonClick();
     EXPECT_EQ(f.result(), QDialog::Accepted);
-    EXPECT_TRUE(AskedFor("NoProgram"));
+    // The warning names the test and says that it is saved all the same.
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked[0].text.toStdString(), "Attention! No amplification program is set for: NoProgram\r\nSaved without a program.");
     EXPECT_EQ(TypePumpPositiveCount(Test_Table[TableIndexOf("HBV")].Type_Pump), 3);
     EXPECT_EQ(Test_Table[TableIndexOf("Qual")].Manual_Test, "first\r\nsecond\r\n");
     const std::string bytes = platform::Cp1251ToUtf8(test::ReadFileBytes(File()));
@@ -225,6 +227,23 @@ TEST_F(TestEditorForm, TheAnalysisParametersButtonOpensTheDialogWhereTheKindAllo
     EXPECT_FALSE(f.Addition_Button->isEnabled());
     Pick(f.Type_ANALYSIS, AnalysisItemOfKind(TestKind::Qualitative));
     EXPECT_TRUE(f.Addition_Button->isEnabled());
+}
+
+// The standards' tools sit below the grid, apart from it, at the editor's opening size and at
+// a larger one.
+TEST_F(TestEditorForm, TheNumberFormatOfTheStandardsLiesBesideNoOtherControl) {
+    TTestSystem_Form& f = Open();
+    Choose("HBV");
+    ASSERT_TRUE(f.Format_style->isVisible());
+    for (const QSize size : {f.size(), QSize(1600, 1000)}) {
+        f.resize(size);
+        QApplication::processEvents();
+        const auto inForm = [&f](const QWidget* w) { return QRect(w->mapTo(&f, QPoint(0, 0)), w->size()); };
+        const QRect format = inForm(f.Format_style);
+        for (const QWidget* other : {static_cast<const QWidget*>(f.Standart_Grid), static_cast<const QWidget*>(f.StandartArrow_Button)})
+            EXPECT_FALSE(format.intersects(inForm(other))) << other->objectName().toStdString() << " at " << size.width();
+        EXPECT_GE(f.Format_style->height(), f.Format_style->minimumSizeHint().height()) << size.width();
+    }
 }
 
 TEST_F(TestEditorForm, StandardsCountChannelUnitAndTitration) {
