@@ -140,9 +140,12 @@ void TAnalysisPCR::FillStatisticTable() {
     if (ui::AnalysisFormOpen.load()) return;
     const int item = Fluor_Type->currentIndex();
     const int channel = item >= 0 && item < kChannelCount ? item : 0;
-    // The grid's own width: the grid is filled again whenever that changes (a page that was
-    // hidden has the size it had when it was last shown).
-    const int width = std::max(Grid_Statistic->ClientWidth(), 60);
+    // The grid's own width while it is shown; it is filled again whenever that changes, also
+    // when its page comes up. A hidden page's grid may never have been laid out: it takes the
+    // width of the results grid, which shares the box.
+    const int width = std::max(Grid_Statistic->isVisible() ? Grid_Statistic->ClientWidth()
+                                                           : Grid_Result->width() - 2 * Grid_Result->frameWidth(),
+                               60);
     std::vector<int> widths = SecondaryGridColumnWidths(SecondaryGrid::Statistic, Selection.CurrentAnalysis, width, 1,
                                                         Grid_Statistic->ColumnWidths());
     Grid_Statistic->SetColumnWidths(widths);
