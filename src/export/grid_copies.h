@@ -16,7 +16,7 @@ namespace lumora {
 // What Grid_Result shows besides its texts.
 struct ResultGridShown {
     std::vector<int> ColumnWidths;  // on-screen widths, -1 for a hidden column
-    int GridWidth = 0;              // the grid's width on screen
+    int GridWidth = 0;              // the grid's width on screen, row labels, frame and scroll bar included
 };
 
 struct ResultTableCopyInput {

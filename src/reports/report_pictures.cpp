@@ -145,7 +145,12 @@ std::shared_ptr<report::Drawing> DrawPlatePicture(const PlatePictureInput& in) {
             if (used == 2) d->Rectangle(mark, report::FromBgr(colour), border);
             else d->Ellipse(mark, report::FromBgr(colour), border);
             const std::string label = used == 3 ? in.KPlus : used == 4 ? in.KMinus : std::to_string(in.Frame->TubeNumber[Index(tube)]);
-            d->Text(box, label, font, HAlign::Center, VAlign::Center);
+            // The label sits on the marker: white on a dark tube colour, so it can be read.
+            const report::Color fill = report::FromBgr(colour);
+            Font onMark = font;
+            if (299 * report::Red(fill) + 587 * report::Green(fill) + 114 * report::Blue(fill) < 128000)
+                onMark.TextColor = report::kWhite;
+            d->Text(box, label, onMark, HAlign::Center, VAlign::Center);
         }
     }
     return d;

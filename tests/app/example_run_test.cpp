@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "app/plot_checks.h"
 #include "app/program_state.h"
 #include "app/ui_helpers.h"
 #include "app/zentrivo/main_form.h"
@@ -15,6 +16,7 @@
 #include "shell/well_names.h"
 #include "support/test_support.h"
 #include "workspace/ui/analysis_pcr.h"
+#include "workspace/ui/standart_curve_form.h"
 
 namespace lumora {
 namespace {
@@ -78,6 +80,19 @@ TEST(ExampleRun, TheInstalledRunOpensInArchiveModeWithItsStandardsCurveAndContro
     ASSERT_EQ(samples, 84);
     EXPECT_GT(quantified, 30);
     EXPECT_LT(quantified, 84) << "some samples have no product";
+
+    // The standard-curve window draws the ten standards from 1e7 down, the line through them and
+    // the tubes placed on it, all inside its axes.
+    frame.StCurve_ToolButton->click();
+    TStandartCurve_Form& curve = *frame.StandartCurve_Form;
+    ASSERT_TRUE(test::WaitUntil([&] { return curve.isVisible(); }));
+    EXPECT_EQ(curve.Series2->data()->size(), 10);
+    EXPECT_EQ(curve.Series3->data()->size(), quantified + 1) << "the quantified samples and the positive control";
+    for (QCPGraph* g : {curve.Series1, curve.Series2, curve.Series3})
+        test::ExpectPointsInsideTheAxes(*curve.SCurve, *g, g->name().toStdString());
+    EXPECT_GE(curve.SCurve->xAxis->range().upper, 7.0);
+    test::ExpectRedPointsAndLinePainted(*curve.SCurve, *curve.Series2, *curve.Series1);
+    curve.close();
 
     form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
     form->close();

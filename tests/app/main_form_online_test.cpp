@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineF>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
@@ -218,6 +219,39 @@ TEST_F(MainFormOnLine, TheRunMenusHistogramAndTubeLayoutItemsWorkOnTheOnLinePage
     layout.close();
     form->Histogramma_Form->hide();
     form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
+}
+
+// The histogram at the window's start size, its smallest size and larger: the floor of every row, the
+// value range above it and the row letters beside the bars lie inside the chart.
+TEST_F(MainFormOnLine, TheHistogramFitsItsChartAtEverySize) {
+    FetchTwo();
+    THistogramma_Form& h = *form->Histogramma_Form;
+    const chart::BarView3D& chart = *h.Histogramma;
+    ASSERT_EQ(chart.Series().size(), 8u);
+    for (const QSize size : {QSize(459, 383), h.minimumSizeHint(), QSize(900, 700)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        h.resize(size);
+        h.show();
+        ASSERT_TRUE(test::WaitUntil([&] { return h.isVisible() && h.size() == size.expandedTo(h.minimumSizeHint()); }));
+        const QRectF area = chart.ChartArea();
+        for (int r = 0; r <= 8; ++r)
+            for (int c = 0; c <= 12; ++c)
+                for (const double value : {0.0, 4100.0}) {
+                    const QPointF q = chart.ScenePoint(c, r, value);
+                    EXPECT_TRUE(area.contains(q)) << "row " << r << " column " << c << " value " << value << " at "
+                                                  << q.x() << "," << q.y();
+                }
+        // A row's letter is drawn beside its own row: closer to the row's right end than to the
+        // next row's.
+        for (int r = 0; r + 1 < 8; ++r) {
+            const QPointF letter = chart.ScenePoint(12.3, r + 0.5, 0);
+            EXPECT_TRUE(area.contains(letter)) << "letter of row " << r;
+            const QLineF own(letter, chart.ScenePoint(12, r + 0.5, 0));
+            const QLineF next(letter, chart.ScenePoint(12, r + 1.5, 0));
+            EXPECT_LT(own.length(), next.length()) << "letter of row " << r;
+        }
+    }
+    h.hide();
 }
 
 TEST_F(MainFormOnLine, AStopWithNothingFollowedSaysTheProgramHasEnded) {

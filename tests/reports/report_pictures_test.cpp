@@ -53,6 +53,33 @@ TEST(ReportPictures, ThePlatePictureMarksTheSelectedTubes) {
     EXPECT_EQ(rounds, 2);
 }
 
+// A tube's label lies on its marker: it is written white on a dark tube colour and black on a
+// light one.
+TEST(ReportPictures, ThePlatePictureLabelsStandOutFromTheirMarkers) {
+    struct Case {
+        std::int32_t Colour;  // 0x00BBGGRR
+        report::Color Label;
+    };
+    const Case cases[] = {{0x00FFFF, report::kBlack}, {0xFFFFFF, report::kBlack}, {0x800000, report::kWhite},
+                          {0x0000FF, report::kWhite}, {0x008000, report::kWhite}, {0x000000, report::kWhite}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Colour);
+        AnalysisFrameData frame;
+        frame.Tube_Selected[5] = 1;
+        frame.TubeUsed[5] = 2;
+        frame.TubeNumber[5] = 42;
+        const std::vector<std::int32_t> colours(96, c.Colour);
+        PlatePictureInput in;
+        in.Frame = &frame;
+        in.TubeColors = colours;
+        const auto picture = DrawPlatePicture(in);
+        const auto label = std::find_if(picture->Ops.begin(), picture->Ops.end(),
+                                        [](const report::DrawOp& op) { return op.Kind == report::DrawKind::Text && op.Text == "42"; });
+        ASSERT_NE(label, picture->Ops.end());
+        EXPECT_EQ(label->TextFont.TextColor, c.Label);
+    }
+}
+
 TEST(ReportPictures, ChannelCurvesFollowTheFramesSeriesAndColours) {
     ReportFixture f;
     f.SetTube(0, "a", 0, 1, 20);

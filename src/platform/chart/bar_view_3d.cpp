@@ -61,11 +61,54 @@ void BarView3D::SetTitle(const QString& title) {
     update();
 }
 
+QRectF BarView3D::ChartArea() const { return QRectF(rect()).adjusted(6, 24, -6, -6); }
+
+QPointF BarView3D::ScenePoint(double col, double row, double value) const {
+    const int rows = std::max(static_cast<int>(series_.size()), 1);
+    int columns = 1;
+    for (const auto& s : series_) columns = std::max(columns, static_cast<int>(s.size()));
+    const QRectF area = ChartArea();
+    // The view in cell units: columns run to the right, rows go back along a depth vector that
+    // the rotation and elevation turn, values rise.
+    const double turn = (rotation_ - 360) * M_PI / 180.0;   // 270..360 -> -90..0
+    const double tilt = (360 - elevation_) * M_PI / 180.0;  // how far the floor tips towards the eye
+    // The depth percentage is that of the whole chart (all rows) against its width.
+    const double depth = columns * depth_ / 100.0 / rows;
+    const double backX = std::cos(turn) * depth * 0.8 + depth * 0.3;
+    const double backY = -std::sin(tilt) * depth * 0.9 - depth * 0.2;
+    const double rise = area.height() * 0.55 / (area.width() * 0.8 / (columns + 1));
+    auto raw = [&](double c, double r, double v) {
+        const double share = std::clamp((v - low_) / (high_ - low_), 0.0, 1.0);
+        return QPointF(c + r * backX, r * backY - share * rise);
+    };
+    // The box of the whole chart (floor and the value range above it) fitted into the area, with
+    // room for the value labels on the left, the row letters on the right and the bar labels
+    // on top; the zoom scales it from there (60 per cent fits).
+    double left = 0, right = 0, top = 0, bottom = 0;
+    bool first = true;
+    for (double c : {0.0, static_cast<double>(columns) + 0.6})
+        for (double r : {0.0, static_cast<double>(rows)})
+            for (double v : {low_, high_}) {
+                const QPointF q = raw(c, r, v);
+                if (first) left = right = q.x(), top = bottom = q.y();
+                left = std::min(left, q.x()), right = std::max(right, q.x());
+                top = std::min(top, q.y()), bottom = std::max(bottom, q.y());
+                first = false;
+            }
+    constexpr double kLeftRoom = 44, kRightRoom = 6, kTopRoom = 18, kBottomRoom = 6;
+    const double roomW = std::max(area.width() - kLeftRoom - kRightRoom, 1.0);
+    const double roomH = std::max(area.height() - kTopRoom - kBottomRoom, 1.0);
+    const double scale = std::min(roomW / std::max(right - left, 1e-6), roomH / std::max(bottom - top, 1e-6)) * zoom_ / 60.0;
+    const QPointF centre(area.left() + kLeftRoom + roomW / 2, area.top() + kTopRoom + roomH / 2);
+    const QPointF q = raw(col, row, value);
+    return QPointF(centre.x() + (q.x() - (left + right) / 2) * scale, centre.y() + (q.y() - (top + bottom) / 2) * scale);
+}
+
 void BarView3D::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.fillRect(rect(), palette().color(QPalette::Window));
-    const QRectF area = QRectF(rect()).adjusted(6, 24, -6, -6);
+    const QRectF area = ChartArea();
     p.fillRect(area, background_);
     QFont font = p.font();
     p.setPen(Qt::black);
@@ -76,21 +119,7 @@ void BarView3D::paintEvent(QPaintEvent*) {
     for (const auto& s : series_) columns = std::max(columns, static_cast<int>(s.size()));
     if (rows == 0 || columns == 0) return;
 
-    // The view: columns run to the right, rows go back along a depth vector that the
-    // rotation and elevation turn, values rise; the zoom scales the whole.
-    const double turn = (rotation_ - 360) * M_PI / 180.0;   // 270..360 -> -90..0
-    const double tilt = (360 - elevation_) * M_PI / 180.0;  // how far the floor tips towards the eye
-    const double zoom = zoom_ / 60.0;
-    const double cellW = area.width() * 0.8 * zoom / (columns + 1);
-    const double depthLen = cellW * depth_ / 50.0;
-    const QPointF back(std::cos(turn) * depthLen * 0.8 + depthLen * 0.3, -std::sin(tilt) * depthLen * 0.9 - depthLen * 0.2);
-    const double valueH = area.height() * 0.55 * zoom;
-    const QPointF origin(area.center().x() - (columns * cellW + rows * back.x()) / 2,
-                         area.bottom() - 20 - (area.height() - valueH - rows * -back.y()) / 4);
-    auto at = [&](double col, double row, double value) {
-        const double v = std::clamp((value - low_) / (high_ - low_), 0.0, 1.0);
-        return QPointF(origin.x() + col * cellW + row * back.x(), origin.y() + row * back.y() - v * valueH);
-    };
+    auto at = [&](double col, double row, double value) { return ScenePoint(col, row, value); };
 
     // Value grid on the back wall, dashed.
     p.setPen(QPen(QColor(120, 120, 120), 1, Qt::DashLine));
@@ -103,13 +132,15 @@ void BarView3D::paintEvent(QPaintEvent*) {
     p.setPen(QPen(Qt::gray, 1));
     p.drawLine(at(0, 0, low_), at(columns, 0, low_));
     p.drawLine(at(0, 0, low_), at(0, rows, low_));
+    p.drawLine(at(0, rows, low_), at(columns, rows, low_));
+    p.drawLine(at(columns, 0, low_), at(columns, rows, low_));
 
     // Back rows first, so the front ones cover them.
     for (int r = rows - 1; r >= 0; --r) {
         const auto& s = series_[static_cast<std::size_t>(r)];
         if (r < static_cast<int>(titles_.size())) {
             p.setPen(Qt::black);
-            const QPointF label = at(columns + 0.2, r + 0.5, low_);
+            const QPointF label = at(columns + 0.3, r + 0.5, low_);
             p.drawText(label, titles_[static_cast<std::size_t>(r)]);
         }
         for (int c = 0; c < static_cast<int>(s.size()); ++c) {

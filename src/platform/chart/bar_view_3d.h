@@ -46,6 +46,13 @@ public:
     QString Title() const { return title_; }
     void SetValueFormat(const QString& suffix) { suffix_ = suffix; }
 
+    // The part of the widget the chart is drawn in (below the title line).
+    QRectF ChartArea() const;
+    // Where the point (column, row, value) of the chart lands in the widget: columns from 0 to
+    // the column count, rows from 0 (front) to the row count (back), values clamped to the value
+    // range. At the zoom of 60 per cent the whole chart with its labels lies in ChartArea.
+    QPointF ScenePoint(double col, double row, double value) const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

@@ -138,7 +138,10 @@ void TAnalysisPCR::CopyToClipBoardClick() {
     input.LocateProtocol = Modes.LocateProtocol;
     const PlateGeometry plate = Plate();
     input.ProtocolRowWellName = [plate](int row) { return WellName(ProtocolRowWell(row), plate); };
-    const ResultGridShown shown{Grid_Result->ColumnWidths(), Grid_Result->viewport()->width()};
+    // The whole grid's width, as the columns are counted from the row labels on: the cells alone
+    // (the viewport) are narrower by the labels, and the last column laid out to fill the grid
+    // would never count as shown.
+    const ResultGridShown shown{Grid_Result->ColumnWidths(), Grid_Result->width()};
     const std::vector<std::string> lines = ResultTableCopyLines(ResultTable, shown, input);
     (PutOnClipboard ? PutOnClipboard : CopyTextToClipboard)(CopyText(lines));
     try {

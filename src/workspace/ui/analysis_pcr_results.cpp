@@ -56,6 +56,11 @@ void TAnalysisPCR::BuildResultPages() {
     page(IC_melting, Grid_BK, BkTable, "IC_melting", "Grid_BK", "BK", kMeltingColumns);
     page(PR_melting, Grid_PR, PrTable, "PR_melting", "Grid_PR", "PR", kMatchColumns);
     SetSecondaryPainters();
+    // The column widths follow each grid's width, also a grid whose page comes up with another
+    // size than it had when hidden.
+    connect(Grid_Statistic, &ui::ResultGridView::ClientWidthChanged, this, [this] { FillStatisticTable(); });
+    for (ui::ResultGridView* view : {Grid_Result, Grid_Additional, Grid_MC, Grid_BK, Grid_PR})
+        connect(view, &ui::ResultGridView::ClientWidthChanged, this, [this] { FrameResize(); });
     Timer_BiocenoseCheck = new QTimer(this);
     Timer_BiocenoseCheck->setObjectName("Timer_BiocenoseCheck");
     Timer_BiocenoseCheck->setInterval(200);
@@ -131,10 +136,16 @@ ResultTableInput TAnalysisPCR::ResultInput() {
 }
 
 void TAnalysisPCR::FillStatisticTable() {
+    // While the analysis runs its worker owns the frame's results; the fill after it comes.
+    if (ui::AnalysisFormOpen.load()) return;
     const int item = Fluor_Type->currentIndex();
     const int channel = item >= 0 && item < kChannelCount ? item : 0;
-    // The page may be hidden: its grid takes the width of the results grid, which shares the box.
-    const int width = std::max(Grid_Result->width() - 2 * Grid_Result->frameWidth(), 60);
+    // The grid's own width while it is shown; it is filled again whenever that changes, also
+    // when its page comes up. A hidden page's grid may never have been laid out: it takes the
+    // width of the results grid, which shares the box.
+    const int width = std::max(Grid_Statistic->isVisible() ? Grid_Statistic->ClientWidth()
+                                                           : Grid_Result->width() - 2 * Grid_Result->frameWidth(),
+                               60);
     std::vector<int> widths = SecondaryGridColumnWidths(SecondaryGrid::Statistic, Selection.CurrentAnalysis, width, 1,
                                                         Grid_Statistic->ColumnWidths());
     Grid_Statistic->SetColumnWidths(widths);

@@ -381,8 +381,12 @@ void TAnalysisPCR::Timer_ValidityTimer() {
 }
 
 void TAnalysisPCR::FrameResize() {
-    const int width = Grid_Result->viewport()->width() + Grid_Result->ColumnWidths().front();
-    Grid_Result->SetColumnWidths(ResultGridColumnWidths(Selection.CurrentAnalysis, 0, width, 1, Grid_Result->ColumnWidths()));
+    Grid_Result->SetColumnWidths(
+        ResultGridColumnWidths(Selection.CurrentAnalysis, 0, Grid_Result->ClientWidth(), 1, Grid_Result->ColumnWidths()));
+    for (const auto& [view, kind] : {std::pair{Grid_Additional, SecondaryGrid::Additional}, std::pair{Grid_MC, SecondaryGrid::Mc},
+                                     std::pair{Grid_BK, SecondaryGrid::Bk}, std::pair{Grid_PR, SecondaryGrid::Pr}})
+        view->SetColumnWidths(
+            SecondaryGridColumnWidths(kind, Selection.CurrentAnalysis, view->ClientWidth(), 1, view->ColumnWidths()));
 }
 
 void TAnalysisPCR::resizeEvent(QResizeEvent* event) {

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QStyledItemDelegate>
 
 #include <map>
@@ -305,6 +306,18 @@ std::pair<int, int> ResultGridView::ColumnEdges(int col) const {
     const int x = columnViewportPosition(col - 1);
     if (x < 0 && isColumnHidden(col - 1)) return {0, 0};
     return {x, x + columnWidth(col - 1) - 1};
+}
+
+int ResultGridView::ClientWidth() const {
+    return viewport()->width() + (verticalHeader()->isHidden() ? 0 : verticalHeader()->width());
+}
+
+void ResultGridView::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    const int width = ClientWidth();
+    if (width == clientWidth_) return;
+    clientWidth_ = width;
+    emit ClientWidthChanged();
 }
 
 int ResultGridView::TopRow() const { return rowAt(0) + 1; }

@@ -68,6 +68,9 @@ public:
     void SetCurrentRow(int row);
     // Left and right edge of a grid column in the coordinates the cells are painted in.
     std::pair<int, int> ColumnEdges(int col) const;
+    // The width the columns share on screen: the row labels and the cells, without the frame
+    // and the vertical scroll bar.
+    int ClientWidth() const;
 
     // The steps of a cell with the painter, for the fixed row and column too.
     std::vector<CellPaintStep> CellSteps(int col, int row, const QRect& rect, bool selected) const;
@@ -75,13 +78,18 @@ public:
 signals:
     // The current row moved to a grid row (1 .. tube count).
     void CurrentRowChanged(int row);
+    // ClientWidth changed: the grid was resized (also a hidden page's grid when its page comes
+    // up), or its vertical scroll bar came or went.
+    void ClientWidthChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     const ResultGrid* grid_;
     ResultGridModel* model_;
+    int clientWidth_ = -1;
     CellPainter painter_;
 };
 

@@ -81,7 +81,10 @@ QCPGraph* AddCurveSeries(QCustomPlot* plot, const char* name, CurveSeriesLook lo
 void SetCurvePoints(QCPGraph* graph, const std::vector<double>& x, const std::vector<double>& y) {
     QVector<double> xs(x.begin(), x.end());
     QVector<double> ys(y.begin(), y.end());
-    graph->setData(xs, ys, true);
+    // The plot keeps its points in key order: the standards and the tubes come in plate order,
+    // so they are sorted here (points handed over as sorted when they are not are drawn in part
+    // and the axes fitted to the first and last of them only).
+    graph->setData(xs, ys);
 }
 
 void SetCurvePoints(QCPGraph* graph, const CurvePoints& points) { SetCurvePoints(graph, points.X, points.Y); }
