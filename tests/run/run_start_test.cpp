@@ -311,11 +311,12 @@ INSTANTIATE_TEST_SUITE_P(
                      "? program differs. Continue?"},
         RefusedCheck{"ProgramTotalsBeyondRange",
                      [](RunStartTest& t) {
-                         t.program = {"XPRG 0 35 0", "XLEV 9500 10 0 0 0 1", "XCYC 2147483647", "XLEV 6000 10 0 0 0 1",
-                                      "XCYC 2", "XSAV Huge"};
+                         // Each block within the instrument's count, the two together beyond it.
+                         t.program = {"XPRG 0 35 0", "XLEV 9500 10 0 0 0 1", "XCYC 20000", "XLEV 6000 10 0 0 0 1",
+                                      "XCYC 20000", "XSAV Huge"};
                      },
-                     "Программа не может быть выполнена: число измерений, циклов или её длительность слишком "
-                     "велики.\nСтрока 5: XCYC 2"},
+                     "Программа не может быть выполнена: число уровней в блоке, число измерений, циклов или её "
+                     "длительность слишком велики.\nСтрока 5: XCYC 20000"},
         RefusedCheck{"GradientTypeOfAnotherBlock", [](RunStartTest& t) { t.program[0] = "XPRG 0 35 4"; }, "gradient"},
         RefusedCheck{"NoResultFileAndNoGoingOn",
                      [](RunStartTest& t) {
