@@ -431,9 +431,11 @@ TEST_F(OnLineRun, TheLastRunIsReadBackFromTheInstrumentIntoItsOwnFileAndOpened) 
     QAction* item = form->findChild<QAction*>("LastRun_submenu");
     ASSERT_NE(item, nullptr);
     const std::filesystem::path lastRun = std::filesystem::path(Application_Dir) / "Last_RUN.r96";
-    // An instrument that has run nothing yet holds no program to read. The item opens once the
-    // status timer has seen the instrument connected and idle.
-    ASSERT_TRUE(test::WaitUntil([&] { return item->isEnabled(); }, 20000));
+    // An instrument that has run nothing yet holds no program to read. The item and the
+    // analysis frame's button open once the status timer has seen the instrument connected and
+    // idle.
+    QPushButton* button = form->AnalysisPCR1->ReadDevice_Button;
+    ASSERT_TRUE(test::WaitUntil([&] { return item->isEnabled() && button->isEnabled(); }, 20000));
     boxes.clear();
     item->trigger();
     EXPECT_EQ(form->PageControl1->currentIndex(), 3);
@@ -441,7 +443,6 @@ TEST_F(OnLineRun, TheLastRunIsReadBackFromTheInstrumentIntoItsOwnFileAndOpened) 
     EXPECT_EQ(boxes[0], "Error during read program from device!");
     EXPECT_FALSE(std::filesystem::exists(lastRun));
     // The analysis frame's own button reads it the same way.
-    QPushButton* button = form->AnalysisPCR1->ReadDevice_Button;
     ASSERT_TRUE(button->isVisible());
     ASSERT_TRUE(button->isEnabled());
     button->click();
