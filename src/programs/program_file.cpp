@@ -2,6 +2,7 @@
 #include "programs/program_text.h"
 
 #include <algorithm>
+#include <limits>
 #include <system_error>
 
 #include "platform/codepage.h"
@@ -67,6 +68,9 @@ ConvertResult ConvertOlderProgram(const std::string& name, std::vector<std::stri
         for (int l = 0; l < levels; ++l, ++r) {
             if (r >= lines.size()) return fail(ConvertResult::LinesMissing, r);
             if (!ReadBracketed(lines[r], "[LEVEL]", 6, n)) return fail(ConvertResult::Refused, r);
+            // A temperature whose tenths a program line cannot hold is no temperature.
+            if (n[0] > std::numeric_limits<int>::max() / 10 || n[0] < std::numeric_limits<int>::min() / 10)
+                return fail(ConvertResult::Refused, r);
             // T t M S D I  ->  XLEV T*10 t I D/10 S M
             out.push_back(Join("XLEV", {n[0] * 10, n[1], n[5], n[4] / 10, n[3], n[2]}));
         }

@@ -171,6 +171,16 @@ TEST(ConvertOlderProgram, FailureLeavesTheLines) {
     EXPECT_EQ(lines, before);
 }
 
+// A temperature beyond what its tenths can hold (found by fuzzing the program reader).
+TEST(ConvertOlderProgram, ATemperatureBeyondTheLinesRangeIsRefusedAtItsLine) {
+    std::vector<std::string> lines = {"[PROGRAM] 1 25 0", "[BLOCK] 0 1 30", "[LEVEL] 957777777777777777777770 15 1 0 25 0"};
+    const auto before = lines;
+    int bad = -1;
+    EXPECT_EQ(ConvertOlderProgram("X", lines, &bad), ConvertResult::Refused);
+    EXPECT_EQ(bad, 2);
+    EXPECT_EQ(lines, before);
+}
+
 TEST(ProgramNameOfFile, CutsBeforeTheFirstExtension) {
     EXPECT_EQ(ProgramNameOfFile("/a/Old.lma"), "Old");
     EXPECT_EQ(ProgramNameOfFile("/a/x.lma.lma"), "x");
