@@ -214,7 +214,12 @@ PictureResult TakePicture(InstrumentLink& link, const OpticalChannels& ch, int c
     if (channel < 0 || channel >= 5) return result;
     result.DriveReady =
         PrepareOpticsForFrame(link, ch.PhotoPosition[channel], exposure, ch.Brightness[channel], false, ch.Projector[channel]);
-    if (!result.DriveReady && hooks.DriveNotReady && !hooks.DriveNotReady()) return result;
+    if (!result.DriveReady && hooks.DriveNotReady && !hooks.DriveNotReady()) {
+        // No picture: the light the preparation switched on goes off again.
+        std::string answer;
+        link.SendDeviceCommand("FLED 0", answer, kTargetOptics);
+        return result;
+    }
     if (hooks.CameraSound) hooks.CameraSound();
     const bool v4 = link.State().OpticsV4;
     std::vector<std::uint8_t> frame(FrameTransferBytes(v4));

@@ -45,6 +45,9 @@ std::optional<AddedCycles> AddCyclesToProgram(const std::vector<std::string>& li
         added.Lines = lines;
         added.CycleCount = cycles + n;
         added.Lines[i] = "XCYC " + std::to_string(added.CycleCount);
+        std::string text;
+        for (const std::string& line : added.Lines) text += line + "\r\n";
+        added.Range = ParseProgram(text, added.Summary);
         return added;
     }
     return std::nullopt;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "device/instrument_link.h"
+#include "programs/program_text.h"
 #include "run/running_arrays.h"
 
 namespace lumora {
@@ -18,9 +19,13 @@ namespace lumora {
 // Add_ButtonClick's program step: the block-ending line ("XCYC ", "XHLD" or "XPAU") counted
 // from 1 that is the current block, when it is a cycle line, with n more cycles. Nothing when
 // n is 0, the lines are empty, or the block is a hold or pause block or does not exist.
+// The new program is read as the run will follow it: `Range` names the line at which it goes
+// beyond what the instrument can run (the addition must then not be sent).
 struct AddedCycles {
     std::vector<std::string> Lines;
     int CycleCount = 0;  // the block's new count, sent as "XSC <count>"
+    InfoProgram Summary;
+    ProgramRangeError Range;
 };
 std::optional<AddedCycles> AddCyclesToProgram(const std::vector<std::string>& lines, int currentBlock, int n);
 

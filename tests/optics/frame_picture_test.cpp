@@ -135,7 +135,8 @@ TEST_F(PictureExchange, ALateDriveIsToldBeforeThePictureWhichGoesOnOnlyWhenTheCa
         if (goOn) {
             EXPECT_EQ(after, (std::vector<std::string>{"sound", "FPIC", "pause 200", "ready poll", "FLED 0", "FPIC"}));
         } else {
-            EXPECT_TRUE(after.empty());
+            // No picture, and the light the preparation switched on is off again.
+            EXPECT_EQ(after, (std::vector<std::string>{"FLED 0"}));
         }
     }
 }

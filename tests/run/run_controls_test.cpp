@@ -26,6 +26,17 @@ TEST(AddCycles, OnlyACycleBlockTakesMoreCycles) {
     EXPECT_FALSE(AddCyclesToProgram(kProgram, 3, 5)) << "a hold block";
     EXPECT_FALSE(AddCyclesToProgram(kProgram, 4, 5)) << "no such block";
     EXPECT_FALSE(AddCyclesToProgram({}, 2, 5));
+    // The grown program as the run follows it.
+    EXPECT_FALSE(added->Range);
+    EXPECT_EQ(added->Summary.MeasurementCount, 45);
+}
+
+TEST(AddCycles, MoreCyclesThanTheInstrumentCountsAreRefusedAtTheirLine) {
+    const auto added = AddCyclesToProgram(kProgram, 2, 32767);
+    ASSERT_TRUE(added);
+    ASSERT_TRUE(added->Range);
+    EXPECT_EQ(added->Range.Line, 6);
+    EXPECT_EQ(added->Range.Text, "XCYC 32807");
 }
 
 TEST(AddCycles, TheArraysGrowKeepingWhatTheyHeld) {

@@ -7,11 +7,13 @@
 #include "device/command_set.h"
 #include "device/instrument_link.h"
 #include "programs/program_text.h"
+#include "programs/programs_messages.h"
 #include "run/display_screen.h"
 #include "run/run_controls.h"
 #include "run/run_state.h"
 #include "run/ui/on_line.h"
 #include "run/ui/online_chart_view.h"
+#include "shell/language_file.h"
 #include "shell/main_state.h"
 
 namespace lumora {
@@ -135,14 +137,24 @@ void TOn_Line::Add_ButtonClick() {
     if (!yes) return;
     const std::optional<AddedCycles> added = AddCyclesToProgram(RunProgramLines, Instrument().CurrentBlock, n);
     if (!added) return;
+    if (added->Range) {
+        // More cycles than the instrument counts: nothing is sent, the run goes on as it was.
+        const std::string file = Hosting.Link ? Hosting.Link->MainFormState().LanguageFile : std::string();
+        auto text = [&](const ProgramsMessage& m) {
+            const std::string found = GetMessageText(std::string_view(m.Form), m.Key, file);
+            return found.empty() ? std::string(m.BuiltIn) : found;
+        };
+        std::string where = text(kProgramTextLineMessage);
+        if (const auto at = where.find("%line%"); at != std::string::npos) where.replace(at, 6, std::to_string(added->Range.Line));
+        Box(StopBoxIcon::Warning, text(kProgramRangeMessage) + "\n" + where + ": " + added->Range.Text);
+        return;
+    }
     // The instrument takes the new count first; the arrays grow only once it has.
     std::string answer;
     SendThermal("XSC " + std::to_string(added->CycleCount), &answer);
     if (answer.find('0') != std::string::npos) {
         RunProgramLines = added->Lines;
-        std::string text;
-        for (const std::string& line : RunProgramLines) text += line + "\r\n";
-        ParseProgram(text, RunProgramInfo);
+        RunProgramInfo = added->Summary;
         if (Hosting.Run) {
             std::lock_guard lock(Hosting.Run->RunArraysLock);
             RunningArrays& a = Hosting.Run->Arrays;

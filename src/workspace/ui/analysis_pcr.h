@@ -657,6 +657,10 @@ public:
     // The library's panel closed and the library released (the frame's end).
     void CloseReportLibrary();
     void PrepareCpAllValues();
+    // The Cp_All values prepared and the XML protocol built under a new temporary name, as the
+    // report library reads it: its path (a file that is missing when the protocol could not be
+    // built; `problem` then says why when the form could tell).
+    std::string BuildCpAllProtocol(std::string& problem);
     // Whether the tool panels' special-report button answers the current analysis type.
     bool SpecialReportOpens() const;
     // The assay report forms: the report of that kind opened modally; until they are built

@@ -7,7 +7,6 @@
 #include <QMouseEvent>
 #include <QToolTip>
 
-#include <cstdio>
 
 #include <qcustomplot.h>
 
@@ -15,9 +14,9 @@
 #include "analysis/frame_recompute.h"
 #include "analysis/melting_peaks.h"
 #include "analysis/ui/analysis_result_form.h"
-#include "export/xml_protocol_file.h"
 #include "interpretation/hla_pages.h"
 #include "resultfile/load_procedure.h"
+#include "shell/command_line.h"
 #include "shell/number_format.h"
 #include "testdefs/test_kinds.h"
 #include "workspace/axis_scale.h"
@@ -247,16 +246,9 @@ void TAnalysisPCR::Fluor_ChartMouseUp(QMouseEvent* event) {
 }
 
 void TAnalysisPCR::RebuildCpAllResults() {
-    try {
-        MakeTempXmlFileName();
-        TForm_XMLResult form(XmlProtocolSourceOfFrame());
-        // A protocol that cannot be built is not told here; the library shows what it has.
-        form.ShowMessage = [](const QString& text) { std::fprintf(stderr, "XML protocol: %s\n", text.toUtf8().constData()); };
-        form.BuildProtocolXml();
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "Cp_All protocol: %s\n", error.what());
-    }
-    TypeANALYSISCloseUp();
+    // A protocol that cannot be built is not told here; the library keeps showing what it has.
+    std::string problem;
+    if (FileExistsOnDisk(BuildCpAllProtocol(problem))) TypeANALYSISCloseUp();
 }
 
 void TAnalysisPCR::FluorSeriesClick(int series) {

@@ -12,6 +12,7 @@
 #include "export/xml_protocol_file.h"
 #include "resultfile/load_procedure.h"
 #include "shell/analysis_items.h"
+#include "shell/command_line.h"
 #include "shell/main_state.h"
 #include "shell/text_lines.h"
 #include "testdefs/test_kinds.h"
@@ -22,11 +23,6 @@ namespace lumora {
 namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
-
-bool FileExists(const std::string& path) {
-    std::error_code ec;
-    return !path.empty() && std::filesystem::is_regular_file(path, ec);
-}
 
 // The library is optional: without it, and without a plugin folder named for it, the program
 // works on its own reports. One that is there or was configured and does not load is told.
@@ -54,7 +50,7 @@ void TAnalysisPCR::LoadReportLibrary() {
         LoadedRunState& loaded = LoadedRun();
         loaded.Content.ReportData = data;
         loaded.Content.ReportHash = hash;
-        if ((!data.empty() || !hash.empty()) && FileExists(Data.SavedResultName)) WriteResultFile(Data.SavedResultName);
+        if ((!data.empty() || !hash.empty()) && FileExistsOnDisk(Data.SavedResultName)) WriteResultFile(Data.SavedResultName);
     };
     host.SetSampleInfoField = [](const std::string& sample, const std::string& field, const std::string& value) {
         SetSampleInfoField(MainForm().MedicInfoList, sample, field, value);
@@ -64,7 +60,7 @@ void TAnalysisPCR::LoadReportLibrary() {
         std::string problem;
         const std::string path = builder.BuildProtocolXml(problem);
         if (!problem.empty()) std::fprintf(stderr, "%s\n", problem.c_str());
-        if (!FileExists(path)) Message(QMessageBox::Critical, Text("Attention_str"), kProtocolError);
+        if (!FileExistsOnDisk(path)) Message(QMessageBox::Critical, Text("Attention_str"), kProtocolError);
     };
     host.ShowReportProgress = [this](bool show, int percent, const std::string& status) {
         if (ShowReportProgress) ShowReportProgress(show, ReportProgressPosition(percent), status);
@@ -91,31 +87,36 @@ void TAnalysisPCR::PrepareCpAllValues() {
     lumora::PrepareCpAllValues(Data, loaded.Content.Device.FluorDeviceMask, loaded.MissingChannelWarning);
 }
 
+std::string TAnalysisPCR::BuildCpAllProtocol(std::string& problem) {
+    std::string path;
+    try {
+        PrepareCpAllValues();
+        MakeTempXmlFileName();
+        TForm_XMLResult form(XmlProtocolSourceOfFrame());
+        form.ShowMessage = [&problem](const QString& text) { problem = text.toStdString(); };
+        path = form.BuildProtocolXml();
+    } catch (const std::exception& error) {
+        problem = error.what();
+    }
+    if (!problem.empty()) std::fprintf(stderr, "Cp_All protocol: %s\n", problem.c_str());
+    return path;
+}
+
 void TAnalysisPCR::RunCpAllAnalysis(int analysisType) {
     const auto progress = [this](bool show, int percent, const std::string& status) {
         if (ShowReportProgress) ShowReportProgress(show, percent, status);
     };
     QApplication::setOverrideCursor(Qt::WaitCursor);
     progress(true, 10, "Cp_ALL ANALYSIS...");
-    std::string path;
-    try {
-        PrepareCpAllValues();
-        MakeTempXmlFileName();
-        // Built for every run, needed for the Cp_All panel: only there is a protocol that cannot
-        // be built worth a box; the protocol form of other runs builds it again and tells why.
-        TForm_XMLResult form(XmlProtocolSourceOfFrame());
-        std::string problem;
-        form.ShowMessage = [&problem](const QString& text) { problem = text.toStdString(); };
-        path = form.BuildProtocolXml();
-        progress(true, 50, "Cp_ALL ANALYSIS...");
-        if (!problem.empty()) std::fprintf(stderr, "XML protocol: %s\n", problem.c_str());
-        if (!FileExists(path) && analysisType == 19) Message(QMessageBox::Critical, Text("Attention_str"), kProtocolError);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "Cp_All protocol: %s\n", error.what());
-    }
+    // Built for every run, needed for the Cp_All panel: only there is a protocol that cannot be
+    // built worth a box; the protocol form of other runs builds it again and tells why.
+    std::string problem;
+    const std::string path = BuildCpAllProtocol(problem);
+    progress(true, 50, "Cp_ALL ANALYSIS...");
+    if (!FileExistsOnDisk(path) && analysisType == 19) Message(QMessageBox::Critical, Text("Attention_str"), kProtocolError);
     if (analysisType == 19) {
         ShowCpAllPage();
-        if (FileExists(path)) RunCpAllPanel(path);
+        if (FileExistsOnDisk(path)) RunCpAllPanel(path);
         Page_Result->setCurrentWidget(CpALL_Page);
         Page_Result->update();
     } else if (CpALL_Page) {
