@@ -38,6 +38,14 @@ CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Re
   -DLUMORA_FUZZ=ON -DLUMORA_BENCH=OFF -DLUMORA_WERROR=OFF \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
+# Every target the build defines has its line in the table above.
+while read -r defined; do
+  [ -n "$defined" ] || continue
+  if ! grep -q "^${defined#fuzz_} " <<< "$table"; then
+    echo "fuzz.sh: the build defines $defined, which the table of this script does not run" >&2
+    exit 1
+  fi
+done < "$build/fuzz-targets.txt"
 cmake --build "$build" --target "${targets[@]/#/fuzz_}" -j "${LUMORA_FUZZ_BUILD_JOBS:-$(nproc)}"
 
 # A fixture with one byte in front, as the targets that take a choice in their first byte read it.

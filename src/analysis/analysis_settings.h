@@ -62,7 +62,6 @@ struct AnalysisSettings {
     bool DependOnExpo = false;
     bool View_CalibrationData_Analysis = false;
     bool Use_DT_Norm_Analysis = false;
-    bool NegativePCR = false;        // NegativePCR_ToolButton down: falling curves mirrored
 
     // The frame's melting-curve switches.
     bool FirstPointMC = false;       // sts_FirstPointMC

@@ -160,12 +160,22 @@ fs::path SeedApplicationDir() {
     return target;
 }
 
-fs::path LogDir() {
-    fs::path dir = SettingsRoot() / "logs";
+namespace {
+
+// A folder under the settings root, made when missing (one that cannot be made fails at its
+// first use).
+fs::path RootFolder(const char* name) {
+    fs::path dir = SettingsRoot() / name;
     std::error_code ec;
     fs::create_directories(dir, ec);
     return dir;
 }
+
+}  // namespace
+
+fs::path LogDir() { return RootFolder("logs"); }
+
+fs::path ResultsDir() { return RootFolder("results"); }
 
 fs::path JoinAppPath(const std::string& folder, const std::string& name) {
     std::string n = name;

@@ -33,6 +33,9 @@ std::filesystem::path SeedApplicationDir();
 
 // Log folder: <root>/logs, created on first use.
 std::filesystem::path LogDir();
+// The guest operator's result folder: <root>/results, created on first use, so that runs and
+// reports of a new installation are not kept in the program folder.
+std::filesystem::path ResultsDir();
 
 // Joins a folder and a file name written the original way ("\name" or "name").
 std::filesystem::path JoinAppPath(const std::string& folder, const std::string& name);

@@ -36,14 +36,7 @@ std::vector<std::string> OperatorBoxItems(const std::string& operators, const st
 std::string OperatorResultDir(int selectedIndex, int itemCount, const std::string& dirOperators,
                               const std::string& guestDir) {
     if (selectedIndex >= 0 && selectedIndex < itemCount - 2) return GetTrimmedLine(dirOperators, selectedIndex);
-    return guestDir;
-}
-
-std::string GuestResultDir() {
-    const std::filesystem::path folder = platform::SettingsRoot() / "results";
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);  // a folder that cannot be made fails at its first use
-    return folder.string();
+    return guestDir.empty() ? platform::ResultsDir().string() : guestDir;
 }
 
 std::string OperatorTestInfoFile(const std::string& operatorName) { return "TestINFO_" + operatorName + ".ini"; }

@@ -36,13 +36,10 @@ std::vector<std::string> OperatorBoxItems(const std::string& operators, const st
                                           const std::string& addItem);
 
 // The result folder of the operator box's selected item: the trimmed line of Dir_Operators
-// for a real operator (index below item count - 2), else the guest's folder.
+// for a real operator (index below item count - 2), else the guest's folder (`guestDir`, or
+// platform::ResultsDir when empty, made only then).
 std::string OperatorResultDir(int selectedIndex, int itemCount, const std::string& dirOperators,
-                              const std::string& guestDir);
-
-// The guest's result folder: "results" under the settings root, made when missing, so that
-// runs and reports of a new installation are not kept in the program folder.
-std::string GuestResultDir();
+                              const std::string& guestDir = {});
 
 // The operator's own test definitions file name.
 std::string OperatorTestInfoFile(const std::string& operatorName);

@@ -5,11 +5,12 @@
 
 #include <new>
 
+#include "analysedrun/run_buffers.h"
 #include "device/instrument_state.h"
 #include "optics/crosstalk_tables.h"
+#include "optics/optical_parameters.h"
 #include "protocol/run_arrays.h"
 #include "resultfile/load_procedure.h"
-#include "analysedrun/run_buffers.h"
 #include "run/run_start.h"
 #include "shell/main_state.h"
 #include "testdefs/test_info.h"
@@ -25,6 +26,7 @@ inline void ResetProgramState() {
     FreeRunBuffers(LoadedRunBuffers());
     FreeRunBuffers(AddRunBuffers());
     CrossTalkData() = CrossTalkTables{};
+    Optics() = OpticsTables{};
     RunStart() = RunStartValues{};
     // The instrument's state holds atomics and is not assignable: it is made anew in place (no
     // window, and so no thread of one, is left to use it between tests).

@@ -41,8 +41,6 @@ Analysed LoadAndAnalyse(const test::SampleRun& run, const LoadSettings& settings
     analysis.Settings.ANorm_On = false;
     analysis.Settings.Cp_Method = false;
     analysis.Settings.FilterRawData = false;
-    analysis.Settings.NegativePCR = settings.NegativePcr;
-    analysis.Settings.Use_CrossTalk = settings.UseCrossTalk;
     analysis.Tests = SnapshotTests(a.p->tests, a.p->count);
     analysis.Crosstalk = a.p->state.Crosstalk;
     EXPECT_TRUE(Make_Analysis(a.p->frame, a.p->run, nullptr, analysis).Ran);

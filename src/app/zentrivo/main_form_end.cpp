@@ -25,9 +25,8 @@ void TMainForm::EndStep() {
         return;
     }
     if (released_) {
-        // The window has let everything go; whoever runs the application ends it on Closed.
+        // The close has let everything go and told Closed; whoever runs the application ends it.
         endTimer_->stop();
-        emit Closed();
         return;
     }
     // The second half of the close follows its pause by itself.

@@ -208,7 +208,12 @@ void TMainForm::Open_RunArchiveClick() {
     std::vector<std::string> arguments;
     if (MainForm().InstrumentMode) arguments.push_back("archive");
     // The window the start brings is the one of the mode that has none yet.
-    const std::optional<InstanceMode> placed = ModeToPlaceAfterStart(FindOpenInstances());
+    std::optional<InstanceMode> placed;
+    try {
+        placed = ModeToPlaceAfterStart(FindOpenInstances());
+    } catch (const platform::WindowError&) {
+        // No message windows to look at: the other mode starts, and its window stays where it opens.
+    }
     const platform::ProcessStart start =
         StartOtherMode ? StartOtherMode(arguments)
                        : platform::StartProgram(platform::SuiteProgramPath("Zentrivo"), arguments, {false, true, true});
@@ -232,7 +237,10 @@ void TMainForm::PlaceStartedWindow(InstanceMode mode) {
         platform::WindowHandle window = 0;
         try {
             window = InstanceWindow(FindOpenInstances(), mode);
-            if (window != 0) platform::SetWindowPos(window, corner.x(), corner.y(), 950, 700);
+            // Posted: this window goes on at once, the other places itself when it reads it.
+            if (window != 0)
+                platform::PostMessage(window, platform::WM_WINDOWPOSCHANGING, platform::WindowPair(corner.x(), corner.y()),
+                                      platform::WindowPair(950, 700));
         } catch (const platform::WindowError&) {
             *remaining = 0;  // no message windows to look at: the placement is given up
         }

@@ -63,7 +63,17 @@ void BarView3D::SetTitle(const QString& title) {
 
 QRectF BarView3D::ChartArea() const { return QRectF(rect()).adjusted(6, 24, -6, -6); }
 
-QPointF BarView3D::ScenePoint(double col, double row, double value) const {
+QPointF BarView3D::Projection::Raw(double col, double row, double value) const {
+    const double share = std::clamp((value - low) / (high - low), 0.0, 1.0);
+    return QPointF(col + row * backX, row * backY - share * rise);
+}
+
+QPointF BarView3D::Projection::Map(double col, double row, double value) const {
+    const QPointF q = Raw(col, row, value);
+    return QPointF(centre.x() + (q.x() - midX) * scale, centre.y() + (q.y() - midY) * scale);
+}
+
+BarView3D::Projection BarView3D::Fit() const {
     const int rows = std::max(static_cast<int>(series_.size()), 1);
     int columns = 1;
     for (const auto& s : series_) columns = std::max(columns, static_cast<int>(s.size()));
@@ -74,13 +84,12 @@ QPointF BarView3D::ScenePoint(double col, double row, double value) const {
     const double tilt = (360 - elevation_) * M_PI / 180.0;  // how far the floor tips towards the eye
     // The depth percentage is that of the whole chart (all rows) against its width.
     const double depth = columns * depth_ / 100.0 / rows;
-    const double backX = std::cos(turn) * depth * 0.8 + depth * 0.3;
-    const double backY = -std::sin(tilt) * depth * 0.9 - depth * 0.2;
-    const double rise = area.height() * 0.55 / (area.width() * 0.8 / (columns + 1));
-    auto raw = [&](double c, double r, double v) {
-        const double share = std::clamp((v - low_) / (high_ - low_), 0.0, 1.0);
-        return QPointF(c + r * backX, r * backY - share * rise);
-    };
+    Projection fit;
+    fit.backX = std::cos(turn) * depth * 0.8 + depth * 0.3;
+    fit.backY = -std::sin(tilt) * depth * 0.9 - depth * 0.2;
+    fit.rise = area.height() * 0.55 / (area.width() * 0.8 / (columns + 1));
+    fit.low = low_;
+    fit.high = high_;
     // The box of the whole chart (floor and the value range above it) fitted into the area, with
     // room for the value labels on the left, the row letters on the right and the bar labels
     // on top; the zoom scales it from there (60 per cent fits).
@@ -89,7 +98,7 @@ QPointF BarView3D::ScenePoint(double col, double row, double value) const {
     for (double c : {0.0, static_cast<double>(columns) + 0.6})
         for (double r : {0.0, static_cast<double>(rows)})
             for (double v : {low_, high_}) {
-                const QPointF q = raw(c, r, v);
+                const QPointF q = fit.Raw(c, r, v);
                 if (first) left = right = q.x(), top = bottom = q.y();
                 left = std::min(left, q.x()), right = std::max(right, q.x());
                 top = std::min(top, q.y()), bottom = std::max(bottom, q.y());
@@ -98,11 +107,14 @@ QPointF BarView3D::ScenePoint(double col, double row, double value) const {
     constexpr double kLeftRoom = 44, kRightRoom = 6, kTopRoom = 18, kBottomRoom = 6;
     const double roomW = std::max(area.width() - kLeftRoom - kRightRoom, 1.0);
     const double roomH = std::max(area.height() - kTopRoom - kBottomRoom, 1.0);
-    const double scale = std::min(roomW / std::max(right - left, 1e-6), roomH / std::max(bottom - top, 1e-6)) * zoom_ / 60.0;
-    const QPointF centre(area.left() + kLeftRoom + roomW / 2, area.top() + kTopRoom + roomH / 2);
-    const QPointF q = raw(col, row, value);
-    return QPointF(centre.x() + (q.x() - (left + right) / 2) * scale, centre.y() + (q.y() - (top + bottom) / 2) * scale);
+    fit.scale = std::min(roomW / std::max(right - left, 1e-6), roomH / std::max(bottom - top, 1e-6)) * zoom_ / 60.0;
+    fit.centre = QPointF(area.left() + kLeftRoom + roomW / 2, area.top() + kTopRoom + roomH / 2);
+    fit.midX = (left + right) / 2;
+    fit.midY = (top + bottom) / 2;
+    return fit;
 }
+
+QPointF BarView3D::ScenePoint(double col, double row, double value) const { return Fit().Map(col, row, value); }
 
 void BarView3D::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -119,7 +131,8 @@ void BarView3D::paintEvent(QPaintEvent*) {
     for (const auto& s : series_) columns = std::max(columns, static_cast<int>(s.size()));
     if (rows == 0 || columns == 0) return;
 
-    auto at = [&](double col, double row, double value) { return ScenePoint(col, row, value); };
+    const Projection fit = Fit();
+    auto at = [&](double col, double row, double value) { return fit.Map(col, row, value); };
 
     // Value grid on the back wall, dashed.
     p.setPen(QPen(QColor(120, 120, 120), 1, Qt::DashLine));

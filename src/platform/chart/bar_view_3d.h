@@ -57,6 +57,17 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The view fitted to the widget for the present series and settings: a point of the chart
+    // mapped into the widget. Made once per paint.
+    struct Projection {
+        double backX = 0, backY = 0, rise = 0, low = 0, high = 1;
+        double scale = 1, midX = 0, midY = 0;
+        QPointF centre;
+        QPointF Raw(double col, double row, double value) const;
+        QPointF Map(double col, double row, double value) const;
+    };
+    Projection Fit() const;
+
     std::vector<std::vector<Bar3D>> series_;
     std::vector<QString> titles_;
     double low_ = 0, high_ = 4100;

@@ -161,7 +161,7 @@ void TCreate_Protocol::Box_NameOperatorCloseUp() {
     // The frame's items are the operators and the guest: the guest's results go to the guest's
     // folder (the start-up form's box has an add-operator item after them).
     MainForm().ResultDir = OperatorResultDir(Box_NameOperator->currentIndex(), Box_NameOperator->count() + 1,
-                                             Dir_Operators, GuestResultDir());
+                                             Dir_Operators);
 }
 
 }  // namespace lumora

@@ -470,7 +470,7 @@ void TAbout_Form::FormClose() {
     handover_.RealOperator = handover_.SelectedIndex >= 0 && handover_.SelectedIndex < count - 2;
     state.WindowCaption = runCaption_;
     QApplication::setApplicationDisplayName(Q(runCaption_));
-    state.ResultDir = OperatorResultDir(handover_.SelectedIndex, count, Dir_Operators, GuestResultDir());
+    state.ResultDir = OperatorResultDir(handover_.SelectedIndex, count, Dir_Operators);
     handover_.Archive = Box_Process->currentIndex() == 1;
     if (handover_.Archive) {
         state.WorkStep = 3;

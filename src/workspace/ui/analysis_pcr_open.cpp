@@ -151,9 +151,7 @@ void TAnalysisPCR::Open_ResultClick(const QString& senderName) {
                 // the load would discard them.
                 if (!SaveResult_ButtonClick(Tool_Save->objectName())) return;
             } else {
-                SampleInfoEdited = false;
-                ResultChanged = false;
-                LoadedRun().Snapshot.Valid = false;
+                ClearChangedMark();
             }
         }
     }

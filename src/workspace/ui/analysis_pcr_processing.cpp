@@ -55,7 +55,6 @@ void TAnalysisPCR::ApplyViewState(AnalysisRequest& r) {
     v.ShowMelting = Data.ShowMelting != 0;
     v.CpAllMode = Data.CpAllMode != 0;
     s.FirstPointMC = sts_FirstPointMC->isChecked();
-    s.NegativePCR = NegativePCR_ToolButton->isChecked();
     r.TargetChannel = Selection.Channels.Target;
 }
 

@@ -40,6 +40,10 @@ const Endpoint& Instrument() {
         e.ListenFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_un addr{};
         addr.sun_family = AF_UNIX;
+        if (sock.size() >= sizeof addr.sun_path) {
+            std::fprintf(stderr, "fuzz instrument socket: path too long for a socket: %s\n", sock.c_str());
+            std::abort();
+        }
         std::memcpy(addr.sun_path, sock.c_str(), sock.size() + 1);
         if (::bind(e.ListenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(e.ListenFd, 4) != 0) {
             std::perror("fuzz instrument socket");
