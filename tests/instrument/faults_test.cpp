@@ -47,16 +47,19 @@ TEST(Faults, ShortAndLateBulkTransfers) {
     b.Ask(2, "FPGET");
     EXPECT_EQ(b.BulkRead(512).size(), 512u);
 
-    b.device->InjectFault(ParseFault("late-bulk:ms=300,count=1"));
-    b.Ask(2, "FPGET");
+    // The delay counts from the request; the clock starts before it, so a test thread that is
+    // held up on a busy machine cannot make the delay look shorter than it was; the delay is long
+    // enough that the early read still comes before it on a loaded machine.
+    b.device->InjectFault(ParseFault("late-bulk:ms=1500,count=1"));
     const auto start = std::chrono::steady_clock::now();
+    b.Ask(2, "FPGET");
     const auto early = b.device->BulkIn(0x86, 512, std::chrono::milliseconds(50));
     EXPECT_EQ(early.status, TransferStatus::Timeout);
     // The late block stays queued and comes to a read that waits long enough.
-    const auto late = b.device->BulkIn(0x86, 512, std::chrono::milliseconds(5000));
+    const auto late = b.device->BulkIn(0x86, 512, std::chrono::milliseconds(10000));
     EXPECT_EQ(late.status, TransferStatus::Ok);
     EXPECT_EQ(late.data.size(), 512u);
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(290));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
     // The optics' recovery command drops what waits.
     b.Ask(2, "FPGET");
     b.Ask(2, "CEV 2");
