@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
 #include <QToolButton>
@@ -12,13 +13,17 @@
 #include <QStatusBar>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
 #include "app/main_form_fixture.h"
 #include "app/zentrivo/main_form.h"
 #include "protocol/protocol_view.h"
+#include "programs/ui/program_chart_view.h"
+#include "programs/ui/program_page.h"
 #include "protocol/ui/create_protocol.h"
+#include "run/ui/on_line.h"
 #include "workspace/ui/analysis_pcr.h"
 
 namespace lumora {
@@ -96,13 +101,15 @@ TEST_F(MainFormTest, TheAnalysisCommandRowFitsWithoutOverlapsAtTheDefaultSizeAnd
 }
 
 // With the progress bar, the run gauge and the running notice all shown, the status bar still
-// fits the window at its default size: they lie over panels 3, 4 and 5.
+// fits the window at its default size: they lie over panels 3, 4 and 5, and none over the
+// serial number of panel 6.
 TEST_F(MainFormTest, TheStatusBarsProgressGaugeAndNoticeLieOverTheirPanels) {
     auto form = Start({"archive"});
     ASSERT_EQ(form->size(), QSize(950, 700));
     form->StatusProgressBar->show();
     form->StatusGauge->show();
     form->RunningStringBox->show();
+    form->SetDevicePanelText("A5-1234");
     QStatusBar* bar = form->StatusBar;
     ASSERT_TRUE(test::WaitUntil([&] { return form->StatusGauge->x() > 0; }));
     SavePicture(*bar, "status_bar_950.png");
@@ -112,9 +119,114 @@ TEST_F(MainFormTest, TheStatusBarsProgressGaugeAndNoticeLieOverTheirPanels) {
     const std::pair<QWidget*, int> overlays[] = {{form->StatusProgressBar, 3}, {form->RunningStringBox, 4}, {form->StatusGauge, 5}};
     for (const auto& [overlay, panel] : overlays) {
         const QRect r = overlay->geometry();
+        const QRect bed = form->StatusPanels[static_cast<std::size_t>(panel)]->geometry();
         EXPECT_TRUE(inside.contains(r)) << overlay->objectName().toStdString();
-        EXPECT_GE(r.left(), form->StatusPanels[static_cast<std::size_t>(panel)]->x()) << overlay->objectName().toStdString();
-        EXPECT_LT(r.left(), form->StatusPanels[static_cast<std::size_t>(panel)]->geometry().right()) << overlay->objectName().toStdString();
+        // Each lies wholly over its own panel: the gauge reached over the instrument's serial
+        // number in panel 6.
+        EXPECT_GE(r.left(), bed.left()) << overlay->objectName().toStdString();
+        EXPECT_LE(r.right(), bed.right()) << overlay->objectName().toStdString();
+        EXPECT_FALSE(r.intersects(form->StatusPanels[6]->geometry())) << overlay->objectName().toStdString();
+    }
+    form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
+    EXPECT_TRUE(form->close());
+}
+
+
+// Shows a page of the main window as its work step does.
+void ShowPage(TMainForm& form, int page) {
+    MainForm().WorkStep = page;
+    form.PageControl1->setTabVisible(page, true);
+    form.PageControl1->setCurrentIndex(page);
+    form.PageControl1Change();
+    ASSERT_EQ(form.PageControl1->currentIndex(), page);
+}
+
+// The run page at the window's default size and grown: the run controls show their whole
+// captions ("Switch the instrument off after the amplific" was cut), and the row of channel,
+// scale and window buttons under the fluorescence chart keeps its controls apart and whole.
+TEST_F(MainFormTest, TheRunPageControlsShowTheirWholeCaptionsAtTheDefaultSizeAndGrown) {
+    auto form = Start({"archive"});
+    ShowPage(*form, 2);
+    TOn_Line& frame = *form->On_Line1;
+    for (const QSize size : {QSize(950, 700), QSize(1600, 1000)}) {
+        form->resize(size);
+        ASSERT_TRUE(test::WaitUntil([&] { return form->size() == size && frame.width() > size.width() - 40; }));
+        QApplication::processEvents();
+        SavePicture(*form, "run_page_" + std::to_string(size.width()) + ".png");
+        const std::string where = std::to_string(size.width()) + " wide";
+        const QRect controls = frame.GroupBox2->contentsRect();
+        for (QCheckBox* box : {frame.Sts_EditCurrentBlock, frame.Off_Device}) {
+            const std::string name = where + ", " + box->text().toStdString();
+            EXPECT_GE(box->width(), box->sizeHint().width()) << name;
+            EXPECT_TRUE(controls.contains(box->geometry())) << name;
+        }
+        EXPECT_EQ(frame.GroupBox1->width(), frame.GroupBox2->width()) << where;
+        EXPECT_LE(frame.GroupBox2->geometry().right(), frame.width()) << where;
+
+        std::vector<QWidget*> row;
+        for (QWidget* w : frame.Panel2->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (w->isVisible()) row.push_back(w);
+        ASSERT_GE(row.size(), 9u) << where;
+        std::sort(row.begin(), row.end(), [](const QWidget* a, const QWidget* b) { return a->x() < b->x(); });
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            const std::string name = where + ", " + row[i]->objectName().toStdString();
+            if (i + 1 < row.size()) {
+                EXPECT_LT(row[i]->geometry().right(), row[i + 1]->x()) << name;
+            }
+            EXPECT_LE(row[i]->geometry().right(), frame.Panel2->width()) << name;
+            if (auto* b = qobject_cast<QPushButton*>(row[i])) {
+                EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text()) + 8) << name;
+            }
+        }
+    }
+    form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
+    EXPECT_TRUE(form->close());
+}
+
+// Where the tick labels of an axis overlap their neighbours: adjacent labels closer than a
+// label's height (left axis) or than half of both widths (bottom axis). Empty when none do.
+std::string OverlappingTickLabels(const QCPAxis& axis) {
+    const QVector<double> ticks = axis.tickVector();
+    const QVector<QString> labels = axis.tickVectorLabels();
+    const QFontMetrics metrics(axis.tickLabelFont());
+    std::vector<std::pair<double, QString>> shown;
+    for (int i = 0; i < ticks.size() && i < labels.size(); ++i)
+        if (axis.range().contains(ticks[i])) shown.emplace_back(axis.coordToPixel(ticks[i]), labels[i]);
+    std::string found;
+    for (std::size_t i = 0; i + 1 < shown.size(); ++i) {
+        const double apart = std::abs(shown[i + 1].first - shown[i].first);
+        const double needed = axis.orientation() == Qt::Vertical
+                                  ? metrics.height()
+                                  : (metrics.horizontalAdvance(shown[i].second) + metrics.horizontalAdvance(shown[i + 1].second)) / 2.0;
+        if (apart < needed)
+            found += (shown[i].second + " and " + shown[i + 1].second).toStdString() + " " + std::to_string(apart) + " px apart; ";
+    }
+    return found;
+}
+
+// The program page's two charts at the window's default size and grown: no tick label of
+// either axis lies over its neighbour (the small chart's temperatures 0 to 125 ran together).
+TEST_F(MainFormTest, TheProgramChartsTickLabelsStayApartAtTheDefaultSizeAndGrown) {
+    auto form = Start({"archive"});
+    ShowPage(*form, 1);
+    ui::ProgramPage& page = *form->ProgramPage1;
+    ASSERT_FALSE(page.Chart_Program->Title().isEmpty());
+    for (const QSize size : {QSize(950, 700), QSize(1600, 1000)}) {
+        form->resize(size);
+        ASSERT_TRUE(test::WaitUntil([&] { return form->size() == size; }));
+        SavePicture(*form, "program_page_" + std::to_string(size.width()) + ".png");
+        for (QCustomPlot* chart : std::initializer_list<QCustomPlot*>{page.Chart_Program, page.Chart_FullProgram}) {
+            const std::string where = std::to_string(size.width()) + " wide, " + chart->objectName().toStdString();
+            test::WaitUntil([&] {
+                return OverlappingTickLabels(*chart->xAxis).empty() && OverlappingTickLabels(*chart->yAxis).empty();
+            });
+            EXPECT_EQ(OverlappingTickLabels(*chart->yAxis), "") << where;
+            EXPECT_EQ(OverlappingTickLabels(*chart->xAxis), "") << where;
+            // A small chart still names some of its temperatures.
+            const QVector<double> ticks = chart->yAxis->tickVector();
+            EXPECT_GE(std::count_if(ticks.begin(), ticks.end(), [&](double t) { return chart->yAxis->range().contains(t); }), 1)
+                << where;
+        }
     }
     form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
     EXPECT_TRUE(form->close());

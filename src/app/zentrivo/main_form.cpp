@@ -341,12 +341,20 @@ void TMainForm::BuildPages() {
     PageControl1->installEventFilter(this);
 }
 
+namespace {
+// The run gauge lies over status panel 5, which is its bed: 110 pixels would leave the
+// 126-pixel gauge reaching over panel 6, where the instrument's serial number stands, so the
+// panel is as wide as the gauge with its inset on either side.
+constexpr int kGaugeInset = 4;
+constexpr int kGaugeWidth = 126;
+}  // namespace
+
 void TMainForm::BuildStatusBar() {
     StatusBar = new QStatusBar(this);
     StatusBar->setObjectName("StatusBar");
     StatusBar->setStyleSheet("QStatusBar { background: rgb(200, 210, 212); }");
     setStatusBar(StatusBar);
-    static constexpr int kWidths[7] = {150, 120, 10, 150, 180, 110, 70};
+    static constexpr int kWidths[7] = {150, 120, 10, 150, 180, kGaugeInset + kGaugeWidth + kGaugeInset, 70};
     for (int i = 0; i < 7; ++i) {
         auto* panel = new QLabel(StatusBar);
         panel->setObjectName(QString("StatusPanel%1").arg(i));
@@ -365,7 +373,7 @@ void TMainForm::BuildStatusBar() {
     StatusGauge = new QProgressBar(StatusBar);
     StatusGauge->setObjectName("StatusGauge");
     StatusGauge->setRange(0, 100);
-    StatusGauge->setFixedWidth(126);
+    StatusGauge->setFixedWidth(kGaugeWidth);
     StatusGauge->setToolTip(U("Ход выполнения программы в приборе"));
     StatusGauge->setValue(0);
     StatusGauge->hide();
@@ -382,7 +390,7 @@ void TMainForm::PlaceStatusOverlays() {
     const int bar = static_cast<int>(h * 0.6);
     StatusProgressBar->setGeometry(StatusPanels[3]->x() + 3, static_cast<int>((h - bar) * 0.7), 146, bar);
     RunningStringBox->setGeometry(StatusPanels[4]->x() + 3, 3, 173, std::max(1, static_cast<int>(h * 0.95) - 3));
-    StatusGauge->setGeometry(StatusPanels[5]->x() + 4, 3, 126, static_cast<int>(h * 0.75));
+    StatusGauge->setGeometry(StatusPanels[5]->x() + kGaugeInset, 3, kGaugeWidth, static_cast<int>(h * 0.75));
     for (QWidget* w : std::initializer_list<QWidget*>{StatusProgressBar, RunningStringBox, StatusGauge}) w->raise();
 }
 

@@ -1,5 +1,6 @@
 #include "platform/chart/colored_line.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace lumora::chart {
@@ -70,6 +71,39 @@ void PrepareChart(QCustomPlot* plot) {
     plot->setAutoAddPlottableToLegend(false);
     plot->legend->setVisible(false);
     plot->setInteractions(QCP::Interactions());
+}
+
+void KeepTickLabelsApart(QCustomPlot* plot) {
+    static constexpr int kMostTicks = 5;
+    QObject::connect(plot, &QCustomPlot::afterLayout, plot, [plot] {
+        QCPAxisRect* rect = plot->axisRect();
+        if (rect == nullptr) return;
+        bool changed = false;
+        for (QCPAxis* axis : {plot->xAxis, plot->yAxis}) {
+            if (axis == nullptr || !axis->visible() || !axis->tickLabels()) continue;
+            const bool vertical = axis->orientation() == Qt::Vertical;
+            const int room = vertical ? rect->height() : rect->width();
+            const QFontMetrics metrics(axis->tickLabelFont());
+            int label = metrics.height();
+            if (!vertical)
+                for (const QString& text : axis->tickVectorLabels()) label = std::max(label, metrics.horizontalAdvance(text));
+            // Within one room the label size only grows, so that labels that change with the
+            // count cannot move it back and forth.
+            const bool sameRoom = axis->property("lumoraTickRoom").toInt() == room;
+            const int before = sameRoom ? axis->property("lumoraTickLabel").toInt() : 0;
+            if (sameRoom && label <= before) continue;
+            axis->setProperty("lumoraTickRoom", room);
+            axis->setProperty("lumoraTickLabel", label);
+            // Two at least: a single step as long as the range may fall on no tick inside it.
+            const int perTick = vertical ? label * 3 / 2 : 2 * label;
+            const int ticks = std::clamp(room / std::max(1, perTick), 2, kMostTicks);
+            if (axis->ticker()->tickCount() != ticks) {
+                axis->ticker()->setTickCount(ticks);
+                changed = true;
+            }
+        }
+        if (changed) plot->replot(QCustomPlot::rpQueuedReplot);
+    });
 }
 
 PaintHook::PaintHook(QCustomPlot* plot, std::function<void(QCPPainter*)> paint)

@@ -45,6 +45,12 @@ private:
 // hundreds of series the legend items alone cost seconds), no interaction.
 void PrepareChart(QCustomPlot* plot);
 
+// Keeps the tick labels of the plot's bottom and left axes apart at every size: after each
+// layout the axes ask for as many ticks as leave each label one and a half times its own
+// height (left axis) or twice its width (bottom axis) of room, two at least and five at most. A small chart thus shows fewer labels rather
+// than labels lying over each other.
+void KeepTickLabelsApart(QCustomPlot* plot);
+
 // A layer-drawn hook: paints with the plot's painter after everything below it, for labels
 // and marks that depend on pixel positions of the axes.
 class PaintHook : public QCPLayerable {

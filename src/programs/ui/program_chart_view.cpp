@@ -29,6 +29,7 @@ QColor ToQColor(ColorRef color) { return QColor(RedOf(color), GreenOf(color), Bl
 ProgramChartView::ProgramChartView(QWidget* parent) : QCustomPlot(parent) {
     setObjectName("Chart_Program");
     chart::PrepareChart(this);
+    chart::KeepTickLabelsApart(this);
     plotLayout()->insertRow(0);
     title_ = new QCPTextElement(this, QString(), QFont("Times New Roman", 9, QFont::Bold));
     plotLayout()->addElement(0, 0, title_);
@@ -131,6 +132,7 @@ void ProgramChartView::wheelEvent(QWheelEvent* event) { event->accept(); }
 FullProgramChartView::FullProgramChartView(QWidget* parent) : QCustomPlot(parent) {
     setObjectName("Chart_FullProgram");
     chart::PrepareChart(this);
+    chart::KeepTickLabelsApart(this);
     line_ = new chart::ColoredLine(xAxis, yAxis);
     QSharedPointer<QCPAxisTickerTime> ticker(new QCPAxisTickerTime);
     ticker->setTimeFormat("%h:%m:%s");

@@ -21,6 +21,7 @@ namespace lumora {
 
 using ui::Named;
 using ui::NamedButton;
+using ui::NamedCaptionButton;
 using ui::NamedCheckBox;
 using ui::NamedLabel;
 
@@ -48,7 +49,8 @@ TOn_Line::TOn_Line(QWidget* parent) : QWidget(parent) {
     BuildTimers();
 
     // Panel3, Temperature_Panel and Fluor_Panel grow to the right; GroupBox1 and GroupBox2
-    // keep to the right edge.
+    // keep to the right edge, one width for both: at least 270 pixels, more when a caption of
+    // the run controls needs it in the interface's language and font.
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(2, 2, 2, 2);
     grid->addWidget(Panel3, 0, 0, 1, 2);
@@ -62,8 +64,10 @@ TOn_Line::TOn_Line(QWidget* parent) : QWidget(parent) {
     grid->addLayout(right, 1, 1);
     grid->setColumnStretch(0, 1);
     grid->setRowStretch(1, 1);
-    GroupBox1->setFixedWidth(270);
-    GroupBox2->setFixedWidth(270);
+    GroupBox1->setMinimumWidth(270);
+    GroupBox1->setSizePolicy(QSizePolicy::Ignored, GroupBox1->sizePolicy().verticalPolicy());
+    GroupBox2->setMinimumWidth(270);
+    GroupBox2->setSizePolicy(QSizePolicy::Minimum, GroupBox2->sizePolicy().verticalPolicy());
 
     // The 384 series and mini-charts exist from here on; later updates only refill them.
     for (int t = 0; t < kOnLineSeries; ++t) FluorChart.Series[static_cast<std::size_t>(t)].Title = WellName(t);
@@ -182,6 +186,8 @@ void TOn_Line::BuildFluorPanel() {
     Nearest_Pump->setStyleSheet("background: #ffffe1; border: 1px solid gray");
     Nearest_Pump->hide();
 
+    // The channel, scale and window buttons of Panel2 narrow down to their captions when the
+    // window is at its smallest.
     Panel2 = Named(new QWidget(Fluor_Panel), "Panel2");
     auto* row = new QHBoxLayout(Panel2);
     row->setContentsMargins(0, 0, 0, 0);
@@ -190,14 +196,14 @@ void TOn_Line::BuildFluorPanel() {
         return Hosting.Run == nullptr || ((Hosting.Run->Arrays.ChannelMask >> c) & 1) != 0;
     });
     Box_Fluor->setMinimumWidth(100);
-    Base_Button = NamedButton(Panel2, "Base_Button", "Б");
+    Base_Button = NamedCaptionButton(Panel2, "Base_Button", "Б");
     Base_Button->setCheckable(true);
-    Scale_Button = NamedButton(Panel2, "Scale_Button", "Шкала");
+    Scale_Button = NamedCaptionButton(Panel2, "Scale_Button", "Шкала");
     Scale_Button->setProperty("tag", 0);
-    State_Pump = NamedButton(Panel2, "State_Pump", "Пробирки");
-    Histogramma_Button = NamedButton(Panel2, "Histogramma_Button", "Гистограмма");
-    Video_Button = NamedButton(Panel2, "Video_Button", "Видео");
-    Button_MultiChart = NamedButton(Panel2, "Button_MultiChart", "Планшет");
+    State_Pump = NamedCaptionButton(Panel2, "State_Pump", "Пробирки");
+    Histogramma_Button = NamedCaptionButton(Panel2, "Histogramma_Button", "Гистограмма");
+    Video_Button = NamedCaptionButton(Panel2, "Video_Button", "Видео");
+    Button_MultiChart = NamedCaptionButton(Panel2, "Button_MultiChart", "Планшет");
     UpDown_Marker = Named(new QSpinBox(Panel2), "UpDown_Marker");
     UpDown_Marker->setRange(0, 10);
     UpDown_Marker->setValue(0);
