@@ -400,8 +400,10 @@ void GeneralReport::PlaceCurveStatistics(const report::Picture& picture) {
     const double width = std::floor(picture.Width), height = std::floor(picture.Height);
     const double sx = width > 0 ? picture.Width / width : 1.0, sy = height > 0 ? picture.Height / height : 1.0;
     constexpr double kGap = 3.0;
+    const double boxWidth = (right - left) / sx + 2 * kGap, boxHeight = (bottom - top) / sy + 2 * kGap;
+    const report::Rect own{(left - picture.Left) / sx - kGap, (top - picture.Top) / sy - kGap, boxWidth, boxHeight};
     double toLeft = picture.Left + picture.Width + kGap, toTop = top;
-    if (const auto corner = FreePlotCorner(Chart_SC, width, height, (right - left) / sx + 2 * kGap, (bottom - top) / sy + 2 * kGap)) {
+    if (const auto corner = FreePlotCorner(Chart_SC, width, height, boxWidth, boxHeight, own)) {
         toLeft = picture.Left + (corner->Left + kGap) * sx;
         toTop = picture.Top + (corner->Top + kGap) * sy;
     }

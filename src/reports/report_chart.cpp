@@ -94,8 +94,9 @@ bool SeriesTouch(const ReportChart& chart, const PlotFrame& f, const Rect& box) 
 }  // namespace
 
 std::optional<report::Rect> FreePlotCorner(const ReportChart& chart, double width, double height, double boxWidth,
-                                           double boxHeight) {
+                                           double boxHeight, std::optional<report::Rect> own) {
     const PlotFrame f(chart, width, height);
+    if (own && !SeriesTouch(chart, f, *own)) return own;
     const Rect& plot = f.Plot;
     if (boxWidth > plot.Width || boxHeight > plot.Height) return std::nullopt;
     const double right = plot.Right() - boxWidth;

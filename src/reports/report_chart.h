@@ -42,11 +42,11 @@ double AxisStep(double low, double high, int wanted);
 // The chart drawn at width x height units.
 std::shared_ptr<report::Drawing> DrawChartPicture(const ReportChart& chart, double width, double height);
 
-// A box of boxWidth x boxHeight in a corner of the plot area of the chart drawn at width x height
-// that no line and no point mark of the chart's series touches, in the drawing's units: the
-// lower right corner when it is free, then upper right, upper left, lower left; none when every
-// corner is taken or the box does not fit.
+// A box of boxWidth x boxHeight that no line and no point mark of the chart drawn at width x
+// height touches, in the drawing's units: `own` when it is free, else a corner of the plot area,
+// the lower right first, then upper right, upper left, lower left; none when every corner is
+// taken or the box does not fit.
 std::optional<report::Rect> FreePlotCorner(const ReportChart& chart, double width, double height, double boxWidth,
-                                           double boxHeight);
+                                           double boxHeight, std::optional<report::Rect> own = std::nullopt);
 
 }  // namespace lumora
