@@ -446,6 +446,7 @@ void GeneralReport::ShowSamplesPages(bool visible) {
 
 void GeneralReport::ResetTemplate() {
     frxReport.Clear();
+    curveStatisticsHomes_.clear();
     BuildGeneralReportTemplate(frxReport);
     for (const auto& [name, rows] : rowCounts_)
         if (report::UserDataSet* set = frxReport.FindDataSet(name)) set->RangeEndCount = rows;

@@ -175,11 +175,14 @@ private:
     void LayoutResultsRow(report::Component& o, const RowContext& row);
     void LayoutHeads(report::Component& o);
     void LayoutPictures(report::Component& o);
+    void PlaceCurveStatistics(const report::Picture& picture);
 
     void SetRows(const char* dataSet, int rows);
     void ResetTemplate();
 
     std::map<std::string, int> rowCounts_;
+    // Where the template puts the lines of the standard curve's statistics.
+    std::map<std::string, report::Point> curveStatisticsHomes_;
     bool samplesPages_ = false;
     std::string caption_ = "Создание отчета";
     std::string mclText_;

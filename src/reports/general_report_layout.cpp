@@ -376,6 +376,44 @@ void GeneralReport::LayoutResultsRow(Component& o, const RowContext& row) {
     if (memo && narrow && (name == "Memo_Concentration_Fam" || name == "Memo_Concentration_Hex")) memo->V = report::VAlign::Center;
 }
 
+// The E, StD and R_2 lines of the standard curve stand in a corner of its plot area that none of
+// the curve's line and points reach (their own place at the lower right when it is free), or right
+// of the picture when every corner is taken.
+void GeneralReport::PlaceCurveStatistics(const report::Picture& picture) {
+    static constexpr const char* kLines[] = {"Memo27", "Memo28", "Memo47", "Memo48", "Memo49", "Memo50"};
+    if (!picture.Parent) return;
+    std::vector<report::ReportObject*> lines;
+    double left = 0, top = 0, right = 0, bottom = 0;
+    for (const auto& owned : picture.Parent->Objects) {
+        report::ReportObject& object = *owned;
+        if (std::find(std::begin(kLines), std::end(kLines), object.Name) == std::end(kLines)) continue;
+        const report::Point home = curveStatisticsHomes_.try_emplace(object.Name, report::Point{object.Left, object.Top}).first->second;
+        if (lines.empty()) left = home.X, top = home.Y, right = home.X + object.Width, bottom = home.Y + object.Height;
+        left = std::min(left, home.X);
+        top = std::min(top, home.Y);
+        right = std::max(right, home.X + object.Width);
+        bottom = std::max(bottom, home.Y + object.Height);
+        lines.push_back(&object);
+    }
+    if (lines.empty()) return;
+    // The drawing is made at the picture's whole units and stretched over it.
+    const double width = std::floor(picture.Width), height = std::floor(picture.Height);
+    const double sx = width > 0 ? picture.Width / width : 1.0, sy = height > 0 ? picture.Height / height : 1.0;
+    constexpr double kGap = 3.0;
+    const double boxWidth = (right - left) / sx + 2 * kGap, boxHeight = (bottom - top) / sy + 2 * kGap;
+    const report::Rect own{(left - picture.Left) / sx - kGap, (top - picture.Top) / sy - kGap, boxWidth, boxHeight};
+    double toLeft = picture.Left + picture.Width + kGap, toTop = top;
+    if (const auto corner = FreePlotCorner(Chart_SC, width, height, boxWidth, boxHeight, own)) {
+        toLeft = picture.Left + (corner->Left + kGap) * sx;
+        toTop = picture.Top + (corner->Top + kGap) * sy;
+    }
+    for (report::ReportObject* object : lines) {
+        const report::Point home = curveStatisticsHomes_[object->Name];
+        object->Left = toLeft + (home.X - left);
+        object->Top = toTop + (home.Y - top);
+    }
+}
+
 void GeneralReport::LayoutPictures(Component& o) {
     const std::string& name = o.Name;
     auto* picture = dynamic_cast<report::Picture*>(&o);
@@ -399,6 +437,7 @@ void GeneralReport::LayoutPictures(Component& o) {
         } else {
             picture->SetDrawing(DrawChartPicture(Chart_SC, std::floor(o.Width), std::floor(o.Height)));
         }
+        PlaceCurveStatistics(*picture);
     } else if (name == "Memo6" && ReportMethod == 6) {
         const int q = DataSetRow(kStCurveRows);
         int channel = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 namespace lumora {
 
@@ -25,7 +26,88 @@ std::string TickText(double value, double step) {
     return text;
 }
 
+// Where a chart of a given size puts its plot area and its values.
+struct PlotFrame {
+    Rect Plot;
+    double X0 = 0.0, X1 = 1.0, Y0 = 0.0, Y1 = 1.0;
+
+    PlotFrame(const ReportChart& chart, double width, double height) {
+        const double left = 46.0;
+        const double right = 10.0;
+        const double top = 14.0;
+        const double bottom = 34.0;
+        Plot = {left, top, std::max(width - left - right, 10.0), std::max(height - top - bottom, 10.0)};
+        X0 = chart.Bottom.Min, X1 = chart.Bottom.Max;
+        Y0 = chart.Left.Min, Y1 = chart.Left.Max;
+        if (!(X1 > X0)) X1 = X0 + 1.0;
+        if (!(Y1 > Y0)) Y1 = Y0 + 1.0;
+    }
+    double Px(double x) const { return Plot.Left + (x - X0) / (X1 - X0) * Plot.Width; }
+    double Py(double y) const { return Plot.Bottom() - (y - Y0) / (Y1 - Y0) * Plot.Height; }
+};
+
+constexpr double kMarkRadius = 3.0;
+
+bool Overlap(const Rect& a, const Rect& b) {
+    return a.Left < b.Right() && b.Left < a.Right() && a.Top < b.Bottom() && b.Top < a.Bottom();
+}
+
+// Whether the segment from a to b passes through the box (cut against its four sides).
+bool SegmentCrosses(report::Point a, report::Point b, const Rect& box) {
+    double t0 = 0.0, t1 = 1.0;
+    const double dx = b.X - a.X, dy = b.Y - a.Y;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.X - box.Left, box.Right() - a.X, a.Y - box.Top, box.Bottom() - a.Y};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0) {
+            if (q[i] < 0.0) return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0.0) t0 = std::max(t0, t);
+        else t1 = std::min(t1, t);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
+// Whether anything of the chart's series is drawn inside the box.
+bool SeriesTouch(const ReportChart& chart, const PlotFrame& f, const Rect& box) {
+    for (const ReportSeries& s : chart.Series) {
+        if (!s.Active || s.X.empty()) continue;
+        std::optional<report::Point> last;
+        for (std::size_t i = 0; i < s.X.size() && i < s.Y.size(); ++i) {
+            if (!std::isfinite(s.X[i]) || !std::isfinite(s.Y[i])) continue;
+            const report::Point pt{f.Px(s.X[i]), f.Py(s.Y[i])};
+            if (s.Marks) {
+                const Rect mark{pt.X - kMarkRadius, pt.Y - kMarkRadius, 2 * kMarkRadius, 2 * kMarkRadius};
+                if (f.Plot.Contains(pt.X, pt.Y) && Overlap(mark, box)) return true;
+                continue;
+            }
+            if (last ? SegmentCrosses(*last, pt, box) : box.Contains(pt.X, pt.Y)) return true;
+            last = pt;
+        }
+    }
+    return false;
+}
+
 }  // namespace
+
+std::optional<report::Rect> FreePlotCorner(const ReportChart& chart, double width, double height, double boxWidth,
+                                           double boxHeight, std::optional<report::Rect> own) {
+    const PlotFrame f(chart, width, height);
+    if (own && !SeriesTouch(chart, f, *own)) return own;
+    const Rect& plot = f.Plot;
+    if (boxWidth > plot.Width || boxHeight > plot.Height) return std::nullopt;
+    const double right = plot.Right() - boxWidth;
+    const double bottom = plot.Bottom() - boxHeight;
+    const report::Point corners[] = {{right, bottom}, {right, plot.Top}, {plot.Left, plot.Top}, {plot.Left, bottom}};
+    for (const report::Point& c : corners) {
+        const Rect box{c.X, c.Y, boxWidth, boxHeight};
+        if (!SeriesTouch(chart, f, box)) return box;
+    }
+    return std::nullopt;
+}
 
 double AxisStep(double low, double high, int wanted) {
     const double span = std::abs(high - low);
@@ -44,18 +126,12 @@ std::shared_ptr<report::Drawing> DrawChartPicture(const ReportChart& chart, doub
     Font titleFont = axisFont;
     titleFont.Height = 11;
     const Color axisColor = report::kBlack;
-    const double left = 46.0;
-    const double right = 10.0;
-    const double top = 14.0;
-    const double bottom = 34.0;
-    const Rect plot{left, top, std::max(width - left - right, 10.0), std::max(height - top - bottom, 10.0)};
+    const PlotFrame f(chart, width, height);
+    const Rect& plot = f.Plot;
     d->Rectangle({0, 0, width, height}, report::kWhite, Pen{report::kNoColor});
-    double x0 = chart.Bottom.Min, x1 = chart.Bottom.Max;
-    double y0 = chart.Left.Min, y1 = chart.Left.Max;
-    if (!(x1 > x0)) x1 = x0 + 1.0;
-    if (!(y1 > y0)) y1 = y0 + 1.0;
-    auto px = [&](double x) { return plot.Left + (x - x0) / (x1 - x0) * plot.Width; };
-    auto py = [&](double y) { return plot.Bottom() - (y - y0) / (y1 - y0) * plot.Height; };
+    const double x0 = f.X0, x1 = f.X1, y0 = f.Y0, y1 = f.Y1;
+    auto px = [&](double x) { return f.Px(x); };
+    auto py = [&](double y) { return f.Py(y); };
     const Pen grid{report::Rgb(0xDDDDDD), 0.5};
     const double xs = AxisStep(x0, x1, 8);
     const double ys = AxisStep(y0, y1, 6);
@@ -77,7 +153,7 @@ std::shared_ptr<report::Drawing> DrawChartPicture(const ReportChart& chart, doub
                 if (!std::isfinite(s.X[i]) || !std::isfinite(s.Y[i])) continue;
                 const double x = px(s.X[i]), y = py(s.Y[i]);
                 if (!plot.Contains(x, y)) continue;
-                d->Ellipse({x - 3, y - 3, 6, 6}, report::FromBgr(s.Color), Pen{report::kBlack, 0.5});
+                d->Ellipse({x - kMarkRadius, y - kMarkRadius, 2 * kMarkRadius, 2 * kMarkRadius}, report::FromBgr(s.Color), Pen{report::kBlack, 0.5});
             }
             continue;
         }

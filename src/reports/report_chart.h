@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,5 +41,12 @@ double AxisStep(double low, double high, int wanted);
 
 // The chart drawn at width x height units.
 std::shared_ptr<report::Drawing> DrawChartPicture(const ReportChart& chart, double width, double height);
+
+// A box of boxWidth x boxHeight that no line and no point mark of the chart drawn at width x
+// height touches, in the drawing's units: `own` when it is free, else a corner of the plot area,
+// the lower right first, then upper right, upper left, lower left; none when every corner is
+// taken or the box does not fit.
+std::optional<report::Rect> FreePlotCorner(const ReportChart& chart, double width, double height, double boxWidth,
+                                           double boxHeight, std::optional<report::Rect> own = std::nullopt);
 
 }  // namespace lumora

@@ -83,6 +83,7 @@ StopEnd StopRun(RunStopContext& c) {
 
     switch (deviceState) {
         case 0:
+            if (!fault.Fault) Call(h.ShowProgramEnd);
             Call(h.Show, fault.Fault ? StopBoxIcon::Error : StopBoxIcon::Information,
                  fault.Fault ? t.StopMsg_Error_str : t.StopMsg_0_str);
             CloseRun(c, fault, lisError);
@@ -110,6 +111,7 @@ StopEnd StopRun(RunStopContext& c) {
                 Call(h.UncheckOffDevice);
                 return StopEnd::Nothing;
             }
+            Call(h.ShowProgramEnd);
             Call(h.Show, StopBoxIcon::Information, t.StopMsg_2_str);
             CloseRun(c, fault, lisError);
             return StopEnd::OpenAnalysis;

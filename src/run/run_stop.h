@@ -20,6 +20,9 @@ struct RunStopHooks {
     std::function<void()> RaiseMainWindow;
     // A box captioned Attention_str.
     std::function<void(StopBoxIcon, const std::string& text)> Show;
+    // The time labels of the on-line frame written for a program that has run to its end
+    // (nothing left), before the box that says so.
+    std::function<void()> ShowProgramEnd;
     // StopMsg_1_str: Yes, No or Cancel (the default).
     std::function<StopAnswer(const std::string& text)> AskStop;
     // RejimeOffDevice_str with OK (true) or Cancel, confirmed by itself after a while.

@@ -2,6 +2,9 @@
 // made on the simulated instrument, opened from the command line in archive mode.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QCheckBox>
+
 #include <cmath>
 #include <filesystem>
 
@@ -11,6 +14,7 @@
 #include "app/zentrivo/main_form.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
+#include "reports/ui/report_form.h"
 #include "shell/main_state.h"
 #include "shell/preferences_registry.h"
 #include "shell/well_names.h"
@@ -21,24 +25,33 @@
 namespace lumora {
 namespace {
 
-TEST(ExampleRun, TheInstalledRunOpensInArchiveModeWithItsStandardsCurveAndControls) {
+std::filesystem::path ExampleFile() { return platform::InstalledDataDir() / "Example_96.r96"; }
+
+// The main window on the installed example, opened from the command line and analysed.
+std::unique_ptr<TMainForm> OpenExample() {
     test::ResetProgramState();
     test::PrepareProgramFolder();
     platform::Registry registry;
-    ASSERT_TRUE(registry.OpenKey(platform::RegKey(kPreferenceKey), true));
+    EXPECT_TRUE(registry.OpenKey(platform::RegKey(kPreferenceKey), true));
     registry.WriteString("AutoStart_Analysis", "yes");
-    const std::filesystem::path file = platform::InstalledDataDir() / "Example_96.r96";
-    ASSERT_TRUE(std::filesystem::exists(file)) << file;
-    const std::string bytes = test::ReadFileBytes(file);
-
-    auto form = std::make_unique<TMainForm>(std::vector<std::string>{file.string()});
-    ASSERT_TRUE(form->Constructed());
+    auto form = std::make_unique<TMainForm>(std::vector<std::string>{ExampleFile().string()});
+    EXPECT_TRUE(form->Constructed());
     bool shown = false;
     QObject::connect(form.get(), &TMainForm::FirstShowDone, [&] { shown = true; });
     form->show();
-    ASSERT_TRUE(test::WaitUntil([&] { return shown; }));
+    EXPECT_TRUE(test::WaitUntil([&] { return shown; }));
     TAnalysisPCR& frame = *form->AnalysisPCR1;
-    ASSERT_TRUE(test::WaitUntil([&] { return frame.Analysed(); }, 60000));
+    EXPECT_TRUE(test::WaitUntil([&] { return frame.Analysed(); }, 60000));
+    return form;
+}
+
+TEST(ExampleRun, TheInstalledRunOpensInArchiveModeWithItsStandardsCurveAndControls) {
+    const std::filesystem::path file = ExampleFile();
+    ASSERT_TRUE(std::filesystem::exists(file)) << file;
+    const std::string bytes = test::ReadFileBytes(file);
+    auto form = OpenExample();
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    TAnalysisPCR& frame = *form->AnalysisPCR1;
     EXPECT_FALSE(MainForm().InstrumentMode);
     const AnalysisFrameData& data = frame.Data;
     ASSERT_EQ(data.TubeCount, 96);
@@ -98,6 +111,74 @@ TEST(ExampleRun, TheInstalledRunOpensInArchiveModeWithItsStandardsCurveAndContro
     form->close();
     form.reset();
     EXPECT_EQ(test::ReadFileBytes(file), bytes) << "opening the example changes nothing in it";
+}
+
+// Whether the segment from a to b passes through the box, sampled finely along its length.
+bool SegmentMeetsBox(report::Point a, report::Point b, const report::Rect& box) {
+    constexpr int kSteps = 2000;
+    for (int i = 0; i <= kSteps; ++i) {
+        const double t = static_cast<double>(i) / kSteps;
+        if (box.Contains(a.X + (b.X - a.X) * t, a.Y + (b.Y - a.Y) * t)) return true;
+    }
+    return false;
+}
+
+TEST(ExampleRun, TheReportsStandardCurveStatisticsCoverNeitherTheLineNorThePoints) {
+    auto form = OpenExample();
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    TAnalysisPCR& frame = *form->AnalysisPCR1;
+    QAction* item = form->Item("CreateReport_submenu");
+    ASSERT_NE(item, nullptr);
+    std::shared_ptr<const report::PreparedReport> pages;
+    frame.RunReportForm = [&](TForm_Report& report) {
+        EXPECT_EQ(report.Report.ReportMethod, 1);
+        report.show();
+        ASSERT_TRUE(test::WaitUntil([&] { return report.Preparations() >= 1 && report.Panel3->isEnabled(); }, 60000));
+        if (!report.StandartCurve_view->isChecked()) {
+            report.StandartCurve_view->click();
+            ASSERT_TRUE(test::WaitUntil([&] { return report.Panel3->isEnabled(); }, 60000));
+        }
+        pages = report.Prepared();
+        report.close();
+    };
+    item->trigger();
+    ASSERT_TRUE(pages);
+    const auto curves = pages->Find("Picture_SC");
+    ASSERT_EQ(curves.size(), 1u);
+    const report::PreparedObject& curve = *curves[0].second;
+    ASSERT_TRUE(curve.Vector);
+    const report::Drawing& drawing = *curve.Vector;
+    const double sx = curve.ContentBox.Width / drawing.Width, sy = curve.ContentBox.Height / drawing.Height;
+    auto onPaper = [&](report::Point p) { return report::Point{curve.ContentBox.Left + p.X * sx, curve.ContentBox.Top + p.Y * sy}; };
+
+    // The standards' marks (red) and the fitted line, as the picture draws them.
+    std::vector<report::Rect> marks;
+    std::vector<std::pair<report::Point, report::Point>> segments;
+    for (const report::DrawOp& op : drawing.Ops) {
+        if (op.Kind == report::DrawKind::Ellipse) {
+            const report::Point a = onPaper({op.Box.Left, op.Box.Top});
+            marks.push_back({a.X, a.Y, op.Box.Width * sx, op.Box.Height * sy});
+        } else if (op.Kind == report::DrawKind::Polyline && op.Stroke.Width >= 1.0 && op.Clip && op.Points.size() >= 2) {
+            for (std::size_t i = 1; i < op.Points.size(); ++i) segments.emplace_back(onPaper(op.Points[i - 1]), onPaper(op.Points[i]));
+        }
+    }
+    ASSERT_GE(marks.size(), 10u) << "the ten standards";
+    ASSERT_FALSE(segments.empty()) << "the fitted line";
+
+    for (const char* name : {"Memo27", "Memo28", "Memo47", "Memo48", "Memo49", "Memo50"}) {
+        SCOPED_TRACE(name);
+        const auto found = pages->Find(name);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].first, curves[0].first) << "on the curve's page";
+        const report::Rect box = found[0].second->Box;
+        for (const report::Rect& m : marks)
+            EXPECT_FALSE(m.Left < box.Right() && box.Left < m.Right() && m.Top < box.Bottom() && box.Top < m.Bottom())
+                << "a point at " << m.Left << "," << m.Top << " under the box at " << box.Left << "," << box.Top;
+        for (const auto& [a, b] : segments)
+            EXPECT_FALSE(SegmentMeetsBox(a, b, box)) << "the line from " << a.X << "," << a.Y << " to " << b.X << "," << b.Y;
+    }
+    form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
+    form->close();
 }
 
 }  // namespace

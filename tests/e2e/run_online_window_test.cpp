@@ -29,6 +29,7 @@
 #include "run/ui/on_line.h"
 #include "shell/preferences.h"
 #include "shell/preferences_registry.h"
+#include "shell/value_text.h"
 #include "support/simulated_instrument.h"
 #include "workspace/ui/analysis_pcr.h"
 
@@ -98,6 +99,7 @@ struct OnLineRun : ::testing::Test, test::RunWindow {
     std::vector<std::string> frameBoxes;     // boxes and questions of the on-line frame
     std::vector<std::string> analysisBoxes;  // and of the analysis frame
     std::vector<std::string> modals;         // message boxes nobody answered
+    std::vector<std::string> timeLeftAtEnd;  // the time-left label as the end box comes
     QTimer modalWatch;
 
     // The instrument's kind on the simulator's command line.
@@ -130,7 +132,11 @@ struct OnLineRun : ::testing::Test, test::RunWindow {
             analysisBoxes.push_back(text.toStdString());
         };
         TOn_Line::Host& h = form->On_Line1->Hosting;
-        h.ShowBox = [this](StopBoxIcon, const QString&, const QString& text) { frameBoxes.push_back(text.toStdString()); };
+        h.ShowBox = [this](StopBoxIcon, const QString&, const QString& text) {
+            frameBoxes.push_back(text.toStdString());
+            if (text.toStdString() == Frame().StopMsg_0_str || text.toStdString() == Frame().StopMsg_2_str)
+                timeLeftAtEnd.push_back(Frame().TimeForEnd_1->text().toStdString());
+        };
         h.AskYesNo = [this](const QString&, const QString& text) {
             frameBoxes.push_back("? " + text.toStdString());
             return true;
@@ -315,6 +321,20 @@ TEST_F(OnLineRun, AWholeRunIsFollowedPausedExtendedSkippedAndOpenedForAnalysis) 
 
     ASSERT_EQ(form->AnalysisPCR1->Data.PointsCount, measured);
     ExpectThePlatesThresholdCycles();
+}
+
+// The example program with its storage block turned into a last one-cycle block: the instrument
+// ends the program by itself, and the frame's time labels show the end as its box comes.
+struct OnLineRunToItsEnd : OnLineRun {
+    OnLineRunToItsEnd() { std::replace(program.begin(), program.end(), std::string("XHLD"), std::string("XCYC 1")); }
+};
+
+TEST_F(OnLineRunToItsEnd, TheTimeLeftIsNoneWhenTheProgramsEndIsShown) {
+    ASSERT_EQ(std::count(program.begin(), program.end(), "XHLD"), 0);
+    Start();
+    WaitForAnalysis();
+    EXPECT_NE(std::find(frameBoxes.begin(), frameBoxes.end(), Frame().StopMsg_0_str), frameBoxes.end());
+    EXPECT_EQ(timeLeftAtEnd, std::vector<std::string>{SecondsToTimeText(0)});
 }
 
 // The instrument with the 640 x 480 optics: the connection finds them, reads the exposures in

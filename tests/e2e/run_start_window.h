@@ -39,16 +39,19 @@ struct RunWindow {
     std::vector<std::string> boxes;      // messages and questions of the run start, in order
     std::filesystem::path chosen;        // what the save dialog gives
 
+    // The program of the example test: the example program of the Program page unless a test
+    // gives another.
+    std::vector<std::string> program = ExampleProgramLines();
+
     // A test definitions file with the built-in example test (a fresh program folder has none),
-    // whose program is the example program of the Program page.
-    static void WriteExampleTestsFile() {
+    // whose program is `program`.
+    void WriteExampleTestsFile() const {
         TestsFileContext context;
         context.ApplicationDir = Application_Dir;
         TestTable table;
         table[0] = MakeExampleTest(context.Texts, context.GlobalPreference, Dye_Names);
-        // The test carries the Program page's example program as it stands.
         table[0].Text_Program.clear();
-        for (const auto& line : ExampleProgramLines()) table[0].Text_Program += line + ";";
+        for (const auto& line : program) table[0].Text_Program += line + ";";
         bool lossy = false;
         WriteFileBytes(std::filesystem::path(Application_Dir) / "Test_INFO.ini",
                        BuildTestsFileBytes(table, 1, {}, context, lossy));

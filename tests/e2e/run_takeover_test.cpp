@@ -12,9 +12,12 @@
 
 #include "e2e/run_start_window.h"
 #include "platform/process.h"
+#include "programs/program_text.h"
+#include "shell/text_lines.h"
 #include "protocol/run_arrays.h"
 #include "resultfile/result_file_text.h"
 #include "run/run_start.h"
+#include "run/ui/on_line.h"
 #include "support/simulated_instrument.h"
 
 namespace lumora {
@@ -35,6 +38,13 @@ std::vector<std::string> MeasurementLines(const std::string& bytes) {
         if (line.find("$Results of optical measurements:$") != std::string_view::npos) inside = true;
     }
     return lines;
+}
+
+// The cycles of the program the runs here carry, as the program reader counts them.
+int ExampleProgramCycles() {
+    InfoProgram info;
+    ParseProgram(JoinLinesCrLf(ExampleProgramLines()), info);
+    return info.TotalCycles;
 }
 
 // The first window: started by the test below in a process of its own; it starts the run,
@@ -109,6 +119,15 @@ TEST(RunTakeOver, AKilledWindowsRunIsTakenOverWithEveryLine) {
     EXPECT_EQ(Run_TypePump[3], fourthType);
     EXPECT_EQ(Run_TypeTest[0], 0);
     EXPECT_EQ(second.form->PageControl1->currentIndex(), 2);
+
+    // The on-line frame counts the taken-over program's cycles as the instrument runs them.
+    TOn_Line& frame = *second.form->On_Line1;
+    ASSERT_TRUE(test::WaitUntil([&] { return frame.NumCycle->text().toInt() > 0; }, 120000))
+        << "cycle " << frame.NumCycle->text().toStdString() << ", left " << frame.Remained_Cycles->text().toStdString();
+    const int total = ExampleProgramCycles();
+    ASSERT_TRUE(test::WaitUntil(
+        [&] { return frame.NumCycle->text().toInt() + frame.Remained_Cycles->text().toInt() == total; }, 20000))
+        << "cycle " << frame.NumCycle->text().toStdString() << ", left " << frame.Remained_Cycles->text().toStdString();
 
     // Every line written before the kill is in the file as it was, and the file grows on.
     const std::vector<std::string> after = MeasurementLines(test::ReadFileBytes(chosen));

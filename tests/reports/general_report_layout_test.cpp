@@ -178,6 +178,61 @@ TEST_F(GeneralReportLayout, CurvePicturesPlateAndProgramMarks) {
     EXPECT_TRUE(p.Find("Picture_Cycle").empty());
 }
 
+// The E / StD / R_2 lines of the standard curve against where the curve runs: their own place
+// at the lower right while it is free, the next free corner of the plot, right of the picture
+// when the curve reaches every corner.
+TEST_F(GeneralReportLayout, TheStandardCurveStatisticsGoWhereTheCurveIsNot) {
+    enum class Place { Own, UpperRight, LowerLeft, Outside };
+    struct Case {
+        const char* name;
+        CurvePoints line, standards;
+        Place expected;
+    };
+    const Case cases[] = {
+        {"rising line", {{1, 7}, {10, 30}}, {{1, 4, 7}, {10, 20, 30}}, Place::Own},
+        {"falling line", {{1, 7}, {30, 10}}, {{1, 4, 7}, {30, 20, 10}}, Place::UpperRight},
+        {"falling line, a point in the upper right", {{1, 7}, {30, 10}}, {{1, 7, 7}, {30, 10, 30}}, Place::LowerLeft},
+        {"rising line, points in the other corners", {{1, 7}, {10, 30}}, {{1, 7}, {30, 10}}, Place::Outside},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.Base.StandardCurve = {c.line, c.standards, CurvePoints{}};
+        auto r = f.Report(1);
+        ASSERT_EQ(r->ReportMethod, 1);
+        r->View.StandardCurve = true;
+        const report::PreparedReport p = Prepare(*r);
+        const auto pictures = p.Find("Picture_SC");
+        const auto first = p.Find("Memo27");
+        const auto last = p.Find("Memo50");
+        ASSERT_EQ(pictures.size(), 1u);
+        ASSERT_EQ(first.size(), 1u);
+        ASSERT_EQ(last.size(), 1u);
+        const report::Rect picture = pictures[0].second->Box;
+        const report::Rect e = first[0].second->Box, r2 = last[0].second->Box;
+        const double middleX = picture.Left + picture.Width / 2, middleY = picture.Top + picture.Height / 2;
+        switch (c.expected) {
+            case Place::Own:
+                EXPECT_NEAR(e.Left - picture.Left, 434.65 - 75.59, 1e-6);
+                EXPECT_NEAR(e.Top - picture.Top, 170.08 - 64.25, 1e-6);
+                break;
+            case Place::UpperRight:
+                EXPECT_GT(e.Left, middleX);
+                EXPECT_LT(r2.Bottom(), middleY);
+                break;
+            case Place::LowerLeft:
+                EXPECT_LT(r2.Right(), middleX);
+                EXPECT_GT(e.Top, middleY);
+                break;
+            case Place::Outside:
+                EXPECT_GE(e.Left, picture.Right());
+                break;
+        }
+        EXPECT_GE(e.Top, picture.Top);
+        // The lines keep their order and spacing.
+        EXPECT_NEAR(r2.Top - e.Top, 200.32 - 170.08, 1e-6);
+    }
+}
+
 TEST_F(GeneralReportLayout, TheSamplesReportAddsTheTestListAndTheSamplesTable) {
     auto r = f.Report(0);
     r->ReportTexts.Set("Memo58_str", "Результаты по образцам:");

@@ -352,6 +352,7 @@ public:
     // The status timer's pause, phase and block/cycle display of a followed run.
     void FollowPause(int deviceState);
     void ShowRunState(const RunStateShow& show);
+    void ShowRunTimes(bool programEnded);
     bool FinishRunResultFile(bool ask);
     void LisNotify(int kind, const std::string& error);
     void StartCheckFailed();

@@ -10,6 +10,9 @@
 #include <QVBoxLayout>
 
 #include "app/zentrivo/main_form.h"
+
+#include <algorithm>
+
 #include "device/instrument_link.h"
 #include "device/status_poll.h"
 #include "programs/link_command_channel.h"
@@ -105,6 +108,7 @@ void TMainForm::BuildRunStart() {
     RunStopHooks& stop = On_Line1->Hosting.StopHooks;
     stop.FinishRunResultFile = [this] { FinishRunResultFile(true); };
     stop.LisNotify = [this](int kind, const std::string& error) { LisNotify(kind, error); };
+    stop.ShowProgramEnd = [this] { ShowRunTimes(true); };
     hooks.ImportPending = [] {
         PARAM_STR& params = MainForm().Params;
         const bool pending = params.Import;
@@ -391,6 +395,24 @@ void TMainForm::FollowPause(int deviceState) {
     }
 }
 
+// The status timer writes the time labels while the program runs; its last tick comes a while
+// before the program's end, so the end writes them once more: nothing left, the program's whole
+// duration behind it.
+void TMainForm::ShowRunTimes(bool programEnded) {
+    TOn_Line* f = On_Line1;
+    TimeLabelValues times;
+    times.Now = ClockTimeText(RunClock::now());
+    times.StartText = RunStartTimeText;
+    times.EndText = RunEndTimeText;
+    if (onLineThread_) {
+        times.TimeLeft = programEnded ? 0 : onLineThread_->RunTimeLeft();
+        times.TimeElapsed = programEnded ? std::max(onLineThread_->GaugeMaximum(), onLineThread_->RunTimeElapsed())
+                                         : onLineThread_->RunTimeElapsed();
+    }
+    f->TimeForEnd_0->setText(Q(TimeLabelText(f->TimeLabelModes[0], times)));
+    f->TimeForEnd_1->setText(Q(TimeLabelText(f->TimeLabelModes[1], times)));
+}
+
 void TMainForm::ShowRunState(const RunStateShow& show) {
     TOn_Line* f = On_Line1;
     if (show.BlockChanged && f->Sts_EditCurrentBlock->isChecked() && show.DeviceState == 1) {
@@ -401,16 +423,7 @@ void TMainForm::ShowRunState(const RunStateShow& show) {
     f->NumCycle->setText(QString::number(show.CycleNumber));
     f->Remained_Cycles->setText(QString::number(show.RemainingCycles));
     if (show.RedrawLevel) DrawProgramText(1, show.LevelIndex + 1);
-    TimeLabelValues times;
-    times.Now = ClockTimeText(RunClock::now());
-    times.StartText = RunStartTimeText;
-    times.EndText = RunEndTimeText;
-    if (onLineThread_) {
-        times.TimeLeft = onLineThread_->RunTimeLeft();
-        times.TimeElapsed = onLineThread_->RunTimeElapsed();
-    }
-    f->TimeForEnd_0->setText(Q(TimeLabelText(f->TimeLabelModes[0], times)));
-    f->TimeForEnd_1->setText(Q(TimeLabelText(f->TimeLabelModes[1], times)));
+    ShowRunTimes(false);
     if (show.DeviceState >= 2 && show.DeviceState <= 4 && !f->Timer_Regime->isActive()) {
         PauseStartTime = RunClock::now();
         if (show.DeviceState == 2) {
