@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QScrollBar>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "app/main_form_fixture.h"
 #include "app/zentrivo/main_form.h"
@@ -128,6 +131,105 @@ TEST_F(ExampleAnalysisPage, CopyAndStatisticsColumnsFollowTheScreen) {
                 EXPECT_LE(metrics.horizontalAdvance(text), grid.columnWidth(j)) << text.toStdString() << " in column " << j;
             }
         }
+    }
+}
+
+// The widest line of a painted caption or value, in the font the grid draws it with.
+int WidestLine(const ui::ResultGridView& view, const CellPaintStep& step) {
+    QFont font = view.font();
+    font.setBold(step.Bold);
+    if (step.FontDelta != 0) font.setPixelSize(font.pixelSize() + step.FontDelta);
+    const QFontMetrics metrics(font);
+    QString text = QString::fromStdString(step.Text);
+    text.replace("\r", "\n");
+    int widest = 0;
+    for (const QString& line : text.split('\n')) widest = std::max(widest, metrics.horizontalAdvance(line));
+    return widest;
+}
+
+// The header's captions of a grid column (1 = the first after the row labels) as drawn.
+std::vector<CellPaintStep> CaptionSteps(const ui::ResultGridView& view, int col) {
+    std::vector<CellPaintStep> texts;
+    const QRect rect(0, 0, view.columnWidth(col - 1), view.horizontalHeader()->height());
+    for (const CellPaintStep& s : view.CellSteps(col, 0, rect.adjusted(0, 0, -1, -1), false))
+        if (s.kind == CellPaintStep::Kind::Text && !s.Text.empty()) texts.push_back(s);
+    return texts;
+}
+
+// The results grid at the start size and on the wide window: every caption and value of the
+// absolute quantities is read whole, each captioned column lies within the grid, no scroll bar
+// to the side; the run's line (operator, date, test, file) lies within the page with the
+// operator, date and test whole and the file name shortened to its room.
+TEST_F(ExampleAnalysisPage, TheResultsGridAndTheRunLineAreReadWholeAtBothSizes) {
+    for (const QSize size : kSizes) {
+        SCOPED_TRACE(std::to_string(size.width()) + " px");
+        Frame().Page_Result->setCurrentIndex(0);
+        ResizeTo(size);
+        const ui::ResultGridView& grid = *Frame().Grid_Result;
+        ASSERT_EQ(Frame().Selection.CurrentAnalysis, 1);
+        ASSERT_TRUE(test::WaitUntil([&] { return grid.columnViewportPosition(3) + grid.columnWidth(3) <= grid.viewport()->width(); }))
+            << "column 4 ends at " << grid.columnViewportPosition(3) + grid.columnWidth(3) << " of " << grid.viewport()->width();
+        EXPECT_FALSE(grid.horizontalScrollBar()->isVisible());
+        for (int col = 1; col <= 4; ++col) {
+            const int room = grid.columnWidth(col - 1) - 4;
+            const std::vector<CellPaintStep> captions = CaptionSteps(grid, col);
+            ASSERT_FALSE(captions.empty()) << "column " << col;
+            for (const CellPaintStep& s : captions) EXPECT_LE(WidestLine(grid, s), room) << s.Text << " in column " << col;
+            if (col == 1) continue;  // sample names wider than the column are drawn smaller, left-aligned
+            const QFontMetrics metrics(grid.font());
+            for (int row = 0; row < grid.model()->rowCount(); ++row) {
+                if (grid.isRowHidden(row)) continue;
+                const QString value = grid.model()->index(row, col - 1).data().toString().trimmed();
+                EXPECT_LE(metrics.horizontalAdvance(value), room) << value.toStdString() << " in column " << col;
+            }
+        }
+        const int page = Frame().width();
+        for (QLabel* label : {Frame().OperatorCurrentResult, Frame().DateCurrentResult, Frame().Test_Label, Frame().FileNameResult_online}) {
+            SCOPED_TRACE(label->objectName().toStdString());
+            ASSERT_FALSE(label->text().isEmpty());
+            const int right = label->mapTo(&Frame(), QPoint(label->width(), 0)).x();
+            EXPECT_LE(right, page);
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width()) << label->text().toStdString();
+        }
+        const QString path = Frame().FileNameResult_online->toolTip();
+        const QString shown = Frame().FileNameResult_online->text();
+        EXPECT_TRUE(shown == path || (shown.startsWith(QChar(0x2026)) && path.endsWith(shown.mid(1)))) << shown.toStdString();
+        SavePicture(*form, "results_" + std::to_string(size.width()) + ".png");
+    }
+}
+
+// The SNP page lays out the identifier and genotype columns over the grid's width; the columns
+// after them carry the allele names and sample headings that those cells draw, and bring no
+// scroll bar. A page whose captioned column lies beyond the width (the melting-curve
+// polymorphisms' "%") keeps its scroll bar.
+TEST_F(ExampleAnalysisPage, TheSnpGridNeedsNoSideScrollingAtTheStartSize) {
+    ResizeTo(kSizes[0]);
+    Frame().Page_Result->setCurrentIndex(0);
+    const ui::ResultGridView& grid = *Frame().Grid_Result;
+    const auto choose = [&](int type) {
+        for (int item = 0; item < Frame().TypeANALYSIS->count(); ++item) {
+            Frame().TypeANALYSIS->setCurrentIndex(item);
+            Frame().TypeANALYSISCloseUp();
+            if (Frame().Selection.CurrentAnalysis == type) return true;
+        }
+        return false;
+    };
+    struct Case {
+        int type;
+        bool scrolls;
+    };
+    for (const Case c : {Case{20, false}, Case{7, true}}) {
+        SCOPED_TRACE("type " + std::to_string(c.type));
+        ASSERT_TRUE(choose(c.type));
+        QApplication::processEvents();
+        EXPECT_EQ(grid.horizontalScrollBar()->isVisibleTo(&Frame()), c.scrolls);
+        if (c.scrolls) continue;
+        for (int col = 1; col <= 2; ++col) {
+            EXPECT_LE(grid.columnViewportPosition(col - 1) + grid.columnWidth(col - 1), grid.viewport()->width()) << col;
+            for (const CellPaintStep& s : CaptionSteps(grid, col))
+                EXPECT_LE(WidestLine(grid, s), grid.columnWidth(col - 1) - 4) << s.Text;
+        }
+        SavePicture(*form, "snp_" + std::to_string(kSizes[0].width()) + ".png");
     }
 }
 

@@ -167,19 +167,21 @@ void TAnalysisPCR::BuildControls() {
         w->setParent(Panel1);
         info->addWidget(w);
     }
-    top->addWidget(Panel1, 1);
     BuildReportControls(top);
-    // In a narrow window the run's operator, date, test and file names give way first (the
-    // whole file name stays in the label's hint), and the buttons keep at least their texts
-    // rather than the style's wider minimum.
-    for (QLabel* l : {OperatorCurrentResult, DateCurrentResult, Test_Label, FileNameResult_online}) {
-        l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        l->setMinimumWidth(1);
-    }
+    // The run's line has a row of its own under the commands, over the frame's width: the
+    // operator, date and test keep their whole texts; the file name takes the rest, shortened
+    // at its start when it is longer (the whole name stays in the label's hint). The buttons
+    // keep at least their texts rather than the style's wider minimum.
+    for (QLabel* l : {OperatorCurrentResult, DateCurrentResult, Test_Label})
+        l->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+    FileNameResult_online->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    FileNameResult_online->installEventFilter(this);
+    info->setStretch(info->indexOf(FileNameResult_online), 1);
     CommandRow = top;
     FitCommandButtons();
     top->addStretch();
     layout->addLayout(top);
+    layout->addWidget(Panel1);
     // One page per analysis type; the page control stays hidden, its index is the type.
     Method_Analysis = new QTabWidget(this);
     Method_Analysis->setObjectName("Method_Analysis");

@@ -461,6 +461,10 @@ public:
     void Timer_ValidityTimer();
     // Column widths of the results grid for its width and the analysis type.
     void FrameResize();
+    // Widens the results side to what the results grid's texts need (FrameResize).
+    void FitResultGridWidth();
+    // The loaded file's name (the label's hint) shortened at its start to the label's width.
+    void ElideFileName();
     // After a load: the channel selector on the run's target channel, then the chart and the
     // grid of that channel, whose rows follow the tube selection.
     void ShowLoadedRun();

@@ -263,6 +263,8 @@ void TAnalysisPCR::BuildChartStrips() {
 
     auto* bottom = new QHBoxLayout(Panel3);
     bottom->setContentsMargins(0, 0, 0, 0);
+    // Close together, so that the strip asks of the chart side no more than its controls need.
+    bottom->setSpacing(3);
     Auto_Button = StripButton(Panel3, "Auto_Button", "On", QString::fromUtf8("Автоматический масштаб"), true);
     Auto_Button->setChecked(true);
     ZoomIn_Button = StripButton(Panel3, "ZoomIn_Button", "+", QString::fromUtf8("Расширить шкалу значений"), false);
@@ -283,7 +285,9 @@ void TAnalysisPCR::BuildChartStrips() {
     Log_Y->setObjectName("Log_Y");
     Label_Coordinate = new QLabel(Panel3);
     Label_Coordinate->setObjectName("Label_Coordinate");
-    Label_Coordinate->setMinimumWidth(170);
+    // Room for a read-out of the chart's range ("x=" cycles, "y=" fluorescence), no more, so
+    // that a narrow window leaves the results grid its width.
+    Label_Coordinate->setMinimumWidth(Label_Coordinate->fontMetrics().horizontalAdvance("x=99.9 y=99,999") + 6);
     auto* markerLabel = new QLabel(QString::fromUtf8("Маркер"), Panel3);
     markerLabel->setObjectName("Label4");
     auto* lineLabel = new QLabel(QString::fromUtf8("Линия"), Panel3);
@@ -990,6 +994,7 @@ bool TAnalysisPCR::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Edit_Scale && type == QEvent::FocusOut) Edit_ScaleExit();
     if (watched == Edit_Eff && type == QEvent::FocusOut) Edit_EffExit();
     if (watched == CpALL_Page && CpALL_Page && type == QEvent::Resize) CpALL_PageResize();
+    if (watched == FileNameResult_online && type == QEvent::Resize) ElideFileName();
     if (watched == Chart_Box && type == QEvent::Leave) {
         Nearest_Pump->hide();
         Fluor_Chart->unsetCursor();

@@ -268,9 +268,8 @@ void TAnalysisPCR::LoadPath(const std::string& path, const QString& senderName) 
     const LoadedRunState& loaded = LoadedRun();
     Image_Safety->setVisible(loaded.Sealed);
     if (mode.KeepFileName) {
-        const QFontMetrics metrics(FileNameResult_online->font());
-        FileNameResult_online->setText(metrics.elidedText(Q(path), Qt::ElideLeft, std::max(FileNameResult_online->width(), 300)));
         FileNameResult_online->setToolTip(Q(path));
+        ElideFileName();
     }
     // The file of additional standards the file names becomes the protocol's.
     if (!request.TemplateMode && !loaded.Content.AdditionalStandards.empty()) {

@@ -383,10 +383,35 @@ void TAnalysisPCR::Timer_ValidityTimer() {
 void TAnalysisPCR::FrameResize() {
     Grid_Result->SetColumnWidths(
         ResultGridColumnWidths(Selection.CurrentAnalysis, 0, Grid_Result->ClientWidth(), 1, Grid_Result->ColumnWidths()));
+    FitResultGridWidth();
     for (const auto& [view, kind] : {std::pair{Grid_Additional, SecondaryGrid::Additional}, std::pair{Grid_MC, SecondaryGrid::Mc},
                                      std::pair{Grid_BK, SecondaryGrid::Bk}, std::pair{Grid_PR, SecondaryGrid::Pr}})
         view->SetColumnWidths(
             SecondaryGridColumnWidths(kind, Selection.CurrentAnalysis, view->ClientWidth(), 1, view->ColumnWidths()));
+}
+
+void TAnalysisPCR::FitResultGridWidth() {
+    // The columns are laid out in proportions of the grid's width; the results side is kept at
+    // least as wide as the grid's captions and values need in its font, so that none is cut,
+    // taking at most half the frame and leaving the chart side the width of its strips.
+    if (!built_) return;
+    Grid_Result->FitHorizontalScrollBar();
+    const int around = Grid_Box->width() - Grid_Result->ClientWidth();
+    const auto* sides = qobject_cast<QSplitter*>(Grid_Box->parentWidget());
+    const int room = sides ? sides->width() - sides->handleWidth() : width() - 20;
+    const int most = std::min(room / 2, room - Chart_Box->minimumSizeHint().width()) - around;
+    if (most <= 0 || !Grid_Result->isVisible()) return;
+    const std::vector<int> current = Grid_Result->ColumnWidths();
+    const int needed = Grid_Result->FittingClientWidth(
+        [&](int w) { return ResultGridColumnWidths(Selection.CurrentAnalysis, 0, w, 1, current); }, std::min(150, most), most);
+    if (Grid_Box->minimumWidth() != needed + around) Grid_Box->setMinimumWidth(needed + around);
+}
+
+void TAnalysisPCR::ElideFileName() {
+    const QString path = FileNameResult_online->toolTip();
+    if (path.isEmpty()) return;
+    const QString shown = FileNameResult_online->fontMetrics().elidedText(path, Qt::ElideLeft, FileNameResult_online->width());
+    if (FileNameResult_online->text() != shown) FileNameResult_online->setText(shown);
 }
 
 void TAnalysisPCR::resizeEvent(QResizeEvent* event) {

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 #include <map>
@@ -237,6 +238,11 @@ ResultGridView::ResultGridView(const ResultGrid* grid, QWidget* parent)
     verticalHeader()->setFixedWidth(40);
     verticalHeader()->setHighlightSections(false);
     for (auto* corner : findChildren<QAbstractButton*>()) corner->installEventFilter(this);
+    // Without a scroll bar the grid stays at its left edge, also when the current cell moves on
+    // to a column that only carries texts.
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (value != 0 && horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff) horizontalScrollBar()->setValue(0);
+    });
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 if (current.isValid()) emit CurrentRowChanged(current.row() + 1);
@@ -293,6 +299,67 @@ void ResultGridView::SetColumnWidths(const std::vector<int>& widths) {
         setColumnHidden(j - 1, hidden);
         if (!hidden) setColumnWidth(j - 1, std::max(widths[static_cast<std::size_t>(j)], 1));
     }
+}
+
+int ResultGridView::LastCaptionedColumn() const {
+    int last = 0;
+    for (int col = 1; col <= model_->columnCount(); ++col) {
+        if (isColumnHidden(col - 1)) continue;
+        const QRect rect(0, 0, std::max(columnWidth(col - 1), 1), kResultHeaderHeight);
+        for (const CellPaintStep& s : CellSteps(col, 0, rect, false))
+            if ((s.kind == CellPaintStep::Kind::Text && !s.Text.empty()) || s.kind == CellPaintStep::Kind::Image) last = col;
+    }
+    return last;
+}
+
+void ResultGridView::FitHorizontalScrollBar() {
+    const int last = LastCaptionedColumn();
+    int right = verticalHeader()->width();
+    for (int col = 1; col <= last; ++col)
+        if (!isColumnHidden(col - 1)) right += columnWidth(col - 1);
+    const bool fits = right <= ClientWidth();
+    setHorizontalScrollBarPolicy(fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    if (fits) horizontalScrollBar()->setValue(0);
+}
+
+bool ResultGridView::TextsFit(const std::vector<int>& widths) const {
+    if (widths.empty()) return true;
+    const int last = std::min(LastCaptionedColumn(), static_cast<int>(widths.size()) - 1);
+    auto fits = [this](const std::vector<CellPaintStep>& steps) {
+        for (const CellPaintStep& s : steps) {
+            if (s.kind != CellPaintStep::Kind::Text || s.Text.empty() || s.Format == CellTextFormat::LeftOneLine) continue;
+            const QFontMetrics metrics(StepFont(font(), s));
+            const int room = ToRect(s.Rect).adjusted(2, 0, -2, 0).width();
+            for (const QString& line : DisplayText(s.Text, s.Format).split('\n'))
+                if (metrics.horizontalAdvance(line) > room) return false;
+        }
+        return true;
+    };
+    int x = widths[0];
+    for (int col = 1; col <= last; ++col) {
+        const int w = widths[static_cast<std::size_t>(col)];
+        if (w < 0) continue;
+        if (!fits(CellSteps(col, 0, QRect(x, 0, w, kResultHeaderHeight).adjusted(0, 0, -1, -1), false))) return false;
+        if (col >= 2)
+            for (int row = 1; row < grid_->RowCount(); ++row) {
+                const int height = grid_->RowHeight(row);
+                if (height <= 1) continue;
+                if (!fits(CellSteps(col, row, QRect(x, 0, w - 1, height - 1), false))) return false;
+            }
+        x += w;
+    }
+    return true;
+}
+
+int ResultGridView::FittingClientWidth(const std::function<std::vector<int>(int)>& layout, int from, int to) const {
+    if (to <= from || TextsFit(layout(from))) return std::max(from, 0);
+    if (!TextsFit(layout(to))) return to;
+    // The column widths grow with the client width: the first width that fits is found by halving.
+    while (to - from > 1) {
+        const int mid = from + (to - from) / 2;
+        (TextsFit(layout(mid)) ? to : from) = mid;
+    }
+    return to;
 }
 
 std::vector<int> ResultGridView::ColumnWidths() const {

@@ -74,6 +74,20 @@ public:
 
     // The steps of a cell with the painter, for the fixed row and column too.
     std::vector<CellPaintStep> CellSteps(int col, int row, const QRect& rect, bool selected) const;
+    // The last column whose header shows a caption or a picture (0 without one). The columns
+    // after it carry texts that other cells draw (allele names, sample bands) and are not
+    // meant to be seen.
+    int LastCaptionedColumn() const;
+    // Whether every centred text of the header and of the data columns from 2 on, up to the
+    // last captioned column, lies within its cell in the grid's font at these column widths
+    // (column 0 first). The sample names of column 1 have their own rule for a text wider
+    // than the cell (drawn left-aligned, one point smaller).
+    bool TextsFit(const std::vector<int>& widths) const;
+    // The smallest client width in [from, to] at which the texts fit with the column widths
+    // that layout gives for it; to when they fit nowhere in that range.
+    int FittingClientWidth(const std::function<std::vector<int>(int)>& layout, int from, int to) const;
+    // A horizontal scroll bar only while the captioned columns do not fit the client width.
+    void FitHorizontalScrollBar();
 
 signals:
     // The current row moved to a grid row (1 .. tube count).
@@ -87,6 +101,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+
     const ResultGrid* grid_;
     ResultGridModel* model_;
     int clientWidth_ = -1;
