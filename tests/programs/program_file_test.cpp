@@ -162,23 +162,24 @@ TEST(ConvertOlderProgram, MapsEveryFieldAndBlockKind) {
                                                "XHLD", "XSAV Name"}));
 }
 
-TEST(ConvertOlderProgram, FailureLeavesTheLines) {
-    std::vector<std::string> lines = {"[PROGRAM] 1 25 0", "[BLOCK] 5 1 1", "[LEVEL] 950 15 0 0 0 0"};
-    const auto before = lines;
-    int bad = -1;
-    EXPECT_EQ(ConvertOlderProgram("X", lines, &bad), ConvertResult::Refused);
-    EXPECT_EQ(bad, 1);
-    EXPECT_EQ(lines, before);
-}
-
-// A temperature beyond what its tenths can hold (found by fuzzing the program reader).
-TEST(ConvertOlderProgram, ATemperatureBeyondTheLinesRangeIsRefusedAtItsLine) {
-    std::vector<std::string> lines = {"[PROGRAM] 1 25 0", "[BLOCK] 0 1 30", "[LEVEL] 957777777777777777777770 15 1 0 25 0"};
-    const auto before = lines;
-    int bad = -1;
-    EXPECT_EQ(ConvertOlderProgram("X", lines, &bad), ConvertResult::Refused);
-    EXPECT_EQ(bad, 2);
-    EXPECT_EQ(lines, before);
+// A refused conversion names its line and leaves the lines as they were: a block of a kind the
+// format does not know, and a temperature beyond what its tenths can hold (found by fuzzing the
+// program reader).
+TEST(ConvertOlderProgram, ARefusedLineIsNamedAndTheLinesStay) {
+    const struct {
+        std::vector<std::string> lines;
+        int bad;
+    } cases[] = {
+        {{"[PROGRAM] 1 25 0", "[BLOCK] 5 1 1", "[LEVEL] 950 15 0 0 0 0"}, 1},
+        {{"[PROGRAM] 1 25 0", "[BLOCK] 0 1 30", "[LEVEL] 957777777777777777777770 15 1 0 25 0"}, 2},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> lines = c.lines;
+        int bad = -1;
+        EXPECT_EQ(ConvertOlderProgram("X", lines, &bad), ConvertResult::Refused) << c.lines.back();
+        EXPECT_EQ(bad, c.bad) << c.lines.back();
+        EXPECT_EQ(lines, c.lines);
+    }
 }
 
 TEST(ProgramNameOfFile, CutsBeforeTheFirstExtension) {
