@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "shell/channel_masks.h"
+
 namespace lumora {
 
 inline constexpr int kMaxTubes = 384;
-inline constexpr int kChannelCount = 5;
 // [5 channels x tubes] areas, indexed channel x TubeCount + tube.
 inline constexpr int kChannelTubeCells = kChannelCount * kMaxTubes;
 

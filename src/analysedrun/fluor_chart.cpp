@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "shell/channel_masks.h"
 #include "shell/text_lines.h"
 #include "shell/well_names.h"
 
@@ -11,7 +12,6 @@ namespace lumora {
 
 namespace {
 
-constexpr int kAllChannelsItem = 5;
 constexpr ColorRef kRed = 0x0000FF;
 constexpr ColorRef kBlue = 0xFF0000;
 constexpr ColorRef kGreen = 0x008000;

@@ -4,12 +4,11 @@
 #include <cmath>
 
 #include "analysis/standard_curve.h"
+#include "shell/array_index.h"
 
 namespace lumora {
 
 namespace {
-
-std::size_t Index(int i) { return static_cast<std::size_t>(i); }
 
 // R squared of points against the line: SSR / (SSR + SSE) over the predictions.
 double RSquared(const CurvePoints& points, double intercept, double slope) {

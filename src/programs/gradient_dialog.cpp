@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "programs/level_dialog_input.h"
 #include "programs/program_editor.h"
 #include "programs/program_line.h"
 
@@ -13,8 +14,6 @@ namespace {
 
 constexpr double kSwingReach = 8.0;    // °C either side of T0
 constexpr double kZoneReach = 6.0;     // °C either side of T0
-constexpr double kLowestTemperature = 0.0;
-constexpr double kHighestTemperature = 100.0;
 constexpr double kArrowStep = 0.1;
 constexpr double kAxisMargin = 15.0;
 

@@ -11,8 +11,6 @@ namespace lumora {
 namespace {
 
 constexpr double kShortestTime = 1.0;  // s: a level lasts at least one second
-constexpr double kLowestTemperature = 0.0;
-constexpr double kHighestTemperature = 100.0;
 constexpr double kStepArrow = 0.1;
 constexpr double kEndArrow = 1.0;
 

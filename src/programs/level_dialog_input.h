@@ -10,6 +10,10 @@ namespace lumora {
 
 class ProgramEditor;
 
+// The temperatures a level may hold, in degrees C.
+inline constexpr double kLowestTemperature = 0.0;
+inline constexpr double kHighestTemperature = 100.0;
+
 // The editor grid seen from a level dialog: the current cell, which receives the dialog's
 // result, and the other cells of its row. The editor implements it over its grid.
 class LevelDialogGrid {

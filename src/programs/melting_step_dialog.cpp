@@ -10,8 +10,6 @@ namespace lumora {
 
 namespace {
 
-constexpr double kLowestTemperature = 0.0;
-constexpr double kHighestTemperature = 100.0;
 constexpr double kLargestStep = 3.0;
 constexpr int kLargestCount = 9999;
 

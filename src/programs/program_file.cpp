@@ -19,8 +19,6 @@ constexpr const char* kBadProgramText = "Неверный код програм�
 constexpr const char* kIncompleteProgramText = "Неверный код программы...!";
 constexpr const char* kReadProgramCaption = "Чтение программы с диска";
 
-bool Contains(std::string_view line, std::string_view part) { return line.find(part) != std::string_view::npos; }
-
 void ReplaceAll(std::string& text, std::string_view what, const std::string& by) {
     for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + by.size()))
         text.replace(at, what.size(), by);
@@ -28,7 +26,7 @@ void ReplaceAll(std::string& text, std::string_view what, const std::string& by)
 
 // A bracketed line: its keyword must be there and at least `count` numbers must follow it.
 bool ReadBracketed(const std::string& line, std::string_view keyword, std::size_t count, std::vector<int>& numbers) {
-    if (!Contains(line, keyword)) return false;
+    if (!LineContains(line, keyword)) return false;
     numbers = ProgramLineNumbers(line, 8);
     return numbers.size() >= count;
 }
@@ -117,7 +115,7 @@ std::optional<int> FindBadProgramLine(const std::vector<std::string>& lines) {
             return at;
         }
     }
-    if (last == 0 || ProgramLineKeyword(lines[last]) != "XSAV" || !Contains(lines[last], "XSAV ") || levels != 0 ||
+    if (last == 0 || ProgramLineKeyword(lines[last]) != "XSAV" || !LineContains(lines[last], "XSAV ") || levels != 0 ||
         blocks == 0)
         return static_cast<int>(last);
     return std::nullopt;
@@ -172,7 +170,7 @@ ProgramOpenResult ReadProgramForList(const std::string& path, const std::string&
     };
 
     bool converted = false;
-    if (!lines.empty() && Contains(lines[0], "[PROGRAM]")) {
+    if (!lines.empty() && LineContains(lines[0], "[PROGRAM]")) {
         int bad = 0;
         switch (ConvertOlderProgram(ProgramNameOfFile(path), lines, &bad)) {
             case ConvertResult::Refused:
@@ -186,13 +184,13 @@ ProgramOpenResult ReadProgramForList(const std::string& path, const std::string&
     }
 
     std::string description;
-    if (!lines.empty() && Contains(lines[0], "%Description:")) {
+    if (!lines.empty() && LineContains(lines[0], "%Description:")) {
         description = TrimText(std::string_view(lines[0]).substr(std::min<std::size_t>(13, lines[0].size())));
         lines.erase(lines.begin());
         lineNumbers.erase(lineNumbers.begin());
     }
 
-    if (lines.empty() || !Contains(lines.front(), "XPRG") || !Contains(lines.back(), "XSAV"))
+    if (lines.empty() || !LineContains(lines.front(), "XPRG") || !LineContains(lines.back(), "XSAV"))
         return problem(kBadProgramText, kReadProgramCaption, lines.empty() ? sourceLine(-1) : lineNumbers.front(),
                        lines.empty() ? std::string() : lines.front());
     if (const auto bad = FindBadProgramLine(lines)) {

@@ -8,6 +8,9 @@
 
 namespace lumora {
 
+// Whether the line holds the text anywhere.
+inline bool LineContains(std::string_view line, std::string_view part) { return line.find(part) != std::string_view::npos; }
+
 // First word of the line (split at white space); empty for a blank line.
 std::string ProgramLineKeyword(std::string_view line);
 

@@ -17,8 +17,6 @@ int HoldPauseChartWidth = 20;
 
 namespace {
 
-bool Contains(std::string_view line, std::string_view part) { return line.find(part) != std::string_view::npos; }
-
 int NumberAt(const std::vector<int>& numbers, std::size_t i) { return i < numbers.size() ? numbers[i] : 0; }
 
 int At(const std::vector<int>& list, int i) {
@@ -104,13 +102,13 @@ ProgramRangeError ParseProgram(std::string_view text, InfoProgram& info, int hol
         const std::string next = i + 1 < lines.size() ? lines[i + 1] : std::string();
         const bool nextIsHold = i + 1 < lines.size() && next == "XHLD";
         const bool nextIsPause = i + 1 < lines.size() && next == "XPAU";
-        if (Contains(line, "XPRG ")) {
+        if (LineContains(line, "XPRG ")) {
             info.GradientType = 0;
             const auto n = ProgramLineNumbers(line, 3);
             if (n.size() > 0) info.HeaderValue = n[0];
             if (n.size() > 1) info.Volume = n[1];
             if (n.size() > 2) info.GradientType = n[2];
-        } else if (Contains(line, "XLEV ")) {
+        } else if (LineContains(line, "XLEV ")) {
             // Refused before anything of an oversized block is kept.
             if (++levelsInBlock > kMaxBlockLevels) {
                 ClearSummary(info);
@@ -133,7 +131,7 @@ ProgramRangeError ParseProgram(std::string_view text, InfoProgram& info, int hol
             info.LevelTimeSteps.push_back(NumberAt(n, 3));
             info.LevelGradients.push_back(NumberAt(n, 4));
             if (nextIsHold) info.HoldTemperature = temperature * 0.01;
-        } else if (Contains(line, "XCYC ")) {
+        } else if (LineContains(line, "XCYC ")) {
             const int cycles = NumberAt(ProgramLineNumbers(line, 1), 0);
             info.BlockCycleCounts.push_back(cycles);
             info.BlockLevels.push_back(levelsInBlock);
@@ -155,7 +153,7 @@ ProgramRangeError ParseProgram(std::string_view text, InfoProgram& info, int hol
             info.BlockKinds.push_back(line == "XHLD" ? kBlockHold : kBlockPause);
             ++info.BlockCount;
             blockLines.push_back(i);
-        } else if (Contains(line, "XSAV ")) {
+        } else if (LineContains(line, "XSAV ")) {
             info.Name = TrimText(std::string_view(line).substr(5));
         }
     }

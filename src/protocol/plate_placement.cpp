@@ -4,12 +4,6 @@
 
 namespace lumora {
 
-namespace {
-
-int TubeCount(const ProtocolState& state) { return std::clamp(state.Plate.TubeCount, 0, kProtocolCapacity); }
-
-}  // namespace
-
 bool ProtocolRowExists(const ProtocolState& state, int n) {
     if (n < 1) return false;
     if (state.Page == 1) return n <= state.BiocenoseRowCount;
@@ -67,13 +61,13 @@ void InvertPlateRectangle(ProtocolState& state, int row1, int col1, int row2, in
 }
 
 bool FreePlaceRow(ProtocolState& state, int well, int t) {
-    if (well < 0 || well >= TubeCount(state)) return false;
+    if (well < 0 || well >= ProtocolTubeCount(state)) return false;
     auto& map = state.Plate_Map[0];
     if (map[well] == t) {
         map[well] = 0;
         return false;
     }
-    for (int w = 0; w < TubeCount(state); ++w)
+    for (int w = 0; w < ProtocolTubeCount(state); ++w)
         if (map[w] == t) map[w] = 0;
     map[well] = t;
     return t < state.Visible().RowCount() - 1;
@@ -92,7 +86,7 @@ int32_t RowWordOfWell(const ProtocolState& state, int well) {
 
 void RemoveRowFromPlate(ProtocolState& state, int y) {
     auto& map = state.Plate_Map[0];
-    for (int w = 0; w < TubeCount(state); ++w) {
+    for (int w = 0; w < ProtocolTubeCount(state); ++w) {
         if (map[w] == y)
             map[w] = 0;
         else if (map[w] > y)
@@ -102,7 +96,7 @@ void RemoveRowFromPlate(ProtocolState& state, int y) {
 
 int PlacedWellCount(const ProtocolState& state) {
     int n = 0;
-    for (int w = 0; w < TubeCount(state); ++w)
+    for (int w = 0; w < ProtocolTubeCount(state); ++w)
         if (state.Plate_Map[0][w] != 0) ++n;
     return n;
 }
@@ -115,7 +109,7 @@ void ShowWellNamesInGrids(ProtocolState& state) {
     for (StringGrid* grid : {&state.Grid, &state.Bio})
         for (int row = 1; row < grid->RowCount(); ++row) grid->Cell(0, row).clear();
     StringGrid& grid = state.Visible();
-    for (int w = 0; w < TubeCount(state); ++w) {
+    for (int w = 0; w < ProtocolTubeCount(state); ++w) {
         const int r = state.Plate_Map[0][w];
         if (r >= 1 && r < grid.RowCount()) grid.Cell(0, r) = WellName(w, state.Plate);
     }

@@ -16,8 +16,6 @@ namespace lumora {
 
 namespace {
 
-int TubeCount(const ProtocolState& state) { return std::clamp(state.Plate.TubeCount, 0, kProtocolCapacity); }
-
 // 1-based line of `text` among the lines of `list` (whole lines, letter case ignored); 0 none.
 int LineOf(const std::vector<std::string>& lines, const std::string& text) {
     for (size_t i = 0; i < lines.size(); ++i)
@@ -41,7 +39,7 @@ std::string ReplaceLineBreaks(const std::string& text) {
 std::array<int32_t, kProtocolCapacity> LinesInGroup(const ProtocolState& state) {
     std::array<int32_t, kProtocolCapacity> lines{};
     int counter = 0;
-    for (int i = 0; i < TubeCount(state); ++i) {
+    for (int i = 0; i < ProtocolTubeCount(state); ++i) {
         if (i == 0 || (state.RowFlags[i] & kRowParity) != (state.RowFlags[i - 1] & kRowParity))
             counter = 0;
         else
@@ -94,7 +92,7 @@ void BiocenoseCodeAndColor(const ProtocolState& state, const TestTable& tests, i
 void ComputeWells(const ProtocolState& state, const TestTable& tests, int testCount,
                   const std::array<int32_t, kProtocolCapacity>& lineInGroup, ProtocolArrays& out, bool& colorsWritten) {
     colorsWritten = state.Page == 1;
-    for (int w = 0; w < TubeCount(state); ++w) {
+    for (int w = 0; w < ProtocolTubeCount(state); ++w) {
         const int r = state.Plate_Map[0][w];
         const bool placed = r >= 1 && r < state.Visible().RowCount();
         for (int c = 0; c < kProtocolChannels; ++c)
@@ -254,7 +252,7 @@ bool SaveProtocolToArrays(ProtocolState& state, const TestTable& tests, int test
         state.SamplesList.clear();
         return false;
     }
-    const int tubes = TubeCount(state);
+    const int tubes = ProtocolTubeCount(state);
     if (!state.Auto_Fill) {
         int rows = 0;
         if (state.Page == 1) {
@@ -298,7 +296,7 @@ bool ProtocolDiffersFromArrays(const ProtocolState& state, const TestTable& test
     ProtocolArrays computed = arrays;
     bool colors = false;
     ComputeWells(state, tests, testCount, LinesInGroup(state), computed, colors);
-    for (int w = 0; w < TubeCount(state); ++w) {
+    for (int w = 0; w < ProtocolTubeCount(state); ++w) {
         if (computed.PumpEnable[w] != arrays.PumpEnable[w] || computed.NumPump[w] != arrays.NumPump[w] ||
             computed.TypePump[w] != arrays.TypePump[w] || computed.TypeFluor[w] != arrays.TypeFluor[w] ||
             computed.InfoPump[0][w] != arrays.InfoPump[0][w] || computed.PumpCopy[w] != arrays.PumpCopy[w] ||
@@ -317,7 +315,7 @@ int ProtocolPageOfTest(const TestTable& tests, int testCount, int testIndex) {
 
 void LoadProtocolFromArrays(ProtocolState& state, const TestTable& tests, int testCount, ProtocolArrays& arrays,
                             const ProbeNameLayout& layout) {
-    const int tubes = TubeCount(state);
+    const int tubes = ProtocolTubeCount(state);
     state.ProtocolRowCount = state.BiocenoseRowCount = 0;
     for (int i = 0; i < tubes; ++i) {
         state.Plate_Map[0][i] = 0;
@@ -407,7 +405,7 @@ void LoadProtocolFromArrays(ProtocolState& state, const TestTable& tests, int te
 bool ShowConcentrationChannel(ProtocolState& state, int channel) {
     if (!ChannelActive(channel)) return false;
     state.ConcChannel = channel;
-    for (int row = 1; row <= TubeCount(state) && row < state.Grid.RowCount(); ++row)
+    for (int row = 1; row <= ProtocolTubeCount(state) && row < state.Grid.RowCount(); ++row)
         state.Grid.Cell(GridCol::Conc, row) = GeneralText(state.Tube_Conc[channel][row - 1], 5);
     return true;
 }

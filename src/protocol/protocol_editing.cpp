@@ -15,8 +15,6 @@ namespace lumora {
 
 namespace {
 
-int TubeCount(const ProtocolState& state) { return std::clamp(state.Plate.TubeCount, 0, kProtocolCapacity); }
-
 bool IsStandardRow(const ProtocolState& state, int row) { return state.Grid.Cell(GridCol::TubeType, row) == "0"; }
 
 // A comma read as a point.
@@ -112,7 +110,7 @@ void CompleteRowDefaults(ProtocolState& state, int y) {
 
 bool PropagateDuplicateBlock(ProtocolState& state, int a) {
     StringGrid& g = state.Grid;
-    const int tubes = TubeCount(state);
+    const int tubes = ProtocolTubeCount(state);
     if (a < 1 || a >= g.RowCount()) return false;
     bool changed = false;
     std::vector<int> rewritten;
@@ -181,7 +179,7 @@ void ToggleDuplicateRow(ProtocolState& state, int a) {
 
 bool InsertProtocolRow(ProtocolState& state, int y, UndoRing& undo) {
     StringGrid& g = state.Grid;
-    const int n = std::min(TubeCount(state), g.RowCount() - 1);
+    const int n = std::min(ProtocolTubeCount(state), g.RowCount() - 1);
     if (n < 1 || !g.Cell(GridCol::TubeType, n).empty() || state.ChangeTestMode == 1) return false;
     PushUndo(undo, state);
     int& last = state.ProtocolRowCount;
@@ -228,7 +226,7 @@ bool PressDuplicateButton(ProtocolState& state, const TestTable& tests, int test
         g.Cell(GridCol::TubeType, a).empty())
         return false;
     g.Cell(GridCol::Repeat, a) = std::to_string(CellIntOr(g.Cell(GridCol::Repeat, a), 0) | kRepeatPressed);
-    const int n = std::min(TubeCount(state), g.RowCount() - 1);
+    const int n = std::min(ProtocolTubeCount(state), g.RowCount() - 1);
     const int col = GridCol::Repeat;
     if (a + 1 < n) SelectProtocolCell(state, tests, testCount, col, a + 1);
     if (a >= n || state.ProtocolRowCount >= n) return true;
@@ -246,7 +244,7 @@ bool PressDuplicateButton(ProtocolState& state, const TestTable& tests, int test
 }
 
 void ReleaseDuplicateButtons(ProtocolState& state) {
-    for (int row = 1; row <= TubeCount(state) && row < state.Grid.RowCount(); ++row) {
+    for (int row = 1; row <= ProtocolTubeCount(state) && row < state.Grid.RowCount(); ++row) {
         std::string& cell = state.Grid.Cell(GridCol::Repeat, row);
         const int v = CellIntOr(cell, 0) & ~kRepeatPressed;
         cell = std::to_string(v);
@@ -258,14 +256,14 @@ bool UndoLastEdit(UndoRing& ring, ProtocolState& state, int topRow) {
     if (!PopUndo(ring, state)) return false;
     ReleaseDuplicateButtons(state);
     const int last = state.ProtocolRowCount;
-    if (last > 0 && last <= TubeCount(state) && last < state.Grid.RowCount() &&
+    if (last > 0 && last <= ProtocolTubeCount(state) && last < state.Grid.RowCount() &&
         Trimmed(state.Grid.Cell(GridCol::TubeType, last)).empty()) {
         state.Grid.ClearRow(last);
         state.RowFlags[last - 1] = 0;
         for (int c = 0; c < kProtocolChannels; ++c) state.Role(c, last) = 0;
         --state.ProtocolRowCount;
     }
-    state.CurRow[0] = std::clamp(std::min(topRow, state.ProtocolRowCount + 1), 1, std::max(TubeCount(state), 1));
+    state.CurRow[0] = std::clamp(std::min(topRow, state.ProtocolRowCount + 1), 1, std::max(ProtocolTubeCount(state), 1));
     return true;
 }
 
@@ -276,7 +274,7 @@ void DeleteAllRows(ProtocolState& state) {
 
 void ClearProtocolRows(ProtocolState& state) {
     state.ProtocolRowCount = state.BiocenoseRowCount = 0;
-    for (int row = TubeCount(state); row >= 1; --row) {
+    for (int row = ProtocolTubeCount(state); row >= 1; --row) {
         if (row < state.Grid.RowCount()) state.Grid.ClearRow(row);
         if (row < state.Bio.RowCount()) state.Bio.ClearRow(row);
         state.Plate_Map[0][row - 1] = 0;
@@ -293,7 +291,7 @@ void ClearProtocolRows(ProtocolState& state) {
 void DeleteProtocolRow(ProtocolState& state, int y) {
     StringGrid& g = state.Grid;
     const int n = state.ProtocolRowCount;
-    const int tubes = TubeCount(state);
+    const int tubes = ProtocolTubeCount(state);
     if (y < 1 || y > n || y >= g.RowCount()) return;
     if (y < tubes && !IsDuplicateRow(state, y)) {
         if (!IsDuplicateRow(state, y + 1)) {

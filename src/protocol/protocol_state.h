@@ -3,6 +3,7 @@
 // writes, so that every editing rule runs on it without a window.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -186,6 +187,9 @@ struct ProtocolState {
     int Role(int channel, int row) const { return Plate_Map[1 + channel][row - 1]; }
     int& Role(int channel, int row) { return Plate_Map[1 + channel][row - 1]; }
 };
+
+// The plate's tube count, held within what a protocol holds.
+inline int ProtocolTubeCount(const ProtocolState& state) { return std::clamp(state.Plate.TubeCount, 0, kProtocolCapacity); }
 
 // Code of the plate an imported protocol is meant for: the run start compares it with the
 // bar code the instrument reads off the plate. Emptied with the protocol, by an import of a

@@ -5,25 +5,16 @@
 #include <cmath>
 
 #include "reports/biocenosis_report.h"
+#include "reports/report_colours.h"
 #include "shell/text_lines.h"
 
 namespace lumora {
 
 namespace {
 
-constexpr std::int32_t kWhite = 0xFFFFFF;
-constexpr std::int32_t kRed = 0x0000FF;
-constexpr std::int32_t kGreen = 0x008000;
-constexpr std::int32_t kYellow = 0x00FFFF;
-constexpr std::int32_t kLime = 0x00FF00;
-constexpr std::int32_t kBlue = 0xFF0000;
-constexpr std::int32_t kOrange = 0x0080FF;
-constexpr std::int32_t kBrown = 0x004080;
-constexpr std::int32_t kMagenta = 0xFF00FF;
-constexpr std::int32_t kOlive = 0x408064;
-constexpr double kEps = 1e-9;
+constexpr double kShareEps = 1e-9;
 
-std::string Blanks(std::string text) {
+std::string UnderscoresAsBlanks(std::string text) {
     std::replace(text.begin(), text.end(), '_', ' ');
     return text;
 }
@@ -85,7 +76,7 @@ void BiocenoseReport::MaleFindings(Biocenose_Result& r, std::string& pathogens, 
     for (int row = 0; row < r.Count; ++row) {
         const auto s = static_cast<std::size_t>(row);
         const std::string comment = TrimText(r.Comment[s]);
-        const std::string name = Blanks(r.Group_Name[s]);
+        const std::string name = UnderscoresAsBlanks(r.Group_Name[s]);
         if (!pathogenClass.empty() && comment == pathogenClass && r.Lg_Measured[s] > 0.0)
             pathogens += (pathogens.empty() ? "" : ", ") + name;
         if (!yeastClass.empty() && comment == yeastClass && r.Lg_Measured[s] > 0.0) {
@@ -232,8 +223,8 @@ void BiocenoseReport::MaleKitConclusion(Biocenose_Result& record) {
     const std::string& attention = Text("marsilo_attention_str");
     if (!attention.empty() && conclusion.find(attention) != std::string::npos) copy.Show_Values = false;
     copy.Info.Results_Analysis = conclusion;
-    copy.Conclusion_Color = (copy.Lg_KBM > 3.0 || copy.Lg_Total > 4.0) && copy.Total_Valid && copy.KBM_Valid ? kWhite : kRed;
-    if (copy.Is_Control) copy.Conclusion_Color = kWhite;
+    copy.Conclusion_Color = (copy.Lg_KBM > 3.0 || copy.Lg_Total > 4.0) && copy.Total_Valid && copy.KBM_Valid ? report_colour::kWhite : report_colour::kRed;
+    if (copy.Is_Control) copy.Conclusion_Color = report_colour::kWhite;
     std::string refusal;
     TotalMassCorrection(copy, refusal);
     if (!refusal.empty()) copy.Info.Results_Analysis = TrimText(refusal);
@@ -254,13 +245,13 @@ void BiocenoseReport::TotalMassCorrection(Biocenose_Result& r, std::string& text
         if (r.Comment[s] == pathogenClass || r.Comment[s] == yeastClass) continue;
         excess = std::max(excess, r.Lg[s] - measuredTotal);
     }
-    if (excess > 0.5 + kEps) {
+    if (excess > 0.5 + kShareEps) {
         text = r.Pathogen_Text + r.Yeast_Text + Text("marsilo_stop_3_str");
         r.Show_Values = false;
         return;
     }
     if (!(r.Lg_Total > 0.0) || !r.Show_Values || !(excess > 0.0)) return;
-    const double raise = excess <= 0.3 + kEps ? excess : 0.3;
+    const double raise = excess <= 0.3 + kShareEps ? excess : 0.3;
     double& total = r.Lg[static_cast<std::size_t>(r.Total_Row)];
     const double old = total;
     // The raised value does not jump over the borders 4 and 5.
@@ -279,7 +270,7 @@ void BiocenoseReport::MaleMarkColors(Biocenose_Result& r) const {
         const auto s = static_cast<std::size_t>(summary);
         if (r.Lg[s] > 0.0 && r.Lg_Relative[s] != 0.0 && r.Lg_Total > 0.0) share = std::pow(10.0, r.Lg[s] - r.Lg_Total) * 100.0;
     }
-    std::int32_t staphMark = kWhite, strepMark = kWhite, coryneMark = kWhite, summaryMark = kWhite;
+    std::int32_t staphMark = report_colour::kWhite, strepMark = report_colour::kWhite, coryneMark = report_colour::kWhite, summaryMark = report_colour::kWhite;
     const std::string& conclusion = r.Info.Results_Analysis;
     const auto in = [&](const char* key) {
         const std::string& phrase = Text(key);
@@ -294,34 +285,34 @@ void BiocenoseReport::MaleMarkColors(Biocenose_Result& r) const {
         const auto s = static_cast<std::size_t>(p);
         const std::string trimmed = TrimText(r.Comment[s]);
         std::int32_t& bar = r.Bar_Color[s];
-        bar = kWhite;
-        if (is(trimmed, "marsilo_comments_2_str")) bar = kRed;
-        else if (is(trimmed, "marsilo_comments_3_str")) bar = kLime;
-        else if (is(trimmed, "marsilo_comments_4_str")) bar = kBlue;
-        else if (is(trimmed, "marsilo_comments_5_str") || is(trimmed, "marsilo_comments_6_str")) bar = kOrange;
-        else if (is(trimmed, "marsilo_comments_7_str")) bar = kBrown;
+        bar = report_colour::kWhite;
+        if (is(trimmed, "marsilo_comments_2_str")) bar = report_colour::kRed;
+        else if (is(trimmed, "marsilo_comments_3_str")) bar = report_colour::kLime;
+        else if (is(trimmed, "marsilo_comments_4_str")) bar = report_colour::kBlue;
+        else if (is(trimmed, "marsilo_comments_5_str") || is(trimmed, "marsilo_comments_6_str")) bar = report_colour::kOrange;
+        else if (is(trimmed, "marsilo_comments_7_str")) bar = report_colour::kBrown;
         const std::string& name = r.Group_Name[s];
         if (name.find("Сумма:") != std::string::npos || name.find(", sum") != std::string::npos) {
-            if (is(r.Comment[s], "marsilo_comments_0_str")) bar = kOrange;
-            else if (is(r.Comment[s], "marsilo_comments_1_str")) bar = kMagenta;
-            else if (is(r.Comment[s], "marsilo_comments_10_str")) bar = kOlive;
+            if (is(r.Comment[s], "marsilo_comments_0_str")) bar = report_colour::kOrange;
+            else if (is(r.Comment[s], "marsilo_comments_1_str")) bar = report_colour::kMagenta;
+            else if (is(r.Comment[s], "marsilo_comments_10_str")) bar = report_colour::kOlive;
         }
         if (!is(r.Comment[s], "marsilo_comments_10_str")) continue;
-        if (in("marsilo_result_20_str") || in("marsilo_result_23_str")) summaryMark = kGreen;
+        if (in("marsilo_result_20_str") || in("marsilo_result_23_str")) summaryMark = report_colour::kGreen;
         if (anyIn({"marsilo_result_43_str", "marsilo_result_44_str", "marsilo_result_45_str", "marsilo_result_46_str"}) &&
             r.Lg_Total > 4.0 && r.Lg_Total <= 5.0)
-            summaryMark = kYellow;
+            summaryMark = report_colour::kYellow;
         if (anyIn({"marsilo_result_30_str", "marsilo_result_30_1_str", "marsilo_result_31_str", "marsilo_result_31_1_str",
                    "marsilo_result_32_str", "marsilo_result_32_1_str", "marsilo_result_33_str", "marsilo_result_34_str",
                    "marsilo_result_35_str", "marsilo_result_36_str", "marsilo_result_37_str", "marsilo_result_38_str"}))
-            summaryMark = kYellow;
-        if (anyIn({"marsilo_result_39_str", "marsilo_result_40_str", "marsilo_result_41_str", "marsilo_result_42_str"})) summaryMark = kRed;
-        if (in("marsilo_result_26_str") || in("marsilo_result_26_1_str")) strepMark = summaryMark = kRed;
-        if (in("marsilo_result_24_str") || in("marsilo_result_24_1_str")) staphMark = summaryMark = kRed;
-        if (in("marsilo_result_27_str") || in("marsilo_result_27_1_str")) coryneMark = summaryMark = kRed;
+            summaryMark = report_colour::kYellow;
+        if (anyIn({"marsilo_result_39_str", "marsilo_result_40_str", "marsilo_result_41_str", "marsilo_result_42_str"})) summaryMark = report_colour::kRed;
+        if (in("marsilo_result_26_str") || in("marsilo_result_26_1_str")) strepMark = summaryMark = report_colour::kRed;
+        if (in("marsilo_result_24_str") || in("marsilo_result_24_1_str")) staphMark = summaryMark = report_colour::kRed;
+        if (in("marsilo_result_27_str") || in("marsilo_result_27_1_str")) coryneMark = summaryMark = report_colour::kRed;
         const bool general = anyIn({"marsilo_result_21_str", "marsilo_stop_1_str", "marsilo_result_22_str"}) || in("marsilo_stop_3_str");
-        if (r.Lg_Total > 5.0 && general) summaryMark = share <= 33.0 ? kRed : share <= 60.0 ? kYellow : kGreen;
-        if (r.Lg_Total > 4.0 && r.Lg_Total <= 5.0 && general) summaryMark = share <= 60.0 ? kYellow : kGreen;
+        if (r.Lg_Total > 5.0 && general) summaryMark = share <= 33.0 ? report_colour::kRed : share <= 60.0 ? report_colour::kYellow : report_colour::kGreen;
+        if (r.Lg_Total > 4.0 && r.Lg_Total <= 5.0 && general) summaryMark = share <= 60.0 ? report_colour::kYellow : report_colour::kGreen;
     }
     const auto mark = [&](int row, std::int32_t colour) {
         if (row >= 0) r.Mark_Color[static_cast<std::size_t>(row)] = colour;

@@ -1,6 +1,7 @@
 // The biocenosis report: its texts, its construction, the values of the template's variables,
 // the layout rules of its objects and the pages each sample prints.
 #include "reports/biocenosis_report.h"
+#include "reports/report_colours.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,13 +16,9 @@ namespace lumora {
 
 namespace {
 
-constexpr std::int32_t kWhite = 0xFFFFFF;
-constexpr std::int32_t kRed = 0x0000FF;
-constexpr std::int32_t kSilver = 0xC0C0C0;
-
 report::Color Bgr(std::int32_t colour) { return report::FromBgr(static_cast<std::uint32_t>(colour)); }
 
-std::string Replaced(std::string text, std::string_view from, std::string_view to) {
+std::string ReplacedText(std::string text, std::string_view from, std::string_view to) {
     if (from.empty()) return text;
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
@@ -192,7 +189,7 @@ bool BiocenoseReport::GetValue(const std::string& name, std::string& value) {
         return true;
     }
     if (name == "_name_research") {
-        value = "   " + Replaced(rowInside ? R.Group_Name[row] : std::string(), "_", " ");
+        value = "   " + ReplacedText(rowInside ? R.Group_Name[row] : std::string(), "_", " ");
         if (rowInside && R.Row_Type[row] == 1) value += " *";
         if (rowInside && R.Row_Type[row] == 2) value += " **";
         return true;
@@ -338,9 +335,9 @@ void BiocenoseReport::LayoutSample(report::Component& o, const Biocenose_Result&
     if (n == "BioLevel" || n == "BioLevel_comments") o.Visible = false;
     if (n == "Picture_LOGO") LogoRule(o);
     if (n == "Shape_stsKBM") {
-        std::int32_t colour = R.Lg_KBM >= 4.0 ? kWhite : kRed;
+        std::int32_t colour = R.Lg_KBM >= 4.0 ? report_colour::kWhite : report_colour::kRed;
         if (male) colour = R.Conclusion_Color;
-        if (View.BlackWhite) colour = kWhite;
+        if (View.BlackWhite) colour = report_colour::kWhite;
         As<report::Shape>(o)->Fill = Bgr(colour);
     }
     if (n == "Memo24" && memo) {
@@ -439,14 +436,14 @@ void BiocenoseReport::LayoutRow(report::Component& o, const Biocenose_Result& R,
         bar->Top = comment ? 20 : 4;
         double width = R.No_Bar[row] || !scale ? 0.0 : std::min(ScaleX(R, R.Lg[row]), 140.0);
         std::int32_t colour = R.Bar_Color[row];
-        if (R.Row_Type[row] == 0) colour = R.Lg[row] < R.Bio_Level + R.Scale_Min ? kSilver : R.Bar_Color[row];
-        else if (R.Row_Type[row] == 1) colour = R.Lg[row] >= R.Borders[row][5] ? R.Bar_Color[row] : kSilver;
+        if (R.Row_Type[row] == 0) colour = R.Lg[row] < R.Bio_Level + R.Scale_Min ? report_colour::kSilver : R.Bar_Color[row];
+        else if (R.Row_Type[row] == 1) colour = R.Lg[row] >= R.Borders[row][5] ? R.Bar_Color[row] : report_colour::kSilver;
         if (R.Ratio_Conclusion && r != R.Total_Row && R.Comment[row] != Text("marsilo_comments_2_str") &&
             R.Comment[row] != Text("marsilo_comments_4_str"))
             width = 0.0;
         bar->Width = width;
         bar->Visible = width > 0.0;
-        if (View.BlackWhite) colour = kSilver;
+        if (View.BlackWhite) colour = report_colour::kSilver;
         bar->Fill = Bgr(colour);
     }
     static const char* const shifted[] = {"_Memo_n_tube", "_Memo_name_research", "Memo_result_0", "Memo_result_1", "Memo_Pow10",
@@ -460,11 +457,11 @@ void BiocenoseReport::LayoutRow(report::Component& o, const Biocenose_Result& R,
         std::int32_t colour = R.Mark_Color[row];
         mark->Visible = true;
         if (r == R.Total_Row) {
-            colour = male ? R.Conclusion_Color : (R.Lg[row] >= 5.0 ? kWhite : kRed);
-            if (View.BlackWhite) colour = kWhite;
+            colour = male ? R.Conclusion_Color : (R.Lg[row] >= 5.0 ? report_colour::kWhite : report_colour::kRed);
+            if (View.BlackWhite) colour = report_colour::kWhite;
         } else if (R.Ratio_Conclusion && R.Row_Type[row] != 2 && R.Comment[row] != Text("marsilo_comments_2_str") &&
                    R.Comment[row] != Text("marsilo_comments_4_str")) {
-            colour = kWhite;
+            colour = report_colour::kWhite;
         }
         if (male && R.Comment[row] == Text("marsilo_comments_10_str") && R.Group_Name[row] != Text("marsilo_summ_0_str")) {
             const std::string& conclusion = R.Info.Results_Analysis;
@@ -473,7 +470,7 @@ void BiocenoseReport::LayoutRow(report::Component& o, const Biocenose_Result& R,
                                (Has(conclusion, "marsilo_result_8_str") && name.find("Staphylococcus") != std::string::npos) ||
                                (Has(conclusion, "marsilo_result_9_str") && name.find("Corynebacterium") != std::string::npos);
             mark->Visible = named;
-            if (named) colour = kRed;
+            if (named) colour = report_colour::kRed;
         }
         mark->Fill = Bgr(colour);
     }

@@ -12,8 +12,8 @@ using namespace report_template;
 
 namespace {
 
-constexpr std::uint32_t kSilver = 0xC0C0C0;
-constexpr std::uint32_t kGrey = 0xD8D8D8;
+constexpr std::uint32_t kHeadFill = 0xC0C0C0;
+constexpr std::uint32_t kCommentFill = 0xD8D8D8;
 
 void PatientBlock(Band& b) {
     AddMemos(b, {{"Memo_Research", "[NameReport]", 116, 0, 486, 18, 13, kBold | kCentred, kNone},
@@ -39,11 +39,11 @@ void PatientBlock(Band& b) {
 
 void TableHead(Band& b) {
     constexpr unsigned kHead = kBoxed | kCentred | kMiddle | kBold;
-    AddMemos(b, {{"Memo12", "[_N_tube]", 44, 4, 28, 52, 11, kHead, kSilver},
-                 {"Memo13", "[Name_Research]", 72, 4, 304, 52, 11, kHead, kSilver},
-                 {"Memo14", "[RESULTS]", 376, 4, 202, 20, 11, kHead, kSilver},
-                 {"Memo17", "[Quantitative]", 376, 24, 101, 32, 11, kHead, kSilver},
-                 {"Memo18", "[Relative]", 477, 24, 101, 32, 11, kHead, kSilver}});
+    AddMemos(b, {{"Memo12", "[_N_tube]", 44, 4, 28, 52, 11, kHead, kHeadFill},
+                 {"Memo13", "[Name_Research]", 72, 4, 304, 52, 11, kHead, kHeadFill},
+                 {"Memo14", "[RESULTS]", 376, 4, 202, 20, 11, kHead, kHeadFill},
+                 {"Memo17", "[Quantitative]", 376, 24, 101, 32, 11, kHead, kHeadFill},
+                 {"Memo18", "[Relative]", 477, 24, 101, 32, 11, kHead, kHeadFill}});
     AddLine(b, "Line7", 578, 4, 150, 0);
     AddLine(b, "Line8", 728, 4, 0, 52);
     AddLine(b, "Line9", 578, 56, 150, 0);
@@ -69,7 +69,7 @@ void ControlRow(Band& b) {
 }
 
 void GroupRow(Band& b) {
-    AddMemos(b, {{"_Memo_CommentsResearch", "[_comments_research]", 44, 0, 534, 16, 11, kBoxed | kCentred | kMiddle | kBold, kGrey},
+    AddMemos(b, {{"_Memo_CommentsResearch", "[_comments_research]", 44, 0, 534, 16, 11, kBoxed | kCentred | kMiddle | kBold, kCommentFill},
                  {"_Memo_n_tube", "[_n_tube]", 44, 16, 28, 16, 11, kBoxed | kCentred | kMiddle, kNone},
                  {"_Memo_name_research", "[_name_research]", 72, 16, 304, 16, 11, kBoxed | kMiddle | kNoWrap, kNone},
                  {"Memo_resultNULL", "", 376, 16, 101, 16, 11, kBoxed, kNone},

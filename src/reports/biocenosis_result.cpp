@@ -9,6 +9,7 @@
 #include "interpretation/family_rows.h"
 #include "interpretation/print_format.h"
 #include "reports/biocenosis_report.h"
+#include "reports/report_colours.h"
 #include "shell/language_file.h"
 #include "shell/text_lines.h"
 #include "testdefs/test_kinds.h"
@@ -17,8 +18,6 @@ namespace lumora {
 
 namespace {
 
-constexpr std::int32_t kWhite = 0xFFFFFF;
-constexpr std::int32_t kRed = 0x0000FF;
 // Limits compared with computed shares and sums allow the rounding of their powers of ten.
 constexpr double kEps = 1e-9;
 
@@ -324,7 +323,7 @@ void BiocenoseReport::AddSummaryRows(Biocenose_Result& r, int& rows, const std::
         r.Lg_Min[s] = 0.0;
         r.Row_Type[s] = 0;
         r.Relative_Text[s].clear();
-        r.Bar_Color[s] = kWhite;
+        r.Bar_Color[s] = report_colour::kWhite;
         r.Lg[s] = any ? std::log10(sum) : 0.0;
         const auto line = std::find(comments.begin(), comments.end(), comment);
         if (test && line != comments.end()) TakeBorders(r, n, *test, static_cast<int>(line - comments.begin()) + 1);
@@ -375,7 +374,7 @@ void BiocenoseReport::RelativeValuesAndColours() {
         for (int row = 0; row < r.Count; ++row) {
             const auto s = static_cast<std::size_t>(row);
             r.Extra_Text[s].clear();
-            r.Mark_Color[s] = kWhite;
+            r.Mark_Color[s] = report_colour::kWhite;
             r.Mark_Visible[s] = 1;
             const double lg = r.Lg[s];
             if (r.Row_Type[s] == 0 && reference > 0.0 && lg > 0.0 && row != r.Total_Row) {
@@ -385,7 +384,7 @@ void BiocenoseReport::RelativeValuesAndColours() {
                 r.Relative_Text[s].clear();
             }
             if (row == r.Total_Row) {
-                if (!(lg >= 5.0)) r.Mark_Color[s] = kRed;
+                if (!(lg >= 5.0)) r.Mark_Color[s] = report_colour::kRed;
                 r.No_Bar[s] = !(lg > 0.0);
                 continue;
             }
@@ -559,7 +558,7 @@ void BiocenoseReport::WhitenUnrelatedBars(Biocenose_Result& r) const {
                               ? any({"PATOGEN_normocenoz_str", "normocenoz_str"})
                               : any({"normocenoz_str", "con_normocenoz_str", "abs_normocenoz_str", "PATOGEN_normocenoz_str", "disbioz_str",
                                      "disbioz0_str", "disbioz1_str", "disbioz2_str"});
-        if (!keep) r.Bar_Color[static_cast<std::size_t>(row)] = kWhite;
+        if (!keep) r.Bar_Color[static_cast<std::size_t>(row)] = report_colour::kWhite;
     }
     if (!r.Attention.empty() && !r.No_Result) {
         if (!r.Info.Results_Analysis.empty()) r.Info.Results_Analysis += "\r\n";

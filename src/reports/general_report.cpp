@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "reports/general_report_template.h"
+#include "shell/array_index.h"
 #include "shell/language_file.h"
 #include "shell/number_format.h"
 #include "shell/text_lines.h"
@@ -14,8 +15,6 @@
 namespace lumora {
 
 namespace {
-
-std::size_t Index(int i) { return static_cast<std::size_t>(i); }
 
 // The fields of a line cut at ";", trimmed, without empty and "-" fields; of a package's target
 // list only the first four fields count (one per channel).

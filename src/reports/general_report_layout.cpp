@@ -5,6 +5,7 @@
 
 #include "reports/general_report.h"
 #include "reports/general_report_template.h"
+#include "shell/array_index.h"
 #include "shell/text_lines.h"
 
 namespace lumora {
@@ -13,8 +14,6 @@ namespace {
 
 using report::Component;
 using report::Memo;
-
-std::size_t Index(int i) { return static_cast<std::size_t>(i); }
 
 constexpr double kLine = 15.12;
 constexpr std::array<std::uint32_t, kChannelCount> kChannelFills{0xD6EAFE, 0xECFFEC, 0xFEF0CB, 0xFFD5FF, 0xFFD5FF};

@@ -4,6 +4,7 @@
 
 #include "reports/general_report.h"
 #include "reports/general_report_template.h"
+#include "shell/array_index.h"
 #include "shell/number_format.h"
 #include "shell/text_lines.h"
 #include "shell/value_text.h"
@@ -13,8 +14,6 @@
 namespace lumora {
 
 namespace {
-
-std::size_t Index(int i) { return static_cast<std::size_t>(i); }
 
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
     for (std::size_t p = text.find(from); p != std::string::npos; p = text.find(from, p + to.size())) text.replace(p, from.size(), to);
@@ -48,7 +47,7 @@ std::vector<std::string> Words(const std::string& text) {
     return words;
 }
 
-double NumberOf(const std::string& word) {
+double NumberOfWord(const std::string& word) {
     const auto v = ParseNumberText(word, ".");
     if (v) return *v;
     const auto local = ParseNumberText(word, CurrentNumberSeparators().Decimal);
@@ -415,7 +414,7 @@ bool GeneralReport::StatisticsValue(const std::string& name, std::string& value)
             if (m == 10) {
                 const std::vector<std::string> w = Words(c4);
                 const std::string w1 = w.empty() ? std::string() : w[0];
-                const double d1 = w.size() > 2 ? NumberOf(w[2]) : 0.0;
+                const double d1 = w.size() > 2 ? NumberOfWord(w[2]) : 0.0;
                 value = w1 + "  " + Source.KbmText + "=" + FixedText(d1, 3, 1, CurrentNumberSeparators());
                 if (test && test->Biocenose.Biocenose_Type != 0) value = w1;
             }

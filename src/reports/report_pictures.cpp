@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "shell/array_index.h"
 #include "shell/text_lines.h"
 
 namespace lumora {
@@ -15,8 +16,6 @@ using report::HAlign;
 using report::Pen;
 using report::Rect;
 using report::VAlign;
-
-std::size_t Index(int i) { return static_cast<std::size_t>(i); }
 
 // The lowest and highest value of the active series so far; "not set" until the first one.
 struct Range {

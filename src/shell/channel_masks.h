@@ -8,6 +8,8 @@
 namespace lumora {
 
 inline constexpr int kChannelCount = 5;
+// The item of a channel box that stands for all channels, after the five channels.
+inline constexpr int kAllChannelsItem = 5;
 inline constexpr int kAllChannelsWord = 0x11111;
 
 // Mask of the channels whose 4 bits in the word are not all zero.

@@ -2,13 +2,9 @@
 
 #include <cmath>
 
+#include "shell/channel_masks.h"
+
 namespace lumora {
-
-namespace {
-
-constexpr int kAllChannelsItem = 5;
-
-}  // namespace
 
 bool ThresholdLineHot(double mouseValue, double lineValue, const AxisRange& left) {
     return std::fabs(mouseValue - lineValue) < (left.Max - left.Min) / 70.0;

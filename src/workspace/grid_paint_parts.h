@@ -15,6 +15,8 @@ inline constexpr const char* kCrLf = "\r\n";
 inline constexpr ColorRef kButtonFace = 0xF0F0F0;  // clBtnFace
 inline constexpr ColorRef kNavy = 0x800000;        // clNavy
 inline constexpr ColorRef kSilver = 0xC0C0C0;      // clSilver
+inline constexpr ColorRef kBlue = 0xFF0000;        // clBlue
+inline constexpr ColorRef kRed = 0x0000FF;         // clRed
 
 using Step = CellPaintStep;
 using Steps = std::vector<CellPaintStep>;

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "shell/text_lines.h"
+#include "shell/array_index.h"
 #include "testdefs/test_kinds.h"
 #include "workspace/grid_paint_parts.h"
 
@@ -71,8 +72,6 @@ std::vector<std::string> SplitAt(const std::string& text, char separator) {
     items.push_back(text.substr(from));
     return items;
 }
-
-std::size_t Index(int i) { return static_cast<std::size_t>(i); }
 
 // A name of the frame's name table line (letter case ignored).
 bool InNameLine(const ResultGridPaintContext& ctx, const std::string& name, int line) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "shell/array_index.h"
 #include "shell/text_lines.h"
 #include "workspace/grid_paint_parts.h"
 #include "workspace/secondary_grid_paint.h"
@@ -17,8 +18,6 @@ using namespace grid_paint;
 constexpr ColorRef kPositiveFill = 0x6060FF;
 constexpr ColorRef kQuestionFill = 0x51FFFF;
 constexpr ColorRef kNegativeFill = 0x6CFF3C;
-
-std::size_t Index(int i) { return static_cast<std::size_t>(i); }
 
 bool HasRole(const AnalysisFrameData& f, int tube, int channel) {
     return ((f.TubeChannelMask[Index(tube)] >> (4 * channel)) & 0xF) != 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "shell/array_index.h"
 #include "shell/text_lines.h"
 #include "workspace/grid_paint_parts.h"
 
@@ -11,14 +12,10 @@ namespace {
 
 using namespace grid_paint;
 
-constexpr ColorRef kBlue = 0xFF0000;
-constexpr ColorRef kRed = 0x0000FF;
 constexpr ColorRef kPlateRed = 0x6060FF;
 constexpr ColorRef kPlateYellow = 0x51FFFF;
 constexpr ColorRef kPlateGreen = 0x6CFF3C;
 constexpr const char* kRowLetters = "ABCDEFGHIJKLMNOP";
-
-std::size_t Index(int i) { return static_cast<std::size_t>(i); }
 
 // The pair of a channel item: Hex, Rox, Cy5 (items 3 and 4), or Fam for any other item.
 const std::array<ColorRef, 2>& ChannelPair(int item) {
@@ -252,10 +249,10 @@ std::vector<CellPaintStep> PlateHeaderCell(int col, int row, const CellRect& rec
     ColorRef color = kColorBlack;
     if (row == 0 && col >= 1) {
         text = std::to_string(col);
-        color = kBlue;
+        color = grid_paint::kBlue;
     } else if (col == 0 && row >= 1 && row <= 16) {
         text = std::string(1, kRowLetters[row - 1]);
-        color = kRed;
+        color = grid_paint::kRed;
     }
     if (!text.empty()) {
         Step s = Text(rect, text, color, CellTextFormat::CentredOneLine, 0, true);

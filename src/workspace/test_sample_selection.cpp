@@ -2,14 +2,13 @@
 
 #include <algorithm>
 
+#include "shell/array_index.h"
 #include "shell/text_lines.h"
 #include "testdefs/test_kinds.h"
 
 namespace lumora {
 
 namespace {
-
-std::size_t Index(int i) { return static_cast<std::size_t>(i); }
 
 // The tube list whose lines are a test's sub-items.
 const std::string* SubItemList(const TEST_INFO& test) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "shell/array_index.h"
 #include "shell/tube_colors.h"
 #include "workspace/grid_paint_parts.h"
 
@@ -10,8 +11,6 @@ namespace lumora {
 namespace {
 
 using namespace grid_paint;
-
-std::size_t Index(int i) { return static_cast<std::size_t>(i); }
 
 int RowOfCode(int code) { return (code >> 8) & 0xFFF; }
 

@@ -52,7 +52,7 @@ ModuleState& State() {
     return state;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::string ConversionError(std::string_view text) {
     return "'" + std::string(text) + "' is not a valid floating point value";
@@ -101,7 +101,7 @@ void SetCurrentDecimalSeparator(std::string_view separator) {
 bool IsNumericText(std::string_view text) {
     if (TrimControl(text).empty()) return false;
     for (const char c : text) {
-        if (!IsDigit(c) && c != ',' && c != '-' && c != '.') return false;
+        if (!IsDecimalDigit(c) && c != ',' && c != '-' && c != '.') return false;
     }
     return true;
 }
@@ -119,14 +119,14 @@ double TextToFloat(std::string_view text) {
         ++i;
     }
     size_t digits = 0;
-    while (i < t.size() && IsDigit(t[i])) {
+    while (i < t.size() && IsDecimalDigit(t[i])) {
         plain.push_back(t[i++]);
         ++digits;
     }
     if (t.substr(i).starts_with(decimal)) {
         i += decimal.size();
         plain.push_back('.');
-        while (i < t.size() && IsDigit(t[i])) {
+        while (i < t.size() && IsDecimalDigit(t[i])) {
             plain.push_back(t[i++]);
             ++digits;
         }
@@ -137,7 +137,7 @@ double TextToFloat(std::string_view text) {
         ++i;
         if (i < t.size() && (t[i] == '+' || t[i] == '-')) plain.push_back(t[i++]);
         size_t expDigits = 0;
-        while (i < t.size() && IsDigit(t[i])) {
+        while (i < t.size() && IsDecimalDigit(t[i])) {
             plain.push_back(t[i++]);
             ++expDigits;
         }

@@ -24,7 +24,7 @@
 namespace lumora {
 namespace {
 
-void SavePicture(QWidget& widget, const std::string& name) {
+void SavePageSizePicture(QWidget& widget, const std::string& name) {
     QApplication::processEvents();
     if (const char* dir = std::getenv("LUMORA_SCREENSHOT_DIR"))
         widget.grab().save(QString::fromStdString((std::filesystem::path(dir) / name).string()));
@@ -90,7 +90,7 @@ TEST_F(ExampleAnalysisPage, CopyAndStatisticsColumnsFollowTheScreen) {
         SCOPED_TRACE(std::to_string(size.width()) + " px");
         Frame().Page_Result->setCurrentIndex(0);
         ResizeTo(size);
-        SavePicture(*form, "analysis_" + std::to_string(size.width()) + ".png");
+        SavePageSizePicture(*form, "analysis_" + std::to_string(size.width()) + ".png");
         const ui::ResultGridView& results = *Frame().Grid_Result;
         const int whole = WholeColumns(results);
         ASSERT_GE(whole, 2);
@@ -118,7 +118,7 @@ TEST_F(ExampleAnalysisPage, CopyAndStatisticsColumnsFollowTheScreen) {
         // The right edge of the last column lies at the grid's right edge, within the grid lines.
         const auto filled = [&] { return last() >= 0 && right() <= grid.viewport()->width() && right() >= grid.viewport()->width() - 8; };
         ASSERT_TRUE(test::WaitUntil(filled)) << "last column ends at " << right() << " of " << grid.viewport()->width();
-        SavePicture(*form, "statistics_" + std::to_string(size.width()) + ".png");
+        SavePageSizePicture(*form, "statistics_" + std::to_string(size.width()) + ".png");
         if (size.width() < 1600) continue;
         const QFontMetrics metrics(grid.font());
         for (int j = 1; j < grid.model()->columnCount(); ++j) {
@@ -194,7 +194,7 @@ TEST_F(ExampleAnalysisPage, TheResultsGridAndTheRunLineAreReadWholeAtBothSizes) 
         const QString path = Frame().FileNameResult_online->toolTip();
         const QString shown = Frame().FileNameResult_online->text();
         EXPECT_TRUE(shown == path || (shown.startsWith(QChar(0x2026)) && path.endsWith(shown.mid(1)))) << shown.toStdString();
-        SavePicture(*form, "results_" + std::to_string(size.width()) + ".png");
+        SavePageSizePicture(*form, "results_" + std::to_string(size.width()) + ".png");
     }
 }
 
@@ -229,7 +229,7 @@ TEST_F(ExampleAnalysisPage, TheSnpGridNeedsNoSideScrollingAtTheStartSize) {
             for (const CellPaintStep& s : CaptionSteps(grid, col))
                 EXPECT_LE(WidestLine(grid, s), grid.columnWidth(col - 1) - 4) << s.Text;
         }
-        SavePicture(*form, "snp_" + std::to_string(kSizes[0].width()) + ".png");
+        SavePageSizePicture(*form, "snp_" + std::to_string(kSizes[0].width()) + ".png");
     }
 }
 

@@ -21,7 +21,7 @@
 namespace lumora {
 namespace {
 
-struct Language {
+struct FamilyLanguage {
     int Id;
     const char* Invalid;
     const char* RhdPositive;    // the conclusions as the grid holds them ("@" for blanks)
@@ -32,14 +32,14 @@ struct Language {
     const char* ImmunityOutside;
 };
 
-void PrintTo(const Language& language, std::ostream* out) { *out << (language.Id == 0 ? "Russian" : "English"); }
+void PrintTo(const FamilyLanguage& language, std::ostream* out) { *out << (language.Id == 0 ? "Russian" : "English"); }
 
-const Language kRussian{0, "недостоверно", "RHD@плода@+", "RHD@плода@-", "Пол@плода@-@мужской", "Пол@плода@-@женский",
+const FamilyLanguage kFamilyRussian{0, "недостоверно", "RHD@плода@+", "RHD@плода@-", "Пол@плода@-@мужской", "Пол@плода@-@женский",
                         "Иммунный_статус_=_", "Иммунный статус отклоняется от нормы."};
-const Language kEnglish{1, "invalid", "Fetal@RHD@+", "Fetal@RHD@-", "Fetal@gender@-@male", "Fetal@gender@-@female",
+const FamilyLanguage kFamilyEnglish{1, "invalid", "Fetal@RHD@+", "Fetal@RHD@-", "Fetal@gender@-@male", "Fetal@gender@-@female",
                         "Immune_status_=_", "The immune status is outside the norm."};
 
-class FamilyPages : public test::ResultPagesFixture, public ::testing::WithParamInterface<Language> {
+class FamilyPages : public test::ResultPagesFixture, public ::testing::WithParamInterface<FamilyLanguage> {
 protected:
     TAnalysisPCR& Open(const test::FamilyRun& run) { return ResultPagesFixture::Open(run, GetParam().Id); }
     static double Conc(const TAnalysisPCR& frame, int channel, int tube) {
@@ -48,7 +48,7 @@ protected:
 };
 
 TEST_P(FamilyPages, BiocenosisProbesBarsAndTheInvalidSample) {
-    const Language& lang = GetParam();
+    const FamilyLanguage& lang = GetParam();
     TAnalysisPCR& frame = Open(test::BiocenosisRun());
     ASSERT_EQ(frame.Selection.CurrentAnalysis, 10);
     EXPECT_TRUE(boxes_.empty()) << boxes_.front();
@@ -72,7 +72,7 @@ TEST_P(FamilyPages, BiocenosisProbesBarsAndTheInvalidSample) {
 }
 
 TEST_P(FamilyPages, QualitativePackageVerdictsPerTarget) {
-    const Language& lang = GetParam();
+    const FamilyLanguage& lang = GetParam();
     TAnalysisPCR& frame = Open(test::QualitativePackageRun());
     ASSERT_EQ(frame.Selection.CurrentAnalysis, 11);
     const ResultGrid& g = frame.ResultTable;
@@ -133,7 +133,7 @@ TEST_P(FamilyPages, HlaDrb1MarksAndGenotype) {
 }
 
 TEST_P(FamilyPages, HpvLoadsNormalisedToTheCellCount) {
-    const Language& lang = GetParam();
+    const FamilyLanguage& lang = GetParam();
     TAnalysisPCR& frame = Open(test::HpvRun());
     ASSERT_EQ(frame.Selection.CurrentAnalysis, 12);
     const ResultGrid& g = frame.ResultTable;
@@ -151,7 +151,7 @@ TEST_P(FamilyPages, HpvLoadsNormalisedToTheCellCount) {
 }
 
 TEST_P(FamilyPages, FetalRhdConclusionsAndTheControl) {
-    const Language& lang = GetParam();
+    const FamilyLanguage& lang = GetParam();
     TAnalysisPCR& frame = Open(test::RhdRun());
     ASSERT_EQ(frame.Selection.CurrentAnalysis, 15);
     const ResultGrid& g = frame.ResultTable;
@@ -168,7 +168,7 @@ TEST_P(FamilyPages, FetalRhdConclusionsAndTheControl) {
 }
 
 TEST_P(FamilyPages, FetalSexConclusions) {
-    const Language& lang = GetParam();
+    const FamilyLanguage& lang = GetParam();
     TAnalysisPCR& frame = Open(test::GenderRun());
     ASSERT_EQ(frame.Selection.CurrentAnalysis, 16);
     const ResultGrid& g = frame.ResultTable;
@@ -180,7 +180,7 @@ TEST_P(FamilyPages, FetalSexConclusions) {
 }
 
 TEST_P(FamilyPages, ImmunityStatusOfEightMarkers) {
-    const Language& lang = GetParam();
+    const FamilyLanguage& lang = GetParam();
     TAnalysisPCR& frame = Open(test::ImmunityRun());
     ASSERT_EQ(frame.Selection.CurrentAnalysis, 18);
     const ResultGrid& g = frame.ResultTable;
@@ -303,8 +303,8 @@ TEST_F(HlaBothLoci, TheReportAndTheProtocolOfEitherPageHoldBothGenotypes) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, FamilyPages, ::testing::Values(kRussian, kEnglish),
-                         [](const ::testing::TestParamInfo<Language>& info) { return info.param.Id == 0 ? "Russian" : "English"; });
+INSTANTIATE_TEST_SUITE_P(Languages, FamilyPages, ::testing::Values(kFamilyRussian, kFamilyEnglish),
+                         [](const ::testing::TestParamInfo<FamilyLanguage>& info) { return info.param.Id == 0 ? "Russian" : "English"; });
 
 }  // namespace
 }  // namespace lumora

@@ -83,9 +83,9 @@ TEST_F(MainFormInstrumentTest, ConnectsIdentifiesAndShowsTheSimulatedInstrument)
         return serial->width() >= serial->sizeHint().width() &&
                serial->mapTo(form.get(), QPoint(serial->width(), 0)).x() <= form->width();
     };
-    EXPECT_TRUE(test::WaitUntil(serialWhole)) << serial->width();
+    EXPECT_TRUE(test::PollUntil(serialWhole)) << serial->width();
     form->resize(1400, 900);
-    EXPECT_TRUE(test::WaitUntil([&] { return form->width() == 1400 && serialWhole(); })) << serial->width();
+    EXPECT_TRUE(test::PollUntil([&] { return form->width() == 1400 && serialWhole(); })) << serial->width();
     // The optics read at the connection passed its checks and filled the exposure table.
     EXPECT_EQ(Optics().OpticsCheckFlags, 0u);
     EXPECT_EQ(Optics().OpticalChannelTable.Exposure[0][0], 600);
@@ -95,7 +95,7 @@ TEST_F(MainFormInstrumentTest, ConnectsIdentifiesAndShowsTheSimulatedInstrument)
     EXPECT_EQ(CrossTalkData().SpectralTable.size(), 7u);
     EXPECT_TRUE(std::filesystem::exists(CrossTalkFilesOf(Application_Dir, "L5000001").Matrix));
     EXPECT_TRUE(boxes.empty()) << boxes.front();
-    EXPECT_TRUE(test::WaitUntil([&] { return form->Link()->DeviceLogFile.IsOpen(); }));
+    EXPECT_TRUE(test::PollUntil([&] { return form->Link()->DeviceLogFile.IsOpen(); }));
 
     // The exposure settings open on the connected instrument; the optics are read again after.
     // The clock's tick enables the instrument's commands.
@@ -157,7 +157,7 @@ TEST_F(MainFormInstrumentTest, ConnectsIdentifiesAndShowsTheSimulatedInstrument)
     form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
     form->close();
     // The close takes the service engineer's form down before the drive thread and the link go.
-    ASSERT_TRUE(test::WaitUntil([&] { return form->Released(); }));
+    ASSERT_TRUE(test::PollUntil([&] { return form->Released(); }));
     EXPECT_FALSE(form->Form_Motor->isVisible());
 }
 

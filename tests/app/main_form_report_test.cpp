@@ -21,7 +21,7 @@
 namespace lumora {
 namespace {
 
-bool WaitUntil(const std::function<bool()>& condition, int ms = 60000) {
+bool WaitForReport(const std::function<bool()>& condition, int ms = 60000) {
     for (int waited = 0; waited < ms; waited += 10) {
         QApplication::processEvents();
         if (condition()) return true;
@@ -45,9 +45,9 @@ TEST(MainFormReport, TheReportCommandShowsTheAnalysedRunAndExportsIt) {
     bool shown = false;
     QObject::connect(form.get(), &TMainForm::FirstShowDone, [&] { shown = true; });
     form->show();
-    ASSERT_TRUE(WaitUntil([&] { return shown; }));
+    ASSERT_TRUE(WaitForReport([&] { return shown; }));
     TAnalysisPCR& frame = *form->AnalysisPCR1;
-    ASSERT_TRUE(WaitUntil([&] { return frame.Analysed(); }));
+    ASSERT_TRUE(WaitForReport([&] { return frame.Analysed(); }));
     QAction* item = form->Item("CreateReport_submenu");
     ASSERT_NE(item, nullptr);
     EXPECT_TRUE(item->isEnabled());
@@ -76,9 +76,9 @@ TEST(MainFormReport, TheReportCommandShowsTheAnalysedRunAndExportsIt) {
         EXPECT_EQ(source.DCtText[3], ">7");
         EXPECT_EQ(source.GridBK, &frame.BkTable);
         report.show();
-        ASSERT_TRUE(WaitUntil([&] { return report.Preparations() >= 1 && report.Panel3->isEnabled(); }));
+        ASSERT_TRUE(WaitForReport([&] { return report.Preparations() >= 1 && report.Panel3->isEnabled(); }));
         report.Fam_View->click();
-        ASSERT_TRUE(WaitUntil([&] { return report.Panel3->isEnabled(); }));
+        ASSERT_TRUE(WaitForReport([&] { return report.Panel3->isEnabled(); }));
         pages = report.Prepared();
         report.ChooseSaveFile = [&](const ui::FileDialogComponent&, const QString&) {
             return QString::fromStdString((dir / "report").string());

@@ -46,7 +46,7 @@ protected:
     // Shown from the menu, the console is activated: the offscreen platform does not activate
     // a window by itself, so the test does what the window manager's activation does.
     static bool Activated(TDiagnostic_Form& console) {
-        if (!test::WaitUntil([&] { return console.isVisible(); })) return false;
+        if (!test::PollUntil([&] { return console.isVisible(); })) return false;
         console.FormActivate();
         return console.Memo1->toPlainText() == ">";
     }
@@ -63,7 +63,7 @@ TEST_F(ServiceTools, TheConsoleSendsTypedLinesToTheChosenControllerAndShowsTheAn
     ASSERT_TRUE(test::WaitForInterface(platform::kCyDevInterfaceClass));
     auto form = StartConnected();
     form->Monitoring_submenuClick();
-    ASSERT_TRUE(test::WaitUntil([&] { return form->Link()->DeviceLogFile.IsOpen(); }));
+    ASSERT_TRUE(test::PollUntil([&] { return form->Link()->DeviceLogFile.IsOpen(); }));
 
     form->Item("CommadsString_submenu")->trigger();
     TDiagnostic_Form& console = *form->Diagnostic_Form;
@@ -73,7 +73,7 @@ TEST_F(ServiceTools, TheConsoleSendsTypedLinesToTheChosenControllerAndShowsTheAn
     EXPECT_TRUE(console.Video_uC->isEnabled());
     EXPECT_EQ(console.Console.Target, kTargetThermal);
     EXPECT_TRUE(console.Thermo_uC->isChecked());
-    ASSERT_TRUE(test::WaitUntil([&] { return console.StatusPictureIndex() == 6; }));
+    ASSERT_TRUE(test::PollUntil([&] { return console.StatusPictureIndex() == 6; }));
     EXPECT_EQ(console.StatusText(), "Instrument ON");
 
     Type(console, "FVER");
@@ -200,7 +200,7 @@ TEST_F(ServiceTools, TheTubeHeightIsMeasuredShownAndStoredOnConfirmation) {
     EXPECT_TRUE(outcome.Stored);
     // The instrument keeps the stored height.
     const auto settings = platform::SettingsRoot() / "instruments" / "L5000001" / "settings.txt";
-    EXPECT_TRUE(test::WaitUntil([&] {
+    EXPECT_TRUE(test::PollUntil([&] {
         std::error_code ec;
         return std::filesystem::exists(settings, ec) && test::ReadFileBytes(settings).find("tube_height=212") != std::string::npos;
     }));

@@ -18,7 +18,7 @@
 namespace lumora {
 namespace {
 
-const char* const kTests =
+const char* const kTemplateTests =
     "[Alpha v1.0]\r\nName_Test=Alpha\r\nVersion_Test=v1.0\r\nName_Program=EXAMPLE_1\r\n"
     "Text_Program=XPRG 0 35;XLEV 9400 30 0 0 0 0;XCYC 40;XSAV EXAMPLE_1;\r\nType_Analysis=0\r\nhash=\r\n\r\n"
     "[Beta v1.0]\r\nName_Test=Beta\r\nVersion_Test=v1.0\r\nName_Program=EXAMPLE_1\r\n"
@@ -44,7 +44,7 @@ protected:
             startup.Button_Wren->click();
             return StartupFormResult(startup);
         });
-        test::WriteFileBytes(std::filesystem::path(Application_Dir) / MainForm().TestInfoFile, kTests);
+        test::WriteFileBytes(std::filesystem::path(Application_Dir) / MainForm().TestInfoFile, kTemplateTests);
         form->Create_Protocol1->ReadTestsFile();
         form->Create_Protocol1->ShowMessage = [this](QMessageBox::Icon, const QString&, const QString& text) {
             frameMessages.push_back(text);

@@ -53,7 +53,7 @@ struct Motor : ::testing::Test, test::ScriptedLink {
     }
     void Run(int code) {
         ASSERT_TRUE(motor->Command(code));
-        ASSERT_TRUE(test::WaitUntil([&] { return motor->Idle() && ends > 0; }, std::chrono::seconds(20)));
+        ASSERT_TRUE(test::PollUntil([&] { return motor->Idle() && ends > 0; }, std::chrono::seconds(20)));
     }
 };
 
@@ -130,7 +130,7 @@ TEST_F(Motor, ASecondPressWhileACommandRunsDoesNothing) {
         std::lock_guard lock(mutex);
         hsts = "0";
     }
-    ASSERT_TRUE(test::WaitUntil([&] { return motor->Idle() && ends == 1; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(test::PollUntil([&] { return motor->Idle() && ends == 1; }, std::chrono::seconds(20)));
     int ups = 0, downs = 0;
     for (const auto& c : unit->Commands()) {
         ups += c == "MUP";

@@ -128,7 +128,7 @@ TEST(RunFollowing, EveryMeasurementIsReadAppendedAndLoadsBackAsTheInstrumentGave
     // The status timer's poll beside the thread, until the program reaches its storage block
     // and every measurement has been read.
     std::optional<int> lastState;
-    ASSERT_TRUE(test::WaitUntil(
+    ASSERT_TRUE(test::PollUntil(
         [&] {
             std::string state;
             if (link.SendDeviceCommand("XGS", state, kTargetThermal) && !AnswerNotReady(state)) {
@@ -141,7 +141,7 @@ TEST(RunFollowing, EveryMeasurementIsReadAppendedAndLoadsBackAsTheInstrumentGave
         180s))
         << "state " << lastState.value_or(-1) << ", lines " << run.MeasureLinesDone;
     device.RunActive = false;
-    ASSERT_TRUE(test::WaitUntil([&] { return polling.Waiting(); }, 60s));
+    ASSERT_TRUE(test::PollUntil([&] { return polling.Waiting(); }, 60s));
     ASSERT_TRUE(polling.Terminate(60s));
     link.SendDeviceCommand("ST", answer, kTargetThermal);
 

@@ -136,7 +136,7 @@ TEST_F(Run, TheExampleProgramRunsAndEveryMeasurementFollowsThePlate) {
     // The start: "RN" accepted, a run state reported, and no measurement of an earlier run.
     ASSERT_EQ(Send("RN", kTargetThermal).substr(0, 1), "0");
     std::set<int> states;
-    ASSERT_TRUE(test::WaitUntil(
+    ASSERT_TRUE(test::PollUntil(
         [&] {
             const auto s = RunState();
             if (s) states.insert((*s)[0]);
@@ -148,7 +148,7 @@ TEST_F(Run, TheExampleProgramRunsAndEveryMeasurementFollowsThePlate) {
     // Followed to the storage block (state 3) at the end of the program.
     int lastCycle = -1;
     bool cyclesInOrder = true;
-    ASSERT_TRUE(test::WaitUntil(
+    ASSERT_TRUE(test::PollUntil(
         [&] {
             const auto s = RunState();
             if (!s) return false;

@@ -36,7 +36,7 @@
 namespace lumora {
 namespace {
 
-constexpr const char* kSerial = "L5000043";
+constexpr const char* kOnlineSerial = "L5000043";
 // Device seconds per real second: the first measurement of the example program comes about
 // four real seconds after the start, the whole program in about a minute.
 constexpr int kClock = 30;
@@ -54,7 +54,7 @@ constexpr PlateTube kPlate[] = {
 };
 constexpr int kRunTubes = static_cast<int>(std::size(kPlate));
 
-std::filesystem::path ControlSocket() { return std::filesystem::path(std::getenv("LUMORA_ROOT")) / "instrument-control.sock"; }
+std::filesystem::path OnlineControlSocket() { return std::filesystem::path(std::getenv("LUMORA_ROOT")) / "instrument-control.sock"; }
 
 // What the control socket's status line says of the instrument.
 struct SimStatus {
@@ -107,8 +107,8 @@ struct OnLineRun : ::testing::Test, test::RunWindow {
 
     void SetUp() override {
         sim = std::make_unique<test::SimulatedInstrument>(std::vector<std::string>{
-            "--control", ControlSocket().string(), "--clock", std::to_string(kClock), "--scenario",
-            LUMORA_FIXTURE("online_plate.txt").string(), "--instrument", Kind() + ":" + kSerial});
+            "--control", OnlineControlSocket().string(), "--clock", std::to_string(kClock), "--scenario",
+            LUMORA_FIXTURE("online_plate.txt").string(), "--instrument", Kind() + ":" + kOnlineSerial});
         // A message box without a test's answer would wait for ever: it is noted and closed.
         modalWatch.setInterval(50);
         QObject::connect(&modalWatch, &QTimer::timeout, [this] {
@@ -125,7 +125,7 @@ struct OnLineRun : ::testing::Test, test::RunWindow {
         platform::Registry registry;
         ASSERT_TRUE(registry.OpenKey(platform::RegKey(kPreferenceKey), true));
         registry.WriteString("AutoStart_Analysis", "yes");
-        ASSERT_TRUE(StartAndConnect(kSerial));
+        ASSERT_TRUE(StartAndConnect(kOnlineSerial));
         MainForm().ResultDir = results.Path().string();
         chosen = results.Path() / "online.r96";
         form->AnalysisPCR1->ShowMessage = [this](QMessageBox::Icon, const QString&, const QString& text) {
@@ -152,10 +152,10 @@ struct OnLineRun : ::testing::Test, test::RunWindow {
         test::EndDeviceServers();
     }
 
-    std::string Control(const std::string& line) { return instrument::SendControlCommand(ControlSocket(), line); }
-    SimStatus Status() { return ParseStatus(Control(std::string("status ") + kSerial)); }
+    std::string Control(const std::string& line) { return instrument::SendControlCommand(OnlineControlSocket(), line); }
+    SimStatus Status() { return ParseStatus(Control(std::string("status ") + kOnlineSerial)); }
     std::string Command(int channel, const std::string& line) {
-        std::string reply = Control("command " + std::string(kSerial) + " " + std::to_string(channel) + " " + line);
+        std::string reply = Control("command " + std::string(kOnlineSerial) + " " + std::to_string(channel) + " " + line);
         return reply.substr(0, reply.find('\n'));
     }
 
@@ -275,11 +275,11 @@ TEST_F(OnLineRun, AWholeRunIsFollowedPausedExtendedSkippedAndOpenedForAnalysis) 
     // The histogram and the instrument's display show the run too.
     Frame().Histogramma_Button->click();
     EXPECT_TRUE(form->Histogramma_Form->isVisible());
-    const std::string screen = Control(std::string("display ") + kSerial);
+    const std::string screen = Control(std::string("display ") + kOnlineSerial);
     EXPECT_NE(screen.find("EXAMPLE_1"), std::string::npos) << screen;
     Frame().Additional_Info_Button->click();
     ASSERT_TRUE(form->Form_Information->isVisible());
-    EXPECT_EQ(form->Form_Information->Label_Device->text().toStdString(), kSerial);
+    EXPECT_EQ(form->Form_Information->Label_Device->text().toStdString(), kOnlineSerial);
     EXPECT_EQ(form->Form_Information->Label_FileName->toolTip().toStdString(), chosen.string());
 
     // The frame view: with its box ticked the camera frames of the next measurement come.
@@ -299,9 +299,12 @@ TEST_F(OnLineRun, AWholeRunIsFollowedPausedExtendedSkippedAndOpenedForAnalysis) 
     EXPECT_FALSE(video.FramesWanted());
 
     // Skip the rest of the longer block near its end.
-    ASSERT_TRUE(test::WaitUntil([&] { return Instrument().CurrentBlock == 2 && Instrument().CurrentCycle >= 30; }, 120000));
+    // The edit is offered only while the instrument runs the block (state 1), not between states.
+    ASSERT_TRUE(test::WaitUntil(
+        [&] { return Instrument().CurrentBlock == 2 && Instrument().CurrentCycle >= 30 && Instrument().DeviceState == 1; },
+        120000));
     Frame().Sts_EditCurrentBlock->click();
-    ASSERT_TRUE(Frame().Skip_Button->isEnabled());
+    ASSERT_TRUE(Frame().Skip_Button->isEnabled()) << "device state " << Instrument().DeviceState;
     frameBoxes.clear();
     Frame().Skip_Button->click();
     ASSERT_EQ(frameBoxes.size(), 2u);
@@ -379,7 +382,7 @@ TEST_F(OnLineRun, AProgramEndingWhileAMeasurementIsFetchedKeepsEveryMeasurement)
     ASSERT_TRUE(test::WaitUntil([&] { return Measurements() >= 3; }, 60000));
     // The next blocks the instrument sends come late: the fetch of the next measurement takes
     // a few seconds, the status timer's exchanges coming between its blocks.
-    ASSERT_EQ(Control(std::string("fault ") + kSerial + " late-bulk:ms=1500,count=4"), "ok\n");
+    ASSERT_EQ(Control(std::string("fault ") + kOnlineSerial + " late-bulk:ms=1500,count=4"), "ok\n");
     const std::filesystem::path log = form->Link()->DeviceLogFile.FileName();
     const auto loggedCommands = [&] { return test::LoggedCommands(test::ReadFileBytes(log)); };
     // The fault comes once a measurement that the file does not hold yet has been made and a
@@ -399,7 +402,7 @@ TEST_F(OnLineRun, AProgramEndingWhileAMeasurementIsFetchedKeepsEveryMeasurement)
         return std::any_of(commands.begin() + static_cast<std::ptrdiff_t>(std::min(loggedBefore, commands.size())),
                            commands.end(), [](const std::string& c) { return c.rfind("FDB ", 0) == 0; });
     }, 60000));
-    ASSERT_EQ(Control(std::string("fault ") + kSerial + " run-fault:status=0xC000,code=0x21"), "ok\n");
+    ASSERT_EQ(Control(std::string("fault ") + kOnlineSerial + " run-fault:status=0xC000,code=0x21"), "ok\n");
 
     WaitForAnalysis();
     EXPECT_FALSE(Instrument().RunActive.load());
@@ -416,12 +419,12 @@ TEST_F(OnLineRun, AProgramEndingWhileAMeasurementIsFetchedKeepsEveryMeasurement)
 TEST_F(OnLineRun, AnInstrumentUnpluggedAndPluggedInAgainMidRunLosesNoMeasurement) {
     Start();
     ASSERT_TRUE(test::WaitUntil([&] { return Measurements() >= 3; }, 60000));
-    ASSERT_EQ(Control(std::string("remove ") + kSerial), "ok\n");
+    ASSERT_EQ(Control(std::string("remove ") + kOnlineSerial), "ok\n");
     ASSERT_TRUE(test::WaitUntil([&] { return !Instrument().DeviceConnected; }, 30000));
     const int lost = Measurements();
     // The instrument goes on measuring while the program cannot reach it.
     ASSERT_TRUE(test::WaitUntil([&] { return Status().Measurements >= lost + 2; }, 60000));
-    ASSERT_EQ(Control(std::string("arrive ") + kSerial), "ok\n");
+    ASSERT_EQ(Control(std::string("arrive ") + kOnlineSerial), "ok\n");
     ASSERT_TRUE(test::WaitUntil([&] { return Instrument().DeviceConnected.load(); }, 60000));
     EXPECT_TRUE(Instrument().RunActive.load()) << "the run is still followed";
     ASSERT_TRUE(test::WaitUntil([&] { return Measurements() >= lost + 3; }, 60000))
@@ -435,7 +438,7 @@ TEST_F(OnLineRun, AnInstrumentUnpluggedAndPluggedInAgainMidRunLosesNoMeasurement
 }
 
 // The measurement lines of a result file: those that begin with a dye's prefix.
-std::vector<std::string> MeasurementLines(const std::string& bytes) {
+std::vector<std::string> DyeMeasurementLines(const std::string& bytes) {
     std::vector<std::string> lines;
     std::istringstream in(bytes);
     std::string line;
@@ -502,8 +505,8 @@ TEST_F(OnLineRun, TheLastRunIsReadBackFromTheInstrumentIntoItsOwnFileAndOpened) 
         EXPECT_EQ(file.Content.Tubes.Name[t], names[t]) << "the protocol of the card copy";
     }
     // The readings are those the followed run wrote into its own file.
-    const std::vector<std::string> followed = MeasurementLines(test::ReadFileBytes(chosen));
-    const std::vector<std::string> read = MeasurementLines(test::ReadFileBytes(lastRun));
+    const std::vector<std::string> followed = DyeMeasurementLines(test::ReadFileBytes(chosen));
+    const std::vector<std::string> read = DyeMeasurementLines(test::ReadFileBytes(lastRun));
     ASSERT_EQ(read.size(), static_cast<std::size_t>(measured * LinesPerMeasurement()));
     ASSERT_FALSE(followed.empty());
     ASSERT_LE(followed.size(), read.size());

@@ -23,7 +23,7 @@
 namespace lumora {
 namespace {
 
-constexpr const char* kSerial = "L5000043";
+constexpr const char* kTakeOverSerial = "L5000043";
 constexpr const char* kChildVariable = "LUMORA_TAKEOVER_CHILD";
 
 std::filesystem::path Root() { return std::getenv("LUMORA_ROOT"); }
@@ -52,7 +52,7 @@ int ExampleProgramCycles() {
 TEST(RunTakeOver, FirstWindowStartsARunAndWaitsToBeKilled) {
     if (!std::getenv(kChildVariable)) GTEST_SKIP() << "started by AKilledWindowsRunIsTakenOver only";
     test::RunWindow first;
-    ASSERT_TRUE(first.StartAndConnect(kSerial));
+    ASSERT_TRUE(first.StartAndConnect(kTakeOverSerial));
     ASSERT_TRUE(first.BuildProtocol(4));
     MainForm().ResultDir = (Root() / "results").string();
     first.chosen = Root() / "results" / "killed.r96";
@@ -77,7 +77,7 @@ TEST(RunTakeOver, AKilledWindowsRunIsTakenOverWithEveryLine) {
     if (std::getenv(kChildVariable)) GTEST_SKIP();
     test::SimulatedInstrument sim({"--clock", std::to_string(test::kRunClock), "--scenario",
                                    LUMORA_FIXTURE("run_plate.txt").string(), "--instrument",
-                                   std::string("96:") + kSerial});
+                                   std::string("96:") + kTakeOverSerial});
     ASSERT_TRUE(sim.Start().Ok()) << sim.Start().error;
     ASSERT_TRUE(test::WaitForInterface(platform::kCyDevInterfaceClass));
 
@@ -108,7 +108,7 @@ TEST(RunTakeOver, AKilledWindowsRunIsTakenOverWithEveryLine) {
 
     // The second window: the instrument still runs the program.
     test::RunWindow second;
-    ASSERT_TRUE(second.StartAndConnect(kSerial));
+    ASSERT_TRUE(second.StartAndConnect(kTakeOverSerial));
     ASSERT_TRUE(test::WaitUntil([&] { return second.form->LastRunStartOutcome == RunStartOutcome::Started; }, 120000))
         << (second.boxes.empty() ? std::string() : second.boxes.back());
     ASSERT_FALSE(second.boxes.empty());

@@ -67,7 +67,7 @@ TEST(EmailHandOff, ThePathGoesAsOneArgument) {
                                                out.string() + ".part\" \"" + out.string() + "\"\n");
     ::chmod((dir / "LM_Email").c_str(), 0700);
     EXPECT_EQ(StartEmailProgram("/r/my run;rm -rf x.r96", 1), "");
-    EXPECT_TRUE(test::WaitUntil([&] { return std::filesystem::exists(out); }));
+    EXPECT_TRUE(test::PollUntil([&] { return std::filesystem::exists(out); }));
     EXPECT_EQ(test::ReadFileBytes(out), "[/r/my run;rm -rf x.r96]\n[eng]\n");
     if (before) setenv("LUMORA_BIN_DIR", saved.c_str(), 1);
     else unsetenv("LUMORA_BIN_DIR");

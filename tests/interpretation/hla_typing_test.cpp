@@ -10,7 +10,7 @@
 namespace lumora {
 namespace {
 
-ResultTableInput Words() {
+ResultTableInput HlaWords() {
     ResultTableInput frame;
     frame.Texts.Invalid = "INVALID";
     frame.Texts.Bk = "ВК";
@@ -162,7 +162,7 @@ TEST_F(HlaPages, ReferenceCycleOfADqSample) {
 }
 
 TEST(HlaTexts, TubeResults) {
-    ResultTableInput frame = Words();
+    ResultTableInput frame = HlaWords();
     TEST_INFO test;
     test.Use_Abs = true;
     test.MCurve_dt = 1.5;
@@ -200,7 +200,7 @@ std::string Lines(std::initializer_list<const char*> results) {
 }
 
 TEST(HlaTexts, Dqa1Genotypes) {
-    const ResultTableInput frame = Words();
+    const ResultTableInput frame = HlaWords();
     TEST_INFO test;
     test.Hla.HLA_MC_Names = "a;b;c~~a;b;c~~A;B;C~~D;E;F~~";
     struct Case {
@@ -217,7 +217,7 @@ TEST(HlaTexts, Dqa1Genotypes) {
 }
 
 TEST(HlaTexts, Dqb1Genotypes) {
-    const ResultTableInput frame = Words();
+    const ResultTableInput frame = HlaWords();
     struct Case {
         std::string Results;
         const char* Genotype;
@@ -234,7 +234,7 @@ TEST(HlaTexts, Dqb1Genotypes) {
 }
 
 TEST(HlaTexts, Drb1Genotypes) {
-    const ResultTableInput frame = Words();
+    const ResultTableInput frame = HlaWords();
     struct Case {
         const char* Names;
         const char* Marks;

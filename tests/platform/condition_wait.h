@@ -10,7 +10,7 @@ inline constexpr std::chrono::seconds kGenerousTimeout{30};
 
 // Checks the condition until it holds or the time-out passes; returns its last value.
 template <typename Condition>
-bool WaitUntil(Condition condition, std::chrono::milliseconds timeout = kGenerousTimeout) {
+bool PollUntil(Condition condition, std::chrono::milliseconds timeout = kGenerousTimeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     auto pause = std::chrono::milliseconds(1);
     while (!condition()) {

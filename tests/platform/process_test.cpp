@@ -72,7 +72,7 @@ TEST(StartProgram, ReapedChildDoesNotLinger) {
     const auto started = StartProgram("/usr/bin/false", {}, options);
     ASSERT_TRUE(started.Ok()) << started.error;
     // Collected by the reaping thread: not even a finished (zombie) process is left.
-    EXPECT_TRUE(test::WaitUntil([&] { return !std::filesystem::exists("/proc/" + std::to_string(started.pid)); }));
+    EXPECT_TRUE(test::PollUntil([&] { return !std::filesystem::exists("/proc/" + std::to_string(started.pid)); }));
     EXPECT_EQ(exitCode, 1);
 }
 

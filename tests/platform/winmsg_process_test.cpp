@@ -28,7 +28,7 @@ public:
         const auto started = StartProgram(ExecutableDir() / "winmsg_test_peer", {"serve", className, caption});
         EXPECT_TRUE(started.Ok()) << started.error;
         pid_ = started.pid;
-        test::WaitUntil([&] { return (handle_ = FindWindow(className, caption)) != 0; });
+        test::PollUntil([&] { return (handle_ = FindWindow(className, caption)) != 0; });
     }
     ~Peer() {
         if (pid_ <= 0 || exited_) return;
@@ -201,7 +201,7 @@ TEST(WindowMessagesBetweenProcesses, ListenerOfAnotherUserIsRefused) {
     const auto started =
         StartProgram(ExecutableDir() / "winmsg_test_peer", {"listen-as", "65534", socket.string()});
     ASSERT_TRUE(started.Ok()) << started.error;
-    ASSERT_TRUE(test::WaitUntil([&] {
+    ASSERT_TRUE(test::PollUntil([&] {
         return std::filesystem::exists(socket) || WaitForProgram(started.pid, std::chrono::milliseconds(0));
     }));
     ASSERT_TRUE(std::filesystem::exists(socket)) << "root could not act as another user";

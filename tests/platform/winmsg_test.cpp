@@ -28,7 +28,7 @@ namespace {
 
 using namespace winmsg_detail;
 
-std::int64_t Ignore(const WindowMessage&) { return 0; }
+std::int64_t IgnoreMessage(const WindowMessage&) { return 0; }
 
 // Collects what a window receives, for checks from the test thread.
 struct Received {
@@ -57,10 +57,10 @@ struct Received {
 };
 
 TEST(WindowMessages, FindsWindowsByClassAndCaption) {
-    MessageWindow main("TMainForm", "Lumora_PCR", Ignore);
-    MessageWindow archive("TMainForm", "Lumora_PCR archive", Ignore);
-    MessageWindow server("TServerForm", "VarnoketDevice", Ignore);
-    MessageWindow child("TButton", "close", Ignore, MessageWindow::Options{server.Handle(), nullptr});
+    MessageWindow main("TMainForm", "Lumora_PCR", IgnoreMessage);
+    MessageWindow archive("TMainForm", "Lumora_PCR archive", IgnoreMessage);
+    MessageWindow server("TServerForm", "VarnoketDevice", IgnoreMessage);
+    MessageWindow child("TButton", "close", IgnoreMessage, MessageWindow::Options{server.Handle(), nullptr});
 
     EXPECT_EQ(FindWindow("TMainForm", "Lumora_PCR"), main.Handle());
     EXPECT_EQ(FindWindow("TMainForm", "Lumora_PCR archive"), archive.Handle());
@@ -89,7 +89,7 @@ TEST(WindowMessages, FindsWindowsByClassAndCaption) {
 }
 
 TEST(WindowMessages, CaptionChangeDecidesWhatIsFound) {
-    MessageWindow main("TMainForm", "Lumora_PCR", Ignore);
+    MessageWindow main("TMainForm", "Lumora_PCR", IgnoreMessage);
     main.SetCaption("Lumora_PCR_A123");
     EXPECT_EQ(FindWindow("TMainForm", "Lumora_PCR"), 0);
     EXPECT_EQ(FindWindow("TMainForm", "Lumora_PCR_A123"), main.Handle());
@@ -100,7 +100,7 @@ TEST(WindowMessages, ClosedWindowIsGoneWithItsFiles) {
     const auto folder = WindowFolder();
     WindowHandle h = 0;
     {
-        MessageWindow w("TForm_Wait", "", Ignore);
+        MessageWindow w("TForm_Wait", "", IgnoreMessage);
         h = w.Handle();
         EXPECT_TRUE(IsWindow(h));
     }
@@ -268,7 +268,7 @@ TEST(WindowMessages, PostedMessagesWaitForTheThreadsOwnLoop) {
     });
     ASSERT_EQ(SendMessage(other.Handle(), MSG_DEVICE_QUERY, mine.Handle(), 0).value, 1);
     ASSERT_EQ(order, std::vector<std::string>{"sent"});
-    ASSERT_TRUE(test::WaitUntil([&] {
+    ASSERT_TRUE(test::PollUntil([&] {
         inbox->RunPending();
         return order.size() == 2;
     }));
@@ -373,7 +373,7 @@ TEST(WindowMessages, IdleConnectionsKeepNoSenderWaiting) {
     ASSERT_TRUE(got.WaitFor(1));
 
     const UniqueFd slow = connectTo();
-    ASSERT_TRUE(test::WaitUntil([&] { return !open(idle.front()); })) << "no room was made for the slow sender";
+    ASSERT_TRUE(test::PollUntil([&] { return !open(idle.front()); })) << "no room was made for the slow sender";
     wire::RequestHeader h;
     h.kind = wire::Kind::Send;
     h.target = w.Handle();

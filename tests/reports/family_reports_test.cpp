@@ -15,7 +15,7 @@
 namespace lumora {
 namespace {
 
-std::string Joined(const std::vector<std::string>& texts) {
+std::string JoinedTexts(const std::vector<std::string>& texts) {
     std::string out;
     for (const std::string& t : texts) out += t + "|";
     return out;
@@ -45,7 +45,7 @@ TEST(FamilyReports, HpvReportListsTheTargetsWithLoadsButNotTheControls) {
     EXPECT_EQ(r.ListItems[0], "Сидоров В.В.");
     const report::PreparedReport p = r.Prepare(nullptr, "01.02.2024");
     ASSERT_EQ(p.Pages.size(), 1u);
-    EXPECT_EQ(Joined(p.Texts("Memo22")), "HPV test|");
+    EXPECT_EQ(JoinedTexts(p.Texts("Memo22")), "HPV test|");
     // Name, load per 10^5 cells, absolute load, qualitative result. The internal control and the
     // marker take no row; the material control shows its quantity only; the second tube's control
     // failed with nothing risen, so its target is invalid.
@@ -81,7 +81,7 @@ TEST(FamilyReports, ImmuneStatusReportPrintsTheExpressionsRatiosAndConclusion) {
     EXPECT_EQ(rows[3], "TNF;4.0;Lg;");
     // The conclusion follows the automatic text of the result page.
     EXPECT_EQ(r.SampleResults[0].MedicInfo.Results_Analysis_User, r.SampleResults[0].MedicInfo.Results_Analysis);
-    EXPECT_EQ(Joined(p.Texts("Memo_ResultInfo")), TrimText(r.SampleResults[0].MedicInfo.Results_Analysis) + "|");
+    EXPECT_EQ(JoinedTexts(p.Texts("Memo_ResultInfo")), TrimText(r.SampleResults[0].MedicInfo.Results_Analysis) + "|");
     EXPECT_FALSE(TrimText(r.SampleResults[0].MedicInfo.Results_Analysis).empty());
 }
 

@@ -114,13 +114,13 @@ TEST_F(Frames, TheThreadTakesOneMeasurementPerResumeAndWaitsForTheFramesToBeSave
     manual.Setup({0, false, 0x01, 1});
     EXPECT_EQ(manual.State(), 0);
     manual.Resume();
-    ASSERT_TRUE(test::WaitUntil([&] { return manual.Waiting() && manual.FramesPending(); }, 30s));
+    ASSERT_TRUE(test::PollUntil([&] { return manual.Waiting() && manual.FramesPending(); }, 30s));
     EXPECT_EQ(Sent("FPIC"), 1);
     manual.Resume();
     EXPECT_TRUE(manual.Waiting()) << "the frames are not saved yet";
     manual.FramesSaved();
     manual.Resume();
-    ASSERT_TRUE(test::WaitUntil([&] { return Sent("FPIC") == 2 && manual.Waiting(); }, 30s));
+    ASSERT_TRUE(test::PollUntil([&] { return Sent("FPIC") == 2 && manual.Waiting(); }, 30s));
     EXPECT_TRUE(manual.Terminate(30s));
 }
 

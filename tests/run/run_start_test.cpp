@@ -394,7 +394,7 @@ TEST_F(RunStartTest, APollingPassUnderWayRefusesTheStartBeforeTheInstrumentIsAsk
     EXPECT_FALSE(state.RunActive);
     EXPECT_FALSE(std::filesystem::exists(app.Path() / "run7.r96"));
 
-    ASSERT_TRUE(test::WaitUntil([&] { return polling.Waiting(); }));
+    ASSERT_TRUE(test::PollUntil([&] { return polling.Waiting(); }));
     shown.clear();
     ASSERT_EQ(Start(&polling), RunStartOutcome::Started) << (shown.empty() ? "" : shown.back());
     EXPECT_TRUE(started);
@@ -470,7 +470,7 @@ TEST_F(RunStartTest, AContinuedRunWhoseCardReadIsCutShortIsFollowedWithEveryMeas
     const int perMeasure = run.Arrays.LinesPerMeasure();
     EXPECT_EQ(run.MeasureLinesDone.load(), 2 * perMeasure);
     measured = 3;
-    ASSERT_TRUE(test::WaitUntil([&] { return file.LinesWritten() == 3 * perMeasure; }));
+    ASSERT_TRUE(test::PollUntil([&] { return file.LinesWritten() == 3 * perMeasure; }));
     state.RunActive = false;
     ASSERT_TRUE(polling.Terminate(std::chrono::seconds(20)));
     ResultReadOptions options;

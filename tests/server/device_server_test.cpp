@@ -174,7 +174,7 @@ TEST_F(ServerTest, OwnerRepliesMarkTheInstrumentOfTheWindowThatReplies) {
     EXPECT_EQ(List()[0].OwnerWindow, main.Handle()) << "not a rescan request";
     const int scans = server->ScanCount();
     ASSERT_EQ(platform::PostMessage(window->Handle(), MSG_DEVICE_ASSIGN, 11, 2), platform::SendStatus::Ok);
-    ASSERT_TRUE(test::WaitUntil([&] {
+    ASSERT_TRUE(test::PollUntil([&] {
         std::lock_guard lock(mutex);
         return server->ScanCount() == scans + 1;
     }));

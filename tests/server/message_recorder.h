@@ -30,7 +30,7 @@ public:
     }
     std::size_t Count(std::uint32_t message) { return Of(message).size(); }
     bool WaitFor(std::uint32_t message, std::size_t count) {
-        return WaitUntil([&] { return Count(message) >= count; });
+        return PollUntil([&] { return Count(message) >= count; });
     }
     void Clear() {
         std::lock_guard lock(mutex_);

@@ -62,7 +62,7 @@ protected:
         if (platform::PostMessage(server, MSG_DEVICE_QUERY, window.Handle(), 0) != platform::SendStatus::Ok) return "?";
         // Posted messages are handled in order: once the ping is answered the query was too.
         platform::SendMessage(server, 0x500, 0, 0, 10s);
-        if (!test::WaitUntil([&] { return window.Count(WM_COPYDATA) > before; }, 2s)) return {};
+        if (!test::PollUntil([&] { return window.Count(WM_COPYDATA) > before; }, 2s)) return {};
         return ReceivedText(window.Of(WM_COPYDATA).back().data);
     }
 
@@ -75,13 +75,13 @@ TEST_F(ServerProcess, TheServerStartedByTheMainProgramListsTheInstrumentAndHands
     ASSERT_TRUE(sim.Start().Ok());
     ASSERT_TRUE(test::WaitForInterface(platform::kCyDevInterfaceClass));
     StartMainProgram();
-    ASSERT_TRUE(test::WaitUntil([] { return platform::FindWindow(kServerWindowClass, kServerWindowCaption) != 0; }, 60s));
+    ASSERT_TRUE(test::PollUntil([] { return platform::FindWindow(kServerWindowClass, kServerWindowCaption) != 0; }, 60s));
     const auto server = platform::FindWindow(kServerWindowClass, kServerWindowCaption);
     const auto serverInfo = platform::GetWindowInfo(server);
     ASSERT_TRUE(serverInfo);
     EXPECT_NE(serverInfo->pid, main_) << "a program of its own";
     EXPECT_NE(Environment(serverInfo->pid).find(std::string("LUMORA_START_HIDDEN=1") + '\0'), std::string::npos);
-    ASSERT_TRUE(test::WaitUntil([] { return !platform::EnumWindows(kMainWindowClass).empty(); }, 60s));
+    ASSERT_TRUE(test::PollUntil([] { return !platform::EnumWindows(kMainWindowClass).empty(); }, 60s));
     const auto mainWindow = platform::EnumWindows(kMainWindowClass).front().handle;
 
     // A second start of the server ends at once.
@@ -117,7 +117,7 @@ TEST_F(ServerProcess, TheServerStartedByTheMainProgramListsTheInstrumentAndHands
     const auto control = platform::RuntimeDir() / "lumora-instrument.sock";
     holder.Clear();
     EXPECT_EQ(instrument::SendControlCommand(control, "remove L5000001"), "ok\n");
-    ASSERT_TRUE(test::WaitUntil([&] { return Lines(holder).empty(); }, 30s));
+    ASSERT_TRUE(test::PollUntil([&] { return Lines(holder).empty(); }, 30s));
     EXPECT_EQ(instrument::SendControlCommand(control, "arrive L5000001"), "ok\n");
     ASSERT_TRUE(holder.WaitFor(MSG_DEVICE_ASSIGN, 1));
     EXPECT_EQ(Lines(holder), "L5000001 96 4100 1204 0\r\n") << "a new scan starts with nobody holding it";

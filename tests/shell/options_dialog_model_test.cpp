@@ -9,7 +9,7 @@
 namespace lumora {
 namespace {
 
-const std::string kPref = platform::RegKey("\\Preference");
+const std::string kPreferenceKey = platform::RegKey("\\Preference");
 
 class OptionsModelTest : public ::testing::Test {
 protected:
@@ -112,9 +112,9 @@ TEST_F(OptionsModelTest, OperatorListsDropRepeatedNamesAndAreStoredOnOk) {
     EXPECT_TRUE(r.OperatorsWritten);
     EXPECT_EQ(Operators, "Ann\r\nCid\r\n");
     EXPECT_EQ(Dir_Operators, "/a\r\n/c\r\n");
-    EXPECT_EQ(store.At(kPref, "Operators").text, "Ann\r\nCid\r\n");
-    EXPECT_EQ(store.At(kPref, "Dir_Operators").text, "/a\r\n/c\r\n");
-    EXPECT_EQ(store.Names(kPref, "WI"), (std::vector<std::string>{"Operators", "Dir_Operators"}));
+    EXPECT_EQ(store.At(kPreferenceKey, "Operators").text, "Ann\r\nCid\r\n");
+    EXPECT_EQ(store.At(kPreferenceKey, "Dir_Operators").text, "/a\r\n/c\r\n");
+    EXPECT_EQ(store.Names(kPreferenceKey, "WI"), (std::vector<std::string>{"Operators", "Dir_Operators"}));
 }
 
 TEST_F(OptionsModelTest, AFailingStoreIsReportedAndTheGlobalsKeepTheirNewValues) {

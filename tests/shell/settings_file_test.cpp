@@ -16,8 +16,8 @@ namespace fs = std::filesystem;
 namespace lumora {
 namespace {
 
-const std::string kPref = platform::RegKey("\\Preference");
-const std::string kAuto = platform::RegKey("\\Preference\\AutoRun");
+const std::string kPrefKey = platform::RegKey("\\Preference");
+const std::string kAutoRunKey = platform::RegKey("\\Preference\\AutoRun");
 
 const char* const kSections[] = {"Base_Line", "Ampl_Norm", "Fitting", "Miscellaneous",
                                  "Optic_Measure", "Interface", "AUTO_RUN"};
@@ -111,9 +111,9 @@ TEST_F(SettingsFileTest, LoadRestoresWhatWasSavedAndWritesTheStore) {
     EXPECT_EQ(CapturePreferences(), saved);
     EXPECT_EQ(CurrentPreferences, saved.Snapshot);
     EXPECT_FALSE(PreferencesChanged());
-    EXPECT_EQ(store.At(kPref, "Leng_LinFitting").number, 11);
-    EXPECT_EQ(store.At(kPref, "Sts_AmplNorm").text, "yes");
-    EXPECT_EQ(store.At(kAuto, "AUTO_RUN_dirResult").text, "/data/результаты");
+    EXPECT_EQ(store.At(kPrefKey, "Leng_LinFitting").number, 11);
+    EXPECT_EQ(store.At(kPrefKey, "Sts_AmplNorm").text, "yes");
+    EXPECT_EQ(store.At(kAutoRunKey, "AUTO_RUN_dirResult").text, "/data/результаты");
 }
 
 TEST_F(SettingsFileTest, StyleXpSavedAndLoadedSetsTheRegistryFlag) {
@@ -122,7 +122,7 @@ TEST_F(SettingsFileTest, StyleXpSavedAndLoadedSetsTheRegistryFlag) {
     Style_XP = 0;
     ASSERT_TRUE(LoadSettingsFile(dir / "xp.lmc", "", store).Ok());
     EXPECT_EQ(Style_XP, 1);
-    EXPECT_EQ(store.At(kPref, "Style_XP").text, "yes");
+    EXPECT_EQ(store.At(kPrefKey, "Style_XP").text, "yes");
 }
 
 TEST_F(SettingsFileTest, HeadersOnlyGiveTheLoadDefaults) {
@@ -225,7 +225,7 @@ TEST_F(SettingsFileTest, FactorySettingsAreSnapshotSavedAndWritten) {
     EXPECT_EQ(Method_ANALYSIS, 1);  // no factory value: kept
     EXPECT_EQ(CurrentPreferences.Leng_LinFitting, 12);
     EXPECT_FALSE(PreferencesChanged());
-    EXPECT_EQ(store.At(kPref, "Leng_LinFitting").number, 12);
+    EXPECT_EQ(store.At(kPrefKey, "Leng_LinFitting").number, 12);
 }
 
 TEST_F(SettingsFileTest, StoringCurrentValuesTakesNoNewSnapshot) {
@@ -235,7 +235,7 @@ TEST_F(SettingsFileTest, StoringCurrentValuesTakesNoNewSnapshot) {
     ASSERT_TRUE(StoreCurrentSettingsAsDefault(store).Ok());
     EXPECT_EQ(SavedPreferences, confirmed);
     EXPECT_EQ(CurrentPreferences, confirmed);
-    EXPECT_EQ(store.At(kPref, "Leng_LinFitting").number, 40);
+    EXPECT_EQ(store.At(kPrefKey, "Leng_LinFitting").number, 40);
 }
 
 TEST_F(SettingsFileTest, RegistryFailureAfterLoadKeepsTheNewValues) {

@@ -47,7 +47,7 @@ protected:
     void SetUp() override { setenv("LUMORA_BIN_DIR", LUMORA_BIN_DIR, 1); }
     void TearDown() override {
         CloseWaitWindow();
-        EXPECT_TRUE(test::WaitUntil([] { return ChildWaitPrograms() == 0; }));
+        EXPECT_TRUE(test::PollUntil([] { return ChildWaitPrograms() == 0; }));
         unsetenv("LUMORA_BIN_DIR");
     }
 };
@@ -57,7 +57,7 @@ TEST_F(WaitWindow, StartsOnceAndClosesByItsControl) {
     // Coming up or up: no second copy either way.
     EXPECT_FALSE(ShowWaitWindow());
     // The control is registered just after its window.
-    ASSERT_TRUE(test::WaitUntil([&] {
+    ASSERT_TRUE(test::PollUntil([&] {
         const auto window = FindWindow(kWaitWindowClass, "");
         return window != 0 && FindChildWindow(window, "", kWaitWindowCloseCaption) != 0;
     }));
@@ -66,7 +66,7 @@ TEST_F(WaitWindow, StartsOnceAndClosesByItsControl) {
 
     CloseWaitWindow();
     EXPECT_EQ(FindWindow(kWaitWindowClass, ""), 0);
-    EXPECT_TRUE(test::WaitUntil([] { return ChildWaitPrograms() == 0; }));
+    EXPECT_TRUE(test::PollUntil([] { return ChildWaitPrograms() == 0; }));
     // A later wait shows a new window.
     EXPECT_TRUE(ShowWaitWindow());
 }
@@ -74,7 +74,7 @@ TEST_F(WaitWindow, StartsOnceAndClosesByItsControl) {
 TEST_F(WaitWindow, CloseRightAfterShowLeavesNothingBehind) {
     ASSERT_TRUE(ShowWaitWindow());
     CloseWaitWindow();
-    EXPECT_TRUE(test::WaitUntil([] { return ChildWaitPrograms() == 0; }));
+    EXPECT_TRUE(test::PollUntil([] { return ChildWaitPrograms() == 0; }));
     EXPECT_EQ(FindWindow(kWaitWindowClass, ""), 0);
 }
 

@@ -33,7 +33,7 @@ TEST(WorkerThread, AThreadThatDoesNotStopIsLeftRunningNotKilled) {
         EXPECT_FALSE(ended->load());
     }
     release->store(true);
-    EXPECT_TRUE(test::WaitUntil([&] { return ended->load(); }));
+    EXPECT_TRUE(test::PollUntil([&] { return ended->load(); }));
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ private:
 // Waits until an instrument of the interface class is plugged in; false after the limit.
 inline bool WaitForInterface(std::string_view interfaceClass,
                              std::chrono::milliseconds limit = std::chrono::seconds(20)) {
-    return WaitUntil([&] { return !platform::DefaultUsbDriver().EnumerateInterfaces(interfaceClass).empty(); }, limit);
+    return PollUntil([&] { return !platform::DefaultUsbDriver().EnumerateInterfaces(interfaceClass).empty(); }, limit);
 }
 
 }  // namespace lumora::test

@@ -12,7 +12,7 @@
 namespace lumora {
 namespace {
 
-std::filesystem::path PluginFile(const char* variant) {
+std::filesystem::path PluginVariantFile(const char* variant) {
     return std::filesystem::path(LUMORA_TEST_PLUGIN_DIR) / (std::string("plugins_") + variant) / LUMORA_REPORT_LIBRARY_FILE;
 }
 
@@ -113,7 +113,7 @@ TEST(CpAllPage, NameListTexts) {
 }
 
 TEST(CpAllPage, ModuleInformationFromTheReportLibrary) {
-    const auto library = ReportLibrary::Load(PluginFile("full"));
+    const auto library = ReportLibrary::Load(PluginVariantFile("full"));
     ASSERT_TRUE(library);
     // Two algorithms: the names of both are fetched, the choices are those of the chosen one.
     CpAllModuleInfo info = LoadCpAllModule(*library, "quality", "qp2");
@@ -177,7 +177,7 @@ TEST(TestDescription, TheXmlDescribesChannelsTubesNamesAndAlgorithms) {
 }
 
 TEST(TestDescription, SettingsEditsStoreWhatTheLibraryAccepts) {
-    const auto library = ReportLibrary::Load(PluginFile("full"));
+    const auto library = ReportLibrary::Load(PluginVariantFile("full"));
     ASSERT_TRUE(library);
     TEST_INFO t;
     t.Name_Test = "HLA";

@@ -23,6 +23,7 @@
 #include "platform/file_io.h"
 #include "platform/paths.h"
 #include "platform/temp_folder.h"
+#include "platform/ui/qt_text.h"
 #include "programs/ui/program_page.h"
 #include "protocol/tube_preferences.h"
 #include "protocol/ui/create_protocol.h"
@@ -50,8 +51,6 @@ namespace lumora {
 std::function<std::unique_ptr<PowerInhibitor>()> TMainForm::MakePowerInhibitor;
 
 namespace {
-
-QString U(const char* text) { return QString::fromUtf8(text); }
 
 // The scrolling notice of the status bar: its tool tip is the text, its position the tag.
 class RunningString : public QWidget {

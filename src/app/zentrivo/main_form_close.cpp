@@ -3,6 +3,7 @@
 
 #include "app/zentrivo/main_form.h"
 #include "device/ui/motor_form.h"
+#include "platform/ui/qt_text.h"
 #include "run/manual_measure.h"
 #include "run/run_polling.h"
 #include "device/device_list.h"
@@ -28,8 +29,6 @@
 namespace lumora {
 
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 constexpr std::chrono::milliseconds kThreadStopTimeout{5000};
 

@@ -15,6 +15,7 @@
 #include "optics/device_parameters.h"
 #include "optics/optical_parameters.h"
 #include "optics/self_check.h"
+#include "platform/ui/qt_text.h"
 #include "programs/ui/program_page.h"
 #include "protocol/ui/create_protocol.h"
 #include "resultfile/recent_results.h"
@@ -26,8 +27,6 @@
 namespace lumora {
 
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 platform::WindowHandle ServerWindow() {
     try {

@@ -13,6 +13,7 @@
 #include "device/ui/list_device_form.h"
 #include "device/ui/monitor_panel_dock.h"
 #include "platform/process.h"
+#include "platform/ui/qt_text.h"
 #include "programs/ui/program_page.h"
 #include "protocol/ui/create_protocol.h"
 #include "run/ui/on_line.h"
@@ -28,12 +29,6 @@
 #include "workspace/ui/analysis_pcr.h"
 
 namespace lumora {
-
-namespace {
-
-QString U(const char* text) { return QString::fromUtf8(text); }
-
-}  // namespace
 
 QAction* TMainForm::Item(const QString& name) const { return findChild<QAction*>(name); }
 QMenu* TMainForm::Menu(const QString& name) const { return findChild<QMenu*>(name); }
@@ -131,7 +126,6 @@ void TMainForm::BuildMenus() {
     QMenu* help = top("Help_menu", "Помощь");
     item(help, "Help_submenu", "Справка о Wren")->setEnabled(false);
     item(help, "About_submenu", "О программе ...");
-
 
     connect(Item("Exit_submenu"), &QAction::triggered, this, &TMainForm::Exit_submenuClick);
     // The protocol and analysis items run the frames' own handlers, as their buttons do.

@@ -9,17 +9,12 @@
 #include "device/motor_thread.h"
 #include "device/ui/monitor_panel_dock.h"
 #include "device/ui/motor_form.h"
+#include "platform/ui/qt_text.h"
 #include "shell/preferences.h"
 #include "shell/language_file.h"
 #include "shell/main_state.h"
 
 namespace lumora {
-
-namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-
-}  // namespace
 
 void TMainForm::BuildMotorThread() {
     const std::string& file = MainForm().LanguageFile;

@@ -7,6 +7,7 @@
 
 #include "app/zentrivo/main_form.h"
 #include "device/instrument_state.h"
+#include "platform/ui/qt_text.h"
 #include "programs/ui/program_page.h"
 #include "protocol/ui/create_protocol.h"
 #include "resultfile/load_procedure.h"
@@ -19,8 +20,6 @@
 namespace lumora {
 
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 class WindowPageChangingActions : public PageChangingActions {
 public:

@@ -7,6 +7,7 @@
 
 #include "app/zentrivo/main_form.h"
 #include "device/instrument_state.h"
+#include "platform/ui/qt_text.h"
 #include "programs/program_file.h"
 #include "programs/ui/program_page.h"
 #include "protocol/tube_preferences.h"
@@ -24,12 +25,6 @@
 #include "workspace/ui/analysis_pcr.h"
 
 namespace lumora {
-
-namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-
-}  // namespace
 
 void TMainForm::ConnectProtocolButtons() {
     connect(NewProtocol, &QPushButton::clicked, this, [this] { NewProtocolClick(); });

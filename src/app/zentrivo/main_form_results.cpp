@@ -9,6 +9,7 @@
 
 #include "app/zentrivo/main_form.h"
 #include "app/zentrivo/main_form_settings.h"
+#include "platform/ui/qt_text.h"
 #include "protocol/run_arrays.h"
 #include "protocol/ui/create_protocol.h"
 #include "optics/crosstalk_tables.h"
@@ -23,12 +24,6 @@
 #include "workspace/ui/scale_form.h"
 
 namespace lumora {
-
-namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-
-}  // namespace
 
 void TMainForm::ConnectAnalysisFrame() {
     Create_Protocol1->AnalysisFrame = &AnalysisPCR1->Data;

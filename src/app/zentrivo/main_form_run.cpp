@@ -7,6 +7,7 @@
 #include "app/zentrivo/main_form.h"
 #include "device/instrument_link.h"
 #include "optics/ui/attention_expo_form.h"
+#include "platform/ui/qt_text.h"
 #include "run/manual_measure.h"
 #include "run/program_start.h"
 #include "run/run_messages.h"
@@ -21,8 +22,6 @@ namespace lumora {
 namespace {
 
 constexpr std::chrono::milliseconds kRunThreadStopTimeout{5000};
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 ProgramStartTexts StartTexts() {
     const auto& state = MainForm();

@@ -15,6 +15,7 @@
 
 #include "device/instrument_link.h"
 #include "device/status_poll.h"
+#include "platform/ui/qt_text.h"
 #include "programs/link_command_channel.h"
 #include "programs/program_device.h"
 #include "programs/program_text.h"
@@ -46,8 +47,6 @@
 namespace lumora {
 
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 // Hands the key presses of a control to a handler that may drop them.
 class KeyPressFilter : public QObject {

@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include "app/zentrivo/main_form.h"
+#include "platform/ui/qt_text.h"
 #include "programs/ui/program_page.h"
 #include "device/instrument_state.h"
 #include "device/server_protocol.h"
@@ -29,7 +30,6 @@ namespace lumora {
 
 namespace {
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 QString Today() { return QDate::currentDate().toString("d.MM.yyyy"); }
 
 // How long the device list waits for a device server started with it.

@@ -15,6 +15,7 @@
 #include "device/ui/list_device_form.h"
 #include "optics/ui/video_online_form.h"
 #include "platform/paths.h"
+#include "platform/ui/qt_text.h"
 #include "programs/ui/program_page.h"
 #include "protocol/ui/create_protocol.h"
 #include "run/ui/histogram_form.h"
@@ -28,8 +29,6 @@
 namespace lumora {
 
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 void SetEnabledUnlessUnavailable(QAction* item, bool enabled) {
     if (item && !item->property("lumora_unavailable").toBool()) item->setEnabled(enabled);

@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "platform/ui/qt_text.h"
 #include "shell/language_file.h"
 #include "shell/main_state.h"
 #include "shell/preferences.h"
@@ -17,8 +18,6 @@
 namespace lumora {
 
 namespace {
-
-QString U(const char* text) { return QString::fromUtf8(text); }
 
 // Built-in texts; the language file's replace them.
 constexpr const char* kCaption = "Командная строка";

@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "platform/ui/qt_text.h"
 #include "platform/winmsg.h"
 #include "shell/language_file.h"
 #include "shell/preferences.h"
@@ -17,8 +18,6 @@
 namespace lumora {
 
 namespace {
-
-QString U(const char* text) { return QString::fromUtf8(text); }
 
 void KeepAliveFor(int ms) {
     QElapsedTimer timer;

@@ -7,16 +7,11 @@
 #include <QVBoxLayout>
 
 #include "device/instrument_link.h"
+#include "platform/ui/qt_text.h"
 #include "shell/language_file.h"
 #include "shell/ui/localize_form.h"
 
 namespace lumora {
-
-namespace {
-
-QString U(const char* text) { return QString::fromUtf8(text); }
-
-}  // namespace
 
 MonitorPanelDock::MonitorPanelDock(QWidget* parent) : QDockWidget(parent) {
     setObjectName("Panel_Monitoring");

@@ -13,6 +13,7 @@
 #include "optics/crosstalk_tables.h"
 #include "platform/codepage.h"
 #include "platform/file_io.h"
+#include "platform/ui/qt_text.h"
 #include "shell/language_file.h"
 #include "shell/main_state.h"
 #include "shell/preferences.h"
@@ -22,8 +23,6 @@
 namespace lumora {
 
 namespace {
-
-QString U(const char* text) { return QString::fromUtf8(text); }
 
 // The table code's boxes (texts in code page 1251) through the form's hook.
 CrossTalkMessage BoxesOf(const std::function<void(const QString&, const QString&)>& show) {

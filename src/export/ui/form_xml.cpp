@@ -11,14 +11,13 @@
 #include "platform/codepage.h"
 #include "platform/file_io.h"
 #include "platform/registry.h"
+#include "platform/ui/qt_text.h"
 #include "shell/ui/localize_form.h"
 #include "shell/ui/save_dialog.h"
 
 namespace lumora {
 
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 std::filesystem::path WithExtension(const std::filesystem::path& file, const char* extension) {
     std::filesystem::path p = file;

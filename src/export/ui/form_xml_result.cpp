@@ -11,14 +11,13 @@
 #include "export/xml_protocol.h"
 #include "export/xml_protocol_file.h"
 #include "platform/file_io.h"
+#include "platform/ui/qt_text.h"
 #include "shell/text_lines.h"
 #include "shell/ui/localize_form.h"
 
 namespace lumora {
 
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 bool FileExists(const std::string& path) {
     std::error_code ec;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "platform/ui/qt_text.h"
 #include "shell/main_state.h"
 #include "shell/ui/localize_form.h"
 #include "shell/ui/named_controls.h"
@@ -13,8 +14,6 @@ namespace lumora {
 using ui::Named;
 
 namespace {
-
-QString U(const char* text) { return QString::fromUtf8(text); }
 
 QColor FromBgr(std::uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 

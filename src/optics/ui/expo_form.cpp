@@ -16,6 +16,7 @@
 #include "optics/frame_image.h"
 #include "optics/ui/digitize_form.h"
 #include "optics/ui/frame_bitmap.h"
+#include "platform/ui/qt_text.h"
 #include "run/run_state.h"
 #include "shell/analysis_items.h"
 #include "shell/main_state.h"
@@ -30,8 +31,6 @@ namespace lumora {
 using ui::Named;
 
 namespace {
-
-QString U(const char* text) { return QString::fromUtf8(text); }
 
 const QColor kChannelBackground[5] = {QColor(223, 232, 242), QColor(217, 236, 217), QColor(254, 240, 203),
                                       QColor(255, 230, 255), QColor(254, 203, 204)};

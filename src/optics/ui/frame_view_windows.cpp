@@ -2,18 +2,13 @@
 
 #include <QGridLayout>
 
+#include "platform/ui/qt_text.h"
 #include "shell/main_state.h"
 #include "shell/preferences.h"
 #include "shell/ui/localize_form.h"
 #include "shell/ui/named_controls.h"
 
 namespace lumora {
-
-namespace {
-
-QString U(const char* text) { return QString::fromUtf8(text); }
-
-}  // namespace
 
 TForm_StatisticMeasure::TForm_StatisticMeasure(QWidget* parent) : QDialog(parent) {
     setObjectName("Form_StatisticMeasure");

@@ -10,6 +10,7 @@
 
 #include "optics/ui/digitize_form.h"
 #include "optics/ui/frame_bitmap.h"
+#include "platform/ui/qt_text.h"
 #include "shell/main_state.h"
 #include "shell/preferences.h"
 #include "shell/ui/localize_form.h"
@@ -21,7 +22,6 @@ using ui::Named;
 
 namespace {
 
-QString U(const char* text) { return QString::fromUtf8(text); }
 QString P(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
 
 // How the frame is narrowed into the picture: columns by s1 x s2, rows by s2.

@@ -20,6 +20,7 @@
 #include "optics/ui/frame_view_windows.h"
 #include "optics/well_geometry.h"
 #include "optics/well_grid.h"
+#include "platform/ui/qt_text.h"
 #include "run/run_state.h"
 #include "shell/analysis_items.h"
 #include "shell/main_state.h"
@@ -35,7 +36,6 @@ using ui::Named;
 
 namespace {
 
-QString U(const char* text) { return QString::fromUtf8(text); }
 int Round(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 QSpinBox* Spin(QWidget* parent, const QString& name, int low, int high) {

@@ -7,6 +7,7 @@
 #include "device/instrument_link.h"
 #include "optics/optical_parameters.h"
 #include "optics/ui/frame_bitmap.h"
+#include "platform/ui/qt_text.h"
 #include "shell/main_state.h"
 #include "shell/ui/channel_pictures.h"
 #include "shell/ui/localize_form.h"
@@ -15,12 +16,6 @@
 namespace lumora {
 
 using ui::Named;
-
-namespace {
-
-QString U(const char* text) { return QString::fromUtf8(text); }
-
-}  // namespace
 
 TVideoOnline_Form::TVideoOnline_Form(QWidget* parent) : QDialog(parent) {
     setObjectName("VideoOnline_Form");

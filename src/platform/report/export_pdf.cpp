@@ -18,7 +18,7 @@ namespace {
 
 constexpr int kPdfResolution = 1200;
 
-QPageLayout LayoutOf(const PreparedPage& page) {
+QPageLayout PdfPageLayout(const PreparedPage& page) {
     const QPageSize size(QSizeF(UnitsToMm(page.Width), UnitsToMm(page.Height)), QPageSize::Millimeter, QString(),
                          QPageSize::ExactMatch);
     return QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
@@ -70,14 +70,14 @@ ExportResult ExportPdf(const PreparedReport& report, const std::filesystem::path
                                     .arg(QString::fromStdString(detail::XmlEscape(options.Subject)));
             writer.setDocumentXmpMetadata(xmp.toUtf8());
         }
-        writer.setPageLayout(LayoutOf(report.Pages.front()));
+        writer.setPageLayout(PdfPageLayout(report.Pages.front()));
         QPainter painter;
         if (!painter.begin(&writer)) return detail::Failed("The PDF writer could not be started for " + file.string());
         painter.setRenderHint(QPainter::Antialiasing);
         const double scale = kPdfResolution / kUnitsPerInch;
         for (std::size_t i = 0; i < report.Pages.size(); ++i) {
             if (i > 0) {
-                writer.setPageLayout(LayoutOf(report.Pages[i]));
+                writer.setPageLayout(PdfPageLayout(report.Pages[i]));
                 writer.newPage();
             }
             painter.save();

@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/qt_text.h"
+
 namespace lumora::report {
 
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 QPen ToQPen(const Pen& pen) {
     if (!HasColor(pen.LineColor)) return Qt::NoPen;

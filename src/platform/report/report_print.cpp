@@ -13,7 +13,7 @@ namespace lumora::report {
 
 namespace {
 
-QPageLayout LayoutOf(const PreparedPage& page) {
+QPageLayout PrinterPageLayout(const PreparedPage& page) {
     const QPageSize size(QSizeF(UnitsToMm(page.Width), UnitsToMm(page.Height)), QPageSize::Millimeter, QString(),
                          QPageSize::FuzzyMatch);
     return QPageLayout(size, page.Width > page.Height ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
@@ -32,7 +32,7 @@ PrintOutcome PrintPages(const PreparedReport& report, QPrinter& printer, int fro
     const int first = fromPage > 0 ? std::min(fromPage, count) : 1;
     const int last = toPage > 0 ? std::clamp(toPage, first, count) : count;
     printer.setFullPage(true);
-    printer.setPageLayout(LayoutOf(report.Pages[static_cast<std::size_t>(first - 1)]));
+    printer.setPageLayout(PrinterPageLayout(report.Pages[static_cast<std::size_t>(first - 1)]));
     QPainter painter;
     if (!painter.begin(&printer)) {
         outcome.Error = "The printer " + printer.printerName().toStdString() + " could not be started.";
@@ -43,7 +43,7 @@ PrintOutcome PrintPages(const PreparedReport& report, QPrinter& printer, int fro
     for (int p = first; p <= last; ++p) {
         const PreparedPage& page = report.Pages[static_cast<std::size_t>(p - 1)];
         if (p > first) {
-            printer.setPageLayout(LayoutOf(page));
+            printer.setPageLayout(PrinterPageLayout(page));
             if (!printer.newPage()) {
                 outcome.Error = "The printer did not take page " + std::to_string(p) + ".";
                 painter.end();

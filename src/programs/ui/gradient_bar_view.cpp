@@ -7,12 +7,11 @@
 #include <numbers>
 
 #include "programs/program_editor.h"
+#include "shell/ui/qt_colour.h"
 
 namespace lumora::ui {
 
 namespace {
-
-QColor ToQColor(ColorRef c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
 
 constexpr double kBarFill = 0.7;  // part of a column's width a bar takes
 

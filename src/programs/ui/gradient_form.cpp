@@ -7,6 +7,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "platform/ui/qt_text.h"
 #include "programs/program_dialog_texts.h"
 #include "programs/melting_step_dialog.h"
 #include "programs/program_editor.h"
@@ -17,8 +18,6 @@
 namespace lumora::ui {
 
 namespace {
-
-QString U(const char* text) { return QString::fromUtf8(text); }
 
 constexpr int kSwingKind = 0;
 constexpr int kZoneKind = 1;

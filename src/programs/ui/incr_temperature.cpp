@@ -5,6 +5,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "platform/ui/qt_text.h"
 #include "programs/program_dialog_texts.h"
 #include "programs/program_drawing.h"
 #include "programs/program_editor.h"
@@ -18,7 +19,6 @@ namespace lumora::ui {
 
 namespace {
 
-QString U(const char* text) { return QString::fromUtf8(text); }
 const QColor kBackWall(255, 255, 185);
 constexpr const char* kInfoColor = "background: #ffffe1;";
 constexpr const char* kOffColor = "background: silver;";

@@ -84,7 +84,7 @@ std::string TextAroundSelection(const QLineEdit* edit) {
 
 QString DialogText(const ProgramsMessage& message, const QString& design) {
     const auto& file = MainForm().LanguageFile;
-    if (LanguageFileExists(file)) return QString::fromStdString(GetMessageText(std::string_view(message.Form), message.Key, file));
+    if (LanguageFileExists(file)) return QString::fromStdString(lumora::GetMessageText(std::string_view(message.Form), message.Key, file));
     return message.BuiltIn ? QString::fromUtf8(message.BuiltIn) : design;
 }
 

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "platform/chart/colored_line.h"
+#include "platform/ui/qt_text.h"
 #include "programs/program_dialog_texts.h"
 #include "programs/program_editor.h"
 #include "shell/main_state.h"
@@ -15,8 +16,7 @@ namespace lumora::ui {
 
 namespace {
 
-QString U(const char* text) { return QString::fromUtf8(text); }
-const QColor kBackWall(255, 255, 185);
+const QColor kMeltingBackWall(255, 255, 185);
 constexpr std::array<MeltingValue, 4> kValues{MeltingValue::T0, MeltingValue::T1, MeltingValue::DT, MeltingValue::N};
 
 }  // namespace
@@ -29,7 +29,7 @@ TMC_Editor::TMC_Editor(LevelDialogGrid& grid, double& levelValue, int& dialogCyc
     Chart->setObjectName("Chart");
     Chart->setFixedSize(393, 281);
     chart::PrepareChart(Chart);
-    Chart->axisRect()->setBackground(kBackWall);
+    Chart->axisRect()->setBackground(kMeltingBackWall);
     Chart->yAxis->setRange(0, 100);
     Chart->xAxis->setNumberFormat("f");
     Chart->xAxis->setNumberPrecision(0);
@@ -217,9 +217,9 @@ void TMC_Editor::ChartAfterDraw(QCPPainter* painter) {
     const double last = RoundToUnit(points.back().second, 0.1);
     const QString end = "Tk = " + QString::fromStdString(FixedText(last, 1)) + U(" °C");
     const QRect area = Chart->axisRect()->rect();
-    DrawBoxedLabel(painter, start, area.left() + 5, LabelTop(Chart, Chart->yAxis->coordToPixel(state_.T0), font), kBackWall);
+    DrawBoxedLabel(painter, start, area.left() + 5, LabelTop(Chart, Chart->yAxis->coordToPixel(state_.T0), font), kMeltingBackWall);
     DrawBoxedLabel(painter, end, area.right() - 5 - metrics.horizontalAdvance(end),
-                   LabelTop(Chart, Chart->yAxis->coordToPixel(last), font), kBackWall);
+                   LabelTop(Chart, Chart->yAxis->coordToPixel(last), font), kMeltingBackWall);
 }
 
 void TMC_Editor::Ok_ButtonClick() {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "programs/ui/program_pictures.h"
+#include "shell/ui/qt_colour.h"
 #include "shell/value_text.h"
 
 namespace lumora::ui {
@@ -23,8 +24,6 @@ QColor BandColor(int kind) {
 }
 
 }  // namespace
-
-QColor ToQColor(ColorRef color) { return QColor(RedOf(color), GreenOf(color), BlueOf(color)); }
 
 ProgramChartView::ProgramChartView(QWidget* parent) : QCustomPlot(parent) {
     setObjectName("Chart_Program");

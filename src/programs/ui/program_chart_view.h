@@ -10,10 +10,9 @@
 #include "platform/chart/colored_line.h"
 #include "programs/program_drawing.h"
 #include "programs/program_text.h"
+#include "shell/ui/qt_colour.h"
 
 namespace lumora::ui {
-
-QColor ToQColor(ColorRef color);
 
 class ProgramChartView : public QCustomPlot {
     Q_OBJECT

@@ -14,8 +14,8 @@ namespace lumora::ui {
 
 namespace {
 
-constexpr double kTopTemperature = 110;
-constexpr int kBandHeight = 15;
+constexpr double kEditorTopTemperature = 110;
+constexpr int kEditorBandHeight = 15;
 
 int Whole(const std::vector<std::string>& list, std::size_t i) {
     int value = 0;
@@ -34,7 +34,7 @@ EditorChartView::EditorChartView(TForm_Editor* form, ProgramEditor& editor, QWid
     series1_ = new chart::ColoredLine(xAxis, yAxis);
     series1_->setName("Series1");
     series1_->SetLineWidth(2);
-    yAxis->setRange(0, kTopTemperature);
+    yAxis->setRange(0, kEditorTopTemperature);
     xAxis->setTickLabels(false);
     xAxis->grid()->setVisible(false);
     new chart::PaintHook(this, [this](QCPPainter* p) { ChartAfterDraw(p); });
@@ -53,7 +53,7 @@ void EditorChartView::ShowProfile() {
         mark->setPen(QPen(Qt::black));
     }
     if (!editor_.DraggingLevel) xAxis->setRange(editor_.Chart.AxisMin, std::max(editor_.Chart.AxisMax, editor_.Chart.AxisMin + 1));
-    yAxis->setRange(0, kTopTemperature);
+    yAxis->setRange(0, kEditorTopTemperature);
     replot();
 }
 
@@ -116,7 +116,7 @@ void EditorChartView::ChartAfterDraw(QCPPainter* painter) {
         if (bandEnd > xAxis->range().lower && position < xAxis->range().upper) {
             const double left = xAxis->coordToPixel(std::max(position, xAxis->range().lower));
             const double right = xAxis->coordToPixel(std::min(bandEnd, xAxis->range().upper));
-            const QRect band(static_cast<int>(left), area.top(), static_cast<int>(right - left), kBandHeight);
+            const QRect band(static_cast<int>(left), area.top(), static_cast<int>(right - left), kEditorBandHeight);
             QString label;
             QColor colour;
             switch (b.Kind) {

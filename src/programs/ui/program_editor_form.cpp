@@ -11,6 +11,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "platform/ui/qt_text.h"
 #include "programs/ui/program_dialogs.h"
 #include "programs/ui/program_editor_chart.h"
 #include "programs/ui/program_editor_grid.h"
@@ -18,21 +19,13 @@
 #include "shell/preferences.h"
 #include "shell/text_lines.h"
 #include "shell/ui/localize_form.h"
+#include "shell/ui/named_controls.h"
 
 namespace lumora::ui {
 
 namespace {
 
-QString U(const char* text) { return QString::fromUtf8(text); }
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-
 // The component under its design name, which the language file addresses.
-template <typename T>
-T* Named(T* component, const char* name) {
-    component->setObjectName(name);
-    return component;
-}
-
 }  // namespace
 
 TForm_Editor::TForm_Editor(QWidget* parent, const std::filesystem::path& languageFile)

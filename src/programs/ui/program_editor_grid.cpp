@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QScrollBar>
 
+#include "platform/ui/qt_text.h"
 #include "programs/ui/program_chart_view.h"
 #include "programs/ui/program_editor_form.h"
 #include "programs/ui/program_pictures.h"
@@ -17,8 +18,6 @@ namespace {
 const QColor kInfoBk(255, 255, 225);
 const QColor kCycleRows(255, 255, 174);
 const QColor kSelected(128, 128, 192);
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 QColor RowColour(const ProgramEditor& e, int row) {
     const int b = e.BlockOfRow(row);

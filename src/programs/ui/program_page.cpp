@@ -10,6 +10,7 @@
 
 #include "platform/file_io.h"
 #include "platform/paths.h"
+#include "platform/ui/qt_text.h"
 #include "programs/program_file.h"
 #include "programs/program_line.h"
 #include "programs/program_text.h"
@@ -19,9 +20,7 @@
 namespace lumora::ui {
 namespace {
 
-const QColor kInfoBk(0xFF, 0xFF, 0xE1);  // clInfoBk
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
+const QColor kInfoBack(0xFF, 0xFF, 0xE1);  // clInfoBk
 
 // The combo box whose drop-down list closing is List_ProgramCloseUp.
 class RecentProgramCombo : public QComboBox {
@@ -44,7 +43,7 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         const bool highlighted = option.state & QStyle::State_Selected;
         painter->save();
-        painter->fillRect(option.rect, highlighted ? option.palette.highlight().color() : kInfoBk);
+        painter->fillRect(option.rect, highlighted ? option.palette.highlight().color() : kInfoBack);
         painter->setPen(highlighted ? option.palette.highlightedText().color() : QColor(Qt::black));
         painter->drawText(option.rect, Qt::AlignCenter | Qt::TextSingleLine, index.data().toString());
         painter->restore();
@@ -178,13 +177,13 @@ void ProgramPage::Message(const QString& text, const QString& caption, QMessageB
 QString ProgramPage::ProgramsText(const ProgramsMessage& message) const {
     const auto file = LanguageFile ? LanguageFile() : std::filesystem::path();
     if (!file.empty() && LanguageFileExists(file))
-        return Q(GetMessageText(std::string_view(message.Form), message.Key, file));
+        return Q(lumora::GetMessageText(std::string_view(message.Form), message.Key, file));
     return QString::fromUtf8(message.BuiltIn);
 }
 
 QString ProgramPage::VolumeUnitText() const {
     const auto file = LanguageFile ? LanguageFile() : std::filesystem::path();
-    if (!file.empty() && LanguageFileExists(file)) return Q(GetMessageText(std::nullopt, "mcl_str", file));
+    if (!file.empty() && LanguageFileExists(file)) return Q(lumora::GetMessageText(std::nullopt, "mcl_str", file));
     return QString::fromUtf8("мкл");
 }
 

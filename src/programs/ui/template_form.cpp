@@ -6,6 +6,7 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
+#include "platform/ui/qt_text.h"
 #include "programs/program_templates.h"
 #include "shell/language_file.h"
 #include "shell/main_state.h"
@@ -15,8 +16,6 @@
 namespace lumora::ui {
 
 namespace {
-
-QString U(const char* text) { return QString::fromUtf8(text); }
 
 constexpr int kCellWidth = 130;
 constexpr int kCellHeight = 110;

@@ -14,6 +14,7 @@
 
 #include <filesystem>
 
+#include "platform/ui/qt_text.h"
 #include "protocol/protocol_texts.h"
 #include "protocol/test_packages.h"
 #include "protocol/ui/create_protocol.h"
@@ -24,6 +25,7 @@
 #include "shell/preferences.h"
 #include "shell/text_lines.h"
 #include "shell/ui/localize_form.h"
+#include "shell/ui/named_controls.h"
 #include "testdefs/test_editor.h"
 #include "testdefs/test_kinds.h"
 #include "testdefs/ui/test_editor_widgets.h"
@@ -38,13 +40,7 @@ namespace {
 
 constexpr const char* kFormName = "AddBlockPump_Form";
 
-QString U(const char* s) { return QString::fromUtf8(s); }
-
-template <typename T>
-T* Named(T* w, const char* name) {
-    w->setObjectName(name);
-    return w;
-}
+using ui::Named;
 
 std::string DialogText(const char* key) { return GetMessageText(kFormName, key, MainForm().LanguageFile); }
 std::string CommonText(const char* key) { return GetMessageText(std::nullopt, key, MainForm().LanguageFile); }

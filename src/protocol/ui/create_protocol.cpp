@@ -11,6 +11,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "platform/ui/qt_text.h"
 #include "programs/program_text.h"
 #include "protocol/plate_placement.h"
 #include "protocol/plate_type.h"
@@ -29,6 +30,7 @@
 #include "shell/number_format.h"
 #include "shell/preferences.h"
 #include "shell/ui/localize_form.h"
+#include "shell/ui/named_controls.h"
 #include "shell/ui/qt_text_width.h"
 #include "shell/wait_window.h"
 #include "testdefs/test_info.h"
@@ -38,13 +40,7 @@ namespace lumora {
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
-
-template <typename T>
-T* Named(T* widget, const char* name) {
-    widget->setObjectName(name);
-    return widget;
-}
+using ui::Named;
 
 QToolButton* ToolButton(QWidget* parent, const char* name, const char* caption) {
     auto* b = Named(new QToolButton(parent), name);

@@ -8,6 +8,7 @@
 #include <QToolTip>
 
 #include "platform/codepage.h"
+#include "platform/ui/qt_text.h"
 #include "protocol/protocol_editing.h"
 #include "protocol/protocol_text_edits.h"
 #include "protocol/protocol_view.h"
@@ -21,8 +22,6 @@
 namespace lumora {
 
 namespace {
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // The clipboard's text as the program's code page holds it.
 std::string ClipboardText() {

@@ -8,6 +8,7 @@
 #include <QToolTip>
 
 #include "platform/codepage.h"
+#include "platform/ui/qt_text.h"
 #include "protocol/plate_placement.h"
 #include "protocol/protocol_editing.h"
 #include "protocol/protocol_text_edits.h"
@@ -24,8 +25,6 @@
 namespace lumora {
 
 namespace {
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // "'_'" is shown as one blank.
 QString ShownName(const std::string& name) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "protocol/plate_import.h"
+#include "platform/ui/qt_text.h"
 #include "protocol/plate_placement.h"
 #include "protocol/plate_type.h"
 #include "protocol/ui/create_protocol.h"
@@ -15,12 +16,6 @@
 #include "testdefs/test_info.h"
 
 namespace lumora {
-
-namespace {
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-}  // namespace
 
 bool TCreate_Protocol::Import_ProtocolClick() {
     TMainFormState& main = MainForm();

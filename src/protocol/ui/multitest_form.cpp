@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "platform/codepage.h"
+#include "platform/ui/qt_text.h"
 #include "protocol/ui/create_protocol.h"
 #include "shell/language_file.h"
 #include "shell/main_state.h"
@@ -22,23 +23,17 @@
 #include "shell/tube_colors.h"
 #include "shell/ui/clipboard.h"
 #include "shell/ui/localize_form.h"
+#include "shell/ui/named_controls.h"
 #include "testdefs/test_info.h"
 
 namespace lumora {
 
 namespace {
 
-constexpr const char* kFormName = "Form_MultiTest";
+constexpr const char* kMultiTestFormName = "Form_MultiTest";
 const QColor kInfoBk(0xFF, 0xFF, 0xE1);
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-template <typename T>
-T* Named(T* widget, const char* name) {
-    widget->setObjectName(name);
-    return widget;
-}
+using ui::Named;
 
 QColor FromColorRef(ColorRef c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
@@ -83,7 +78,7 @@ private:
 }  // namespace
 
 TForm_MultiTest::TForm_MultiTest(TCreate_Protocol& frame, QWidget* parent) : QDialog(parent), frame_(frame) {
-    setObjectName(kFormName);
+    setObjectName(kMultiTestFormName);
     setWindowTitle("MultiTest");
     resize(860, 610);
     setMinimumSize(610, 470);
@@ -187,9 +182,9 @@ void TForm_MultiTest::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     const std::filesystem::path language = MainForm().LanguageFile;
     ui::LocalizeForm(this, language);
-    const std::string caption = GetMessageText(kFormName, "Form_Caption", language);
+    const std::string caption = GetMessageText(kMultiTestFormName, "Form_Caption", language);
     if (!caption.empty()) setWindowTitle(Q(caption));
-    identifierTitle_ = Q(GetMessageText(kFormName, "identificator_str", language));
+    identifierTitle_ = Q(GetMessageText(kMultiTestFormName, "identificator_str", language));
     Grid_Samples->setHorizontalHeaderLabels({U("№"), identifierTitle_});
     ShowLayout();
     // The refused layouts are shown grey.

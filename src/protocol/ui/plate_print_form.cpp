@@ -9,21 +9,17 @@
 #include <QPrinter>
 #include <QVBoxLayout>
 
+#include "platform/ui/qt_text.h"
 #include "protocol/plate_print.h"
 #include "shell/main_state.h"
+#include "shell/ui/named_controls.h"
 #include "testdefs/test_info.h"
 
 namespace lumora {
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
-
-template <typename T>
-T* Named(T* widget, const char* name) {
-    widget->setObjectName(name);
-    return widget;
-}
+using ui::Named;
 
 }  // namespace
 

@@ -5,30 +5,26 @@
 #include <QMessageBox>
 #include <QVBoxLayout>
 
+#include "platform/ui/qt_text.h"
 #include "protocol/test_group.h"
 #include "shell/language_file.h"
 #include "shell/main_state.h"
 #include "shell/ui/localize_form.h"
+#include "shell/ui/named_controls.h"
 #include "testdefs/test_info.h"
 
 namespace lumora {
 
 namespace {
 
-constexpr const char* kFormName = "Table_Test";
+constexpr const char* kTableTestFormName = "Table_Test";
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
-
-template <typename T>
-T* Named(T* widget, const char* name) {
-    widget->setObjectName(name);
-    return widget;
-}
+using ui::Named;
 
 }  // namespace
 
 TTable_Test::TTable_Test(ProtocolState& state, QWidget* parent) : QDialog(parent), state_(state) {
-    setObjectName(kFormName);
+    setObjectName(kTableTestFormName);
     setWindowTitle(U("Добавить группу тестов"));
     auto* root = new QVBoxLayout(this);
     Box_TypeTest = Named(new QListWidget(this), "Box_TypeTest");
@@ -100,9 +96,9 @@ void TTable_Test::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     const std::filesystem::path language = MainForm().LanguageFile;
     ui::LocalizeForm(this, language);
-    const std::string caption = GetMessageText(kFormName, "Form_Caption", language);
+    const std::string caption = GetMessageText(kTableTestFormName, "Form_Caption", language);
     if (!caption.empty()) setWindowTitle(QString::fromStdString(caption));
-    const std::string locate = GetMessageText(kFormName, "LocateTubes_str", language);
+    const std::string locate = GetMessageText(kTableTestFormName, "LocateTubes_str", language);
     if (!locate.empty()) Locate_tubes->setTitle(QString::fromStdString(locate));
     CalculateSum();
 }

@@ -4,14 +4,12 @@
 #include <QIcon>
 #include <QVBoxLayout>
 
+#include "platform/ui/qt_text.h"
 #include "shell/main_state.h"
 
 namespace lumora {
 
 namespace {
-
-QString U(const char* text) { return QString::fromUtf8(text); }
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 // The window's icon from the program folder, when the folder has it.
 void SetIconFrom(QWidget* window, const std::filesystem::path& file) {

@@ -9,18 +9,12 @@
 #include <QPixmap>
 #include <QVBoxLayout>
 
+#include "platform/ui/qt_text.h"
 #include "shell/language_file.h"
 #include "shell/preferences.h"
 #include "shell/ui/localize_form.h"
 
 namespace lumora {
-
-namespace {
-
-QString U(const char* text) { return QString::fromUtf8(text); }
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-
-}  // namespace
 
 TForm_MedicInfo::TForm_MedicInfo(PatientReport& caller, QWidget* parent) : QDialog(parent), caller_(caller) {
     setObjectName("Form_MedicInfo");

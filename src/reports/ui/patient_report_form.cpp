@@ -9,6 +9,7 @@
 #include <QWheelEvent>
 
 #include "platform/report/report_export.h"
+#include "platform/ui/qt_text.h"
 #include "reports/ui/medic_info_form.h"
 #include "shell/main_state.h"
 #include "shell/preferences.h"
@@ -18,9 +19,6 @@
 namespace lumora {
 
 namespace {
-
-QString U(const char* text) { return QString::fromUtf8(text); }
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 const QColor kInfoBackground(0xFF, 0xFF, 0xE1);
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "platform/report/report_export.h"
+#include "platform/ui/qt_text.h"
 #include "reports/ui/preview_tools.h"
 #include "shell/main_state.h"
 #include "shell/preferences.h"
@@ -19,9 +20,6 @@
 namespace lumora {
 
 namespace {
-
-QString U(const char* text) { return QString::fromUtf8(text); }
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 QImage DrawingImage(const std::shared_ptr<const report::Drawing>& drawing, double width, double height) {
     if (!drawing) return {};

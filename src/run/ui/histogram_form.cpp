@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QVBoxLayout>
 
+#include "platform/ui/qt_text.h"
 #include "protocol/run_arrays.h"
 #include "run/histogram.h"
 #include "run/measurement_kinds.h"
@@ -14,6 +15,7 @@
 #include "shell/ui/channel_pictures.h"
 #include "shell/ui/localize_form.h"
 #include "shell/ui/named_controls.h"
+#include "shell/ui/qt_colour.h"
 
 namespace lumora {
 
@@ -21,10 +23,7 @@ using ui::Named;
 
 namespace {
 
-QString U(const char* text) { return QString::fromUtf8(text); }
 const char* const kNames[5] = {"Fam", "Hex", "Rox", "Cy5", "Cy5.5"};
-
-QColor ToQColor(ColorRef c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "device/instrument_state.h"
+#include "platform/ui/qt_text.h"
 #include "programs/ui/program_pictures.h"
 #include "run/run_start.h"
 #include "run/run_state.h"
@@ -15,19 +16,12 @@
 #include "shell/text_lines.h"
 #include "shell/ui/localize_form.h"
 #include "shell/ui/named_controls.h"
+#include "shell/ui/qt_colour.h"
 #include "shell/ui/qt_text_width.h"
 
 namespace lumora {
 
 using ui::Named;
-
-namespace {
-
-QString U(const char* text) { return QString::fromUtf8(text); }
-
-QColor ToQColor(ColorRef c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
-
-}  // namespace
 
 TForm_Information::TForm_Information(QWidget* parent) : QDialog(parent) {
     setObjectName("Form_Information");

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "device/instrument_link.h"
+#include "platform/ui/qt_text.h"
 #include "protocol/run_arrays.h"
 #include "run/measurement_kinds.h"
 #include "run/ui/multi_chart_panel.h"
@@ -26,8 +27,6 @@ using ui::NamedCheckBox;
 using ui::NamedLabel;
 
 namespace {
-
-QString U(const char* text) { return QString::fromUtf8(text); }
 
 QPushButton* HiddenButton(QWidget* parent, const char* name) {
     QPushButton* b = NamedButton(parent, name, "");

@@ -6,6 +6,7 @@
 
 #include "device/command_set.h"
 #include "device/instrument_link.h"
+#include "platform/ui/qt_text.h"
 #include "programs/program_text.h"
 #include "programs/programs_messages.h"
 #include "run/display_screen.h"
@@ -19,8 +20,6 @@
 namespace lumora {
 
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 int SecondsSince(RunClock::time_point t) {
     return static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(RunClock::now() - t).count());

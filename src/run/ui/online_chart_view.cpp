@@ -7,14 +7,13 @@
 #include "device/instrument_state.h"
 #include "run/ui/multi_chart_panel.h"
 #include "run/ui/on_line.h"
+#include "shell/ui/qt_colour.h"
 
 namespace lumora::ui {
 
 namespace {
 
 constexpr int kNearPixels = 6;
-
-QColor ToQColor(ColorRef c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
 
 QString TimeAxisText(double seconds) {
     const int s = std::max(0, static_cast<int>(std::lround(seconds)));

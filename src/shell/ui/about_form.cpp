@@ -20,6 +20,7 @@
 #include <iterator>
 
 #include "platform/paths.h"
+#include "platform/ui/qt_text.h"
 #include "shell/file_version.h"
 #include "shell/language_file.h"
 #include "shell/main_state.h"
@@ -34,8 +35,6 @@ namespace lumora {
 namespace {
 
 bool g_accepted = false;
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const char* text) {
     auto* label = new QLabel(QString::fromUtf8(text), parent);

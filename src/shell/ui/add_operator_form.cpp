@@ -5,6 +5,7 @@
 #include <QMessageBox>
 
 #include "platform/registry.h"
+#include "platform/ui/qt_text.h"
 #include "shell/language_file.h"
 #include "shell/main_state.h"
 #include "shell/operators.h"
@@ -14,12 +15,6 @@
 #include "shell/ui/localize_form.h"
 
 namespace lumora {
-
-namespace {
-
-QString U(const char* text) { return QString::fromUtf8(text); }
-
-}  // namespace
 
 TAddOperator_Form::TAddOperator_Form(QWidget* parent, WorkingLists lists) : QDialog(parent), lists_(lists) {
     setObjectName("AddOperator_Form");

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "platform/ui/qt_text.h"
 #include "shell/language_file.h"
 #include "shell/text_lines.h"
 #include "shell/ui/file_dialog_component.h"
@@ -26,8 +27,6 @@ namespace lumora::ui {
 namespace {
 
 constexpr const char* kFrameProperty = "lumoraFrame";
-
-QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 QStringList Lines(const std::string& text) {
     QStringList lines;

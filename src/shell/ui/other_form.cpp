@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "platform/registry.h"
+#include "platform/ui/qt_text.h"
 #include "shell/language_file.h"
 #include "shell/main_state.h"
 #include "shell/preferences.h"
@@ -26,15 +27,13 @@ namespace lumora {
 
 namespace {
 
-QString U(const char* text) { return QString::fromUtf8(text); }
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 std::string S(const QString& text) { return text.toStdString(); }
 
 using ui::Named;
 
-QCheckBox* Box(QWidget* parent, const char* name, const char* caption) { return ui::NamedCheckBox(parent, name, caption); }
+QCheckBox* CheckBox(QWidget* parent, const char* name, const char* caption) { return ui::NamedCheckBox(parent, name, caption); }
 
-QLabel* Label(QWidget* parent, const char* name, const char* caption) { return ui::NamedLabel(parent, name, caption); }
+QLabel* TextLabel(QWidget* parent, const char* name, const char* caption) { return ui::NamedLabel(parent, name, caption); }
 
 QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
     return ui::NamedButton(parent, name, caption);
@@ -93,7 +92,7 @@ void TOther_Form::BuildPages() {
     auto* layout = new QVBoxLayout(this);
     Other_PageControl = Named(new QTabWidget(this), "Other_PageControl");
     layout->addWidget(Other_PageControl);
-    Label1 = Label(this, "Label1", kOnlyForCurrentBuiltIn);
+    Label1 = TextLabel(this, "Label1", kOnlyForCurrentBuiltIn);
     layout->addWidget(Label1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -129,9 +128,9 @@ void TOther_Form::BuildPages() {
         auto* grid = new QGridLayout(Type_MC);
         Edit_first = Named(new QLineEdit(Type_MC), "Edit_first");
         Edit_last = Named(new QLineEdit(Type_MC), "Edit_last");
-        grid->addWidget(Label(Type_MC, "Label_first", "1. Initial area"), 0, 0);
+        grid->addWidget(TextLabel(Type_MC, "Label_first", "1. Initial area"), 0, 0);
         grid->addWidget(Edit_first, 0, 1);
-        grid->addWidget(Label(Type_MC, "Label_last", "2. Final area"), 1, 0);
+        grid->addWidget(TextLabel(Type_MC, "Label_last", "2. Final area"), 1, 0);
         grid->addWidget(Edit_last, 1, 1);
         grid->setRowStretch(2, 1);
         connect(Edit_first, &QLineEdit::textChanged, this, &TOther_Form::Edit_firstChange);
@@ -151,8 +150,8 @@ void TOther_Form::BuildPages() {
     SaveToSD = Page(Other_PageControl, "SaveToSD", "SaveToSD");
     {
         auto* page = new QVBoxLayout(SaveToSD);
-        Save_To_SD = Box(SaveToSD, "Save_To_SD", "SaveToSD *");
-        Replace_Cp = Box(SaveToSD, "Replace_Cp", "Replace_Cp *");
+        Save_To_SD = CheckBox(SaveToSD, "Save_To_SD", "SaveToSD *");
+        Replace_Cp = CheckBox(SaveToSD, "Replace_Cp", "Replace_Cp *");
         Replace_Cp->hide();
         page->addWidget(Save_To_SD);
         page->addWidget(Replace_Cp);
@@ -161,8 +160,8 @@ void TOther_Form::BuildPages() {
     Network_Test_INI = Page(Other_PageControl, "Network_Test_INI", "Network_Test_INI");
     {
         auto* grid = new QGridLayout(Network_Test_INI);
-        Network_check = Box(Network_Test_INI, "Network_check", "Use network pass for Test.ini");
-        Label2 = Label(Network_Test_INI, "Label2", "");
+        Network_check = CheckBox(Network_Test_INI, "Network_check", "Use network pass for Test.ini");
+        Label2 = TextLabel(Network_Test_INI, "Label2", "");
         Open_networkPass = Button(Network_Test_INI, "Open_networkPass", "...");
         grid->addWidget(Network_check, 0, 0, 1, 2);
         grid->addWidget(Label2, 1, 0);
@@ -179,9 +178,9 @@ void TOther_Form::BuildPages() {
         UpDown_Coef_ReduceCp = Named(new QSpinBox(PCR_settings), "Coef_ReduceCp");
         UpDown_Coef_ReduceCp->setRange(1, 100);
         UpDown_Coef_ReduceCp->setValue(2);
-        grid->addWidget(Label(PCR_settings, "Label_TakeOff", "Take_off Point *"), 0, 0);
+        grid->addWidget(TextLabel(PCR_settings, "Label_TakeOff", "Take_off Point *"), 0, 0);
         grid->addWidget(UpDown_TakeOff, 0, 1);
-        grid->addWidget(Label(PCR_settings, "Label_ReduceCp", "Coefficient of reduce Cp *"), 1, 0);
+        grid->addWidget(TextLabel(PCR_settings, "Label_ReduceCp", "Coefficient of reduce Cp *"), 1, 0);
         grid->addWidget(UpDown_Coef_ReduceCp, 1, 1);
         grid->setRowStretch(2, 1);
     }
@@ -190,9 +189,9 @@ void TOther_Form::BuildPages() {
         auto* grid = new QGridLayout(Import);
         Edit_ImportDir = Named(new QLineEdit(Import), "Edit_ImportDir");
         ImportDir = Button(Import, "ImportDir", "...");
-        Only_SelectDir = Box(Import, "Only_SelectDir", "Only_SelectDir");
+        Only_SelectDir = CheckBox(Import, "Only_SelectDir", "Only_SelectDir");
         Only_SelectDir->hide();
-        grid->addWidget(Label(Import, "Label_ImportDir", "Directory imported protocol"), 0, 0, 1, 2);
+        grid->addWidget(TextLabel(Import, "Label_ImportDir", "Directory imported protocol"), 0, 0, 1, 2);
         grid->addWidget(Edit_ImportDir, 1, 0);
         grid->addWidget(ImportDir, 1, 1);
         grid->addWidget(Only_SelectDir, 2, 0);
@@ -220,16 +219,16 @@ void TOther_Form::BuildPages() {
 void TOther_Form::BuildCompensationPage() {
     Cross_Talk = Page(Other_PageControl, "Cross_Talk", "Signal_compensation");
     auto* grid = new QGridLayout(Cross_Talk);
-    Use_CrossTalk = Box(Cross_Talk, "Use_CrossTalk", "Use_ColorCompensation:");
-    FromCrossTalkFile = Box(Cross_Talk, "FromCrossTalkFile", "from Optic_file *");
+    Use_CrossTalk = CheckBox(Cross_Talk, "Use_CrossTalk", "Use_ColorCompensation:");
+    FromCrossTalkFile = CheckBox(Cross_Talk, "FromCrossTalkFile", "from Optic_file *");
     nameFile_Button = Button(Cross_Talk, "nameFile_Button", "...");
-    fn_CrossTalk = Label(Cross_Talk, "fn_CrossTalk", "");
-    FromCrossTalk_spectr_File = Box(Cross_Talk, "FromCrossTalk_spectr_File", "from Spectr_file *");
+    fn_CrossTalk = TextLabel(Cross_Talk, "fn_CrossTalk", "");
+    FromCrossTalk_spectr_File = CheckBox(Cross_Talk, "FromCrossTalk_spectr_File", "from Spectr_file *");
     nameSpectr_Button = Button(Cross_Talk, "nameSpectr_Button", "...");
-    fn_CrossTalk_spectr = Label(Cross_Talk, "fn_CrossTalk_spectr", "");
-    UnequalPlate = Box(Cross_Talk, "UnequalPlate", "correction of the signal on plate");
-    UnequalChannel = Box(Cross_Talk, "UnequalChannel", "correction of the signal on channels");
-    DependOnExpo = Box(Cross_Talk, "DependOnExpo", "Depend On Exposition");
+    fn_CrossTalk_spectr = TextLabel(Cross_Talk, "fn_CrossTalk_spectr", "");
+    UnequalPlate = CheckBox(Cross_Talk, "UnequalPlate", "correction of the signal on plate");
+    UnequalChannel = CheckBox(Cross_Talk, "UnequalChannel", "correction of the signal on channels");
+    DependOnExpo = CheckBox(Cross_Talk, "DependOnExpo", "Depend On Exposition");
     for (QLabel* label : {fn_CrossTalk, fn_CrossTalk_spectr}) label->setFixedWidth(260);
     for (QWidget* w : std::initializer_list<QWidget*>{FromCrossTalkFile, nameFile_Button, fn_CrossTalk,
                                                       FromCrossTalk_spectr_File, nameSpectr_Button, fn_CrossTalk_spectr})
@@ -256,13 +255,13 @@ void TOther_Form::BuildCompensationPage() {
 void TOther_Form::BuildFilterPage() {
     Filter_RawData = Page(Other_PageControl, "Filter_RawData", "Filter_RawData");
     auto* grid = new QGridLayout(Filter_RawData);
-    Filter = Box(Filter_RawData, "Filter", "Filter");
-    Area_Filter = Box(Filter_RawData, "Area_Filter", "Area_Filter *");
+    Filter = CheckBox(Filter_RawData, "Filter", "Filter");
+    Area_Filter = CheckBox(Filter_RawData, "Area_Filter", "Area_Filter *");
     Area_Filter->hide();
-    use_DSignal = Box(Filter_RawData, "use_DSignal", "Анализ по конечному росту");
+    use_DSignal = CheckBox(Filter_RawData, "use_DSignal", "Анализ по конечному росту");
     use_DSignal->setChecked(true);
     Edit_deltaSignal = Named(new QLineEdit(Filter_RawData), "Edit_deltaSignal");
-    Label_percent = Label(Filter_RawData, "Label_percent", "%");
+    Label_percent = TextLabel(Filter_RawData, "Label_percent", "%");
     Edit_deltaSignal->hide();
     Label_percent->hide();
     GroupBox2 = Named(new QGroupBox("  Validity borders  ", Filter_RawData), "GroupBox2");
@@ -270,8 +269,8 @@ void TOther_Form::BuildFilterPage() {
     TrackBar1 = Named(new QSlider(Qt::Horizontal, GroupBox2), "TrackBar1");
     TrackBar2 = Named(new QSlider(Qt::Horizontal, GroupBox2), "TrackBar2");
     for (QSlider* bar : {TrackBar1, TrackBar2}) bar->setRange(0, 100);
-    Label3 = Label(GroupBox2, "Label3", "0");
-    Label11 = Label(GroupBox2, "Label11", "0");
+    Label3 = TextLabel(GroupBox2, "Label3", "0");
+    Label11 = TextLabel(GroupBox2, "Label11", "0");
     Default_Button = Button(GroupBox2, "Default_Button", "По умолчанию");
     borders->addWidget(TrackBar1, 0, 0);
     borders->addWidget(Label3, 0, 1);
@@ -302,21 +301,21 @@ void TOther_Form::BuildLisPage() {
         auto* grid = new QGridLayout(General);
         Edit_ExportDir = Named(new QLineEdit(General), "Edit_ExportDir");
         ExportProtocol = Button(General, "ExportProtocol", "...");
-        Close_Protocol_ = Box(General, "Close_Protocol_", "Close_Protocol");
+        Close_Protocol_ = CheckBox(General, "Close_Protocol_", "Close_Protocol");
         Close_Protocol_->hide();
-        Forbid_export = Box(General, "Forbid_export", "Forbid export in other catalogue");
-        Forbid_changeName = Box(General, "Forbid_changeName", "Forbid change FileName");
+        Forbid_export = CheckBox(General, "Forbid_export", "Forbid export in other catalogue");
+        Forbid_changeName = CheckBox(General, "Forbid_changeName", "Forbid change FileName");
         auto* biocenose = Named(new QGroupBox("Biocenose", General), "GroupBox_Biocenose");
-        FullBiocenoseAnalysis = Box(biocenose, "FullBiocenoseAnalysis", "Full analysis (compatibility with version 7.3.5.x) ");
-        ReplaceBiocenoseComments = Box(biocenose, "ReplaceBiocenoseComments", "Move field of the notes");
+        FullBiocenoseAnalysis = CheckBox(biocenose, "FullBiocenoseAnalysis", "Full analysis (compatibility with version 7.3.5.x) ");
+        ReplaceBiocenoseComments = CheckBox(biocenose, "ReplaceBiocenoseComments", "Move field of the notes");
         auto* b = new QVBoxLayout(biocenose);
         b->addWidget(FullBiocenoseAnalysis);
         b->addWidget(ReplaceBiocenoseComments);
-        Info_Channel = Box(General, "Info_Channel", "Enter information on channel");
+        Info_Channel = CheckBox(General, "Info_Channel", "Enter information on channel");
         auto* text = Named(new QGroupBox(" Text report ", General), "GroupBox_TextReport");
-        Old_txtFormat = Box(text, "Old_txtFormat", "Compatibility with version 7.3.5.x ");
+        Old_txtFormat = CheckBox(text, "Old_txtFormat", "Compatibility with version 7.3.5.x ");
         (new QVBoxLayout(text))->addWidget(Old_txtFormat);
-        grid->addWidget(Label(General, "Label_ExportDir", "Directory exported result"), 0, 0, 1, 2);
+        grid->addWidget(TextLabel(General, "Label_ExportDir", "Directory exported result"), 0, 0, 1, 2);
         grid->addWidget(Edit_ExportDir, 1, 0);
         grid->addWidget(ExportProtocol, 1, 1);
         grid->addWidget(Forbid_export, 2, 0, 1, 2);
@@ -329,8 +328,8 @@ void TOther_Form::BuildLisPage() {
     Report = Page(Export_LIS, "Report", "Report");
     {
         auto* grid = new QGridLayout(Report);
-        Add_pdf = Box(Report, "Add_pdf", "Include reports on samples:");
-        Label17 = Label(Report, "Label17", "Format:");
+        Add_pdf = CheckBox(Report, "Add_pdf", "Include reports on samples:");
+        Label17 = TextLabel(Report, "Label17", "Format:");
         Box_Format = Named(new QComboBox(Report), "Box_Format");
         Box_Format->addItems({"PDF", "JPEG"});
         Box_Format->setStyleSheet(
@@ -338,9 +337,9 @@ void TOther_Form::BuildLisPage() {
             " QComboBox QAbstractItemView { background: palette(tooltip-base); color: black;"
             " selection-background-color: rgb(128, 128, 192); selection-color: white; }");
         Panel_pdf = Named(new QWidget(Report), "Panel_pdf");
-        pdf_compress = Box(Panel_pdf, "pdf_compress", "Compression");
-        pdf_resolution = Box(Panel_pdf, "pdf_resolution", "High resolution");
-        pdf_EmbeddedFonts = Box(Panel_pdf, "pdf_EmbeddedFonts", "Embedded Fonts");
+        pdf_compress = CheckBox(Panel_pdf, "pdf_compress", "Compression");
+        pdf_resolution = CheckBox(Panel_pdf, "pdf_resolution", "High resolution");
+        pdf_EmbeddedFonts = CheckBox(Panel_pdf, "pdf_EmbeddedFonts", "Embedded Fonts");
         auto* p = new QVBoxLayout(Panel_pdf);
         p->addWidget(pdf_compress);
         p->addWidget(pdf_resolution);
@@ -352,20 +351,20 @@ void TOther_Form::BuildLisPage() {
         jpeg_resolution = Named(new QSpinBox(Panel_jpeg), "jpeg_resolution");
         jpeg_resolution->setRange(96, 300);
         jpeg_resolution->setValue(96);
-        jpeg_cutpage = Box(Panel_jpeg, "jpeg_cutpage", "Cut Page");
-        Label15 = Label(Panel_jpeg, "Label15", "JPEG quality (1-100)");
-        Label16 = Label(Panel_jpeg, "Label16", "Resolution, dpi (96-300)");
+        jpeg_cutpage = CheckBox(Panel_jpeg, "jpeg_cutpage", "Cut Page");
+        Label15 = TextLabel(Panel_jpeg, "Label15", "JPEG quality (1-100)");
+        Label16 = TextLabel(Panel_jpeg, "Label16", "Resolution, dpi (96-300)");
         auto* j = new QGridLayout(Panel_jpeg);
         j->addWidget(Label15, 0, 0);
         j->addWidget(jpeg_quality, 0, 1);
         j->addWidget(Label16, 1, 0);
         j->addWidget(jpeg_resolution, 1, 1);
         j->addWidget(jpeg_cutpage, 2, 0, 1, 2);
-        Header_Report = Box(Report, "Header_Report", "Header");
-        Info_Sample = Box(Report, "Info_Sample", "Information about samples");
-        Conclusion_Report = Box(Report, "Conclusion_Report", "Conclusion");
-        Date_Report = Box(Report, "Date_Report", "Date, Signature");
-        Legend_Report = Box(Report, "Legend_Report", "Legend");
+        Header_Report = CheckBox(Report, "Header_Report", "Header");
+        Info_Sample = CheckBox(Report, "Info_Sample", "Information about samples");
+        Conclusion_Report = CheckBox(Report, "Conclusion_Report", "Conclusion");
+        Date_Report = CheckBox(Report, "Date_Report", "Date, Signature");
+        Legend_Report = CheckBox(Report, "Legend_Report", "Legend");
         grid->addWidget(Add_pdf, 0, 0, 1, 2);
         grid->addWidget(Label17, 1, 0);
         grid->addWidget(Box_Format, 1, 1);
@@ -380,7 +379,7 @@ void TOther_Form::BuildLisPage() {
     XSLT = Page(Export_LIS, "XSLT", "XSL Transformation");
     {
         auto* grid = new QGridLayout(XSLT);
-        useXSLT = Box(XSLT, "useXSLT", "use XSL Transformation");
+        useXSLT = CheckBox(XSLT, "useXSLT", "use XSL Transformation");
         Edit_XSLT = Named(new QLineEdit(XSLT), "Edit_XSLT");
         XSL_OpenFile = Button(XSLT, "XSL_OpenFile", "...");
         grid->addWidget(useXSLT, 0, 0, 1, 2);
@@ -395,17 +394,17 @@ void TOther_Form::BuildLisPage() {
 void TOther_Form::BuildTemplatePage() {
     Template_Name = Page(Other_PageControl, "Template_Name", "Template NameResult");
     auto* page = new QVBoxLayout(Template_Name);
-    Template = Box(Template_Name, "Template", "");
+    Template = CheckBox(Template_Name, "Template", "");
     User_Template = Named(new QGroupBox("User_Template", Template_Name), "User_Template");
     auto* grid = new QGridLayout(User_Template);
-    Label_Caption = Label(User_Template, "Label_Caption", "1. Caption");
+    Label_Caption = TextLabel(User_Template, "Label_Caption", "1. Caption");
     Caption_Template = Named(new QLineEdit("Protocol", User_Template), "Caption_Template");
-    Label_Number = Label(User_Template, "Label_Number", "2. Number of  the Protocol");
-    NumberTemplate = Box(User_Template, "NumberTemplate", "");
-    Label_Formatted = Label(User_Template, "Label_Formatted", "3. Formatted Time/Date");
+    Label_Number = TextLabel(User_Template, "Label_Number", "2. Number of  the Protocol");
+    NumberTemplate = CheckBox(User_Template, "NumberTemplate", "");
+    Label_Formatted = TextLabel(User_Template, "Label_Formatted", "3. Formatted Time/Date");
     Formatted_TimeDate = Named(new QLineEdit("d mmmm h nn", User_Template), "Formatted_TimeDate");
     Button_Example = Button(User_Template, "Button_Example", "Example");
-    Example_Template = Label(User_Template, "Example_Template", "");
+    Example_Template = TextLabel(User_Template, "Example_Template", "");
     grid->addWidget(Label_Caption, 0, 0);
     grid->addWidget(Caption_Template, 0, 1);
     grid->addWidget(Label_Number, 1, 0);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/codepage.h"
+#include "platform/ui/qt_text.h"
 #include "shell/text_lines.h"
 #include "shell/ui/localize_form.h"
 #include "testdefs/test_editor.h"
@@ -21,9 +22,6 @@ namespace lumora::ui {
 bool EditTest_OpenEditor = false;
 
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-QString U(const char* text) { return QString::fromUtf8(text); }
 
 QToolButton* SpeedButton(QWidget* parent, const char* name, const char* caption) {
     auto* b = new QToolButton(parent);

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "platform/ui/qt_text.h"
 #include "shell/operators.h"
 #include "shell/text_lines.h"
 #include "shell/ui/localize_form.h"
@@ -17,9 +18,6 @@
 namespace lumora::ui {
 
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-QString U(const char* text) { return QString::fromUtf8(text); }
 
 QToolButton* SpeedButton(QWidget* parent, const char* name, const char* hint, QStyle::StandardPixmap icon) {
     auto* b = new QToolButton(parent);

@@ -7,6 +7,7 @@
 #include <QSignalBlocker>
 
 #include "shell/text_lines.h"
+#include "platform/ui/qt_text.h"
 #include "testdefs/test_editor_biocenose.h"
 #include "testdefs/test_editor_single.h"
 #include "testdefs/ui/test_system_form.h"
@@ -14,8 +15,6 @@
 namespace lumora::ui {
 
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 // Windows colour value 0x00BBGGRR and QColor.
 QColor FromBgr(uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }

@@ -5,6 +5,7 @@
 #include <QSignalBlocker>
 
 #include "shell/text_lines.h"
+#include "platform/ui/qt_text.h"
 #include "testdefs/report_library.h"
 #include "testdefs/test_description.h"
 #include "testdefs/test_editor_cpall.h"
@@ -13,13 +14,6 @@
 #include "testdefs/ui/test_system_form.h"
 
 namespace lumora::ui {
-
-namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-
-
-}  // namespace
 
 void TTestSystem_Form::ConnectCpAllPage() {
     connect(Box_ProgName, &EditorComboBox::CloseUp, this, &TTestSystem_Form::Box_ProgNameCloseUp);

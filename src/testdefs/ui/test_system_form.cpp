@@ -9,12 +9,14 @@
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
+#include "platform/ui/qt_text.h"
 #include "programs/program_text.h"
 #include "programs/ui/program_page.h"
 #include "programs/ui/program_text_image.h"
 #include "shell/analysis_items.h"
 #include "shell/text_lines.h"
 #include "shell/ui/localize_form.h"
+#include "shell/ui/named_controls.h"
 #include "shell/wait_window.h"
 #include "testdefs/report_library.h"
 #include "testdefs/test_editor_kinds.h"
@@ -24,19 +26,6 @@
 namespace lumora::ui {
 
 TTestSystem_Form* TestSystem_Form = nullptr;
-
-namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-QString U(const char* text) { return QString::fromUtf8(text); }
-
-template <typename T>
-T* Named(T* component, const char* name) {
-    component->setObjectName(name);
-    return component;
-}
-
-}  // namespace
 
 TTestSystem_Form::TTestSystem_Form(QWidget* parent, TestSystemHooks hooks)
     : QDialog(parent), hooks_(std::move(hooks)), texts_(BuiltInTestEditorTexts()) {

@@ -6,6 +6,7 @@
 #include <QStandardItemModel>
 
 #include "shell/analysis_items.h"
+#include "platform/ui/qt_text.h"
 #include "shell/text_lines.h"
 #include "testdefs/test_editor_kinds.h"
 #include "testdefs/test_editor_load.h"
@@ -15,8 +16,6 @@
 namespace lumora::ui {
 
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 bool ItemGreyed(int row) {
     return row == kMeltingAnalysisItem ||

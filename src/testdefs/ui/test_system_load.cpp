@@ -4,6 +4,7 @@
 #include <QSignalBlocker>
 
 #include "shell/analysis_items.h"
+#include "platform/ui/qt_text.h"
 #include "shell/text_lines.h"
 #include "testdefs/test_editor_kinds.h"
 #include "testdefs/test_editor_load.h"
@@ -15,13 +16,10 @@ namespace lumora::ui {
 
 namespace {
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-
 void SetSpin(QSpinBox* spin, int value) {
     const QSignalBlocker block(spin);
     spin->setValue(value);
 }
-
 
 void SetCheck(QCheckBox* box, bool checked) {
     const QSignalBlocker block(box);

@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "shell/analysis_items.h"
+#include "platform/ui/qt_text.h"
 #include "shell/number_format.h"
 #include "shell/text_lines.h"
 #include "testdefs/test_editor_kinds.h"
@@ -12,13 +13,6 @@
 #include "testdefs/ui/test_system_form.h"
 
 namespace lumora::ui {
-
-namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-
-
-}  // namespace
 
 void TTestSystem_Form::ConnectMelting() {
     const std::pair<QLineEdit*, int> boxes[] = {

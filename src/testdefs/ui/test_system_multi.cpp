@@ -4,14 +4,13 @@
 #include <QSignalBlocker>
 
 #include "shell/text_lines.h"
+#include "platform/ui/qt_text.h"
 #include "testdefs/test_editor_multi.h"
 #include "testdefs/ui/test_system_form.h"
 
 namespace lumora::ui {
 
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 std::vector<std::string> Lines(const QListWidget* list) {
     std::vector<std::string> lines;

@@ -5,6 +5,7 @@
 #include <QSignalBlocker>
 
 #include "shell/text_lines.h"
+#include "platform/ui/qt_text.h"
 #include "testdefs/report_library.h"
 #include "testdefs/test_description.h"
 #include "testdefs/test_editor_load.h"
@@ -15,9 +16,6 @@
 namespace lumora::ui {
 
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-
 
 bool IsSeparatorItem(const QString& text) { return text.contains("----------"); }
 

@@ -6,17 +6,12 @@
 
 #include "testdefs/ui/test_system_form.h"
 
+#include "platform/ui/qt_text.h"
+#include "shell/ui/named_controls.h"
+
 namespace lumora::ui {
 
 namespace {
-
-QString U(const char* text) { return QString::fromUtf8(text); }
-
-template <typename T>
-T* Named(T* component, const char* name) {
-    component->setObjectName(name);
-    return component;
-}
 
 // The designed fixed items of the analysis-type combos (the language file replaces them).
 const char* const kDesignAnalysisItems[] = {

@@ -6,6 +6,7 @@
 
 #include "platform/codepage.h"
 #include "platform/file_io.h"
+#include "platform/ui/qt_text.h"
 #include "programs/ui/program_page.h"
 #include "shell/number_format.h"
 #include "shell/text_lines.h"
@@ -19,8 +20,6 @@
 namespace lumora::ui {
 
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 // Blanks are dropped from allele names (the file keeps the two names as words), Enter moves
 // the focus on, leaving the box stores the name.

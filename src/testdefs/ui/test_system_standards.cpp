@@ -5,6 +5,7 @@
 #include <QScreen>
 
 #include "shell/number_format.h"
+#include "platform/ui/qt_text.h"
 #include "shell/text_lines.h"
 #include "testdefs/test_editor_single.h"
 #include "testdefs/ui/test_system_form.h"
@@ -12,8 +13,6 @@
 namespace lumora::ui {
 
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 std::string CellText(const QTableWidget* grid, int row, int column) { return GridCellText(grid, row, column).toStdString(); }
 

@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QVBoxLayout>
 
+#include "platform/ui/qt_text.h"
 #include "shell/main_state.h"
 #include "shell/preferences.h"
 #include "shell/ui/channel_pictures.h"
@@ -19,8 +20,6 @@
 namespace lumora {
 
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 QTableWidgetItem* Fixed(const QString& text, QColor colour = Qt::black) {
     auto* item = new QTableWidgetItem(text);

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "export/report_forms.h"
+#include "platform/ui/qt_text.h"
 #include "shell/main_state.h"
 #include "shell/text_lines.h"
 #include "shell/ui/channel_pictures.h"
@@ -18,8 +19,6 @@
 namespace lumora {
 
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 // Names take any key but the list's own separators.
 class NameDelegate : public ui::KeyRuleDelegate {

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
+#include "platform/ui/qt_text.h"
 #include "shell/main_state.h"
 #include "shell/preferences.h"
 #include "shell/ui/localize_form.h"
@@ -15,12 +16,6 @@
 #include "testsettings/ui/settings_edits.h"
 
 namespace lumora {
-
-namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-
-}  // namespace
 
 TForm_AddHpvPreference::TForm_AddHpvPreference(QWidget* parent) : QDialog(parent) {
     setObjectName("Form_AddHpvPreference");

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QVBoxLayout>
 
+#include "platform/ui/qt_text.h"
 #include "shell/main_state.h"
 #include "shell/number_format.h"
 #include "shell/preferences.h"
@@ -22,9 +23,6 @@
 namespace lumora {
 
 namespace {
-
-QString U(const char* text) { return QString::fromUtf8(text); }
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 // The level and scale edits: the system's decimal separator once, never the other one.
 ui::EditKey SystemSeparatorKey(char key, const std::string& text) {

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QVBoxLayout>
 
+#include "platform/ui/qt_text.h"
 #include "shell/main_state.h"
 #include "shell/text_lines.h"
 #include "shell/ui/channel_pictures.h"
@@ -14,12 +15,6 @@
 #include "testsettings/ui/settings_edits.h"
 
 namespace lumora {
-
-namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-
-}  // namespace
 
 TForm_AddSNP4Preference::TForm_AddSNP4Preference(QWidget* parent) : QDialog(parent) {
     setObjectName("Form_AddSNP4Preference");

@@ -1,5 +1,6 @@
 #include "workspace/ui/analysis_pcr.h"
 
+#include "platform/ui/qt_text.h"
 #include "workspace/ui/derivation_form.h"
 #include "workspace/ui/gmi_form.h"
 #include "workspace/ui/result_plate_form.h"
@@ -28,12 +29,6 @@
 #include "workspace/workspace_texts.h"
 
 namespace lumora {
-
-namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-
-}  // namespace
 
 TAnalysisPCR::TAnalysisPCR(QWidget* parent) : QWidget(parent) {
     setObjectName("AnalysisPCR1");

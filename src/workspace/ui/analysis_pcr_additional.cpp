@@ -15,6 +15,7 @@
 #include "analysis/replicates.h"
 #include "analysis/ui/analysis_result_form.h"
 #include "platform/file_io.h"
+#include "platform/ui/qt_text.h"
 #include "resultfile/additional_run.h"
 #include "resultfile/analysis_start.h"
 #include "resultfile/load_procedure.h"
@@ -26,8 +27,6 @@
 namespace lumora {
 
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 // The file-type part of the dialog's filter: the plate of the loaded run.
 const char* AdditionalFileFilter(int tubeCount) {

@@ -8,6 +8,7 @@
 
 #include "analysis/analysis_tests.h"
 #include "analysis/ui/analysis_result_form.h"
+#include "platform/ui/qt_text.h"
 #include "platform/version_constants.h"
 #include "protocol/tube_preferences.h"
 #include "resultfile/analysis_start.h"
@@ -18,12 +19,6 @@
 #include "shell/preferences.h"
 
 namespace lumora {
-
-namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-
-}  // namespace
 
 void TAnalysisPCR::ShowAnalysisFailure(const std::exception_ptr& error) {
     std::string text = "The analysis failed.";

@@ -14,6 +14,7 @@
 #include "platform/file_io.h"
 #include "platform/paths.h"
 #include "platform/temp_folder.h"
+#include "platform/ui/qt_text.h"
 #include "protocol/run_arrays.h"
 #include "resultfile/load_procedure.h"
 #include "analysedrun/run_buffers.h"
@@ -30,8 +31,6 @@
 namespace lumora {
 
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 constexpr const char* kCannotCreateText = "Не удается создать файл для результатов...";
 

@@ -18,6 +18,8 @@
 #include <qcustomplot.h>
 
 #include "analysis/ui/analysis_result_form.h"
+#include "shell/channel_masks.h"
+#include "shell/ui/qt_colour.h"
 #include "shell/well_names.h"
 #include "workspace/frame_tools.h"
 #include "workspace/processing_controls.h"
@@ -28,10 +30,7 @@ namespace lumora {
 
 namespace {
 
-constexpr int kAllChannelsItem = 5;
 constexpr const char* kUnavailable = "lumora_unavailable";
-
-QColor ToColor(ColorRef c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
 
 // A command whose handler is connected later (or never, as the database tools): present,
 // disabled and marked so.
@@ -48,10 +47,10 @@ public:
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         const bool selected = option.state & QStyle::State_Selected;
         p->save();
-        p->fillRect(option.rect, selected ? QColor(128, 128, 192) : ToColor(kColorInfoBk));
+        p->fillRect(option.rect, selected ? QColor(128, 128, 192) : ToQColor(kColorInfoBk));
         const auto mark = [&](int channel, int x) {
             const QRect box(option.rect.left() + x, option.rect.center().y() - 4, 9, 9);
-            p->fillRect(box, ToColor(ChannelColor[static_cast<std::size_t>(channel)]));
+            p->fillRect(box, ToQColor(ChannelColor[static_cast<std::size_t>(channel)]));
             p->setPen(Qt::black);
             p->drawRect(box);
         };
@@ -80,7 +79,7 @@ public:
         if (look_) look_(index.row(), text, enabled, italic);
         const bool selected = (option.state & QStyle::State_Selected) && enabled;
         p->save();
-        p->fillRect(option.rect, selected ? QColor(128, 128, 192) : ToColor(kColorInfoBk));
+        p->fillRect(option.rect, selected ? QColor(128, 128, 192) : ToQColor(kColorInfoBk));
         p->setPen(selected ? Qt::white : (enabled ? Qt::black : QColor(192, 192, 192)));
         QFont font = option.font;
         if (italic) {
@@ -382,7 +381,7 @@ void TAnalysisPCR::BuildChartOverlays() {
                               QString::fromUtf8(channelNames[static_cast<std::size_t>(c)]), {}, true);
         b->setChecked(c < 2);
         b->setFixedHeight(16);
-        b->setStyleSheet(QString("QToolButton:checked { background: %1; }").arg(ToColor(ChannelColor[static_cast<std::size_t>(c)]).name()));
+        b->setStyleSheet(QString("QToolButton:checked { background: %1; }").arg(ToQColor(ChannelColor[static_cast<std::size_t>(c)]).name()));
         Channel_Button[static_cast<std::size_t>(c)] = b;
         channels->addWidget(b);
     }

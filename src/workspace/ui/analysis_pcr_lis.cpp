@@ -13,6 +13,7 @@
 #include "interpretation/hpv_load_texts.h"
 #include "platform/registry.h"
 #include "platform/temp_folder.h"
+#include "platform/ui/qt_text.h"
 #include "shell/analysis_items.h"
 #include "shell/folders.h"
 #include "shell/main_state.h"
@@ -21,12 +22,6 @@
 #include "workspace/ui/analysis_pcr.h"
 
 namespace lumora {
-
-namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-
-}  // namespace
 
 LisPackageSettings TAnalysisPCR::LisSettingsOfFrame() {
     const OtherPreferenceState& other = OtherPreferences();

@@ -7,7 +7,6 @@
 #include <QMouseEvent>
 #include <QToolTip>
 
-
 #include <qcustomplot.h>
 
 #include "analysis/chart_readouts.h"
@@ -16,6 +15,7 @@
 #include "analysis/ui/analysis_result_form.h"
 #include "interpretation/hla_pages.h"
 #include "resultfile/load_procedure.h"
+#include "shell/channel_masks.h"
 #include "shell/command_line.h"
 #include "shell/number_format.h"
 #include "testdefs/test_kinds.h"
@@ -28,7 +28,6 @@ namespace lumora {
 
 namespace {
 
-constexpr int kAllChannelsItem = 5;
 // A press and release closer than this is a click, not a zoom rectangle.
 constexpr int kClickTolerance = 3;
 

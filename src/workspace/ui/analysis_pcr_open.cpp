@@ -11,6 +11,7 @@
 
 #include "analysis/ui/analysis_result_form.h"
 #include "platform/paths.h"
+#include "platform/ui/qt_text.h"
 #include "protocol/tube_preferences.h"
 #include "resultfile/load_messages.h"
 #include "resultfile/load_procedure.h"
@@ -24,8 +25,6 @@
 namespace lumora {
 
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 bool IsFile(const std::string& path) {
     std::error_code ec;

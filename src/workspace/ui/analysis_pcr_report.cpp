@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "analysis/standard_curve_view.h"
+#include "platform/ui/qt_text.h"
 #include "programs/program_text.h"
 #include "protocol/run_arrays.h"
 #include "reports/ui/report_form.h"
@@ -19,12 +20,6 @@
 #include "workspace/ui/analysis_pcr.h"
 
 namespace lumora {
-
-namespace {
-
-QString U(const char* text) { return QString::fromUtf8(text); }
-
-}  // namespace
 
 void TAnalysisPCR::BuildReportControls(QBoxLayout* bar) {
     Make_Report = new QPushButton(U("Отчёт"), this);

@@ -10,6 +10,7 @@
 #include "export/lis_batch.h"
 #include "export/report_forms.h"
 #include "export/xml_protocol_file.h"
+#include "platform/ui/qt_text.h"
 #include "resultfile/load_procedure.h"
 #include "shell/analysis_items.h"
 #include "shell/command_line.h"
@@ -21,8 +22,6 @@
 namespace lumora {
 
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 // The library is optional: without it, and without a plugin folder named for it, the program
 // works on its own reports. One that is there or was configured and does not load is told.

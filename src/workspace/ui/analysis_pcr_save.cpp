@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "analysis/ui/analysis_result_form.h"
+#include "platform/ui/qt_text.h"
 #include "platform/version_constants.h"
 #include "protocol/run_arrays.h"
 #include "protocol/tube_preferences.h"
@@ -20,12 +21,6 @@
 #include "shell/sample_info_xml.h"
 
 namespace lumora {
-
-namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-
-}  // namespace
 
 ResultFileSource TAnalysisPCR::SavingSource(ResultFileContent& content) const {
     const LoadedRunState& loaded = LoadedRun();

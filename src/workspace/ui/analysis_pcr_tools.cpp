@@ -16,6 +16,7 @@
 #include "export/report_link.h"
 #include "protocol/run_arrays.h"
 #include "protocol/tube_preferences.h"
+#include "shell/channel_masks.h"
 #include "shell/other_preferences_model.h"
 #include "resultfile/load_procedure.h"
 #include "testdefs/test_kinds.h"
@@ -28,7 +29,6 @@ namespace lumora {
 
 namespace {
 
-constexpr int kAllChannelsItem = 5;
 constexpr int kSlideStep = 20;
 constexpr int kSlideDelayMs = 20;
 

@@ -1,6 +1,7 @@
 // The frame's two main views: the fluorescence chart with its channel selector, data switch and
 // automatic scale, and the results grid with its texts, rows, selection and validity blink.
 #include "workspace/ui/analysis_pcr.h"
+#include "shell/channel_masks.h"
 #include "workspace/ui/state_pump_form.h"
 
 #include "interpretation/hla_pages.h"
@@ -34,12 +35,6 @@
 #include "workspace/ui/result_grid_view.h"
 
 namespace lumora {
-
-namespace {
-
-constexpr int kAllChannelsItem = 5;
-
-}  // namespace
 
 PlateGeometry TAnalysisPCR::Plate() const {
     PlateGeometry plate = CurrentPlateGeometry();

@@ -1,6 +1,7 @@
 #include "workspace/ui/fluor_chart_view.h"
 
 #include "shell/number_format.h"
+#include "shell/ui/qt_colour.h"
 
 namespace lumora::ui {
 
@@ -8,8 +9,6 @@ namespace {
 
 // Redraw requests closer together than this are shown together.
 constexpr int kRefreshDelayMs = 20;
-
-QColor ToColor(ColorRef c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
 
 }  // namespace
 
@@ -63,7 +62,7 @@ void FluorChartView::Flush() {
             continue;
         }
         g->setName(QString::fromStdString(s.Title));
-        g->setPen(QPen(ToColor(s.Color), s.Width, s.Dotted ? Qt::DotLine : Qt::SolidLine));
+        g->setPen(QPen(ToQColor(s.Color), s.Width, s.Dotted ? Qt::DotLine : Qt::SolidLine));
         const std::size_t n = std::min(s.X.size(), s.Y.size());
         points.resize(static_cast<int>(n));
         for (std::size_t k = 0; k < n; ++k) points[static_cast<int>(k)] = QCPGraphData(s.X[k], s.Y[k]);
@@ -81,7 +80,7 @@ void FluorChartView::Flush() {
     plot_->yAxis->setRange(chart_->Left.Min, chart_->Left.Max);
     plot_->xAxis->setLabel(QString::fromStdString(chart_->BottomAxisTitle));
     plot_->yAxis->setLabel(QString::fromStdString(chart_->LeftAxisTitle));
-    plot_->axisRect()->setBackground(QBrush(ToColor(backWall_)));
+    plot_->axisRect()->setBackground(QBrush(ToQColor(backWall_)));
     plot_->replot();
     ++replots_;
     if (afterDraw_) afterDraw_();
@@ -121,7 +120,7 @@ void FluorChartView::PaintOverlay(QCPPainter* painter) {
     if (threshold.Active && !threshold.X.empty()) {
         painter->save();
         painter->setClipRect(plotRect);
-        painter->setPen(QPen(ToColor(threshold.Color), threshold.Width));
+        painter->setPen(QPen(ToQColor(threshold.Color), threshold.Width));
         const bool vertical = threshold.X.size() >= 2 && threshold.X.front() == threshold.X.back() &&
                               threshold.Y.front() != threshold.Y.back();
         if (vertical) {

@@ -10,11 +10,12 @@
 
 #include <map>
 
+#include "shell/ui/qt_colour.h"
+
 namespace lumora::ui {
 
 namespace {
 
-QColor ToColor(ColorRef c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
 QRect ToRect(const CellRect& r) { return QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1)); }
 CellRect FromRect(const QRect& r) { return {r.left(), r.top(), r.right() + 1, r.bottom() + 1}; }
 
@@ -90,7 +91,7 @@ void PaintImage(QPainter& p, const CellRect& r, int image) {
         static const std::map<int, ColorRef> icons{{5, ChannelColor[0]}, {6, ChannelColor[1]}, {13, ChannelColor[2]},
                                                    {12, ChannelColor[3]}, {7, ChannelColor[4]}};
         const auto it = icons.find(image);
-        p.setBrush(ToColor(it != icons.end() ? it->second : kColorGray));
+        p.setBrush(ToQColor(it != icons.end() ? it->second : kColorGray));
         p.drawRect(r.Left + 1, r.Top + 1, 9, 9);
     }
     p.restore();
@@ -150,20 +151,20 @@ int QtCellTextMeter::Width(const std::string& text, bool bold, int fontDelta) co
 void PaintCellSteps(QPainter& p, const std::vector<CellPaintStep>& steps, const QFont& font) {
     for (const CellPaintStep& s : steps) {
         switch (s.kind) {
-            case CellPaintStep::Kind::Fill: p.fillRect(ToRect(s.Rect), ToColor(s.Color)); break;
+            case CellPaintStep::Kind::Fill: p.fillRect(ToRect(s.Rect), ToQColor(s.Color)); break;
             case CellPaintStep::Kind::Text:
                 p.setFont(StepFont(font, s));
-                p.setPen(ToColor(s.Color));
+                p.setPen(ToQColor(s.Color));
                 p.drawText(ToRect(s.Rect).adjusted(2, 0, -2, 0), TextFlags(s.Format), DisplayText(s.Text, s.Format));
                 break;
             case CellPaintStep::Kind::Bar:
                 p.setPen(Qt::black);
-                p.setBrush(ToColor(s.Color));
+                p.setBrush(ToQColor(s.Color));
                 p.drawRect(ToRect(s.Rect));
                 p.setBrush(Qt::NoBrush);
                 break;
             case CellPaintStep::Kind::Line:
-                p.setPen(ToColor(s.Color));
+                p.setPen(ToQColor(s.Color));
                 p.drawLine(s.Rect.Left, s.Rect.Top, s.Rect.Right, s.Rect.Bottom);
                 break;
             case CellPaintStep::Kind::Marker: PaintMarker(p, s.Rect, s.Marker); break;
@@ -172,7 +173,7 @@ void PaintCellSteps(QPainter& p, const std::vector<CellPaintStep>& steps, const 
                 p.save();
                 p.setRenderHint(QPainter::Antialiasing, true);
                 p.setPen(Qt::black);
-                p.setBrush(ToColor(s.Color));
+                p.setBrush(ToQColor(s.Color));
                 p.drawEllipse(ToRect(s.Rect));
                 p.restore();
                 break;

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 
+#include "platform/ui/qt_text.h"
 #include "shell/language_file.h"
 #include "shell/main_state.h"
 #include "shell/preferences.h"
@@ -13,12 +14,6 @@
 #include "workspace/axis_scale.h"
 
 namespace lumora {
-
-namespace {
-
-QString U(const char* text) { return QString::fromUtf8(text); }
-
-}  // namespace
 
 TScale_Form::TScale_Form(QWidget* parent, std::optional<ScaleFormTarget> target, int tag) : QDialog(parent), target_(target) {
     setObjectName("TScale_Form");

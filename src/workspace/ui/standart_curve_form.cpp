@@ -13,6 +13,7 @@
 #include "shell/number_format.h"
 #include "shell/preferences.h"
 #include "shell/ui/localize_form.h"
+#include "shell/ui/qt_colour.h"
 #include "workspace/ui/analysis_pcr.h"
 
 namespace lumora {
@@ -20,8 +21,6 @@ namespace lumora {
 namespace {
 
 QString U(const std::string& text) { return QString::fromStdString(text); }
-
-QColor ToColor(ColorRef c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
 
 // The plot's back wall by channel.
 constexpr std::array<ColorRef, kChannelCount> kCurveWalls{0xF2E8DF, 0xD9ECD9, 0xCBF0FE, 0xFFE6FF, 0xCCCBFE};
@@ -136,7 +135,7 @@ void TStandartCurve_Form::FormShow() {
 void TStandartCurve_Form::RefreshCurve() {
     const int c = Frame.Fluor_Type->currentIndex();
     if (c < 0 || c >= kChannelCount) return;
-    SCurve->axisRect()->setBackground(ToColor(kCurveWalls[static_cast<std::size_t>(c)]));
+    SCurve->axisRect()->setBackground(ToQColor(kCurveWalls[static_cast<std::size_t>(c)]));
     for (QLabel* l : {Efficiency_PCR, Line_Formula, Sigma, Sigma_value, R_2_value}) l->clear();
     for (QLabel* l : {Label1, Label2, Label3, Label4}) l->hide();
     for (QCPGraph* g : {Series1, Series2, Series3}) g->data()->clear();

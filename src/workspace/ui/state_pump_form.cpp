@@ -11,6 +11,8 @@
 #include <algorithm>
 
 #include "protocol/run_arrays.h"
+#include "shell/array_index.h"
+#include "shell/channel_masks.h"
 #include "shell/main_state.h"
 #include "shell/preferences.h"
 #include "shell/ui/localize_form.h"
@@ -33,10 +35,7 @@ ColorRef RefOf(const QColor& c) {
     return static_cast<ColorRef>(c.red()) | (static_cast<ColorRef>(c.green()) << 8) | (static_cast<ColorRef>(c.blue()) << 16);
 }
 
-std::size_t Index(int i) { return static_cast<std::size_t>(i); }
-
 // The channel selector's all-channels item.
-constexpr int kAllChannelsItem = 5;
 
 // A shape of the window: a filled ellipse or square that reports presses.
 class ShapeWidget : public QWidget {

@@ -213,7 +213,7 @@ TEST_F(MotorFormSim, ATableTheInstrumentHoldsOutOfRangeReadsAsFalseWithTheFormat
 
 TEST_F(MotorFormSim, TheBlockButtonsDriveTheTubeBlockThroughTheDriveThread) {
     auto settled = [&](const char* place) {
-        return test::WaitUntil([&] { return motor.Idle() && Ask("MPLC", kTargetMotor) == place; },
+        return test::PollUntil([&] { return motor.Idle() && Ask("MPLC", kTargetMotor) == place; },
                                std::chrono::seconds(60));
     };
     dialog->Open_Button->click();

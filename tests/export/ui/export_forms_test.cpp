@@ -40,12 +40,12 @@ protected:
         form.ShowMessage = [this](const QString& text) { boxes.push_back(text.toStdString()); };
         form.show();
         if (closes) {
-            EXPECT_TRUE(test::WaitUntil([&] {
+            EXPECT_TRUE(test::PollUntil([&] {
                 QApplication::processEvents();
                 return !form.isVisible() && form.result() == QDialog::Rejected && !form.Timer_start->isActive();
             }));
         } else {
-            EXPECT_TRUE(test::WaitUntil([&] {
+            EXPECT_TRUE(test::PollUntil([&] {
                 QApplication::processEvents();
                 return form.PreviewShown || (!form.Timer_start->isActive() && form.ProgressBar->isHidden() && !form.XmlFileName.empty());
             }));

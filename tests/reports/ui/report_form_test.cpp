@@ -16,7 +16,7 @@
 namespace lumora {
 namespace {
 
-bool WaitFor(const std::function<bool()>& condition, int ms = 20000) {
+bool WaitUntil(const std::function<bool()>& condition, int ms = 20000) {
     for (int waited = 0; waited < ms; waited += 10) {
         QApplication::processEvents();
         if (condition()) return true;
@@ -35,7 +35,7 @@ protected:
         form->ShowError = [this](const QString&, const QString& text) { errors << text; };
         form->PopupAt = [this](QMenu* menu, const QPoint&) { popups << menu->objectName(); };
         form->show();
-        ASSERT_TRUE(WaitFor([&] { return form->Preparations() >= 1 && form->Panel3->isEnabled(); }));
+        ASSERT_TRUE(WaitUntil([&] { return form->Preparations() >= 1 && form->Panel3->isEnabled(); }));
     }
     test::ReportFixture f;
     std::unique_ptr<TForm_Report> form;
@@ -50,10 +50,10 @@ TEST_F(ReportForm, ViewBoxesPrepareTheReportAgainWithTheirSections) {
     // The panel stays disabled until the end of the new document.
     EXPECT_FALSE(form->Panel3->isEnabled());
     EXPECT_EQ(form->Preparations(), before + 1);
-    ASSERT_TRUE(WaitFor([&] { return form->Panel3->isEnabled(); }));
+    ASSERT_TRUE(WaitUntil([&] { return form->Panel3->isEnabled(); }));
     EXPECT_EQ(form->Prepared()->Find("Picture_Chart").size(), 1u);
     form->Report_Samples->click();
-    ASSERT_TRUE(WaitFor([&] { return form->Panel3->isEnabled(); }));
+    ASSERT_TRUE(WaitUntil([&] { return form->Panel3->isEnabled(); }));
     EXPECT_FALSE(form->Prepared()->Find("Cross1").empty());
     form->Button_VisibleDate->click();
     EXPECT_TRUE(form->Prepared()->Find("SysMemo1").empty());
@@ -123,9 +123,9 @@ TEST_F(ReportForm, AClickedTableOrPictureIsCopied) {
     // While the report is prepared the boxes cannot be changed.
     form->Rox_View->click();
     EXPECT_FALSE(form->Rox_View->isChecked());
-    ASSERT_TRUE(WaitFor([&] { return form->Panel3->isEnabled(); }));
+    ASSERT_TRUE(WaitUntil([&] { return form->Panel3->isEnabled(); }));
     form->Rox_View->click();
-    ASSERT_TRUE(WaitFor([&] { return form->Panel3->isEnabled(); }));
+    ASSERT_TRUE(WaitUntil([&] { return form->Panel3->isEnabled(); }));
     const auto charts = form->Prepared()->Find("Picture_Chart");
     ASSERT_EQ(charts.size(), 2u);
     const unsigned long revision = form->Report.Chart_.Revision;

@@ -47,7 +47,7 @@ TEST_F(FrameExports, TheXmlProtocolFormShowsTheProtocolOfTheLoadedRun) {
     bool shown = false;
     frame_->RunXmlProtocolForm = [&](TForm_XMLResult& form) {
         form.show();
-        ASSERT_TRUE(WaitUntil([&] {
+        ASSERT_TRUE(PollUntil([&] {
             QApplication::processEvents();
             return !form.XmlFileName.empty() && form.ProgressBar->isHidden();
         }));
@@ -190,7 +190,7 @@ TEST_F(FrameExports, TheMailProgramGetsTheResultFile) {
                                           out.string() + "\"\n");
     ::chmod((dir_ / "LM_Email").c_str(), 0700);
     frame_->Email_ToolButtonClick();
-    EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(out); }));
+    EXPECT_TRUE(PollUntil([&] { return std::filesystem::exists(out); }));
     EXPECT_EQ(ReadFileBytes(out), frame_->Data.ResultFileName + "\n");
     if (before) setenv("LUMORA_BIN_DIR", saved.c_str(), 1);
     else unsetenv("LUMORA_BIN_DIR");
