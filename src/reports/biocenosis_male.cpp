@@ -12,13 +12,6 @@ namespace lumora {
 
 namespace {
 
-constexpr double kShareEps = 1e-9;
-
-std::string UnderscoresAsBlanks(std::string text) {
-    std::replace(text.begin(), text.end(), '_', ' ');
-    return text;
-}
-
 std::string ReplacedDots(std::string text) {
     for (std::size_t at = text.find(".."); at != std::string::npos; at = text.find("..", at + 1)) text.replace(at, 2, ".");
     return text;

@@ -18,13 +18,6 @@ namespace {
 
 report::Color Bgr(std::int32_t colour) { return report::FromBgr(static_cast<std::uint32_t>(colour)); }
 
-std::string ReplacedText(std::string text, std::string_view from, std::string_view to) {
-    if (from.empty()) return text;
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
-
 std::string WithoutLineEnds(std::string text) {
     text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }), text.end());
     return text;
@@ -189,7 +182,7 @@ bool BiocenoseReport::GetValue(const std::string& name, std::string& value) {
         return true;
     }
     if (name == "_name_research") {
-        value = "   " + ReplacedText(rowInside ? R.Group_Name[row] : std::string(), "_", " ");
+        value = "   " + UnderscoresAsBlanks(rowInside ? R.Group_Name[row] : std::string());
         if (rowInside && R.Row_Type[row] == 1) value += " *";
         if (rowInside && R.Row_Type[row] == 2) value += " **";
         return true;

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "reports/patient_report.h"
@@ -153,5 +154,14 @@ private:
     void LayoutSample(report::Component& o, const Biocenose_Result& r);
     double ScaleX(const Biocenose_Result& r, double value) const;
 };
+
+// Limits compared with computed shares and sums allow the rounding of their powers of ten.
+inline constexpr double kShareEps = 1e-9;
+
+// Every `from` in the text replaced by `to`, left to right; the text as it is for an empty `from`.
+std::string ReplacedAll(std::string text, std::string_view from, std::string_view to);
+
+// A group or sample name as the biocenosis reports show it: each '_' a blank.
+std::string UnderscoresAsBlanks(std::string text);
 
 }  // namespace lumora

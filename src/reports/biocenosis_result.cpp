@@ -16,24 +16,21 @@
 
 namespace lumora {
 
-namespace {
-
-// Limits compared with computed shares and sums allow the rounding of their powers of ten.
-constexpr double kEps = 1e-9;
-
-int Byte(int word, int k) { return static_cast<int>((static_cast<unsigned>(word) >> (8 * k)) & 0xFFu); }
-
-std::string Replaced(std::string text, std::string_view from, std::string_view to) {
+std::string ReplacedAll(std::string text, std::string_view from, std::string_view to) {
     if (from.empty()) return text;
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
     return text;
 }
 
-std::string Blanks(std::string text) {
+std::string UnderscoresAsBlanks(std::string text) {
     std::replace(text.begin(), text.end(), '_', ' ');
     return text;
 }
+
+namespace {
+
+int Byte(int word, int k) { return static_cast<int>((static_cast<unsigned>(word) >> (8 * k)) & 0xFFu); }
 
 double Lg10OfSum(double sum) { return sum > 0.0 ? std::log10(sum) : 0.0; }
 
@@ -75,7 +72,7 @@ void TakeBorders(Biocenose_Result& r, int row, const TEST_INFO& test, int entry)
     }
 }
 
-std::vector<std::string> ListLines(const std::string& text) { return SplitLines(Replaced(text, ";", "\r\n")); }
+std::vector<std::string> ListLines(const std::string& text) { return SplitLines(ReplacedAll(text, ";", "\r\n")); }
 
 }  // namespace
 
@@ -146,11 +143,11 @@ void BiocenoseReport::BuildResults() {
                 r.Info.date = Source.DateText;
                 r.Info.Results_Analysis.clear();
                 // The kit's comment list in the words of this program's version.
-                std::string list = Replaced(test->Names_Comments, Text("marsilo_comments_8_str"), Text("marsilo_comments_1_str"));
-                if (male) list = Replaced(list, "НОРМОФЛОРА", Text("marsilo_comments_10_str"));
+                std::string list = ReplacedAll(test->Names_Comments, Text("marsilo_comments_8_str"), Text("marsilo_comments_1_str"));
+                if (male) list = ReplacedAll(list, "НОРМОФЛОРА", Text("marsilo_comments_10_str"));
                 test->Names_Comments = list;
                 if (male) {
-                    test->Names_Comments = Replaced(test->Names_Comments, Text("marsilo_comments_4_str"), Text("marsilo_comments_4_new_str"));
+                    test->Names_Comments = ReplacedAll(test->Names_Comments, Text("marsilo_comments_4_str"), Text("marsilo_comments_4_new_str"));
                     SetText("marsilo_comments_4_str", Text("marsilo_comments_4_new_str"));
                 }
                 names = ListLines(test->Names_Biocenose);
@@ -429,7 +426,7 @@ std::string BiocenoseReport::PathogenListText(const Biocenose_Result& r) const {
     std::vector<std::string> names;
     for (int row = 0; row < r.Count; ++row)
         if (ClassOf(r, row, "PATOGEN_str") && r.Lg[static_cast<std::size_t>(row)] > 0.0)
-            names.push_back(Blanks(r.Group_Name[static_cast<std::size_t>(row)]));
+            names.push_back(UnderscoresAsBlanks(r.Group_Name[static_cast<std::size_t>(row)]));
     if (names.empty()) return {};
     std::string joined;
     for (const std::string& n : names) joined += (joined.empty() ? "" : ", ") + n;
@@ -459,10 +456,10 @@ std::string BiocenoseReport::FemaleConclusion(Biocenose_Result& r) {
     const double share = std::pow(10.0, r.Lg_Normoflora - R);
     int kind = 1;
     std::string text;
-    if (share > 0.8 + kEps) {
+    if (share > 0.8 + kShareEps) {
         kind = 3;
         text = Text("normocenoz_str") + " ";
-    } else if (share > 0.2 + kEps) {
+    } else if (share > 0.2 + kShareEps) {
         kind = 2;
         text = Text("moderate_str") + " ";
     } else {
@@ -475,7 +472,7 @@ std::string BiocenoseReport::FemaleConclusion(Biocenose_Result& r) {
         const double lg = r.Lg[static_cast<std::size_t>(row)];
         if (!(lg > 0.0)) continue;
         if (ClassOf(r, row, "PATOGEN_str")) {
-            names += (names.empty() ? "" : ",") + Blanks(r.Group_Name[static_cast<std::size_t>(row)]);
+            names += (names.empty() ? "" : ",") + UnderscoresAsBlanks(r.Group_Name[static_cast<std::size_t>(row)]);
             P = true;
         } else if (ClassOf(r, row, "MUSHROOM_str") || ClassOf(r, row, "MIKOPLAZMA_str")) {
             J = std::max(J, lg);
@@ -486,10 +483,10 @@ std::string BiocenoseReport::FemaleConclusion(Biocenose_Result& r) {
             O += std::pow(10.0, lg - R);
         }
     }
-    const bool jHigh = J > 4.0 + kEps;
-    const bool kHigh = K > 4.0 + kEps;
-    const bool fHigh = F >= 0.1 - kEps;
-    const bool oHigh = O >= 0.1 - kEps;
+    const bool jHigh = J > 4.0 + kShareEps;
+    const bool kHigh = K > 4.0 + kShareEps;
+    const bool fHigh = F >= 0.1 - kShareEps;
+    const bool oHigh = O >= 0.1 - kShareEps;
     if (!r.Is_Screen) {
         if (kind != 3) {
             if (fHigh && oHigh) text += Text("disbioz2_str");
@@ -502,7 +499,7 @@ std::string BiocenoseReport::FemaleConclusion(Biocenose_Result& r) {
                 if (kHigh) text += "  " + Text("MUSHROOM_normocenoz_str");
             } else {
                 text = Text("abs_normocenoz_str");
-                if (F + O >= 0.1 - kEps) text = Text("normocenoz_str");
+                if (F + O >= 0.1 - kShareEps) text = Text("normocenoz_str");
             }
             if (P) text = Text("PATOGEN_normocenoz_str");
         }
@@ -537,8 +534,8 @@ void BiocenoseReport::AdjustTotalMass(Biocenose_Result& r) const {
     if (!(coef > 0.0) || coef > 10.0) coef = 2.4;
     if (!(r.Lg_Reference_Max > 0.0) || !(r.Lg_Reference_Max > r.Lg_Total) || !r.Attention.empty() || !r.Show_Values) return;
     const double d = r.Lg_Reference_Max - r.Lg_Total;
-    if (d <= 0.3 + kEps || d <= std::log10(coef)) {
-        r.Lg_Total = d <= 0.3 + kEps ? r.Lg_Reference_Max : r.Lg_Total + 0.3;
+    if (d <= 0.3 + kShareEps || d <= std::log10(coef)) {
+        r.Lg_Total = d <= 0.3 + kShareEps ? r.Lg_Reference_Max : r.Lg_Total + 0.3;
         if (r.Total_Row >= 0) r.Lg[static_cast<std::size_t>(r.Total_Row)] = r.Lg_Total;
     } else if (TrimText(r.Attention).empty() && TrimText(r.Info.Results_Analysis).empty()) {
         r.Attention = Text("attention4_str");
