@@ -23,6 +23,11 @@ function(lumora_common_flags)
   if(LUMORA_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
+    # A sanitised position-independent executable starts by applying millions of relative
+    # relocations (AddressSanitizer describes every global and string literal by address):
+    # about a third of the start of a test process, and the suite starts one for every test.
+    # Linked at a fixed address, the linker resolves them once.
+    add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
   endif()
 endfunction()
 

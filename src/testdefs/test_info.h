@@ -297,7 +297,9 @@ inline int32_t SetChannelNibble(int32_t word, int channel, int value) {
 // The program-wide table of 384 records and the working copies of the dialogs. Copying
 // copies every field of every entry; Swap exchanges two tables without copying, which is
 // how a completed read replaces the table in use. Indexes outside 0..383 throw
-// std::out_of_range (a tube's -1 must never reach a record).
+// std::out_of_range (a tube's -1 must never reach a record). The records are one array,
+// allocated at the first write through the non-const index; until then (and after a move)
+// every record reads as a default one.
 class TestTable {
 public:
     TestTable();

@@ -101,8 +101,11 @@ int WaitFor(pid_t pid)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Small caches: a server's start zero-fills its MyISAM key cache and Aria page cache (128 MB
+// each by default), and every test process starts one.
 const std::vector<std::string> kServerOptions{"--innodb-buffer-pool-size=16M", "--innodb-log-file-size=4M",
-                                              "--innodb-use-native-aio=0"};
+                                              "--innodb-use-native-aio=0", "--key-buffer-size=1M",
+                                              "--aria-pagecache-buffer-size=1M"};
 
 // The data folder of a fresh installation, made once per build tree under a file lock, so
 // that test processes running at the same time make it only once.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <utility>
 
 #include "testdefs/test_info.h"
 #include "testdefs/test_kinds.h"
@@ -42,6 +43,39 @@ TEST(TestRecord, CopyToWorkingTableAndBackKeepsEveryField) {
     table[7] = TEST_INFO{};
     table.CopyFrom(working, 8);
     EXPECT_EQ(table[7], original);
+}
+
+// Records that were never written (most of the program's working copies, a moved-from table)
+// read as default ones, and copying them over written records leaves defaults there.
+TEST(TestRecord, AnUnwrittenTableReadsDefaultsAndCopiesAsThem) {
+    const TestTable unwritten;
+    EXPECT_EQ(unwritten[0], TEST_INFO{});
+    EXPECT_EQ(unwritten[383], TEST_INFO{});
+    const TEST_INFO* first = &unwritten[0];  // the records are walked from the first
+    EXPECT_EQ(first[383], TEST_INFO{});
+    EXPECT_THROW(unwritten[MaxTests], std::out_of_range);
+
+    TestTable copy(unwritten);
+    copy[5].Name_Test = "written";
+    EXPECT_EQ(unwritten[5], TEST_INFO{});
+
+    TestTable written;
+    TEST_INFO& kept = written[5];
+    kept.Name_Test = "old";
+    written[6].Type_Pump = 3;
+    written = unwritten;
+    EXPECT_EQ(written[5], TEST_INFO{});
+    EXPECT_EQ(written[6], TEST_INFO{});
+    EXPECT_TRUE(kept.Name_Test.empty());  // the record written before is the one assigned
+
+    TestTable source;
+    source[1].Name_Test = "moved";
+    TestTable target(std::move(source));
+    EXPECT_EQ(target[1].Name_Test, "moved");
+    EXPECT_EQ(std::as_const(source)[1], TEST_INFO{});  // NOLINT(bugprone-use-after-move)
+    source[1].Name_Test = "again";
+    EXPECT_EQ(source[1].Name_Test, "again");
+    EXPECT_EQ(target[1].Name_Test, "moved");
 }
 
 TEST(TestRecord, SwapExchangesWholeTables) {
