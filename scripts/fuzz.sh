@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Fuzzes every reader of outside input for a bounded time, one target after the other, each on a
+# Fuzzes every reader of outside input for a bounded time, a few targets at a time, each on a
 # seed corpus made from the test fixtures (or, where no fixture holds its input, from what the
 # program's own writer gives).
 #   scripts/fuzz.sh [seconds per target] [target ...]   (default 20 s; default every target)
-# Builds in its own tree with clang, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer.
+# Builds in its own tree with clang, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer
+# (line tables only: a report names file and line).
 # Fails when a target crashes, hangs (one input longer than LUMORA_FUZZ_TIMEOUT seconds, 10 by
 # default), runs out of memory, leaks or has a sanitizer report; the input that failed is kept
 # in <build>/fuzz-artifacts/<target>/. With LUMORA_PRUNE_BUILDS=1 (CI) the build tree is removed
@@ -37,6 +38,8 @@ flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefin
 CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DLUMORA_FUZZ=ON -DLUMORA_BENCH=OFF -DLUMORA_WERROR=OFF \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
 # Every target the build defines has its line in the table above.
 while read -r defined; do
@@ -100,8 +103,18 @@ seed() {
 if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-failed=()
-summary=""
+# Each target runs on one core for its bounded time; several run side by side (at most 4, so
+# that their memory limits together stay well inside the machine's memory).
+jobs=${LUMORA_FUZZ_JOBS:-$(( $(nproc) < 4 ? $(nproc) : 4 ))}
+fuzz_one() {
+  local target=$1 maxlen=$2 corpus=$3 artifacts=$4 log=$5 rc=0
+  # The outer bound only matters should the fuzzer itself stop answering.
+  timeout --signal=KILL $((seconds + 5 * timeout + 60)) \
+    "$build/fuzz/fuzz_$target" "$corpus" -max_total_time="$seconds" -max_len="$maxlen" -timeout="$timeout" \
+    -rss_limit_mb=4096 -artifact_prefix="$artifacts/" -print_final_stats=1 > "$log" 2>&1 || rc=$?
+  echo "$rc" > "$log.rc"
+}
+running=0
 for target in "${targets[@]}"; do
   maxlen=$(awk -v t="$target" '$1 == t { print $2 }' <<< "$table")
   if [ -z "$maxlen" ]; then
@@ -113,15 +126,25 @@ for target in "${targets[@]}"; do
   mkdir -p "$corpus" "$artifacts"
   seed "$target" "$corpus"
   log="$build/fuzz-artifacts/$target.log"
+  rm -f "$log.rc"
   echo "== fuzz_$target: $seconds s on $(ls "$corpus" | wc -l) inputs"
-  rc=0
-  # The outer bound only matters should the fuzzer itself stop answering.
-  timeout --signal=KILL $((seconds + 5 * timeout + 60)) \
-    "$build/fuzz/fuzz_$target" "$corpus" -max_total_time="$seconds" -max_len="$maxlen" -timeout="$timeout" \
-    -rss_limit_mb=4096 -artifact_prefix="$artifacts/" -print_final_stats=1 > "$log" 2>&1 || rc=$?
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n || true
+    running=$((running - 1))
+  fi
+  fuzz_one "$target" "$maxlen" "$corpus" "$artifacts" "$log" &
+  running=$((running + 1))
+done
+wait
+failed=()
+summary=""
+for target in "${targets[@]}"; do
+  log="$build/fuzz-artifacts/$target.log"
+  rc=$(cat "$log.rc" 2>/dev/null || echo "no exit code")
   runs=$(awk '/stat::number_of_executed_units/ { print $2 }' "$log")
-  if [ "$rc" -ne 0 ]; then
+  if [ "$rc" != 0 ]; then
     failed+=("$target")
+    echo "== fuzz_$target failed:"
     grep -E "ERROR|SUMMARY|Test unit written|runtime error|==[0-9]+==" "$log" | head -20 || true
     summary+="fuzz_$target: FAILED (exit $rc; $log)"$'\n'
   else

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer
-# (warnings as errors), runs every test in parallel, then builds the default Release
-# configuration with warnings as errors.
+# (clang, warnings as errors), runs every test in parallel, then builds the default Release
+# configuration (the system compiler, GCC on Debian) with warnings as errors, then fuzzes.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/deps.sh"
@@ -36,7 +36,10 @@ ctest() {
 build=${LUMORA_TEST_BUILD:-"$here/build-test"}
 # Line tables only and compressed debug sections: a sanitizer report still names file and
 # line, and the tree (every test program links the whole suite) stays a few gigabytes.
-"$here/scripts/build.sh" "$build" Debug -DLUMORA_SANITIZE=ON -DLUMORA_WERROR=ON -DLUMORA_BENCH=OFF \
+# Compiled with clang: its sanitised builds cost about a third less than GCC's, and its code
+# runs the tests in less time; GCC's warnings stay errors in the Release build below, which
+# compiles the same sources, tests included.
+CC=${LUMORA_TEST_CC:-clang} CXX=${LUMORA_TEST_CXX:-clang++} "$here/scripts/build.sh" "$build" Debug -DLUMORA_SANITIZE=ON -DLUMORA_WERROR=ON -DLUMORA_BENCH=OFF \
   -DCMAKE_C_FLAGS_DEBUG="-g1 -gz" -DCMAKE_CXX_FLAGS_DEBUG="-g1 -gz" \
   -DCMAKE_EXE_LINKER_FLAGS=-gz -DCMAKE_SHARED_LINKER_FLAGS=-gz -DCMAKE_MODULE_LINKER_FLAGS=-gz
 ctest --test-dir "$build" -j "$(( $(nproc) + 2 ))" --output-on-failure --timeout 300 "$@"

@@ -19,7 +19,7 @@ __attribute__((visibility("default"), used)) const char* __lsan_default_suppress
            "leak:libglib-2.0.so\n"
            "leak:libdbus-1.so\n"
            // glibc keeps the folder list of LOCPATH when it loads a locale from there.
-           "leak:__argz_add_sep\n";
+           "leak:argz_add_sep\n";
 }
 
 }  // extern "C"

@@ -85,7 +85,7 @@ TEST(BiocenosePage, ProbesChosenAndFreeNamesJoiningTheList) {
     ChooseBiocenoseProbe(t, 4, 1, kProbeNone);
     EXPECT_EQ(t.Index_Biocenose[4], 0);
 
-    std::array<std::array<std::string, 4>, BiocenoseRows> cells{};
+    std::array<std::array<std::string, 4>, BiocenoseRows> cells;
     for (auto& row : cells) row.fill("-");
     cells[0][0] = "base2";
     cells[0][2] = "New_name";

@@ -238,7 +238,7 @@ void TOn_Line::BuildFluorPanel() {
     connect(AutoF_Button, &QPushButton::clicked, this, &TOn_Line::AutoF_ButtonClick);
     connect(ZoomInF_Button, &QPushButton::clicked, this, &TOn_Line::ZoomInF_ButtonClick);
     connect(ZoomOutF_Button, &QPushButton::clicked, this, &TOn_Line::ZoomOutF_ButtonClick);
-    auto open = [this](std::function<void()>& hook) {
+    auto open = [](std::function<void()>& hook) {
         return [&hook] {
             if (hook) hook();
         };

@@ -210,7 +210,7 @@ void TTestSystem_Form::Grid_BiocenoseSetEditText(int column, int row, const QStr
     SetGridCell(Grid_Biocenose, row, column, text);
     TEST_INFO* t = EditedTest();
     if (!t) return;
-    std::array<std::array<std::string, 4>, BiocenoseRows> cells{};
+    std::array<std::array<std::string, 4>, BiocenoseRows> cells;
     for (int r = 0; r < BiocenoseRows; ++r)
         for (int c = 0; c < 4; ++c)
             cells[static_cast<size_t>(r)][static_cast<size_t>(c)] = GridCellText(Grid_Biocenose, r, c + 2).toStdString();

@@ -59,7 +59,7 @@ void TTestSystem_Form::WireTubeGrid(QTableWidget* grid, int lastNameColumn,
 
 void TTestSystem_Form::WireNameCombo(QTableWidget* grid, EditorComboBox* combo) {
     // Enter on the grid opens the name choice shown over the cell; Enter in it goes back.
-    OnEnterKey(grid, [grid, combo] {
+    OnEnterKey(grid, [combo] {
         if (!combo->isVisible() || combo->PopupOpen()) return false;
         combo->setFocus();
         combo->showPopup();
