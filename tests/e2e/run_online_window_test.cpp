@@ -242,9 +242,14 @@ TEST_F(OnLineRun, AWholeRunIsFollowedPausedExtendedSkippedAndOpenedForAnalysis) 
     EXPECT_FALSE(RunPaused);
     ASSERT_TRUE(test::WaitUntil([&] { return Status().State == "running"; }, 20000));
 
-    // Cycles added to the measuring block once the status timer saw it begin.
+    // Cycles added to the measuring block once the status timer saw it begin. The test waits,
+    // as a user does, while a measurement is fetched: the panel is disabled then, and its box
+    // takes no click.
     ASSERT_TRUE(test::WaitUntil(
-        [&] { return Instrument().CurrentBlock == 2 && Instrument().BlockChanged && Instrument().DeviceState == 1; },
+        [&] {
+            return Instrument().CurrentBlock == 2 && Instrument().BlockChanged && Instrument().DeviceState == 1 &&
+                   Frame().GroupBox2->isEnabled();
+        },
         60000));
     Frame().Sts_EditCurrentBlock->click();
     ASSERT_TRUE(Frame().Add_Button->isEnabled());
@@ -301,10 +306,14 @@ TEST_F(OnLineRun, AWholeRunIsFollowedPausedExtendedSkippedAndOpenedForAnalysis) 
     // Skip the rest of the longer block near its end.
     // The edit is offered only while the instrument runs the block (state 1), not between states.
     ASSERT_TRUE(test::WaitUntil(
-        [&] { return Instrument().CurrentBlock == 2 && Instrument().CurrentCycle >= 30 && Instrument().DeviceState == 1; },
+        [&] {
+            return Instrument().CurrentBlock == 2 && Instrument().CurrentCycle >= 30 && Instrument().DeviceState == 1 &&
+                   Frame().GroupBox2->isEnabled();
+        },
         120000));
     Frame().Sts_EditCurrentBlock->click();
-    ASSERT_TRUE(Frame().Skip_Button->isEnabled()) << "device state " << Instrument().DeviceState;
+    ASSERT_TRUE(Frame().Skip_Button->isEnabled())
+        << "device state " << Instrument().DeviceState << ", box ticked " << Frame().Sts_EditCurrentBlock->isChecked();
     frameBoxes.clear();
     Frame().Skip_Button->click();
     ASSERT_EQ(frameBoxes.size(), 2u);
