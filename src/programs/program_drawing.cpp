@@ -13,6 +13,12 @@ namespace {
 
 int At(const std::vector<int>& list, std::size_t i) { return i < list.size() ? list[i] : 0; }
 
+// A program of absurd level times may run past what an int holds; such a value stays at the
+// int's end instead of wrapping round.
+int SaturatedInt(double v) {
+    return static_cast<int>(std::clamp(v, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
+}
+
 bool IsHoldOrPause(int kind) { return kind == kBlockHold || kind == kBlockPause; }
 
 ColorRef BlockColor(int kind) {
@@ -39,7 +45,7 @@ int ComputeHoldPauseChartWidth(const std::vector<std::string>& program, int curr
             ++others;
         }
     }
-    return others ? static_cast<int>(std::trunc(sum * 3 / 7 / others)) : current;
+    return others ? SaturatedInt(std::trunc(sum * 3 / 7 / others)) : current;
 }
 
 ProgramChart BuildProgramChart(InfoProgram& info, int holdPauseChartWidth) {
@@ -60,10 +66,7 @@ ProgramChart BuildProgramChart(InfoProgram& info, int holdPauseChartWidth) {
                 x = std::trunc(p > t ? x + (p - t) * 0.5 : x + (t - p) / 3);
                 chart.Line.push_back({x, t, kColorGreen});
             }
-            // A program of absurd level times may run past what an int position holds; its
-            // plateaus then stay at the chart's end instead of wrapping round.
-            info.LevelChartX.push_back(static_cast<int>(
-                std::clamp(x, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max()))));
+            info.LevelChartX.push_back(SaturatedInt(x));
             x += IsHoldOrPause(kind) ? holdPauseChartWidth : At(info.LevelTimes, c);
             chart.Line.push_back({x, t, color});
         }

@@ -66,6 +66,16 @@ TEST(ProgramChart, LevelsPastTheEndOfAnIntStayAtTheEnd) {
     EXPECT_EQ(info.LevelChartX, (std::vector<int>{0, std::numeric_limits<int>::max()}));
 }
 
+TEST(ProgramChart, AHoldWidthPastTheEndOfAnIntStaysAtTheEnd) {
+    // Found by fuzzing: three melting levels of 68 years each, all followed by another level,
+    // make the hold and pause plateau wider than an int counts.
+    const ProgramOpenResult opened = ReadProgramForList(
+        "Melt3.lma", "XPRG 0 30 0\r\nXLEV 99999 2147483600 0 0 0 2\r\nXLEV 99999 2147483600 0 0 0 2\r\n"
+                     "XLEV 99999 2147483600 0 0 0 2\r\nXCYC 1\r\nXLEV 6000 10 0 0 0 0\r\nXHLD\r\nXSAV Melt3\r\n");
+    ASSERT_TRUE(opened.Program);
+    EXPECT_EQ(ComputeHoldPauseChartWidth(opened.Program->Lines, 20), std::numeric_limits<int>::max());
+}
+
 TEST(FullProgramChart, ExpandsEveryCycle) {
     InfoProgram info;
     ParseProgram("XPRG 0 25 0\r\nXLEV 6000 10 50 10 0 1\r\nXLEV 7000 5 0 0 0 0\r\nXCYC 2\r\n"
