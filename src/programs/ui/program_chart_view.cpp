@@ -83,8 +83,10 @@ void ProgramChartView::Chart_ProgramAfterDraw(QCPPainter* painter) {
         double blockEnd = blockStart;
         for (int j = 0; j < levels && c < info.LevelTemps.size() && c < info.LevelChartX.size(); ++j, ++c) {
             const double t = info.LevelTemps[c] * 0.01;
+            // A level's end, in chart units, may lie past what an int counts.
+            const double levelEnd = double(info.LevelChartX[c]) + At(info.LevelTimes, c);
             const double x0 = xAxis->coordToPixel(info.LevelChartX[c]);
-            const double x1 = xAxis->coordToPixel(info.LevelChartX[c] + At(info.LevelTimes, c));
+            const double x1 = xAxis->coordToPixel(levelEnd);
             const double y = yAxis->coordToPixel(t);
             QRect rect(static_cast<int>(x0), static_cast<int>(std::trunc(y - 1.1 * h)), static_cast<int>(x1 - x0), h);
             QFont labelFont = font;
@@ -107,7 +109,7 @@ void ProgramChartView::Chart_ProgramAfterDraw(QCPPainter* painter) {
                 if (top < area.top() + 15) top = static_cast<int>(std::trunc(top + 1.2 * h + 16 + 1.1 * h));
                 painter->drawPixmap(static_cast<int>(middle) - 11, top, ProgramPicture(kPictureMeasure));
             }
-            blockEnd = info.LevelChartX[c] + At(info.LevelTimes, c);
+            blockEnd = levelEnd;
         }
         const double left = xAxis->coordToPixel(blockStart);
         const double right = xAxis->coordToPixel(blockEnd);

@@ -105,6 +105,21 @@ TEST_F(ProgramPageTest, SegmentsArePaintedInTheColourOfTheirEndPoint) {
     EXPECT_EQ(huesAt(122, 10), std::set<Hue>{Hue::Blue});    // hold plateau
 }
 
+TEST_F(ProgramPageTest, AMeltingLevelPastTheEndOfAnIntKeepsItsBand) {
+    // A melting level of 68 years puts the next level's chart position at the int's end; that
+    // level's end lies past it. Wrapped round, the next block's band would be drawn back over
+    // the melting block's.
+    ASSERT_TRUE(page.OpenProgramFile("", "XPRG 0 30 0;XLEV 99999 2147483600 0 0 0 2;XCYC 1;"
+                                         "XLEV 6000 10 0 0 0 0;XCYC 1;XSAV Melt;"));
+    auto* chart = page.Chart_Program;
+    chart->resize(800, 500);
+    chart->replot();
+    const QImage image = chart->toPixmap(800, 500).toImage();
+    const QRect area = chart->axisRect()->rect();
+    // The melting block's band runs over the middle of the chart, at its top.
+    EXPECT_EQ(image.pixelColor(area.center().x(), area.top() + 3), QColor(192, 220, 192));
+}
+
 TEST_F(ProgramPageTest, WholeProgramChartExpandsTheCycles) {
     const auto& points = page.Chart_FullProgram->Line()->Points();
     EXPECT_EQ(points.size(), 2 * (1 + 30 * 3 + 1));
