@@ -86,12 +86,22 @@ LumoraExportParams ExportParamsOf(const LisExportChoice& choice, const std::stri
 
 std::filesystem::path LisPictureFolder() { return platform::ProcessTempDir() / "LM_TEMP"; }
 
+bool LeavesExportFolder(const std::string& name) {
+    return name.find('/') != std::string::npos || name.find('\\') != std::string::npos || name.find("..") != std::string::npos;
+}
+
 LisTargetChoice ChooseLisTarget(const std::string& exportDir, bool forbidName, bool forbidDir,
                                 const std::string& protocolNumber, const std::string& resultDir) {
     std::error_code ec;
     const bool exists = !exportDir.empty() && std::filesystem::is_directory(exportDir, ec);
     LisTargetChoice c;
     if (exists && forbidName) {
+        // The protocol number comes from a plate or result file: one that leads out of the
+        // export folder names no file in it.
+        if (LeavesExportFolder(protocolNumber)) {
+            c.Kind = LisTargetChoice::Kind::Refused;
+            return c;
+        }
         c.Kind = LisTargetChoice::Kind::Direct;
         c.Path = WithXmlExtension(std::filesystem::path(exportDir) / protocolNumber);
     } else if (exists && forbidDir) {
@@ -107,8 +117,7 @@ LisTargetChoice ChooseLisTarget(const std::string& exportDir, bool forbidName, b
 std::optional<std::filesystem::path> TypedLisTarget(const std::filesystem::path& folder, const std::string& typed) {
     if (TrimText(typed).empty()) return std::nullopt;
     // The export folder is the laboratory's rule: a name may not lead out of it.
-    if (typed.find('/') != std::string::npos || typed.find('\\') != std::string::npos || typed.find("..") != std::string::npos)
-        return std::nullopt;
+    if (LeavesExportFolder(typed)) return std::nullopt;
     return WithXmlExtension(folder / typed);
 }
 
@@ -175,6 +184,9 @@ LisExportResult RunLisExport(const LisExportInput& input, const LisExportHooks& 
     std::filesystem::path target;
     switch (rule.Kind) {
         case LisTargetChoice::Kind::Direct: target = rule.Path; break;
+        case LisTargetChoice::Kind::Refused:
+            if (hooks.Error) hooks.Error(input.Attention, input.NameRefused + " " + input.ProtocolNumber);
+            return LisExportResult::Failed;
         case LisTargetChoice::Kind::AskName: {
             const std::optional<std::string> typed = hooks.AskName ? hooks.AskName() : std::nullopt;
             if (!typed) return LisExportResult::Cancelled;

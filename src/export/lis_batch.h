@@ -58,14 +58,17 @@ std::filesystem::path LisPictureFolder();
 
 // The target file: directly in the export folder (Forbid_Name), by a name typed for the export
 // folder (Forbid_Dir), or through the save dialog. The folder restriction counts only while
-// the folder exists.
+// the folder exists. A protocol number that would leave the export folder (a separator or "..")
+// is refused under Forbid_Name: nothing is written.
 struct LisTargetChoice {
-    enum class Kind { Direct, AskName, Dialog } Kind = Kind::Dialog;
+    enum class Kind { Direct, AskName, Dialog, Refused } Kind = Kind::Dialog;
     std::filesystem::path Path;          // Direct: the file
     std::filesystem::path Folder;        // AskName: the export folder; Dialog: its start folder
 };
 LisTargetChoice ChooseLisTarget(const std::string& exportDir, bool forbidName, bool forbidDir,
                                 const std::string& protocolNumber, const std::string& resultDir);
+// A name with a separator or "..", which could lead out of the export folder.
+bool LeavesExportFolder(const std::string& name);
 // The file of a name typed for the export folder, its extension made ".xml"; nothing for a
 // blank name, and nothing for a name that would leave the folder (a separator or "..").
 std::optional<std::filesystem::path> TypedLisTarget(const std::filesystem::path& folder, const std::string& typed);
@@ -132,7 +135,7 @@ struct LisExportInput {
     std::filesystem::path PictureFolder;  // LisPictureFolder()
     // The frame's texts.
     std::string XMLFileSaveToDisk, ErrorWriteFile, RepeatProcedure, Attention;
-    std::string NameRefused;  // a typed name that would leave the export folder
+    std::string NameRefused;  // a typed name or protocol number that would leave the export folder
 };
 
 enum class LisExportResult { Written, Failed, Cancelled, Stopped };

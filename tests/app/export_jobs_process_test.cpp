@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "analysable_run.h"
+#include "resultfile/result_file_writer.h"
 #include "app/ui_helpers.h"
 #include "platform/registry.h"
 #include "support/test_support.h"
@@ -90,6 +91,22 @@ TEST_F(ExportJobsProcess, AnExportWhosePackageIsNotWrittenFailsBesideAnOlderPack
     ASSERT_TRUE(code) << "the program did not end";
     EXPECT_NE(*code, 0) << "the older package of the same number is not this export's";
     EXPECT_EQ(test::ReadFileBytes(written[0]), older);
+}
+
+TEST_F(ExportJobsProcess, AProtocolNumberLeadingOutOfTheExportFolderWritesNothing) {
+    const std::filesystem::path lis = dir_ / "lis";
+    std::filesystem::create_directories(lis);
+    SetExportFolder(lis, true);
+    test::AnalysableRun spec;
+    spec.ReportData = false;
+    test::SampleRun run = test::AnalysableSampleRun(spec);
+    run.Content.Header.NumProtocol = "../escaped";
+    test::WriteFileBytes(run_, BuildResultFileBytes(test::SavingSource(run)).bytes);
+    const auto code = test::RunZentrivo({run_, "/ExportAfterOpen", "/ExitAfterExport", "/NoMessages"});
+    ASSERT_TRUE(code) << "the program did not end";
+    EXPECT_EQ(*code, 4);
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "escaped.xml"));
+    EXPECT_TRUE(std::filesystem::is_empty(lis));
 }
 
 TEST_F(ExportJobsProcess, AnExportThatWouldAskForItsTargetFailsUnattended) {

@@ -61,6 +61,9 @@ TEST(LisBatch, TheTargetFile) {
     c = ChooseLisTarget(folder + "/absent", true, true, "12", "/results");
     EXPECT_EQ(c.Kind, LisTargetChoice::Kind::Dialog);
     EXPECT_EQ(c.Folder, "/results");
+    // The protocol number of a plate or result file may not lead out of the folder either.
+    for (const char* number : {"../x", "/abs/x", "a\\b", ".."})
+        EXPECT_EQ(ChooseLisTarget(folder, true, false, number, "/results").Kind, LisTargetChoice::Kind::Refused) << number;
     EXPECT_EQ(TypedLisTarget(dir.Path(), "run 7.txt"), dir / "run 7.xml");
     for (const char* refused : {"   ", "../outside", "sub/name", "a\\b", ".."})
         EXPECT_FALSE(TypedLisTarget(dir.Path(), refused)) << refused;
@@ -244,6 +247,22 @@ TEST_F(LisExportRun, ANameLeavingTheExportFolderIsRefused) {
     hooks.AskName = [] { return std::optional<std::string>("day 5.txt"); };
     EXPECT_EQ(RunLisExport(input, hooks), LisExportResult::Written);
     EXPECT_TRUE(std::filesystem::exists(dir / "day 5.xml"));
+}
+
+TEST_F(LisExportRun, AProtocolNumberLeavingTheExportFolderFailsWithoutWriting) {
+    const test::TempDir outside;
+    std::filesystem::create_directories(outside / "lis");
+    input.ExportDir = (outside / "lis").string();
+    input.NameRefused = "Refused:";
+    for (const std::string& number : {std::string("../escaped"), (outside / "absolute").string()}) {
+        r.calls.clear();
+        input.ProtocolNumber = number;
+        EXPECT_EQ(RunLisExport(input, r.Hooks()), LisExportResult::Failed) << number;
+        EXPECT_EQ(Calls(), "select; controls; hpv; error: Refused: " + number + "; finally; ");
+    }
+    EXPECT_FALSE(std::filesystem::exists(outside / "escaped.xml"));
+    EXPECT_FALSE(std::filesystem::exists(outside / "absolute.xml"));
+    EXPECT_TRUE(std::filesystem::is_empty(outside / "lis"));
 }
 
 TEST_F(LisExportRun, ACancelledChoiceEndsQuietly) {
