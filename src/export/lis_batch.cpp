@@ -36,6 +36,39 @@ private:
     platform::Registry& registry_;
 };
 
+// An older target file, renamed beside itself while the library writes the new one.
+class PreviousTarget {
+public:
+    explicit PreviousTarget(const std::filesystem::path& target) : target_(target), aside_(target) {
+        aside_ += ".previous";
+        std::error_code ec;
+        if (!std::filesystem::exists(target_, ec)) return;
+        std::filesystem::rename(target_, aside_, ec);
+        kept_ = !ec;
+        // A file that cannot be put aside stays; the export then cannot tell a new file from it.
+        blocked_ = !!ec;
+    }
+    PreviousTarget(const PreviousTarget&) = delete;
+    PreviousTarget& operator=(const PreviousTarget&) = delete;
+    // Whether the target is this export's: the older file is dropped when it is, and put back
+    // over whatever the failed call left when it is not.
+    bool Settle(bool written) const {
+        std::error_code ec;
+        if (written && !blocked_) {
+            if (kept_) std::filesystem::remove(aside_, ec);
+            return true;
+        }
+        if (kept_) std::filesystem::rename(aside_, target_, ec);
+        return false;
+    }
+
+private:
+    std::filesystem::path target_;
+    std::filesystem::path aside_;
+    bool kept_ = false;
+    bool blocked_ = false;
+};
+
 }  // namespace
 
 LisExportChoice ReadLisExportSettings(platform::Registry& registry) {
@@ -209,10 +242,14 @@ LisExportResult RunLisExport(const LisExportInput& input, const LisExportHooks& 
 
     std::string libraryError;
     bool packageMade = true;
-    bool packageSaved = true;  // the library writes the Cp_All file itself
+    bool packageSaved = true;
     if (input.TestKind == TestKind::CpAll) {
         if (hooks.ExportResultsBound && hooks.ExportResultsBound() && hooks.ExportResults) {
+            // The library writes the file itself. An older file of the name is put aside for the
+            // call, so that only a file of this export counts, and comes back when the export fails.
+            const PreviousTarget previous(target);
             libraryError = hooks.ExportResults(target, ExportParamsOf(choice, {}));
+            packageSaved = previous.Settle(LisTargetWritten(target, libraryError));
         } else {
             libraryError = "the report library's ExportResults is not there";
         }

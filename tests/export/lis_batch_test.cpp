@@ -223,6 +223,29 @@ TEST_F(LisExportRun, CpAllGoesToTheLibraryAndFailsLoudlyWithoutIt) {
     EXPECT_EQ(RunLisExport(input, r.Hooks()), LisExportResult::Written);
     EXPECT_NE(Calls().find("results; info"), std::string::npos) << Calls();
     EXPECT_EQ(Calls().find("package"), std::string::npos);
+    EXPECT_EQ(test::ReadFileBytes(dir / "12.xml"), "cp all");
+    EXPECT_FALSE(std::filesystem::exists(dir / "12.xml.previous"));
+    // Only a file of this export counts: an older one of the name is no success, and stays as
+    // it was when the library wrote nothing or failed over it.
+    struct Case {
+        const char* what;
+        const char* writes;  // nothing when null
+        const char* error;
+    };
+    for (const Case& c : {Case{"nothing written", nullptr, ""}, Case{"failed over the file", "half", "disk full"}}) {
+        test::WriteFileBytes(dir / "12.xml", "older export");
+        LisExportHooks hooks = r.Hooks();
+        hooks.ExportResults = [&c](const std::filesystem::path& target, const LumoraExportParams&) {
+            if (c.writes) test::WriteFileBytes(target, c.writes);
+            return std::string(c.error);
+        };
+        EXPECT_EQ(RunLisExport(input, hooks), LisExportResult::Failed) << c.what;
+        EXPECT_EQ(test::ReadFileBytes(dir / "12.xml"), "older export") << c.what;
+        EXPECT_FALSE(std::filesystem::exists(dir / "12.xml.previous")) << c.what;
+    }
+    r.calls.clear();
+    EXPECT_EQ(RunLisExport(input, r.Hooks()), LisExportResult::Written);
+    EXPECT_EQ(test::ReadFileBytes(dir / "12.xml"), "cp all") << "a new file replaces the older one";
     r.calls.clear();
     r.bound = false;
     input.NoMessages = true;
