@@ -7,8 +7,10 @@
 #include "app/zentrivo/main_form.h"
 #include "platform/codepage.h"
 #include "programs/ui/program_editor_form.h"
+#include "protocol/ui/add_block_pump_form.h"
 #include "protocol/ui/create_protocol.h"
 #include "shell/preferences.h"
+#include "shell/text_lines.h"
 #include "support/test_support.h"
 #include "testdefs/test_editor.h"
 #include "testdefs/ui/edit_test_form.h"
@@ -105,6 +107,73 @@ TEST_F(MainFormTests, TestMenuOpensTheEditorAndOkSavesItsTests) {
     ASSERT_EQ(warnings.size(), 3u);
     EXPECT_TRUE(warnings[2].endsWith(" 384"));
     EXPECT_EQ(opened, 1);
+}
+
+// A family block goes only to the family grid: every Test menu entry is refused while it is
+// on the plate, as for ordinary rows, and the test file is left as it was.
+TEST_F(MainFormTests, EveryTestMenuEntryIsRefusedWhileAFamilyBlockIsOnThePlate) {
+    auto form = Start({"archive"});
+    const std::string tests = std::string(kTests) +
+                              "[Hpv v1.0]\r\nName_Test=Hpv\r\nVersion_Test=v1.0\r\nType_Analysis=16384\r\n"
+                              "Count_tubes=2\r\nHPV_Tube_1=16;18;IC;-\r\nHPV_Tube_2=31;33;IC;-\r\nhash=\r\n\r\n";
+    test::WriteFileBytes(TestsFile(), tests);
+    form->Create_Protocol1->ReadTestsFile();
+    ASSERT_EQ(Count_Test, 3);
+    // The block is placed with the protocol frame's own add-test dialog.
+    bool placed = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<TAddBlockPump_Form*>(w); d && d->isVisible()) {
+                const auto it = std::find(d->TestRowMap.begin(), d->TestRowMap.end(), 2);
+                ASSERT_NE(it, d->TestRowMap.end());
+                const int item = static_cast<int>(it - d->TestRowMap.begin());
+                d->Box_TestName->setCurrentIndex(item);
+                emit d->Box_TestName->activated(item);
+                d->Ok_Button->click();
+                placed = true;
+                if (d->isVisible()) d->Cancel_Button->click();
+                return;
+            }
+    });
+    form->Create_Protocol1->Add_Button->click();
+    ASSERT_TRUE(placed);
+    // Applied, and taken back from the arrays as the frame's Cancel does: the block is then in
+    // the family grid only.
+    form->Create_Protocol1->Apply_Button->click();
+    form->Create_Protocol1->Apply_ButtonClick(true);
+    const ProtocolState& state = form->Create_Protocol1->State;
+    ASSERT_GT(state.BiocenoseRowCount, 0);
+    ASSERT_TRUE(TrimText(state.Grid.Cell(GridCol::TubeType, 1)).empty());
+
+    int opened = 0;
+    form->RunEditTestDialog = [&](ui::TEditTest_Form&) {
+        ++opened;
+        return 0;
+    };
+    form->RunTestEditorDialog = [&](ui::TTestSystem_Form&) {
+        ++opened;
+        return 0;
+    };
+    form->RunManagerTestsDialog = [&](ui::TForm_ManagerTests&) {
+        ++opened;
+        return 0;
+    };
+    form->ChooseTestGroupFile = [&](const ui::FileDialogComponent&) {
+        ++opened;
+        return QString();
+    };
+    std::vector<QString> warnings;
+    form->ShowTestMenuWarning = [&](const QString& text) { warnings.push_back(text); };
+    for (const char* entry :
+         {"EditTest_submenu", "TestSystem_submenu", "CreateTest_submenu", "ManagerTest_submenu", "AddGrouptest_submenu"}) {
+        warnings.clear();
+        form->Item(entry)->trigger();
+        ASSERT_EQ(warnings.size(), 1u) << entry;
+        EXPECT_EQ(warnings[0].toStdString(), MainForm().Messages.EditTest_str) << entry;
+        EXPECT_EQ(opened, 0) << entry;
+    }
+    EXPECT_EQ(test::ReadFileBytes(TestsFile()), tests);
+    EXPECT_EQ(Count_Test, 3);
 }
 
 // The editor's analysis-parameters button edits the block of the test chosen in the editor, in

@@ -28,9 +28,14 @@
 
 namespace lumora {
 
+// The protocol's rows address tests by index, in both grids: a family block (HLA, RhD,
+// biocenosis, HPV...) is only in the family grid, and a re-read that renumbers the tests would
+// put its tubes under another test.
 bool TMainForm::ProtocolHoldsTubes() const {
-    const StringGrid& grid = Create_Protocol1->State.Grid;
-    return grid.RowCount() > 1 && !TrimText(grid.Cell(GridCol::TubeType, 1)).empty();
+    const ProtocolState& state = Create_Protocol1->State;
+    const StringGrid& grid = state.Grid;
+    return state.BiocenoseRowCount > 0 ||
+           (grid.RowCount() > 1 && !TrimText(grid.Cell(GridCol::TubeType, 1)).empty());
 }
 
 void TMainForm::RefuseTestMenu(const QString& text) {
