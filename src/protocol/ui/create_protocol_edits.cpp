@@ -144,11 +144,12 @@ void TCreate_Protocol::UpDown_NumProtocolClick(int direction) {
 
 void TCreate_Protocol::Free_OrderClick() {
     State.Free_Order = Free_Order->isChecked();
-    Order_Pump->setEnabled(!State.Free_Order);
     if (State.Free_Order) {
         State.CurRow = {1, 1};
         State.CurCol = {1, 1};
-        RefreshView();
+    }
+    RefreshView();
+    if (State.Free_Order) {
         Grid_ProtocolTopLeftChanged();
         FocusProtocolPage();
     }

@@ -101,6 +101,10 @@ void TCreate_Protocol::RefreshView() {
     Auto_Fill->setChecked(State.Auto_Fill);
     Order_Pump->setChecked(State.Order_Pump);
     Free_Order->setChecked(State.Free_Order);
+    // Wherever free order changes (its switch, auto-fill, an undo, an import, a multi-test
+    // layout), the row/column order button follows it: one click on it would re-place every
+    // tube of a freely laid-out plate.
+    Order_Pump->setEnabled(!State.Free_Order);
     Free_Order->setEnabled(!State.Auto_Fill);
     Delete_GridPlate->setEnabled(!State.Auto_Fill);
     if (Edit_NumProtocol->text() != Q(State.NumProtocol)) {

@@ -400,6 +400,35 @@ TEST_F(FrameTest, UndoTrimsTextsDropsAnUntypedLastRowAndSelectsColumnOne) {
     EXPECT_EQ(frame->Grid_Protocol->CurrentRow(), 6);
 }
 
+// The row/column order button works only without free order, however free order changed: a
+// click on it would re-place every tube of a freely laid-out plate.
+TEST_F(FrameTest, UndoOfFreeOrderLeavesTheOrderButtonAsFreeOrderSays) {
+    QTest::mouseClick(frame->Auto_Fill, Qt::LeftButton);
+    ASSERT_FALSE(frame->Auto_Fill->isChecked());
+    ASSERT_TRUE(frame->Free_Order->isEnabled());
+    QTest::mouseClick(frame->Free_Order, Qt::LeftButton);
+    ASSERT_TRUE(frame->Free_Order->isChecked());
+    ASSERT_FALSE(frame->Order_Pump->isEnabled());
+
+    QTest::mouseClick(frame->UnDo_Button, Qt::LeftButton);
+    EXPECT_FALSE(frame->Free_Order->isChecked());
+    EXPECT_TRUE(frame->Order_Pump->isEnabled()) << "free order taken back";
+
+    QTest::mouseClick(frame->Free_Order, Qt::LeftButton);
+    ASSERT_TRUE(frame->Free_Order->isChecked());
+    QTest::mouseClick(frame->Free_Order, Qt::LeftButton);
+    ASSERT_FALSE(frame->Free_Order->isChecked());
+    ASSERT_TRUE(frame->Order_Pump->isEnabled());
+    QTest::mouseClick(frame->UnDo_Button, Qt::LeftButton);
+    EXPECT_TRUE(frame->Free_Order->isChecked());
+    EXPECT_FALSE(frame->Order_Pump->isEnabled()) << "free order restored";
+
+    // Auto-fill ends free order: the button is usable again.
+    QTest::mouseClick(frame->Auto_Fill, Qt::LeftButton);
+    EXPECT_FALSE(frame->Free_Order->isChecked());
+    EXPECT_TRUE(frame->Order_Pump->isEnabled());
+}
+
 TEST_F(FrameTest, RowInsertionClipboardAndProtocolNumber) {
     WithDialog([&](TAddBlockPump_Form& d) {
         ChooseTest(d, kQual);
@@ -579,6 +608,7 @@ TEST_F(FrameTest, MultiTestLayoutFillsThePlate) {
     EXPECT_EQ(frame->Grid_Protocol->CellText(0, 5), "B1");
     EXPECT_FALSE(frame->Auto_Fill->isChecked());
     EXPECT_TRUE(frame->Free_Order->isChecked());
+    EXPECT_FALSE(frame->Order_Pump->isEnabled()) << "its order would re-place the laid-out tubes";
     EXPECT_EQ(volume, Test_Table[kQual].Volume_Pump) << "row 1's test gives the volume";
     EXPECT_TRUE(frame->Apply_Button->isEnabled());
 }

@@ -61,6 +61,7 @@ TEST_F(ImportTest, A384WellPlateFromTheButton) {
     EXPECT_EQ(MainForm().MedicInfoList.back().patient, "Patient 384");
     EXPECT_FALSE(frame->Auto_Fill->isChecked());
     EXPECT_TRUE(frame->Free_Order->isChecked());
+    EXPECT_FALSE(frame->Order_Pump->isEnabled()) << "its order would re-place the imported tubes";
     EXPECT_TRUE(frame->Apply_Button->isEnabled());
     if (const char* dir = std::getenv("LUMORA_SCREENSHOT_DIR")) {
         frame->resize(1500, 900);
