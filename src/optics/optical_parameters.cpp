@@ -243,15 +243,9 @@ bool ReadOpticalParameters(InstrumentLink& link, OpticsTables& t, const OpticsMe
     return !failed;
 }
 
-bool ReadOpticalParametersBulk(InstrumentLink& link, OpticsTables& t, const OpticsMessage& message) {
-    const OpticsContext c = OpticsContextOf(link);
-    const MainFormMessages& m = link.MainFormState().Messages;
+bool ReadBulkParameterAnswer(InstrumentLink& link, OpticsTables& t) {
     std::array<std::uint8_t, 272> data{};
-    if (!link.BulkDevice.CommandRead("FPAR\r", data, std::chrono::milliseconds(5000))) {
-        Report(message, true, m.Error_str, m.Error_ReadParameters_str);
-        t.OpticsCheckFlags |= kOpticsParametersFailed;
-        return false;
-    }
+    if (!link.BulkDevice.CommandRead("FPAR\r", data, std::chrono::milliseconds(5000))) return false;
     for (int h = 0; h < 2; ++h) {
         for (int j = 0; j < 32; ++j) {
             const int i = (j / 8) * 8 + 7 - (j % 8);
@@ -263,14 +257,24 @@ bool ReadOpticalParametersBulk(InstrumentLink& link, OpticsTables& t, const Opti
     t.Ry = data[4];
     for (int r = 0; r < 4; ++r)
         for (int k = 0; k < 2; ++k) t.OpticalChannelTable.Exposure[r][1 - k] = data[6 + 2 * r + k] * 40;
+    return true;
+}
+
+bool ReadOpticalParametersBulk(InstrumentLink& link, OpticsTables& t, const OpticsMessage& message) {
+    const OpticsContext c = OpticsContextOf(link);
+    const MainFormMessages& m = link.MainFormState().Messages;
+    // What fails here is said, but no check flag is set: the run start does not refuse a run
+    // on the 32-position instrument for its optics parameters.
+    if (!ReadBulkParameterAnswer(link, t)) {
+        Report(message, true, m.Error_str, m.Error_ReadParameters_str);
+        return false;
+    }
     if (!CheckExposures(c, t.OpticalChannelTable.Exposure)) {
         Report(message, true, m.Error_str, m.Error_ReadExpo_str);
-        t.OpticsCheckFlags |= kOpticsExposureFailed;
         return false;
     }
     if (!CheckWellCoordinates(c, t.WellCoordinates, t.Rx, t.Ry)) {
         Report(message, true, m.Error_str, m.Error_ReadGeometry_str);
-        t.OpticsCheckFlags |= kOpticsGeometryFailed;
         return false;
     }
     return true;

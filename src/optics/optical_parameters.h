@@ -83,9 +83,14 @@ using OpticsMessage = std::function<void(bool error, const std::string& caption,
 // "FLCFG c" for the five channels: the mask of fitted channels; 15 when it cannot be read.
 int ReadChannelConfiguration(InstrumentLink& link, OpticsTables& tables, const OpticsMessage& message);
 // The parameter blocks of a plate instrument (FPGET), or the 32-position instrument's FPAR
-// answer; true when every block came and every check passed.
+// answer; true when every block came and every check passed. ReadOpticalParameters clears the
+// flags of the last read; a plate instrument's read sets the flag of what failed, the
+// 32-position instrument's read only says it.
 bool ReadOpticalParameters(InstrumentLink& link, OpticsTables& tables, const OpticsMessage& message);
 bool ReadOpticalParametersBulk(InstrumentLink& link, OpticsTables& tables, const OpticsMessage& message);
+// The 32-position instrument's FPAR answer taken into the tables, unchecked and unsaid; false
+// when it did not come.
+bool ReadBulkParameterAnswer(InstrumentLink& link, OpticsTables& tables);
 // 1.0 for every well of a plate instrument; the 32-position instrument's "FRC" values.
 void ReadCalibrationCoefficients(InstrumentLink& link, OpticsTables& tables, const OpticsMessage& message,
                                  const std::function<void(int done, int total)>& progress = {});

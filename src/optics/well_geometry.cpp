@@ -89,8 +89,14 @@ GeometrySaveResult SaveGeometry(InstrumentLink& link, const GeometryToSave& edit
     }
     OpticsTables back;
     // The read's own checks do not matter here, only what it read.
-    ReadOpticalParameters(link, back, {});
-    if (back.OpticsCheckFlags & kOpticsParametersFailed) return GeometrySaveResult::ReadBackDiffers;
+    bool read = true;
+    if (c.DeviceType == 2) {
+        read = ReadBulkParameterAnswer(link, back);
+    } else {
+        ReadOpticalParameters(link, back, {});
+        read = !(back.OpticsCheckFlags & kOpticsParametersFailed);
+    }
+    if (!read) return GeometrySaveResult::ReadBackDiffers;
     const int wells = c.DeviceType == 2 ? 64 : c.TubeCount;
     for (int w = 0; w < wells; ++w) {
         const WellPoint& a = back.WellCoordinates[static_cast<std::size_t>(w)];

@@ -1,12 +1,13 @@
 // The 32-position instrument's optics read over a scripted instrument: its calibration
-// coefficients come in hundredths, and its parameter read clears and sets the check flags
-// the run start looks at, as the plate instruments' read does.
+// coefficients come in hundredths, and its parameter read clears the check flags the run
+// start looks at and sets none of its own.
 #include <gtest/gtest.h>
 
 #include <map>
 
 #include "device/scripted_usb.h"
 #include "optics/optical_parameters.h"
+#include "shell/analysis_items.h"
 
 namespace lumora {
 namespace {
@@ -54,13 +55,49 @@ TEST_F(BulkOptics, CoefficientsAreHundredthsAndOnlyValuesBeyondOneHundredWarn) {
     EXPECT_TRUE(boxes.empty()) << "100.00 is still within the range";
 }
 
-TEST_F(BulkOptics, ParameterReadClearsTheFlagsOfTheLastReadAndSetsItsOwn) {
-    tables.OpticsCheckFlags = kOpticsGeometryFailed | kOpticsOffsetFailed | kOpticsChannelConfigFailed;
-    // Every exposure 0 ms: below the optics' minimum.
-    EXPECT_FALSE(ReadOpticalParameters(link, tables, message));
-    EXPECT_EQ(tables.OpticsCheckFlags, kOpticsExposureFailed | kOpticsChannelConfigFailed)
-        << "the channel configuration has a read of its own";
-    ASSERT_EQ(boxes.size(), 1u);
+// What the parameter read cannot take is said, and no check flag is set: the run start does not
+// refuse a run for it on this instrument. The flags of the last read go; the channel
+// configuration has a read of its own.
+TEST_F(BulkOptics, ParameterReadSaysWhatFailedAndSetsNoCheckFlag) {
+    // The connection gives the 32-position instrument Fam and Hex.
+    const int maskBefore = ActiveChannelMask;
+    ActiveChannelMask = 0x03;
+    form.Messages.Error_ReadParameters_str = "not read";
+    form.Messages.Error_ReadExpo_str = "exposures";
+    form.Messages.Error_ReadGeometry_str = "geometry";
+    std::string text;
+    message = [&](bool error, const std::string&, const std::string& said) {
+        EXPECT_TRUE(error);
+        text = said;
+    };
+    struct Case {
+        const char* what;
+        bool answered;
+        char exposure;  // every exposure byte, in 40 ms
+        std::string said;
+    } cases[] = {
+        {"no answer to FPAR", false, 0, "not read"},
+        // 0 ms is below the optics' minimum.
+        {"exposures out of range", true, 0, "exposures"},
+        // Every position at the frame's corner, spot radii 0.
+        {"well geometry out of range", true, 1, "geometry"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        text.clear();
+        fpar = std::string(272, '\0');
+        for (int i = 6; i < 14; ++i) fpar[static_cast<std::size_t>(i)] = c.exposure;
+        unit->packetReply = [&](const std::string& packet) -> std::optional<test::PacketReply> {
+            if (packet == "FPAR\r" && c.answered) return test::PacketReply{fpar};
+            return std::nullopt;
+        };
+        tables.OpticsCheckFlags = kOpticsParametersFailed | kOpticsGeometryFailed | kOpticsOffsetFailed |
+                                  kOpticsChannelConfigFailed;
+        EXPECT_FALSE(ReadOpticalParameters(link, tables, message));
+        EXPECT_EQ(text, c.said);
+        EXPECT_EQ(tables.OpticsCheckFlags, kOpticsChannelConfigFailed);
+    }
+    ActiveChannelMask = maskBefore;
 }
 
 }  // namespace

@@ -383,10 +383,15 @@ TEST_F(VideoFormSim, OnTheThirtyTwoPositionInstrumentTheGeometryIsStoredUnchecke
     form.Ok_Button->click();
     EXPECT_EQ(boxes.size(), 1u) << boxes.back();
     EXPECT_FALSE(form.isVisible());
-    OpticsTables back;
-    ReadOpticalParameters(link, back, {});
-    EXPECT_EQ(back.Rx, 1);
-    EXPECT_EQ(back.OpticsCheckFlags & kOpticsGeometryFailed, kOpticsGeometryFailed) << "the connection's check refuses it";
+    // The next optics read says the geometry is out of range, and leaves the instrument usable
+    // for runs: no check flag stays.
+    Optics().OpticsCheckFlags = kOpticsExposureFailed;
+    MainForm().Messages.Error_ReadGeometry_str = "geometry out of range";
+    std::vector<std::string> said;
+    EXPECT_FALSE(ReadOpticalParameters(link, Optics(), [&](bool, const std::string&, const std::string& text) { said.push_back(text); }));
+    EXPECT_EQ(Optics().Rx, 1);
+    EXPECT_EQ(said, std::vector<std::string>{"geometry out of range"});
+    EXPECT_EQ(Optics().OpticsCheckFlags, 0u);
     ActiveChannelMask = 0x1F;
 }
 
