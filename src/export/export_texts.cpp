@@ -15,6 +15,7 @@ const std::vector<ExportMessage>& ExportMessages() {
         {kAnalysisViewFormName, "RepeatProcedure_str", "Повторите процедуру экспорта."},
         {kAnalysisViewFormName, "ExcelTitleDialog_str", "Укажите файл для таблицы результатов"},
         {kAnalysisViewFormName, "ExportNameRefused_str", "Имя файла не может указывать на другую папку:"},
+        {kAnalysisViewFormName, "ReportsMissing_str", "В пакете для ЛИС нет отчёта этих образцов:"},
         {kAnalysisViewFormName, "EmailStartError_str", "Не удаётся запустить почтовую программу:"},
         {kAnalysisViewFormName, "CpAllCaption_str", "Результаты, шаблоны:"},
         {kLisFormName, "XML_Caption_str", "Результаты анализа (XML)"},

@@ -241,6 +241,7 @@ LisExportResult RunLisExport(const LisExportInput& input, const LisExportHooks& 
     }
 
     std::string libraryError;
+    std::vector<std::string> missingReports;
     bool packageMade = true;
     bool packageSaved = true;
     if (input.TestKind == TestKind::CpAll) {
@@ -282,7 +283,12 @@ LisExportResult RunLisExport(const LisExportInput& input, const LisExportHooks& 
             } else if (hooks.RunReportForm) {
                 const bool onco = action.Step == LisPictureStep::SnpReport && input.Tests &&
                                   OncoGeneticsModeOf(input.TestTypeItems, *input.Tests, input.CountTest);
-                hooks.RunReportForm(action, onco, choice);
+                missingReports = hooks.RunReportForm(action, onco, choice);
+                if (!missingReports.empty() && hooks.Error) {
+                    std::string text = input.ReportsMissing;
+                    for (const std::string& sample : missingReports) text += "\r\n" + sample;
+                    hooks.Error(input.Attention, text);
+                }
             }
         }
         std::error_code ec;
@@ -293,6 +299,7 @@ LisExportResult RunLisExport(const LisExportInput& input, const LisExportHooks& 
     }
 
     const bool written = packageSaved && LisTargetWritten(target, libraryError);
+    if (written && !missingReports.empty()) return LisExportResult::Failed;
     if (written) {
         if (!TrimText(target.stem().string()).empty() && !input.NoMessages && packageMade && hooks.Information)
             hooks.Information(input.XMLFileSaveToDisk + " " + target.string());

@@ -108,8 +108,9 @@ struct LisExportHooks {
     std::function<bool()> ExportResultsBound;
     std::function<std::string(const std::filesystem::path& target, const LumoraExportParams&)> ExportResults;
     std::function<bool(const std::filesystem::path& folder)> ClearPictureFolder;
-    // The report form in batch mode; its pictures go to the picture folder.
-    std::function<void(const LisPictureAction&, bool oncoGenetics, const LisExportChoice&)> RunReportForm;
+    // The report form in batch mode; its pictures go to the picture folder. It names the samples
+    // whose report could not be written (with the reason), which the package then lacks.
+    std::function<std::vector<std::string>(const LisPictureAction&, bool oncoGenetics, const LisExportChoice&)> RunReportForm;
     std::function<std::optional<std::filesystem::path>()> BuildProtocol;
     // The library's ExportReport: nothing when the library cannot be loaded, an empty optional
     // inside when the entry point is missing, else the error text.
@@ -136,11 +137,14 @@ struct LisExportInput {
     // The frame's texts.
     std::string XMLFileSaveToDisk, ErrorWriteFile, RepeatProcedure, Attention;
     std::string NameRefused;  // a typed name or protocol number that would leave the export folder
+    std::string ReportsMissing;  // before the samples whose report pictures could not be written
 };
 
 enum class LisExportResult { Written, Failed, Cancelled, Stopped };
 
-// ExportQuorvexLIS_ButtonClick's steps in their order. Every way out runs hooks.Finally.
+// ExportQuorvexLIS_ButtonClick's steps in their order. Every way out runs hooks.Finally. A package
+// that lacks a sample's report, because its picture could not be written, is written with the
+// others, but the export fails: the samples are named in an error, and no success box follows.
 LisExportResult RunLisExport(const LisExportInput& input, const LisExportHooks& hooks);
 
 // Texts the command shows as the program always wrote them.

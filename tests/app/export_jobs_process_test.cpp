@@ -10,6 +10,7 @@
 #include "app/ui_helpers.h"
 #include "platform/registry.h"
 #include "support/test_support.h"
+#include "testdefs/test_kinds.h"
 
 namespace lumora {
 namespace {
@@ -107,6 +108,38 @@ TEST_F(ExportJobsProcess, AProtocolNumberLeadingOutOfTheExportFolderWritesNothin
     EXPECT_EQ(*code, 4);
     EXPECT_FALSE(std::filesystem::exists(dir_ / "escaped.xml"));
     EXPECT_TRUE(std::filesystem::is_empty(lis));
+}
+
+TEST_F(ExportJobsProcess, ASampleWhoseReportPictureIsNotWrittenFailsTheExport) {
+    const std::filesystem::path lis = dir_ / "lis";
+    std::filesystem::create_directories(lis);
+    SetExportFolder(lis, true);
+    {
+        platform::Registry registry;
+        ASSERT_TRUE(registry.OpenKey(platform::RegKey("\\Preference\\Others\\LIS"), true));
+        registry.WriteString("Add_PDF_Image", "yes");
+        registry.WriteInteger("Report_Format", 0);
+        registry.CloseKey();
+    }
+    // A biocenosis run with a PDF report of every sample; the first sample's name is too long
+    // for a file name, so its picture cannot be written.
+    const std::string longName(300, 'L');
+    test::AnalysableRun spec;
+    spec.ReportData = false;
+    spec.TestKind = TestKind::Biocenose;
+    spec.Names = {longName};
+    test::WriteFileBytes(run_, test::AnalysableResultFileBytes(spec));
+    std::string errors;
+    const auto code = test::RunZentrivo({run_, "/ExportAfterOpen", "/ExitAfterExport", "/NoMessages"}, &errors);
+    ASSERT_TRUE(code) << "the program did not end";
+    EXPECT_EQ(*code, 4);
+    EXPECT_NE(errors.find("The LIS package lacks the report of these samples:"), std::string::npos) << errors;
+    EXPECT_NE(errors.find(longName), std::string::npos) << errors;
+    // The package of the other samples is written all the same.
+    std::vector<std::filesystem::path> written;
+    for (const auto& entry : std::filesystem::directory_iterator(lis)) written.push_back(entry.path());
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_NE(test::ReadFileBytes(written[0]).find("<plate id="), std::string::npos);
 }
 
 TEST_F(ExportJobsProcess, AnExportThatWouldAskForItsTargetFailsUnattended) {

@@ -88,6 +88,7 @@ struct Recorder {
     bool clearOk = true;
     bool writeTarget = true;
     std::optional<std::filesystem::path> dialogFile;
+    std::vector<std::string> missingReports;
     LisExportHooks Hooks() {
         LisExportHooks h;
         h.SelectAllTests = [this] { calls.push_back("select"); };
@@ -116,6 +117,7 @@ struct Recorder {
         h.RunReportForm = [this](const LisPictureAction& a, bool onco, const LisExportChoice&) {
             calls.push_back("form " + std::to_string(static_cast<int>(a.Step)) + "/" + std::to_string(a.ReportType) +
                             (onco ? " onco" : ""));
+            return missingReports;
         };
         h.BuildProtocol = [this] {
             calls.push_back("protocol");
@@ -185,6 +187,26 @@ TEST_F(LisExportRun, PicturesByTheRunsKind) {
     input.TestKind = TestKind::Hla;
     RunLisExport(input, r.Hooks());
     EXPECT_NE(Calls().find("clear; protocol; report; package"), std::string::npos) << Calls();
+}
+
+TEST_F(LisExportRun, AReportPictureThatWasNotWrittenFailsTheExport) {
+    r.choice.Pictures = true;
+    r.missingReports = {"S1: no room on the disk"};
+    input.TestKind = TestKind::Biocenose;
+    input.Attention = "Attention";
+    input.ReportsMissing = "Missing:";
+    input.NoMessages = true;
+    LisExportHooks hooks = r.Hooks();
+    std::string caption;
+    hooks.Error = [&](const std::string& c, const std::string& text) {
+        caption = c;
+        r.calls.push_back("error: " + text);
+    };
+    EXPECT_EQ(RunLisExport(input, hooks), LisExportResult::Failed);
+    // The package still carries the other samples' reports; no success box follows.
+    EXPECT_EQ(Calls(), "select; controls; hpv; clear; form 4/0; error: Missing:\r\nS1: no room on the disk; package; finally; ");
+    EXPECT_EQ(caption, "Attention");
+    EXPECT_TRUE(std::filesystem::exists(dir / "12.xml"));
 }
 
 TEST_F(LisExportRun, EarlyEndsShowTheirMessageAndWriteNoPackage) {

@@ -670,8 +670,10 @@ public:
     // The assay report forms: the report of that kind opened modally; until they are built
     // their buttons stay unavailable.
     std::function<void(SpecialReport report, int reportType, int testNumber)> OpenSpecialReport;
-    // The batch mode of those forms: the pictures of every sample into the LIS picture folder.
-    std::function<void(const LisPictureAction& action, bool oncoGenetics, const LisExportChoice& choice)> RunBatchReportForm;
+    // The batch mode of those forms: the pictures of every sample into the LIS picture folder;
+    // the samples whose picture could not be written, with the reason.
+    std::function<std::vector<std::string>(const LisPictureAction& action, bool oncoGenetics, const LisExportChoice& choice)>
+        RunBatchReportForm;
     // The forms and dialogs of the exports; tests drive them instead of the modal loops.
     std::function<void(TForm_XMLResult& form)> RunXmlProtocolForm;
     std::function<void(TForm_XML& form)> RunLisForm;
@@ -693,8 +695,9 @@ public:
     void OpenAssayReport(SpecialReport report, int reportType, int testNumber);
     // The HPV-family reports: a button's analysis type and the report type it opens.
     void OpenHpvFamilyReport(int analysisType, SpecialReport report, int reportType);
-    // The pictures of every sample by the report form of the LIS export's picture step.
-    void RunAssayReportBatch(const LisPictureAction& action, bool oncoGenetics, const LisExportChoice& choice);
+    // The pictures of every sample by the report form of the LIS export's picture step; the
+    // samples whose picture could not be written.
+    std::vector<std::string> RunAssayReportBatch(const LisPictureAction& action, bool oncoGenetics, const LisExportChoice& choice);
     // What the assay reports read of the frame.
     AssayReportSource AssayReportSourceOfFrame();
     // Shows an assay report form; tests drive it instead of the modal loop.

@@ -54,7 +54,7 @@ void TAnalysisPCR::BuildAssayReportTools() {
         OpenSpecialReport = [this](SpecialReport report, int reportType, int testNumber) { OpenAssayReport(report, reportType, testNumber); };
     if (!RunBatchReportForm)
         RunBatchReportForm = [this](const LisPictureAction& action, bool onco, const LisExportChoice& choice) {
-            RunAssayReportBatch(action, onco, choice);
+            return RunAssayReportBatch(action, onco, choice);
         };
 }
 
@@ -125,7 +125,8 @@ void TAnalysisPCR::OpenAssayReport(SpecialReport report, int reportType, int tes
     }
 }
 
-void TAnalysisPCR::RunAssayReportBatch(const LisPictureAction& action, bool oncoGenetics, const LisExportChoice& choice) {
+std::vector<std::string> TAnalysisPCR::RunAssayReportBatch(const LisPictureAction& action, bool oncoGenetics,
+                                                           const LisExportChoice& choice) {
     SpecialReport report = SpecialReport::None;
     switch (action.Step) {
         case LisPictureStep::SnpReport: report = oncoGenetics ? SpecialReport::OncoGenetics : SpecialReport::Snp; break;
@@ -134,11 +135,11 @@ void TAnalysisPCR::RunAssayReportBatch(const LisPictureAction& action, bool onco
         case LisPictureStep::ImmunityReport: report = SpecialReport::Immunity; break;
         case LisPictureStep::GenotypeReport: report = SpecialReport::Genotypes; break;
         case LisPictureStep::None:
-        case LisPictureStep::HlaLibrary: return;
+        case LisPictureStep::HlaLibrary: return {};
     }
     try {
         std::unique_ptr<PatientReportForm> form = MakeAssayReportForm(AssayReportSourceOfFrame(), report, action.ReportType, -1);
-        if (!form) return;
+        if (!form) return {};
         Auto_GenerationPDF& a = form->Core().AutoGeneration;
         a.Enabled = true;
         a.OutputKind = choice.Format == 1 ? 1 : 0;
@@ -148,8 +149,11 @@ void TAnalysisPCR::RunAssayReportBatch(const LisPictureAction& action, bool onco
         a.SampleCount = form->Core().ResultCount();
         if (RunAssayReportForm) RunAssayReportForm(*form);
         else form->exec();
+        return form->Core().BatchFailures;
     } catch (const std::exception& error) {
+        // The form ended before its pictures were made: no sample's report is there.
         std::fprintf(stderr, "assay report pictures: %s\n", error.what());
+        return {std::string("the report pictures: ") + error.what()};
     }
 }
 

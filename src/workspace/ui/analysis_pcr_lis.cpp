@@ -83,6 +83,7 @@ bool TAnalysisPCR::ExportQuorvexLIS_ButtonClick() {
     in.ErrorWriteFile = frameText("ErrorWriteFile_str");
     in.RepeatProcedure = frameText("RepeatProcedure_str");
     in.NameRefused = frameText("ExportNameRefused_str");
+    in.ReportsMissing = frameText("ReportsMissing_str");
     in.Attention = Text("Attention_str");
     const std::string title = frameText("SelectNameXMLReport_str");
 
@@ -143,14 +144,9 @@ bool TAnalysisPCR::ExportQuorvexLIS_ButtonClick() {
         if (!std::filesystem::exists(folder, ec)) return true;
         return DeleteFolder(folder) == 0;
     };
-    h.RunReportForm = [this, &state](const LisPictureAction& action, bool onco, const LisExportChoice& choice) {
-        if (RunBatchReportForm) {
-            RunBatchReportForm(action, onco, choice);
-            return;
-        }
-        if (!state.Params.NoMessages)
-            Message(QMessageBox::Warning, Text("Attention_str"),
-                    "The report pictures of this test kind cannot be made by this build; the LIS package is written without them.");
+    h.RunReportForm = [this](const LisPictureAction& action, bool onco, const LisExportChoice& choice) {
+        if (RunBatchReportForm) return RunBatchReportForm(action, onco, choice);
+        return std::vector<std::string>{"the report pictures of this test kind cannot be made by this build"};
     };
     h.BuildProtocol = [this]() -> std::optional<std::filesystem::path> {
         XmlProtocolSource source = XmlProtocolSourceOfFrame();
