@@ -17,6 +17,7 @@
 #include "protocol/run_arrays.h"
 #include "resultfile/protocol_card.h"
 #include "resultfile/result_file_model.h"
+#include "resultfile/result_file_reader.h"
 #include "resultfile/run_start_content.h"
 #include "run/device_run_parameters.h"
 #include "run/pre_run_checks.h"
@@ -48,10 +49,10 @@ std::filesystem::path WorkingResultFile(const std::filesystem::path& appDir, con
 
 std::string RunStartHeader(InstrumentLink& link, const RunStartValues& v, const std::string& operatorName,
                            const std::vector<std::string>& program, const std::string& additionalStandards,
-                           const std::tm& now) {
+                           const std::tm& now, const std::string& date) {
     const TMainFormState& form = link.MainFormState();
     RunStartHeaderInput in;
-    in.Date = FormatDateTimeText(" d.mm.yyyy, h:nn:ss", now);
+    in.Date = date.empty() ? FormatDateTimeText(" d.mm.yyyy, h:nn:ss", now) : date;
     in.PlateBarcode = v.PlateBarcode;
     in.Operator = operatorName;
     in.Comments = SplitLines(v.Comments);
@@ -102,7 +103,7 @@ std::tm Starter::Now() const {
 bool Starter::WriteHeader() {
     const std::string header = RunStartHeader(c.Link, v, h.OperatorName ? h.OperatorName() : std::string(),
                                               h.CurrentProgram ? h.CurrentProgram() : std::vector<std::string>{},
-                                              h.ProtocolFileName ? h.ProtocolFileName() : std::string(), Now());
+                                              h.ProtocolFileName ? h.ProtocolFileName() : std::string(), Now(), RunDate);
     return c.ResultFile.WriteRunFileHeader(header, RunResultPath);
 }
 
@@ -207,6 +208,39 @@ bool ParseSelectedProgram(Starter& s, const std::vector<std::string>& program) {
     return false;
 }
 
+// What neither the memory card nor the registry keeps of a run taken over comes from the
+// header its start wrote into the run's file: the date, and on a plate instrument the
+// analysis kind and the standards' concentrations (for a tube that is a standard both on the
+// card and in the file). A file that does not read as a result file leaves them as they are.
+void TakeUpRunFile(Starter& s) {
+    const auto bytes = platform::TryReadFileBytes(RunResultPath);
+    if (!bytes) return;
+    std::string_view header(*bytes);
+    if (const auto at = header.find("$Results of optical measurements:$"); at != std::string_view::npos)
+        header = header.substr(0, at);
+    LoadedResultFile earlier;
+    try {
+        ResultReadOptions options;
+        options.FileName = RunResultPath.string();
+        options.DeviceType = s.type;
+        earlier = ReadResultFileBytes(header, options);
+    } catch (const ResultFileError&) {
+        return;
+    }
+    s.RunDate = earlier.Content.Header.Date;
+    if (!s.Plate()) return;
+    const ResultTubes& tubes = earlier.Content.Tubes;
+    NextRunArrays.TypeAnalysis = tubes.TestKind;
+    const int count = std::min(s.c.Link.MainFormState().TubeCount, kProtocolCapacity);
+    for (int t = 0; t < count; ++t) {
+        const auto k = static_cast<std::size_t>(t);
+        const bool standard = NextRunArrays.TypePump[k] == ArrayTubeType::Standard && tubes.Used[k] == ArrayTubeType::Standard;
+        for (int ch = 0; ch < kProtocolChannels && ch < kResultChannels; ++ch)
+            NextRunArrays.Concentration[static_cast<std::size_t>(ch)][k] =
+                standard ? tubes.Concentration[static_cast<std::size_t>(ch * kResultMaxTubes) + k] : 0.0f;
+    }
+}
+
 // Steps 10 to 15: the protocol and program of the run the instrument is executing.
 bool Continuation(Starter& s) {
     InstrumentState& state = s.c.Link.State();
@@ -260,6 +294,7 @@ bool Continuation(Starter& s) {
             }
         }
     }
+    TakeUpRunFile(s);
     if (s.h.LoadProtocolFromArrays) s.h.LoadProtocolFromArrays();
     LinkCommandChannel channel(s.c.Link);
     const ReadBackResult program = ReadProgramFromDevice(channel, s.type);

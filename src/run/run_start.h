@@ -148,9 +148,11 @@ RunStartOutcome RunProgram_ButtonClick(RunStartContext& context, const RunStartH
 
 // The header of the run's result file: the next run's arrays, the program, the frame's texts
 // and the connected instrument's data (its calibration, channels and compensation tables).
+// Dated `now`, or `date` (" d.mm.yyyy, h:nn:ss") when one is given: a run taken over keeps the
+// date its start gave its file.
 std::string RunStartHeader(InstrumentLink& link, const RunStartValues& values, const std::string& operatorName,
                            const std::vector<std::string>& program, const std::string& additionalStandards,
-                           const std::tm& now);
+                           const std::tm& now, const std::string& date = {});
 
 // The result-file extension of a device type and the working file of an instrument:
 // <program folder>/CURRENT_RESULT/<serial>_result<ext>.

@@ -17,6 +17,8 @@ struct Starter {
     RunStartValues& v;
     int type;
     std::string ext;
+    // A run taken over: the date of its file's header as its start wrote it; empty otherwise.
+    std::string RunDate;
 
     bool Plate() const;
     bool Send(const std::string& command, std::string& answer, int target);

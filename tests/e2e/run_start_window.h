@@ -25,6 +25,7 @@
 #include "shell/preferences.h"
 #include "shell/ui/about_form.h"
 #include "support/test_support.h"
+#include "testdefs/test_kinds.h"
 #include "testdefs/tests_file_context.h"
 #include "testdefs/tests_file_writer.h"
 
@@ -42,6 +43,9 @@ struct RunWindow {
     // The program of the example test: the example program of the Program page unless a test
     // gives another.
     std::vector<std::string> program = ExampleProgramLines();
+    // Standards of the example test: with some, it is a quantitative test whose block holds
+    // that many standards (one copy each) of the concentrations 10000000, 100000, 1000 ...
+    int standards = 0;
 
     // A test definitions file with the built-in example test (a fresh program folder has none),
     // whose program is `program`.
@@ -52,6 +56,12 @@ struct RunWindow {
         table[0] = MakeExampleTest(context.Texts, context.GlobalPreference, Dye_Names);
         table[0].Text_Program.clear();
         for (const auto& line : program) table[0].Text_Program += line + ";";
+        if (standards > 0) {
+            table[0].Type_Analysis = TestKind::Quantitative;
+            table[0].Type_Pump = (1 << 16) | (standards << 8) | 0x03;  // samples and standards
+            double concentration = 1e7;
+            for (int j = 0; j < standards; ++j, concentration /= 100) table[0].Conc_Standart[0][static_cast<std::size_t>(j)] = concentration;
+        }
         bool lossy = false;
         WriteFileBytes(std::filesystem::path(Application_Dir) / "Test_INFO.ini",
                        BuildTestsFileBytes(table, 1, {}, context, lossy));

@@ -5,6 +5,7 @@
 // this test program sharing the settings root.
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -40,6 +41,16 @@ std::vector<std::string> MeasurementLines(const std::string& bytes) {
     return lines;
 }
 
+// The lines of a result file above its measurement lines: the protocol its header holds.
+std::vector<std::string> HeaderLines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    for (const auto line : SplitResultLines(bytes)) {
+        if (line.find("$Results of optical measurements:$") != std::string_view::npos) break;
+        lines.emplace_back(line);
+    }
+    return lines;
+}
+
 // The cycles of the program the runs here carry, as the program reader counts them.
 int ExampleProgramCycles() {
     InfoProgram info;
@@ -52,6 +63,7 @@ int ExampleProgramCycles() {
 TEST(RunTakeOver, FirstWindowStartsARunAndWaitsToBeKilled) {
     if (!std::getenv(kChildVariable)) GTEST_SKIP() << "started by AKilledWindowsRunIsTakenOver only";
     test::RunWindow first;
+    first.standards = 3;
     ASSERT_TRUE(first.StartAndConnect(kTakeOverSerial));
     ASSERT_TRUE(first.BuildProtocol(4));
     MainForm().ResultDir = (Root() / "results").string();
@@ -103,11 +115,14 @@ TEST(RunTakeOver, AKilledWindowsRunIsTakenOverWithEveryLine) {
     std::getline(marker, firstName);
     marker >> fourthType;
     const std::filesystem::path chosen = chosenText;
-    const std::vector<std::string> before = MeasurementLines(test::ReadFileBytes(chosen));
+    const std::string killed = test::ReadFileBytes(chosen);
+    const std::vector<std::string> before = MeasurementLines(killed);
     ASSERT_GE(before.size(), 20u);
+    ASSERT_NE(killed.find("10000000"), std::string::npos) << "the run's standards are in its file";
 
     // The second window: the instrument still runs the program.
     test::RunWindow second;
+    second.standards = 3;
     ASSERT_TRUE(second.StartAndConnect(kTakeOverSerial));
     ASSERT_TRUE(test::WaitUntil([&] { return second.form->LastRunStartOutcome == RunStartOutcome::Started; }, 120000))
         << (second.boxes.empty() ? std::string() : second.boxes.back());
@@ -119,6 +134,15 @@ TEST(RunTakeOver, AKilledWindowsRunIsTakenOverWithEveryLine) {
     EXPECT_EQ(Run_TypePump[3], fourthType);
     EXPECT_EQ(Run_TypeTest[0], 0);
     EXPECT_EQ(second.form->PageControl1->currentIndex(), 2);
+    // The header the take-over wrote again is the one the run's start wrote: its date, the
+    // analysis kind and the standards' concentrations included, which the card does not keep.
+    const std::vector<std::string> header = HeaderLines(test::ReadFileBytes(chosen));
+    const std::vector<std::string> started = HeaderLines(killed);
+    EXPECT_EQ(header, started);
+    for (std::size_t i = 0; i < std::max(header.size(), started.size()); ++i) {
+        const std::string a = i < header.size() ? header[i] : "(none)", b = i < started.size() ? started[i] : "(none)";
+        if (a != b) ADD_FAILURE() << "line " << i + 1 << ": " << a << "\n  the run's start wrote: " << b;
+    }
 
     // The on-line frame counts the taken-over program's cycles as the instrument runs them.
     TOn_Line& frame = *second.form->On_Line1;
