@@ -75,6 +75,9 @@ std::optional<LoadMessageBox> ReaderMessageBox(const ResultLoadMessage& message,
         case ResultLoadMessage::Kind::TubeTestAbsent:
             box.Text = text("TubeTestAbsent_str") + " " + message.Names;
             return box;
+        case ResultLoadMessage::Kind::CutMeasurementLine:
+            box.Text = message.Names + ", line " + std::to_string(message.Line) + ": " + kCutMeasurementLineText;
+            return box;
         case ResultLoadMessage::Kind::InvalidData:
             return std::nullopt;
     }

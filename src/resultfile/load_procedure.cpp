@@ -134,6 +134,9 @@ void FinishLoadedRun(LoadedResultFile& loaded, const LoadSettings& settings, Cro
         for (int k = 0; k < loaded.CountTest; ++k) dyes.push_back(loaded.Tests[static_cast<std::size_t>(k)].Name_Fluor);
         const ResultTubes& t = loaded.Content.Tubes;
         auto build = [&] {
+            // The test's crosstalk is built from the exposures of the first measurement: a run
+            // that ended before it has none.
+            if (points == 0) return;
             BuildTestCrosstalk(crosstalk, device.SpectralTable, dyes, tubes, t.Test.data(), t.Used.data(), counts.RepeatsPerDye,
                                run.RunHeader.data(), settings.DependOnExpo);
         };

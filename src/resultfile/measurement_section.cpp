@@ -94,6 +94,32 @@ struct FieldScanner {
 
 }  // namespace
 
+MeasurementLineState StateOfMeasurementLine(std::string_view line, int tubes, bool lastWithoutLineEnd) {
+    const std::size_t cut = line.find('_');
+    if (cut == std::string_view::npos) return MeasurementLineState::Cut;
+    const char* p = line.data() + cut + 1;
+    const char* end = line.data() + line.size();
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
+    // The line index, the header word and the four header values, then a reading a tube.
+    const int fields = 6 + tubes;
+    bool damaged = false;
+    int field = 0;
+    for (; field < fields; ++field) {
+        while (p < end && blank(*p)) ++p;
+        if (p >= end) break;
+        const char* token = p;
+        while (p < end && !blank(*p)) ++p;
+        if (field < 6 || damaged) continue;
+        const char* digits = token + ((*token == '+' || *token == '-') ? 1 : 0);
+        damaged = digits == p || !std::all_of(digits, p, [](char c) { return c >= '0' && c <= '9'; });
+    }
+    if (field < fields) return MeasurementLineState::Cut;
+    // The writers put a blank after every reading: a last line that ends in a reading without
+    // its blank and line end may have lost the reading's last digits.
+    if (lastWithoutLineEnd && p == end) return MeasurementLineState::Cut;
+    return damaged ? MeasurementLineState::Damaged : MeasurementLineState::Whole;
+}
+
 void PlaceLine(std::string_view line, RunBuffers& run, int target, int tubes) {
     const std::size_t cut = line.find('_');
     FieldScanner f{line.data() + cut + 1, line.data() + line.size()};
@@ -125,21 +151,35 @@ std::size_t ReadMeasurements(ReadContext& ctx, std::size_t i) {
     const bool old32 = positions32 && version <= 4.1;
     const int tubes = ctx.Tubes();
 
-    // Pass 1: the lines that count.
+    // Pass 1: the lines that count. A line without all its readings (what a power cut or a full
+    // disk leaves at the end of a run's file) or with a reading that is no number is not used:
+    // the run ends before it, after its last whole measurement.
     long long lines = 0;
     std::size_t first = 0;
+    std::size_t end = ctx.Size();
     for (std::size_t j = i + 1; j < ctx.Size(); ++j) {
         const std::string_view line = ctx.Line(j);
         if (!HasDyePrefix(line)) continue;
         if (first == 0) first = j;
-        if ((HeaderWordOf(line) & kInvalidLine) == 0) ++lines;
+        if (HeaderWordOf(line) & kInvalidLine) continue;
+        const MeasurementLineState state =
+            StateOfMeasurementLine(line, tubes, j + 1 == ctx.Size() && !ctx.lines.EndsWithLineEnd());
+        if (state != MeasurementLineState::Whole) {
+            end = j;
+            const int number = static_cast<int>(std::min<std::size_t>(j + 1, std::numeric_limits<int>::max()));
+            ctx.Message({state == MeasurementLineState::Cut ? ResultLoadMessage::Kind::CutMeasurementLine
+                                                            : ResultLoadMessage::Kind::InvalidData,
+                         ctx.options.FileName, {}, number});
+            break;
+        }
+        ++lines;
     }
     // Pass 2: the repeats per dye.
     int repeats = 1;
     if (first != 0) {
         const std::string prefix(TrimView(ctx.Line(first).substr(0, 5)));
         int r = 0;
-        for (std::size_t j = first; j < ctx.Size() && ctx.Line(j).find(prefix) != std::string_view::npos; ++j) ++r;
+        for (std::size_t j = first; j < end && ctx.Line(j).find(prefix) != std::string_view::npos; ++j) ++r;
         repeats = std::max(r, 1);
     }
     if (version < 6.2 && lines >= 1) {
@@ -178,8 +218,8 @@ std::size_t ReadMeasurements(ReadContext& ctx, std::size_t i) {
         if (ctx.options.Progress) ctx.options.Progress(pos, ctx.Size());
         while (true) {
             ++pos;
-            if (pos >= ctx.Size())
-                ctx.Fail(ctx.Size() - 1, "the file ends after " + std::to_string(t) + " of its " + std::to_string(L) +
+            if (pos >= end)
+                ctx.Fail(std::min(pos, ctx.Size()) - 1, "the file ends after " + std::to_string(t) + " of its " + std::to_string(L) +
                                              " measurement lines");
             line = ctx.Line(pos);
             if (!HasDyePrefix(line)) continue;

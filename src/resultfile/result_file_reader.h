@@ -53,8 +53,10 @@ struct ResultLoadMessage {
         UnmeasuredChannels,       // WarnUnmeasuredChannels: Names
         CalibrationOutOfRange,    // "Error in calibration coefficients!"; Line
         TemplateTestAbsent,       // TestAbsent_str and Names (the test's name)
-        InvalidData,              // InValid_Data_str
+        InvalidData,              // InValid_Data_str; Names and Line: the file and its line with a
+                                  // reading that is no number (Line 0: lines the instrument marked)
         TubeTestAbsent,           // TubeTestAbsent_str: Names (the tubes' wells)
+        CutMeasurementLine,       // Names and Line: the file and its measurement line cut short
     };
     Kind kind;
     std::string Names;

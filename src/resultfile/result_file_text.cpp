@@ -70,7 +70,8 @@ std::vector<std::string_view> SplitResultLines(std::string_view bytes) {
     return lines;
 }
 
-ResultLines::ResultLines(std::string_view bytes) : lines_(SplitResultLines(bytes)) {}
+ResultLines::ResultLines(std::string_view bytes)
+    : lines_(SplitResultLines(bytes)), endsWithLineEnd_(bytes.empty() || bytes.back() == '\r' || bytes.back() == '\n') {}
 
 void ResultLines::NormalizeSectionHeadings() {
     // The replacements in their order; the Russian texts are held in code page 1251, as the

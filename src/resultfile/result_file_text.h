@@ -45,12 +45,15 @@ public:
     std::size_t Size() const { return lines_.size(); }
     std::string_view operator[](std::size_t i) const { return lines_[i]; }
     const std::vector<std::string_view>& All() const { return lines_; }
+    // False when the bytes stop inside their last line (no CR or LF after it).
+    bool EndsWithLineEnd() const { return endsWithLineEnd_; }
     // Rewrites the older headings (Russian, and the tube heading "$Information about pumps:$").
     void NormalizeSectionHeadings();
 
 private:
     std::vector<std::string_view> lines_;
     std::deque<std::string> owned_;
+    bool endsWithLineEnd_ = true;
 };
 
 // Splits bytes into lines by the same rule (for the checksum line and the tests).

@@ -247,6 +247,58 @@ TEST_F(MainFormResults, ADamagedFileChangesNothingAndSaysWhy) {
     form->close();
 }
 
+// What a run leaves that ended before its first measurement or inside a measurement line, and a
+// file with a reading that is no number: each opens as far as it is whole, its protocol shown, and
+// says why, naming the file and the line; nothing the file does not hold is analysed.
+TEST_F(MainFormResults, AMeasurementSectionOpensAsFarAsItIsWhole) {
+    auto form = Start({"archive"});
+    TAnalysisPCR& frame = *form->AnalysisPCR1;
+    std::vector<std::string> boxes;
+    frame.ShowMessage = [&](QMessageBox::Icon, const QString&, const QString& text) { boxes.push_back(text.toStdString()); };
+    const std::string bytes = test::AnalysableResultFileBytes();
+    const int last = 40 * 5 - 1;
+    const int damaged = 20 * 5 + 2;
+    const std::string invalid = AnalysisFrameText("InValid_Data_str", MainForm().LanguageFile);
+    ASSERT_FALSE(invalid.empty());
+    struct Case {
+        std::string name;
+        std::string bytes;
+        int points;
+        std::string said;  // the path goes in front
+        bool analysed;
+    } cases[] = {
+        {"ended.r96", test::WithoutMeasurementsBytes(bytes), 0, "", false},
+        {"cut.r96", test::CutInsideMeasurementLine(bytes, last, 40), 39,
+         ", line " + std::to_string(test::FileLineOfMeasurementLine(bytes, last)) + ": " + kCutMeasurementLineText, true},
+        {"word.r96", test::WithReadingNotANumber(bytes, damaged, 7), 20,
+         ", line " + std::to_string(test::FileLineOfMeasurementLine(bytes, damaged)), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (dir_ / c.name).string();
+        test::WriteFileBytes(path, c.bytes);
+        boxes.clear();
+        frame.ChooseOpenFile = [&](const ui::FileDialogComponent&) { return QString::fromStdString(path); };
+        frame.Open_Result->click();
+        ASSERT_TRUE(frame.LastLoadOk());
+        EXPECT_EQ(frame.Data.ResultFileName, path);
+        EXPECT_EQ(frame.Data.PointsCount, c.points);
+        EXPECT_EQ(LoadedRun().Counts.PointsCount, c.points);
+        EXPECT_EQ(form->Create_Protocol1->State.ProtocolRowCount, test::kAnalysableUsedTubes);
+        EXPECT_EQ(frame.Analysed(), c.analysed);
+        const std::string said = c.points == 0 ? std::string(kMeasurementsAbsentText) + "\n" + path
+                                 : c.name == "word.r96" ? invalid + "\r\n" + path + c.said
+                                                        : path + c.said;
+        EXPECT_NE(std::find(boxes.begin(), boxes.end(), said), boxes.end()) << said << "\n" << ::testing::PrintToString(boxes);
+        // The analysis button has nothing to work on in a run without measurements.
+        if (c.points == 0) {
+            frame.Make_AnalysisClick();
+            EXPECT_FALSE(frame.Analysed());
+        }
+    }
+    form->close();
+}
+
 TEST_F(MainFormResults, LastResultsEntriesAndTheSaveQuestion) {
     SetAutoStart(false);
     auto form = Start({"archive"});

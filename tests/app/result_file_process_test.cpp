@@ -5,6 +5,8 @@
 #include <signal.h>
 
 #include <chrono>
+#include <string>
+#include <vector>
 
 #include "analysable_run.h"
 #include "app/ui_helpers.h"
@@ -39,6 +41,64 @@ TEST(ResultFileProcess, ADamagedFileWithoutMessagesEndsTheProgramWithAFailure) {
     const auto ok = test::RunZentrivo({sound, "/Exit", "/NoMessages"});
     ASSERT_TRUE(ok) << "the program did not end";
     EXPECT_EQ(*ok, 0);
+}
+
+// The measurement lines of a result file, each from its header word on (the writers differ in
+// the blanks before the line index).
+std::vector<std::string> MeasurementLines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    std::size_t at = bytes.find("$Results of optical measurements:$");
+    if (at == std::string::npos) return lines;
+    for (at = bytes.find("\r\n", at); at != std::string::npos;) {
+        const std::size_t start = at + 2;
+        at = bytes.find("\r\n", start);
+        const std::string line = bytes.substr(start, at == std::string::npos ? std::string::npos : at - start);
+        if (line.find("_ ") == std::string::npos) continue;
+        std::size_t field = line.find_first_not_of(' ', line.find(' '));
+        field = line.find_first_not_of(' ', line.find(' ', field));
+        lines.push_back(line.substr(field));
+    }
+    return lines;
+}
+
+// Unattended starts that save what they opened: a run that ended before its first measurement
+// or inside a measurement line, and a file with a reading that is no number. Each opens as far as
+// it is whole, says why on the error output, and saves only the lines the file holds whole.
+TEST(ResultFileProcess, AMeasurementSectionIsTakenAsFarAsItIsWhole) {
+    ASSERT_TRUE(test::PrepareProgramStarts());
+    test::TempDir dir;
+    const std::string bytes = test::AnalysableResultFileBytes();
+    const std::vector<std::string> sound = MeasurementLines(bytes);
+    ASSERT_EQ(sound.size(), 200u);
+    const int last = 199;
+    const int damaged = 102;
+    struct Case {
+        std::string name;
+        std::string bytes;
+        std::size_t lines;  // the whole measurements' lines
+        std::string said;
+    } cases[] = {
+        {"ended.r96", test::WithoutMeasurementsBytes(bytes), 0, "Optical measurements are absent!"},
+        {"cut.r96", test::CutInsideMeasurementLine(bytes, last, 40), 195,
+         ", line " + std::to_string(test::FileLineOfMeasurementLine(bytes, last)) + ": the measurement line is incomplete"},
+        {"word.r96", test::WithReadingNotANumber(bytes, damaged, 7), 100,
+         ", line " + std::to_string(test::FileLineOfMeasurementLine(bytes, damaged))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (dir / c.name).string();
+        const std::string copy = (dir / ("saved_" + c.name)).string();
+        test::WriteFileBytes(path, c.bytes);
+        std::string said;
+        const auto code = test::RunZentrivo({path, "/SaveAs", copy, "/Exit", "/NoMessages"}, &said);
+        ASSERT_TRUE(code) << "the program did not end";
+        EXPECT_EQ(*code, 0) << said;
+        const std::string expected = c.lines == 0 ? c.said + "\n" + path : path + c.said;
+        EXPECT_NE(said.find(expected), std::string::npos) << expected << "\n" << said;
+        EXPECT_EQ(test::ReadFileBytes(path), c.bytes);
+        const std::vector<std::string> saved = MeasurementLines(test::ReadFileBytes(copy));
+        EXPECT_EQ(saved, std::vector<std::string>(sound.begin(), sound.begin() + static_cast<long>(c.lines)));
+    }
 }
 
 }  // namespace

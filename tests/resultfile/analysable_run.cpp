@@ -73,4 +73,48 @@ std::string DamagedResultFileBytes(const std::string& bytes) {
     return bytes.substr(0, cut == std::string::npos ? bytes.size() : cut + 2);
 }
 
+namespace {
+
+constexpr std::string_view kMeasurementHeading = "$Results of optical measurements:$";
+
+// Where measurement line `line` starts; npos when the file has no such line.
+std::size_t MeasurementLineStart(const std::string& bytes, int line) {
+    std::size_t at = bytes.find(kMeasurementHeading);
+    if (at == std::string::npos) return at;
+    at = bytes.find("\r\n", at);
+    for (int k = 0; k < line && at != std::string::npos; ++k) at = bytes.find("\r\n", at + 2);
+    return at == std::string::npos ? at : at + 2;
+}
+
+// Where reading `reading` of the line that starts at `start` starts: after the prefix, the line
+// index, the header word and the four header values.
+std::size_t ReadingStart(const std::string& bytes, std::size_t start, int reading) {
+    std::size_t at = start;
+    for (int field = 0; field < 7 + reading; ++field) {
+        at = bytes.find_first_not_of(' ', at);
+        at = bytes.find(' ', at);
+    }
+    return bytes.find_first_not_of(' ', at);
+}
+
+}  // namespace
+
+std::string WithoutMeasurementsBytes(const std::string& bytes) { return bytes.substr(0, MeasurementLineStart(bytes, 0)); }
+
+std::string CutInsideMeasurementLine(const std::string& bytes, int line, int readings) {
+    return bytes.substr(0, ReadingStart(bytes, MeasurementLineStart(bytes, line), readings) + 1);
+}
+
+std::string WithReadingNotANumber(const std::string& bytes, int line, int reading) {
+    const std::size_t at = ReadingStart(bytes, MeasurementLineStart(bytes, line), reading);
+    return bytes.substr(0, at) + "XYZ" + bytes.substr(bytes.find(' ', at));
+}
+
+int FileLineOfMeasurementLine(const std::string& bytes, int line) {
+    const std::size_t at = MeasurementLineStart(bytes, line);
+    int number = 1;
+    for (std::size_t k = 0; k < at; ++k) number += bytes[k] == '\n';
+    return number;
+}
+
 }  // namespace lumora::test

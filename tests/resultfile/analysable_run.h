@@ -49,4 +49,15 @@ std::string AnalysableResultFileBytes(const AnalysableRun& spec = {});
 // refuses as damaged.
 std::string DamagedResultFileBytes(const std::string& bytes);
 
+// What a run leaves that ended before its first measurement: the file up to its measurement
+// heading's line.
+std::string WithoutMeasurementsBytes(const std::string& bytes);
+// The file cut inside measurement line `line` (0 the first after the heading), after `readings`
+// whole readings and the first digit of the next one, as a power cut leaves it.
+std::string CutInsideMeasurementLine(const std::string& bytes, int line, int readings);
+// Reading `reading` of measurement line `line` replaced by a word that is no number.
+std::string WithReadingNotANumber(const std::string& bytes, int line, int reading);
+// The number (from 1) of the file's line that holds measurement line `line`.
+int FileLineOfMeasurementLine(const std::string& bytes, int line);
+
 }  // namespace lumora::test

@@ -2,6 +2,7 @@
 // no longer have.
 #include <gtest/gtest.h>
 
+#include "analysable_run.h"
 #include "result_file_samples.h"
 #include "resultfile/checksum.h"
 #include "testdefs/test_kinds.h"
@@ -174,6 +175,41 @@ TEST(ResultFileFaults, FreeTextsCannotBreakTheSections) {
     const std::string second = BuildResultFileBytes(SavingSource(f)).bytes;
     const LoadedResultFile again = ReadResultFileBytes(second, ReadOptionsFor(2));
     EXPECT_EQ(BuildResultFileBytes(SavingSource(again)).bytes, second);
+}
+
+// Where a run's file may end: inside a reading, between readings, after the last reading's
+// blank. The run keeps the measurements before a line that lost readings.
+TEST(ResultFileFaults, AMeasurementLineThatLostReadingsEndsTheRunBeforeIt) {
+    const std::string bytes = test::AnalysableResultFileBytes();
+    const int last = 199;
+    const std::string whole = bytes.substr(0, bytes.find("\r\n", bytes.rfind("Cy5.5_")));
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int points;
+    } cases[] = {
+        {"cut inside the 41st reading", test::CutInsideMeasurementLine(bytes, last, 40), 39},
+        {"cut inside the last reading", test::CutInsideMeasurementLine(bytes, last, 95), 39},
+        {"cut inside the header", test::CutInsideMeasurementLine(bytes, last, -4), 39},
+        {"cut before the line end", whole, 40},
+        {"cut after the last reading", whole.substr(0, whole.size() - 1), 39},
+        {"a word for a reading", test::WithReadingNotANumber(bytes, 102, 95), 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const LoadedResultFile f = ReadResultFileBytes(c.bytes, ReadOptionsFor(0, "run.r96"));
+        EXPECT_EQ(f.Counts.PointsCount, c.points);
+        if (c.points == 40) {
+            EXPECT_TRUE(f.Messages.empty());
+            continue;
+        }
+        ASSERT_EQ(f.Messages.size(), 1u);
+        EXPECT_EQ(f.Messages[0].Names, "run.r96");
+        const int line = c.points == 20 ? 102 : last;
+        EXPECT_EQ(f.Messages[0].Line, test::FileLineOfMeasurementLine(bytes, line));
+        EXPECT_EQ(f.Messages[0].kind,
+                  c.points == 20 ? ResultLoadMessage::Kind::InvalidData : ResultLoadMessage::Kind::CutMeasurementLine);
+    }
 }
 
 TEST(ResultFileFaults, ChannelWarningReadsTheFirstExposureOfEachChannel) {

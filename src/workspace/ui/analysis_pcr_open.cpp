@@ -279,20 +279,30 @@ void TAnalysisPCR::LoadPath(const std::string& path, const QString& senderName) 
     DateCurrentResult->setText(Q(loaded.Content.Header.Date));
 
     bool invalidData = false;
+    std::string invalidDataDetail;
     for (const ResultLoadMessage& m : outcome.Messages) {
-        if (m.kind == ResultLoadMessage::Kind::InvalidData) invalidData = true;
+        if (m.kind == ResultLoadMessage::Kind::InvalidData) {
+            invalidData = true;
+            if (m.Line > 0) invalidDataDetail = "\r\n" + m.Names + ", line " + std::to_string(m.Line);
+        }
         if (const auto box = ReaderMessageBox(m, languageFile, ID_Lang))
             Message(box->icon == LoadMessageBox::Icon::Error ? QMessageBox::Critical : QMessageBox::Warning, box->Caption,
                     box->Text);
     }
+    // A run that ended before its first measurement: its protocol is shown, there is nothing to
+    // analyse.
+    const bool noMeasurements = !request.TemplateMode && loaded.Counts.Read && loaded.Counts.PointsCount == 0;
+    if (noMeasurements)
+        Message(QMessageBox::Warning, Text("Attention_str"), std::string(kMeasurementsAbsentText) + "\n" + path);
 
     AfterSectionsInput input;
     input.Mode = mode;
     input.TemplateMode = request.TemplateMode;
     input.TemplateTestsFound = outcome.TemplateProtocolTaken;
     input.InvalidData = invalidData;
+    input.InvalidDataDetail = invalidDataDetail;
     input.InstrumentMode = state.InstrumentMode;
-    input.AutoStartAnalysis = AutoStart_Analysis;
+    input.AutoStartAnalysis = AutoStart_Analysis && !noMeasurements;
     input.NoMessages = state.Params.NoMessages;
     // The final-rise check of the further preferences, as the analysis of the load used it.
     if (const OtherPreferenceState& other = OtherPreferences(); other.Loaded) {
