@@ -219,6 +219,9 @@ std::string GradeResultText(const ExportRun& run, const LisPackageSettings& sett
         case TestKind::Quantitative:
         case TestKind::Relative1: {
             const std::string cell = GridCell(run, 4, row + 1);
+            // A failed test is no negative result: the invalid word and "?" go out as the grid
+            // shows them, as for a qualitative cell.
+            if ((!run.InvalidText.empty() && cell == run.InvalidText) || cell == "?") return cell;
             const double value = CellNumber(cell).value_or(-1.0);
             return value >= 0.0 ? cell : std::string("0");
         }

@@ -34,7 +34,8 @@ struct LisPackageSettings {
 
 // GradeResultText: the result text of the tube at display position `row` (well `well`) by
 // the kind of the test chosen in the frame; `channel` is the channel or probe position. Grid
-// cells are read from run.Grid. Numbers leave with "." and no grouping.
+// cells are read from run.Grid. Numbers leave with "." and no grouping. The invalid-result word
+// and "?" leave as the grid shows them for the qualitative, quantitative and relative kinds.
 std::string GradeResultText(const ExportRun& run, const LisPackageSettings& settings, int row, int well, int kind,
                             int channel);
 

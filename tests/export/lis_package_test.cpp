@@ -196,6 +196,7 @@ TEST_F(LisPackageTest, GradeResultTexts) {
     grid.Resize(97, 7);
     ExportRun run = fixture.View();
     run.Grid = &grid;
+    run.InvalidText = "invalid";
     AnalysisFrameData& f = fixture.Frame;
     f.McGenotype[14] = "+-";
     f.McGenotype[13] = "-?";
@@ -217,6 +218,9 @@ TEST_F(LisPackageTest, GradeResultTexts) {
         {TestKind::Quantitative, 0, 0, "12,5", "12,5"},
         {TestKind::Quantitative, 0, 0, "-3", "0"},
         {TestKind::Relative1, 0, 0, "abc", "0"},
+        // A failed test keeps its word; it is no negative result.
+        {TestKind::Quantitative, 0, 0, "invalid", "invalid"},
+        {TestKind::Relative1, 0, 0, "?", "?"},
         {TestKind::SnpTwoDyes, 13, 13, "", "Var_2?"},
         {TestKind::SnpMeltingEarly, 14, 14, "", "G/A"},
         {TestKind::SnpMeltingEarly, 24, 24, "", "..."},

@@ -17,6 +17,7 @@
 #include "platform/temp_folder.h"
 #include "protocol/run_arrays.h"
 #include "shell/other_preferences_model.h"
+#include "testdefs/test_kinds.h"
 #include "workspace/ui/result_grid_view.h"
 
 namespace lumora::test {
@@ -194,6 +195,46 @@ TEST_F(FrameExports, TheMailProgramGetsTheResultFile) {
     EXPECT_EQ(ReadFileBytes(out), frame_->Data.ResultFileName + "\n");
     if (before) setenv("LUMORA_BIN_DIR", saved.c_str(), 1);
     else unsetenv("LUMORA_BIN_DIR");
+}
+
+// A quantitative tube whose target and internal control both failed is invalid, not negative:
+// the LIS package and the short result XML carry the grid's invalid word, not "0".
+TEST_F(AnalysisFrameTest, AnInvalidQuantitativeTubeIsExportedAsInvalid) {
+    AnalysableRun run;
+    run.TestKind = TestKind::Quantitative;
+    run.TypeFluor = 0x21;  // Fam target, Hex internal control
+    Load(run);
+    LoadedRun().Content.ReportData.clear();
+    LoadedRun().Content.ReportHash.clear();
+    const std::string invalid = frame_->ViewTexts.Grid.Invalid;
+    ASSERT_FALSE(invalid.empty());
+    // Tube 7 (S7) stays flat in both channels.
+    ASSERT_EQ(frame_->ResultTable.Cell(4, 7), invalid);
+    ASSERT_NE(frame_->ResultTable.Cell(4, 1), invalid);
+    const std::string word = platform::ToCp1251(invalid);
+
+    const OtherPreferenceState saved = ExportIntoLisFolder("80");
+    EXPECT_TRUE(frame_->ExportQuorvexLIS_ButtonClick());
+    OtherPreferences() = saved;
+    const std::string package = ReadFileBytes(dir_ / "lis" / "80.xml");
+    const std::size_t cell = package.find("name=\"S7\"");
+    ASSERT_NE(cell, std::string::npos) << package.substr(0, 2000);
+    const std::string element = package.substr(cell, package.find("</cell>", cell) - cell);
+    EXPECT_NE(element.find("value=\"" + word + "\""), std::string::npos) << element;
+
+    frame_->ChooseSaveFile = [this](const ui::FileDialogComponent&, const QString&) {
+        return QString::fromStdString((dir_ / "short").string());
+    };
+    frame_->RunLisForm = [](TForm_XML& form) {
+        form.show();
+        form.Button_Ok->click();
+    };
+    frame_->SaveAs_ToolButtonClick();
+    const std::string xml = ReadFileBytes(dir_ / "short.xml");
+    const std::size_t tube = xml.find("<id>S7</id>");
+    ASSERT_NE(tube, std::string::npos) << xml.substr(0, 2000);
+    const std::string tubes = xml.substr(tube, xml.find("</Tubes>", tube) - tube);
+    EXPECT_NE(tubes.find("<result>" + word + "</result>"), std::string::npos) << tubes;
 }
 
 // The cycles the outside report library reads: in a channel the tubes use but the run's
