@@ -1,10 +1,10 @@
 // Logistic fit engine: fits y(x) = a / (1 + exp((x0 - x) / b)) to a short run of points by
-// weighted non-linear least squares with GSL's scaled Levenberg-Marquardt solver (lmsder).
+// weighted non-linear least squares: the steps of GSL's scaled Levenberg-Marquardt solver
+// (lmsder), bit for bit, on the elements directly.
 #pragma once
 
 #include <array>
 #include <functional>
-#include <memory>
 
 namespace lumora {
 
@@ -44,10 +44,7 @@ public:
     int LastStatus() const { return lastStatus_; }
     int Iterations() const { return iterations_; }
 
-    struct Solver;
-
 private:
-    std::unique_ptr<Solver> solver_;
     // Only the first n_ entries are ever read.
     std::array<double, kMaxPoints> y_;
     std::array<double, kMaxPoints> sigma_;

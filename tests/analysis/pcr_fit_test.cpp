@@ -90,6 +90,7 @@ int PlainJacobian(const gsl_vector* p, void* data, gsl_matrix* J) {
 
 struct PlainResult {
     int status = -1;
+    int last = 0;  // status of the set-up or of the last step
     int iterations = 0;
     double chi2 = -1.0;
     double params[3] = {};
@@ -112,6 +113,7 @@ PlainResult PlainFit(const std::vector<double>& y, double sigma, int xFirst, dou
     gsl_vector_view startView = gsl_vector_view_array(start, 3);
     PlainResult r;
     int last = gsl_multifit_fdfsolver_set(s, &fdf, &startView.vector);
+    r.last = last;
     if (last == GSL_SUCCESS) {
         int status = GSL_CONTINUE;
         do {
@@ -120,6 +122,7 @@ PlainResult PlainFit(const std::vector<double>& y, double sigma, int xFirst, dou
             if (last != GSL_SUCCESS) break;
             status = gsl_multifit_test_delta(s->dx, s->x, 0.0, 1e-5);
         } while (status == GSL_CONTINUE && r.iterations < 1000);
+        r.last = last;
         if (last == GSL_SUCCESS || last == GSL_ETOLF || last == GSL_ETOLX || last == GSL_ETOLG) {
             gsl_matrix* J = gsl_matrix_alloc(n, 3);
             gsl_matrix* covar = gsl_matrix_alloc(3, 3);
@@ -140,25 +143,36 @@ PlainResult PlainFit(const std::vector<double>& y, double sigma, int xFirst, dou
     return r;
 }
 
-// The fit engine evaluates the model in vectorised passes, steps the solver without its unit
-// weights and keeps the covariance workspace; none of that may change a single bit.
+// The fit engine does the library solver's arithmetic itself (its steps, its linear algebra, the
+// model in vectorised passes without unit weights, the covariance on its own workspace); none of
+// that may change a single bit, nor a step count or a status. The windows cover fits that
+// converge, drift to the iteration limit, stop at machine precision or leave the model's range
+// during a step, for 3 to 40 points.
 TEST(PcrFit, GivesTheResultsOfThePlainSolverLoopBitForBit) {
     std::mt19937 random(17);
-    std::normal_distribution<double> noise(0.0, 2.0);
     struct Case {
         double a, x0, b;  // the curve
         int first, n;
         double sigma;
-        bool exponential;  // only the exponential start of the curve in the window
+        double noise;
+        double startB;
     };
     const Case cases[] = {
-        {1000.0, 22.0, 1.6, 15, 9, 0.5, false}, {1500.0, 25.0, 1.4, 18, 9, 2.0, false},
-        {900.0, 30.0, 1.8, 21, 8, 1.0, false},  {1200.0, 24.0, 1.5, 0, 40, 1.5, false},
-        {800.0, 40.0, 1.5, 20, 9, 0.5, true},   {3000.0, 38.0, 1.3, 22, 9, 1.0, true},
+        {1000.0, 22.0, 1.6, 15, 9, 0.5, 2.0, 1.4},   {1500.0, 25.0, 1.4, 18, 9, 2.0, 2.0, 1.4},
+        {900.0, 30.0, 1.8, 21, 8, 1.0, 2.0, 1.4},    {1200.0, 24.0, 1.5, 0, 40, 1.5, 2.0, 1.4},
+        // Only the exponential start of the curve in the window.
+        {800.0, 40.0, 1.5, 20, 9, 0.5, 2.0, 1.4},    {3000.0, 38.0, 1.3, 22, 9, 1.0, 2.0, 1.4},
+        // Few points, noise alone, a falling curve, a steep start.
+        {500.0, 20.0, 2.0, 18, 3, 1.0, 0.5, 1.4},    {700.0, 21.0, 1.7, 17, 5, 1.0, 2.0, 1.4},
+        {2.0, 30.0, 1.5, 10, 9, 1.0, 3.0, 1.4},      {600.0, 25.0, -1.5, 20, 9, 1.0, 2.0, 1.4},
+        {1000.0, 22.0, 1.6, 15, 9, 0.5, 2.0, 0.05},  {1000.0, 30.0, 0.3, 24, 12, 0.5, 5.0, 1.4},
+        {100.0, 26.0, 1.2, 20, 16, 0.5, 20.0, 1.4},
     };
-    int limited = 0;
+    int limited = 0, rangeErrors = 0, precisionStops = 0, converged = 0;
     for (const Case& c : cases) {
-        for (int round = 0; round < 3; ++round) {
+        std::normal_distribution<double> noise(0.0, c.noise);
+        for (int round = 0; round < 6; ++round) {
+            SCOPED_TRACE(::testing::Message() << "curve x0 " << c.x0 << ", " << c.n << " points, round " << round);
             auto y = Sigmoid(c.a, c.x0, c.b, c.first, c.n);
             for (double& v : y) v += noise(random);
             const double a = y.back();
@@ -166,21 +180,28 @@ TEST(PcrFit, GivesTheResultsOfThePlainSolverLoopBitForBit) {
             PcrFit fit;
             ASSERT_EQ(fit.SetData(c.n, y.data(), c.sigma, c.first), 0);
             double chi2 = 0.0;
-            const int status = fit.Fit(chi2, a, x0, 1.4);
-            const PlainResult plain = PlainFit(y, c.sigma, c.first, a, x0, 1.4);
-            ASSERT_EQ(status, plain.status) << c.x0 << " " << round;
-            EXPECT_EQ(fit.Iterations(), plain.iterations) << c.x0 << " " << round;
+            const int status = fit.Fit(chi2, a, x0, c.startB);
+            const PlainResult plain = PlainFit(y, c.sigma, c.first, a, x0, c.startB);
+            ASSERT_EQ(status, plain.status);
+            EXPECT_EQ(fit.Iterations(), plain.iterations);
+            EXPECT_EQ(fit.LastStatus(), plain.last);
             limited += plain.iterations == 1000 ? 1 : 0;
+            rangeErrors += plain.last == GSL_ERANGE ? 1 : 0;
+            precisionStops += plain.last == GSL_ETOLF || plain.last == GSL_ETOLX || plain.last == GSL_ETOLG ? 1 : 0;
+            converged += plain.last == GSL_SUCCESS && plain.iterations < 1000 ? 1 : 0;
             if (status != 0) continue;
-            EXPECT_EQ(chi2, plain.chi2) << c.x0 << " " << round;
+            EXPECT_EQ(chi2, plain.chi2);
             for (int i = 0; i < 3; ++i) {
-                EXPECT_EQ(fit.Param(i), plain.params[i]) << c.x0 << " " << round << " " << i;
-                EXPECT_EQ(fit.ParamError(i), plain.errors[i]) << c.x0 << " " << round << " " << i;
+                EXPECT_EQ(fit.Param(i), plain.params[i]) << i;
+                EXPECT_EQ(fit.ParamError(i), plain.errors[i]) << i;
             }
         }
     }
     // Fits that run to the iteration limit follow the longest chain of steps.
     EXPECT_GT(limited, 0);
+    EXPECT_GT(rangeErrors, 0);
+    EXPECT_GT(precisionStops, 0);
+    EXPECT_GT(converged, 0);
 }
 
 TEST(PcrFit, ThreePointsGiveNoUsableResidual) {
