@@ -29,12 +29,17 @@ std::filesystem::path AutoRunResultPath(const std::filesystem::path& folder, con
     return folder / (SafeFileNamePart(templateName + tail) + std::string(extension));
 }
 
-std::filesystem::path FallbackResultPath(const std::filesystem::path& appDir, std::string_view extension) {
+std::filesystem::path FreeResultPath(const std::filesystem::path& path) {
     std::error_code ec;
-    std::filesystem::path path = appDir / ("PCR_result" + std::string(extension));
-    for (int n = 2; std::filesystem::exists(path, ec); ++n)
-        path = appDir / ("PCR_result_" + std::to_string(n) + std::string(extension));
-    return path;
+    std::filesystem::path free = path;
+    const std::string stem = path.stem().string(), extension = path.extension().string();
+    for (int n = 2; std::filesystem::exists(free, ec); ++n)
+        free = path.parent_path() / (stem + "_" + std::to_string(n) + extension);
+    return free;
+}
+
+std::filesystem::path FallbackResultPath(const std::filesystem::path& appDir, std::string_view extension) {
+    return FreeResultPath(appDir / ("PCR_result" + std::string(extension)));
 }
 
 }  // namespace lumora

@@ -31,6 +31,11 @@ std::string ResultFileName(const ResultNameInput& input);
 std::filesystem::path AutoRunResultPath(const std::filesystem::path& folder, const std::string& templateName,
                                         const std::string& plateBarcode, const std::tm& now, std::string_view extension);
 
+// `path` when no file of that name exists, else the first of "<name>_2<ext>", "<name>_3<ext>",
+// ... in its folder that does not: a name given without a dialog never replaces an earlier
+// result.
+std::filesystem::path FreeResultPath(const std::filesystem::path& path);
+
 // The program folder's fallback result file: "PCR_result" + extension, or, when a file of that
 // name exists, the first of "PCR_result_2", "PCR_result_3", ... that does not, so that no
 // earlier result is overwritten or deleted.

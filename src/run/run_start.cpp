@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "device/command_set.h"
+#include "device/device_log.h"
 #include "optics/crosstalk_tables.h"
 #include "optics/optical_parameters.h"
 #include "platform/file_io.h"
@@ -375,13 +376,14 @@ bool NameResultFile(Starter& s) {
     const std::string base = ResultFileName(name);
     RunResultPath.clear();
     const bool autoRun = AutoRunSettings.Enabled && s.c.AutoRunActive;
+    const bool unasked = form.Params.SaveAs || (autoRun && !AutoRunSettings.ChangeName);
     if (form.Params.SaveAs) {
         if (TrimText(form.ResultDir).empty()) form.ResultDir = s.c.AppDir.string();
         RunResultPath = !form.Params.SaveAsFile.empty()
                                 ? std::filesystem::path(form.Params.SaveAsFile)
                                 : std::filesystem::path(form.ResultDir) / (base + s.ext);
         form.Params.SaveAs = false;
-    } else if (autoRun && !AutoRunSettings.ChangeName) {
+    } else if (unasked) {
         RunResultPath = AutoRunResultPath(AutoRunSettings.DirResult, AutoRunSettings.NameTemplateResult,
                                               SafeFileNamePart(s.v.PlateBarcode), name.Now, s.ext);
     } else {
@@ -404,6 +406,18 @@ bool NameResultFile(Starter& s) {
                 break;
             }
             s.Message(RunIcon::Warning, s.m.Attention_str, s.m.OnlyNewFile_str);
+        }
+    }
+    if (unasked) {
+        // Nobody was asked for this name: an earlier result of that name stays, the run takes the
+        // next free name and the device log says so.
+        const std::filesystem::path free = FreeResultPath(RunResultPath);
+        if (free != RunResultPath) {
+            const std::string line = FormatDateTimeText("h:nn:ss", name.Now) + "> " + RunResultPath.string() +
+                                     " exists: the result is written to " + free.string();
+            if (s.c.Link.OpenDeviceLog(DeviceLogFolder(s.c.AppDir.string()))) s.c.Link.DeviceLogFile.WriteText("\r\n" + line);
+            s.c.Link.AddMonitorLine(line);
+            RunResultPath = free;
         }
     }
     if (RunResultPath.empty()) {

@@ -383,7 +383,9 @@ TEST_F(RunStartWindow, AStartRequestAtTheInstrumentWithoutItsPlateFileIsRefused)
 }
 
 // With the plate's file in the import folder the start request imports it and starts the run
-// without a dialog; the patients of the file reach the run's result file.
+// without a dialog; the patients of the file reach the run's result file. A name template
+// without a time part names the run as the plate's last one: that result stays, and the run
+// takes the next free name, which the device log gives.
 TEST_F(RunStartWindow, AStartRequestAtTheInstrumentImportsItsPlateFileAndStartsTheRun) {
     ASSERT_EQ(instrument::SendControlCommand(ControlSocket(), std::string("scenario ") + kSerial + " " +
                                                                   LUMORA_FIXTURE("barcode_plate.txt").string()),
@@ -397,6 +399,13 @@ TEST_F(RunStartWindow, AStartRequestAtTheInstrumentImportsItsPlateFileAndStartsT
                              "\"/></cell></create_plate><sample name=\"Ivanov\" patient=\"Ivanov I.\"/>"
                              "<sample name=\"Petrov\" patient=\"Petrov P.\"/></plate>");
     OtherPreferences().Members.ImportDirPath = results.Path().string();
+    OtherStoredSettings& naming = OtherPreferences().Members;
+    naming.TemplateOn = true;
+    naming.TemplateNumber = true;
+    naming.TemplateCaption = "Plate";
+    naming.TemplateFormatted = "";
+    const std::filesystem::path earlier = results.Path() / "PlateW-17.r96";
+    test::WriteFileBytes(earlier, "the plate's earlier run");
     boxes.clear();
     ASSERT_EQ(instrument::SendControlCommand(ControlSocket(), std::string("start-button ") + kSerial), "ok\n");
     ASSERT_TRUE(test::WaitUntil([&] { return Instrument().RunActive || !boxes.empty(); }, 60000));
@@ -405,8 +414,10 @@ TEST_F(RunStartWindow, AStartRequestAtTheInstrumentImportsItsPlateFileAndStartsT
     EXPECT_EQ(Run_NumProtocol, "W-17");
     EXPECT_EQ(Run_InfoPump[0][0], "Ivanov");
     EXPECT_EQ(Run_TypeTest[0], 0);
-    ASSERT_FALSE(RunResultPath.empty());
-    EXPECT_EQ(RunResultPath.parent_path(), results.Path()) << "named without a dialog in the result folder";
+    EXPECT_EQ(RunResultPath, results.Path() / "PlateW-17_2.r96") << "named without a dialog in the result folder";
+    EXPECT_EQ(test::ReadFileBytes(earlier), "the plate's earlier run");
+    EXPECT_NE(LatestDeviceLog().find(earlier.string() + " exists: the result is written to " + RunResultPath.string()),
+              std::string::npos);
     ResultReadOptions options;
     options.DeviceType = 0;
     const LoadedResultFile header = ReadResultFileBytes(test::ReadFileBytes(RunResultPath), options);

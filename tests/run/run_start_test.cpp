@@ -202,6 +202,65 @@ TEST_F(RunStartTest, TheCommandLinesResultFileIsTakenWithoutAskingOnce) {
     ASSERT_TRUE(polling.Terminate(std::chrono::seconds(20)));
 }
 
+// A name nobody was asked for (the command line's, the automatic run's) never replaces an
+// earlier result: the run takes the next free name, and the device log and the monitoring
+// panel say so.
+TEST_F(RunStartTest, AnUnaskedNameTakesTheNextFreeNameBesideAnEarlierResult) {
+    const AUTORUN autoRunBefore = AutoRunSettings;
+    struct Case {
+        const char* what;
+        std::filesystem::path named;
+        std::function<void()> setup;
+        bool autoRun;
+    } cases[] = {
+        {"the command line's name", app.Path() / "lis" / "plate.r96",
+         [&] {
+             form.Params.SaveAs = true;
+             form.Params.SaveAsFile = (app.Path() / "lis" / "plate.r96").string();
+         },
+         false},
+        {"the automatic run's name", app.Path() / "auto" / "Auto_run.r96",
+         [&] {
+             AutoRunSettings.Enabled = true;
+             AutoRunSettings.ChangeName = false;
+             AutoRunSettings.DirResult = (app.Path() / "auto").string();
+             AutoRunSettings.NameTemplateResult = "Auto_";
+             answers["5 DRBC"] = "run";
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.setup();
+        std::filesystem::create_directories(c.named.parent_path());
+        test::WriteFileBytes(c.named, "an earlier run");
+        std::filesystem::path second = c.named;
+        second.replace_filename(c.named.stem().string() + "_2.r96");
+        test::WriteFileBytes(second, "the run before it");
+        const std::filesystem::path third = c.named.parent_path() / (c.named.stem().string() + "_3.r96");
+        shown.clear();
+        link.Monitoring.SetVisible(true);
+        RunPolling polling(link, run, file, {}, {std::chrono::milliseconds(50), std::chrono::milliseconds(50)});
+        RunStartContext context{link, run, file, &polling, registry, app.Path()};
+        context.AutoRunActive = c.autoRun;
+        ASSERT_EQ(RunProgram_ButtonClick(context, hooks), RunStartOutcome::Started) << (shown.empty() ? "" : shown.front());
+        EXPECT_EQ(RunResultPath, third);
+        EXPECT_EQ(test::ReadFileBytes(c.named), "an earlier run");
+        EXPECT_EQ(test::ReadFileBytes(second), "the run before it");
+        ResultReadOptions options;
+        options.DeviceType = 0;
+        EXPECT_EQ(ReadResultFileBytes(test::ReadFileBytes(third), options).Content.Header.NumProtocol, "7");
+        const std::string said = c.named.string() + " exists: the result is written to " + third.string();
+        ASSERT_TRUE(link.DeviceLogFile.IsOpen());
+        EXPECT_NE(test::ReadFileBytes(link.DeviceLogFile.FileName()).find(said), std::string::npos);
+        const auto lines = link.Monitoring.Lines();
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(said) != std::string::npos; }));
+        state.RunActive = false;
+        ASSERT_TRUE(polling.Terminate(std::chrono::seconds(20)));
+        AutoRunSettings = autoRunBefore;
+    }
+}
+
 TEST_F(RunStartTest, RefusalsBeforeTheInstrumentIsAsked) {
     struct Case {
         const char* what;
