@@ -254,6 +254,111 @@ TEST_F(MainFormOnLine, TheHistogramFitsItsChartAtEverySize) {
     h.hide();
 }
 
+// What the histogram window paints at the size it opens at, read from its pixels: a full plate of
+// readings of about 450 (the value axis stays 0 to 4100), every row in a colour of its own. Each
+// row's bars are seen, its letter stands at the right end of its own row, and the front row
+// stands on the "0" of the value axis.
+TEST_F(MainFormOnLine, TheHistogramPaintsEachRowOnItsLetterAndTheFrontRowOnTheZero) {
+    const QRgb kRows[8] = {0xE02020, 0x20A020, 0x2040E0, 0xE0A000, 0xA020C0, 0x00B0B0, 0x906030, 0xE06090};
+    for (int t = 0; t < 96; ++t) {
+        Run_PumpEnable[t] = 1;
+        const QColor c(kRows[t / 12]);
+        Run_ColorPump[t] = static_cast<std::int32_t>(c.red() | c.green() << 8 | c.blue() << 16);
+    }
+    RunningRun& run = form->Run();
+    ASSERT_TRUE(AllocateRunningArrays(run.Arrays, 96, 1, 10, 0x1F));
+    for (int l = 0; l < 5; ++l) run.Arrays.Header(l)[0] = 1 << 2;
+    for (int t = 0; t < 96; ++t) {
+        const std::size_t i = RunningArrays::ValueIndex(0, 0, t, 96);
+        run.Arrays.FluorSignal[i] = run.Arrays.FluorCalibrated[i] = run.Arrays.FluorCorrected[i] = 430 + t % 12 * 5;
+    }
+    run.MeasureLinesDone = 5;
+    form->On_Line1->ResetForRun(10);
+    THistogramma_Form& h = *form->Histogramma_Form;
+    h.show();
+    ASSERT_TRUE(test::WaitUntil([&] { return h.isVisible(); }));
+    NewMeasuresShow show;
+    show.AmplificationNow = 5;
+    show.LinesTotal = 5;
+    form->ShowNewMeasures(show);
+    ASSERT_EQ(h.size(), QSize(459, 383));
+    chart::BarView3D& chart = *h.Histogramma;
+    ASSERT_EQ(chart.Series().size(), 8u);
+    const std::vector<QString> titles{"A", "B", "C", "D", "E", "F", "G", "H"};
+
+    // The pixels where `drawn` differs from `base`, as a box.
+    auto changed = [](const QImage& base, const QImage& drawn) {
+        QRect box;
+        for (int y = 0; y < base.height(); ++y)
+            for (int x = 0; x < base.width(); ++x)
+                if (base.pixel(x, y) != drawn.pixel(x, y)) box |= QRect(x, y, 1, 1);
+        return box;
+    };
+    chart.SetSeriesTitles({});
+    const QImage bare = chart.grab().toImage();
+    chart.SetSeriesTitles(titles);
+    const QImage painted = chart.grab().toImage();
+    ASSERT_EQ(painted.size(), chart.size());
+
+    // Every row's own colour: how much of it shows, its foot at the right end (the corner
+    // lowest and furthest right) and at the left end.
+    struct Row {
+        int Pixels = 0;
+        QPoint Right{-1, -1}, Left{100000, -1};
+    };
+    std::vector<Row> rows(8);
+    for (int y = 0; y < painted.height(); ++y)
+        for (int x = 0; x < painted.width(); ++x) {
+            const QRgb px = painted.pixel(x, y) & 0xFFFFFF;
+            for (int r = 0; r < 8; ++r) {
+                if (px != kRows[r]) continue;
+                Row& row = rows[static_cast<std::size_t>(r)];
+                ++row.Pixels;
+                if (x + y > row.Right.x() + row.Right.y()) row.Right = QPoint(x, y);
+                if (x - y < row.Left.x() - row.Left.y()) row.Left = QPoint(x, y);
+            }
+        }
+    for (int r = 0; r < 8; ++r) {
+        SCOPED_TRACE("row " + titles[static_cast<std::size_t>(r)].toStdString());
+        // At least a strip of every bar of the row is seen.
+        EXPECT_GE(rows[static_cast<std::size_t>(r)].Pixels, 12 * 6);
+        std::vector<QString> one(8);
+        one[static_cast<std::size_t>(r)] = titles[static_cast<std::size_t>(r)];
+        chart.SetSeriesTitles(one);
+        const QRect letter = changed(bare, chart.grab().toImage());
+        ASSERT_FALSE(letter.isEmpty());
+        EXPECT_TRUE(chart.ChartArea().contains(QRectF(letter)));
+        // The letter is nearer the foot of its own row's last bar than that of any other row.
+        const QPoint centre = letter.center();
+        auto distance = [&](int k) { return QLineF(centre, rows[static_cast<std::size_t>(k)].Right).length(); };
+        for (int k = 0; k < 8; ++k)
+            if (k != r) EXPECT_LT(distance(r), distance(k)) << "nearer the row " << titles[static_cast<std::size_t>(k)].toStdString();
+        EXPECT_GE(letter.left(), rows[static_cast<std::size_t>(r)].Right.x() - 2) << "the letter over its row's bars";
+    }
+    chart.SetSeriesTitles(titles);
+
+    // The value labels are the dark text left of every bar; the lowest of them is the "0", and
+    // the foot of the front row's first bar is level with it.
+    auto dark = [&](int x, int y) { return qGray(painted.pixel(x, y)) < 90; };
+    int barsLeft = painted.width();
+    for (const Row& row : rows) barsLeft = std::min(barsLeft, row.Left.x());
+    QRect labels;
+    for (int y = static_cast<int>(chart.ChartArea().top()); y < painted.height(); ++y)
+        for (int x = 0; x < barsLeft - 3; ++x)
+            if (dark(x, y)) labels |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(labels.isEmpty());
+    const int zeroBottom = labels.bottom();
+    int zeroTop = zeroBottom;
+    for (int y = zeroBottom; y > zeroBottom - 20; --y)
+        for (int x = labels.left(); x <= labels.right(); ++x)
+            if (dark(x, y)) zeroTop = y;
+    const int zeroMiddle = (zeroTop + zeroBottom) / 2;
+    EXPECT_LE(std::abs(rows[0].Left.y() - zeroMiddle), 8)
+        << "the front row stands at " << rows[0].Left.y() << ", the \"0\" at " << zeroMiddle;
+    EXPECT_LE(rows[0].Left.x() - labels.right(), 30) << "the front row starts beside the \"0\"";
+    h.hide();
+}
+
 TEST_F(MainFormOnLine, AStopWithNothingFollowedSaysTheProgramHasEnded) {
     TOn_Line& f = *form->On_Line1;
     std::vector<QString> boxes;

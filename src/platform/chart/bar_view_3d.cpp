@@ -65,7 +65,12 @@ QRectF BarView3D::ChartArea() const { return QRectF(rect()).adjusted(6, 24, -6, 
 
 QPointF BarView3D::Projection::Raw(double col, double row, double value) const {
     const double share = std::clamp((value - low) / (high - low), 0.0, 1.0);
-    return QPointF(col + row * backX, row * backY - share * rise);
+    const double z = row * pitch, y = share * height;
+    // Turned: the right end of the columns comes nearer, the back rows go to the right. Tilted:
+    // what is nearer lies lower on the screen, what is higher rises less than its height.
+    const double across = col * cosTurn + z * sinTurn;
+    const double away = z * cosTurn - col * sinTurn;
+    return QPointF(across, -(y * cosTilt + away * sinTilt));
 }
 
 QPointF BarView3D::Projection::Map(double col, double row, double value) const {
@@ -78,24 +83,27 @@ BarView3D::Projection BarView3D::Fit() const {
     int columns = 1;
     for (const auto& s : series_) columns = std::max(columns, static_cast<int>(s.size()));
     const QRectF area = ChartArea();
-    // The view in cell units: columns run to the right, rows go back along a depth vector that
-    // the rotation and elevation turn, values rise.
-    const double turn = (rotation_ - 360) * M_PI / 180.0;   // 270..360 -> -90..0
-    const double tilt = (360 - elevation_) * M_PI / 180.0;  // how far the floor tips towards the eye
-    // The depth percentage is that of the whole chart (all rows) against its width.
-    const double depth = columns * depth_ / 100.0 / rows;
+    // Rotation 360 looks straight at the front, 270 from the right side; elevation 360 looks
+    // level, 270 from above.
+    const double turn = std::clamp(360 - rotation_, 0, 90) * M_PI / 180.0;
+    const double tilt = std::clamp(360 - elevation_, 0, 90) * M_PI / 180.0;
     Projection fit;
-    fit.backX = std::cos(turn) * depth * 0.8 + depth * 0.3;
-    fit.backY = -std::sin(tilt) * depth * 0.9 - depth * 0.2;
-    fit.rise = area.height() * 0.55 / (area.width() * 0.8 / (columns + 1));
+    fit.cosTurn = std::cos(turn);
+    fit.sinTurn = std::sin(turn);
+    fit.cosTilt = std::cos(tilt);
+    fit.sinTilt = std::sin(tilt);
+    // The depth percentage is that of the whole chart (all rows) against its width; the value
+    // range stands three fifths of the width high.
+    fit.pitch = columns * depth_ / 100.0 / rows;
+    fit.height = columns * 0.6;
     fit.low = low_;
     fit.high = high_;
-    // The box of the whole chart (floor and the value range above it) fitted into the area, with
-    // room for the value labels on the left, the row letters on the right and the bar labels
-    // on top; the zoom scales it from there (60 per cent fits).
+    // The box of the whole chart (floor and the value range above it, with the row letters'
+    // place beyond the last column) fitted into the area, with room for the value labels on the
+    // left and the bar labels on top; the zoom scales it from there (60 per cent fits).
     double left = 0, right = 0, top = 0, bottom = 0;
     bool first = true;
-    for (double c : {0.0, static_cast<double>(columns) + 0.6})
+    for (double c : {0.0, static_cast<double>(columns) + 0.9})
         for (double r : {0.0, static_cast<double>(rows)})
             for (double v : {low_, high_}) {
                 const QPointF q = fit.Raw(c, r, v);
@@ -104,7 +112,7 @@ BarView3D::Projection BarView3D::Fit() const {
                 top = std::min(top, q.y()), bottom = std::max(bottom, q.y());
                 first = false;
             }
-    constexpr double kLeftRoom = 44, kRightRoom = 6, kTopRoom = 18, kBottomRoom = 6;
+    constexpr double kLeftRoom = 44, kRightRoom = 6, kTopRoom = 18, kBottomRoom = 10;
     const double roomW = std::max(area.width() - kLeftRoom - kRightRoom, 1.0);
     const double roomH = std::max(area.height() - kTopRoom - kBottomRoom, 1.0);
     fit.scale = std::min(roomW / std::max(right - left, 1e-6), roomH / std::max(bottom - top, 1e-6)) * zoom_ / 60.0;
@@ -134,28 +142,26 @@ void BarView3D::paintEvent(QPaintEvent*) {
     const Projection fit = Fit();
     auto at = [&](double col, double row, double value) { return fit.Map(col, row, value); };
 
-    // Value grid on the back wall, dashed.
-    p.setPen(QPen(QColor(120, 120, 120), 1, Qt::DashLine));
+    // The value grid, dashed, on the left wall and the back wall; the value labels beside the
+    // front edge of the left wall, so the "0" stands where the front row's bars stand.
     for (int k = 0; k <= 4; ++k) {
         const double v = low_ + (high_ - low_) * k / 4;
-        const QPointF a = at(0, rows, v), b = at(columns, rows, v);
-        p.drawLine(a, b);
-        p.drawText(QPointF(a.x() - 40, a.y() + 4), QString::number(v, 'f', 0));
+        p.setPen(QPen(QColor(120, 120, 120), 1, k == 0 ? Qt::SolidLine : Qt::DashLine));
+        p.drawPolyline(QPolygonF({at(0, 0, v), at(0, rows, v), at(columns, rows, v)}));
+        p.setPen(Qt::black);
+        const QPointF a = at(0, 0, v);
+        p.drawText(QRectF(a.x() - 44, a.y() - 8, 40, 16), Qt::AlignRight | Qt::AlignVCenter, QString::number(v, 'f', 0));
     }
+    p.setPen(QPen(QColor(120, 120, 120), 1));
+    p.drawLine(at(0, 0, low_), at(0, 0, high_));
+    // The floor, and the line each row stands on from the left wall to its letter.
     p.setPen(QPen(Qt::gray, 1));
-    p.drawLine(at(0, 0, low_), at(columns, 0, low_));
-    p.drawLine(at(0, 0, low_), at(0, rows, low_));
-    p.drawLine(at(0, rows, low_), at(columns, rows, low_));
-    p.drawLine(at(columns, 0, low_), at(columns, rows, low_));
+    p.drawPolygon(QPolygonF({at(0, 0, low_), at(columns, 0, low_), at(columns, rows, low_), at(0, rows, low_)}));
+    for (int r = 0; r < rows; ++r) p.drawLine(at(0, r + 0.5, low_), at(columns + 0.15, r + 0.5, low_));
 
     // Back rows first, so the front ones cover them.
     for (int r = rows - 1; r >= 0; --r) {
         const auto& s = series_[static_cast<std::size_t>(r)];
-        if (r < static_cast<int>(titles_.size())) {
-            p.setPen(Qt::black);
-            const QPointF label = at(columns + 0.3, r + 0.5, low_);
-            p.drawText(label, titles_[static_cast<std::size_t>(r)]);
-        }
         for (int c = 0; c < static_cast<int>(s.size()); ++c) {
             const Bar3D& bar = s[static_cast<std::size_t>(c)];
             if (bar.Empty) continue;
@@ -177,6 +183,13 @@ void BarView3D::paintEvent(QPaintEvent*) {
                 p.drawText(QRectF(t.x() - 30, t.y() - 16, 60, 14), Qt::AlignCenter, text);
             }
         }
+    }
+    // Each row's letter at the end of the line its bars stand on, over what the bars cover.
+    p.setPen(Qt::black);
+    for (int r = 0; r < std::min(rows, static_cast<int>(titles_.size())); ++r) {
+        const QPointF label = at(columns + 0.2, r + 0.5, low_);
+        p.drawText(QRectF(label.x(), label.y() - 8, 20, 16), Qt::AlignLeft | Qt::AlignVCenter,
+                   titles_[static_cast<std::size_t>(r)]);
     }
     p.setFont(font);
 }

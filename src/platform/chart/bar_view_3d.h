@@ -60,7 +60,11 @@ private:
     // The view fitted to the widget for the present series and settings: a point of the chart
     // mapped into the widget. Made once per paint.
     struct Projection {
-        double backX = 0, backY = 0, rise = 0, low = 0, high = 1;
+        // A true turn (about the value axis) and tilt (towards the eye) of the chart's box, seen
+        // without perspective: columns run along x, rows go back along z (`pitch` deep each),
+        // values rise along y up to `height` at the top of the value range.
+        double cosTurn = 1, sinTurn = 0, cosTilt = 1, sinTilt = 0;
+        double pitch = 1, height = 1, low = 0, high = 1;
         double scale = 1, midX = 0, midY = 0;
         QPointF centre;
         QPointF Raw(double col, double row, double value) const;
