@@ -5,14 +5,26 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "analysable_run.h"
 #include "app/ui_helpers.h"
+#include "export/report_forms.h"
+#include "platform/paths.h"
+#include "platform/registry.h"
+#include "programs/program_text.h"
+#include "programs/recent_programs.h"
+#include "shell/language_file.h"
+#include "shell/main_state.h"
+#include "shell/other_preferences_model.h"
+#include "shell/preferences.h"
 #include "support/test_support.h"
+#include "testdefs/report_plugin.h"
 
 namespace lumora {
 namespace {
@@ -75,6 +87,113 @@ INSTANTIATE_TEST_SUITE_P(AFileThatCannotBeUsed, CommandLineJobsProcess,
                                            Case{"ResultFileThatIsAPipe", {"@fifo.r96", "/NoMessages"}, "fifo.r96"},
                                            Case{"SaveAsIntoAMissingFolder", {"@run.r96", "/SaveAs", "@missing/copy.r96", "/NoMessages"}, "missing/copy.r96"}),
                          CaseName);
+
+// What an unattended start meets before its job: a program folder's file, a setting or a folder
+// of the machine that the main window's construction or first show cannot use. Each was a box
+// that nobody answered.
+struct SetupCase {
+    const char* name;
+    // Damages the program folder or the environment; gives the user's file that must stay as it
+    // was (empty: none) and what the error output must say.
+    std::function<std::filesystem::path(const std::filesystem::path& programDir, const std::filesystem::path& testDir,
+                                        std::string& reason)>
+        damage;
+    const char* environment = nullptr;  // "NAME=value": for the start only
+};
+void PrintTo(const SetupCase& c, std::ostream* out) { *out << c.name; }
+
+class UnattendedStartProcess : public ::testing::TestWithParam<SetupCase> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(test::PrepareProgramStarts());
+        test::WriteFileBytes(dir_ / "run.r96", test::AnalysableResultFileBytes());
+    }
+    void TearDown() override {
+        if (!variable_.empty()) unsetenv(variable_.c_str());
+        test::EndDeviceServers();
+    }
+
+    test::TempDir dir_;
+    std::string variable_;
+};
+
+// The start ends by itself, before its job, with the failure code and the reason on the error
+// output; the damaged file is left as it was.
+TEST_P(UnattendedStartProcess, EndsWithTheReasonInsteadOfABox) {
+    const SetupCase& c = GetParam();
+    std::string reason;
+    const std::filesystem::path kept = c.damage(Application_Dir, dir_.Path(), reason);
+    const std::string before = kept.empty() ? std::string() : test::ReadFileBytes(kept);
+    if (c.environment) {
+        const std::string assignment = c.environment;
+        variable_ = assignment.substr(0, assignment.find('='));
+        std::string value = assignment.substr(assignment.find('=') + 1);
+        if (value.starts_with('@')) value = (dir_ / value.substr(1)).string();
+        setenv(variable_.c_str(), value.c_str(), 1);
+    }
+    std::string said;
+    const auto code = test::RunZentrivo({(dir_ / "run.r96").string(), "/ExportAfterOpen", "/ExitAfterExport", "/NoMessages"},
+                                        &said);
+    ASSERT_TRUE(code) << "the program did not end";
+    EXPECT_EQ(*code, 4) << said;
+    EXPECT_NE(said.find(reason), std::string::npos) << reason << "\n" << said;
+    if (!kept.empty()) EXPECT_EQ(test::ReadFileBytes(kept), before) << kept;
+}
+
+std::string SetupCaseName(const ::testing::TestParamInfo<SetupCase>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(
+    ADamagedSetup, UnattendedStartProcess,
+    ::testing::Values(
+        SetupCase{"DamagedLanguageFile",
+                  [](const std::filesystem::path& program, const std::filesystem::path&, std::string& reason) {
+                      const auto file = program / LanguageFileName(1);
+                      test::WriteFileBytes(file, "[Common_msg]\r\nbroken line\r\n");
+                      reason = file.string() + ", line 2";
+                      return file;
+                  }},
+        SetupCase{"DamagedTestFile",
+                  [](const std::filesystem::path& program, const std::filesystem::path&, std::string& reason) {
+                      const auto file = program / "Test_INFO.ini";
+                      test::WriteFileBytes(file, std::string("[Kit v1.0]\r\nName_Test=Kit\0\r\n", 28));
+                      reason = "Test_INFO.ini, line 2";
+                      return file;
+                  }},
+        SetupCase{"RecentProgramBeyondTheBounds",
+                  [](const std::filesystem::path& program, const std::filesystem::path&, std::string& reason) {
+                      std::vector<std::string> lines{"%PROGRAM%name=Over%path=%Description=", "XPRG 0 35 0"};
+                      for (int l = 0; l <= kMaxBlockLevels; ++l) lines.push_back("XLEV 6000 10 0 0 0 0");
+                      lines.push_back("XCYC 40");
+                      lines.push_back("XSAV Over");
+                      SaveRecentPrograms(program.string(), lines);
+                      const auto file = program / "My_Program.dat";
+                      reason = file.string();
+                      return file;
+                  }},
+        SetupCase{"OtherSettingOfTheWrongKind",
+                  [](const std::filesystem::path&, const std::filesystem::path&, std::string& reason) {
+                      platform::Registry registry;
+                      EXPECT_TRUE(registry.OpenKey(platform::RegKey(std::string(kOthersKey) + "Expo coef"), true));
+                      registry.WriteString("expo_coef", "7");
+                      registry.CloseKey();
+                      reason = "expo_coef";
+                      return std::filesystem::path();
+                  }},
+        SetupCase{"ReportLibraryThatDoesNotLoad",
+                  [](const std::filesystem::path&, const std::filesystem::path& dir, std::string& reason) {
+                      std::filesystem::create_directories(dir / "plugins");
+                      test::WriteFileBytes(dir / "plugins" / LUMORA_REPORT_LIBRARY_FILE, "not a library");
+                      reason = kReportLibraryLoadText;
+                      return std::filesystem::path();
+                  },
+                  "LUMORA_PLUGIN_DIR=@plugins"},
+        SetupCase{"NoTemporaryFile",
+                  [](const std::filesystem::path&, const std::filesystem::path&, std::string& reason) {
+                      reason = "cannot make a temporary folder in /proc";
+                      return std::filesystem::path();
+                  },
+                  "TMPDIR=/proc"}),
+    SetupCaseName);
 
 }  // namespace
 }  // namespace lumora

@@ -54,7 +54,11 @@ std::optional<int> RunZentrivo(const std::vector<std::string>& args, std::string
     std::string captureName;
     int saved = -1;
     if (errorOutput) {
-        captureName = (std::filesystem::temp_directory_path() / "lumora-stderr-XXXXXX").string();
+        // In the test's settings root: a start may be given a temporary folder it cannot use.
+        const char* root = std::getenv("LUMORA_ROOT");
+        captureName = ((root && *root ? std::filesystem::path(root) : std::filesystem::temp_directory_path()) /
+                       "lumora-stderr-XXXXXX")
+                          .string();
         capture = ::mkstemp(captureName.data());
         if (capture < 0) return std::nullopt;
         saved = ::dup(STDERR_FILENO);

@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
         TMainForm form(args);
         if (!form.Constructed()) {
             CloseWaitWindow();
-            return 1;
+            return form.ExitCode() != 0 ? form.ExitCode() : 1;
         }
         std::unique_ptr<QSocketNotifier> ending;
         if (signalFd >= 0) {
@@ -56,6 +56,11 @@ int main(int argc, char** argv) {
         CloseWaitWindow();
     } catch (const std::exception& error) {
         CloseWaitWindow();
+        // Nobody answers a box in an unattended start.
+        if (MainForm().Params.NoMessages) {
+            qWarning("%s", error.what());
+            return kJobFailedExitCode;
+        }
         QMessageBox::critical(nullptr, QString(), QString::fromUtf8(error.what()));
         return 0;
     }

@@ -30,6 +30,7 @@
 #include "run/manual_measure.h"
 #include "run/run_polling.h"
 #include "run/ui/on_line.h"
+#include "shell/command_line.h"
 #include "shell/file_version.h"
 #include "shell/language_file.h"
 #include "resultfile/device_sections.h"
@@ -72,6 +73,9 @@ protected:
 TMainForm::TMainForm(std::vector<std::string> args, QWidget* parent) : QMainWindow(parent), args_(std::move(args)) {
     setObjectName("MainForm");
     auto& state = MainForm();
+    // Nobody answers a box in an unattended start, from the construction on: what the start
+    // meets goes to the error output (the first show reads the rest of the command line).
+    state.Params.NoMessages = ParseCommandLine(args_).Params.NoMessages;
     BuildPages();
     MakePictures();
     BuildMenus();
@@ -104,7 +108,12 @@ TMainForm::TMainForm(std::vector<std::string> args, QWidget* parent) : QMainWind
     MainRegistry = std::make_unique<platform::Registry>();
     const PreferencesResult read = ReadPreferences(*MainRegistry);
     if (!read.ok) {
-        QMessageBox::critical(nullptr, QString(), QString::fromStdString(read.Text()));
+        if (state.Params.NoMessages) {
+            qWarning("%s", read.Text().c_str());
+            exitCode_ = kJobFailedExitCode;
+        } else {
+            QMessageBox::critical(nullptr, QString(), QString::fromStdString(read.Text()));
+        }
         MainRegistry.reset();
         return;
     }
@@ -120,7 +129,7 @@ TMainForm::TMainForm(std::vector<std::string> args, QWidget* parent) : QMainWind
     SetLanguage(ID_Lang);
     LocalizeMessages();
     if (const auto damage = CheckLanguageFile(state.LanguageFile))
-        QMessageBox::warning(this, QString(), QString::fromStdString(damage->Describe()));
+        ShowStartMessage(QMessageBox::Warning, QString(), QString::fromStdString(damage->Describe()));
 
     if (Use_DT_Norm) RunProgram_Button->setText(U("Запустить программу (+dT)"));
     PageControl1->setCurrentIndex(0);
@@ -144,6 +153,9 @@ TMainForm::TMainForm(std::vector<std::string> args, QWidget* parent) : QMainWind
         if (ui::TestSystem_Form) ui::TestSystem_Form->TakeProgram(name, recordText);
     };
     // A failed write of the example program is not reported at start.
+    ProgramPage1->ShowMessage = [this](const QString& text, const QString& caption, QMessageBox::Icon icon) {
+        ShowStartMessage(icon, caption, text);
+    };
     ProgramPage1->LoadRecentProgramFile(Application_Dir);
 
     SetDeviceType(0);
@@ -154,7 +166,7 @@ TMainForm::TMainForm(std::vector<std::string> args, QWidget* parent) : QMainWind
     tests.Texts.Variant_1_str = state.Messages.Variant_1_str;
     tests.Texts.Variant_2_str = state.Messages.Variant_2_str;
     tests.Messages.Attention_str = state.Messages.Attention_str;
-    Create_Protocol1->ReadOrCreateTestsFile();
+    ReadOwnTests();
     AnalysisPCR1->Test_Label->setText("...");
     ApplyInterfaceFont();
     state.ExeFileName = "Zentrivo";
@@ -179,7 +191,7 @@ TMainForm::TMainForm(std::vector<std::string> args, QWidget* parent) : QMainWind
         std::filesystem::remove(base, ec);
         state.TempFileBase = std::filesystem::path(base).replace_extension().string();
     } catch (const std::exception& error) {
-        QMessageBox::warning(this, Msg(state.Messages.Error_str), QString::fromStdString(error.what()));
+        ShowStartMessage(QMessageBox::Warning, Msg(state.Messages.Error_str), QString::fromStdString(error.what()));
     }
     state.TempResultFiles.clear();
     BuildOtherForm();
@@ -212,7 +224,7 @@ void TMainForm::ListFormsFolder() {
     auto& state = MainForm();
     const ReportFormList forms =
         ListReportForms(std::filesystem::path(Application_Dir) / "Forms", ReportLibrary::DefaultFile(),
-                        [this](const std::string& text) { QMessageBox::warning(this, QString(), Msg(text)); });
+                        [this](const std::string& text) { ShowStartMessage(QMessageBox::Warning, QString(), Msg(text)); });
     state.ReportForms = forms.Files;
     state.ReportFormNames = forms.FormNames;
     // After the built-in analysis types: the genotype form of four SNPs, then the forms found
@@ -623,6 +635,25 @@ void TMainForm::ShowError(const QString& text) {
         return;
     }
     QMessageBox::critical(this, Msg(MainForm().Messages.Error_str), text);
+}
+
+void TMainForm::ShowStartMessage(QMessageBox::Icon icon, const QString& caption, const QString& text) {
+    if (MainForm().Params.NoMessages) {
+        qWarning("%s", (caption.isEmpty() ? text : caption + ": " + text).toUtf8().constData());
+        startMessages_ << text;
+        return;
+    }
+    QMessageBox box(icon, caption, text, QMessageBox::Ok, this);
+    box.exec();
+}
+
+bool TMainForm::EndUnattendedStart() {
+    if (!MainForm().Params.NoMessages || startMessages_.isEmpty()) return false;
+    // The texts are on the error output already.
+    exitCode_ = kJobFailedExitCode;
+    closing_ = true;
+    QTimer::singleShot(0, this, [this] { close(); });
+    return true;
 }
 
 void TMainForm::FailJob(const QString& text, int exitCode) {

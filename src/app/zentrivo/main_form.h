@@ -500,6 +500,12 @@ private:
     // The program's own test file read again (written when it was missing), without boxes when
     // nobody can answer them.
     void ReadOwnTests();
+    // A message of the start (construction and first show): a box, or with "/NoMessages" a line
+    // on the error output, kept so that the first show ends the unattended start with it.
+    void ShowStartMessage(QMessageBox::Icon icon, const QString& caption, const QString& text);
+    // With "/NoMessages" and a start message kept: the start ends with the failure code before
+    // its job (true); nobody would answer what it met.
+    bool EndUnattendedStart();
     void ApplyGroupEnabled(const QString& group, bool enabled);
     QString Msg(const std::string& text) const { return QString::fromStdString(text); }
 
@@ -511,6 +517,7 @@ private:
     bool endRequested_ = false;
     QTimer* endTimer_ = nullptr;
     int exitCode_ = 0;
+    QStringList startMessages_;
     std::unique_ptr<platform::Registry> MainRegistry;
     std::unique_ptr<platform::GuiMessageWindow> messageWindow_;
     std::unique_ptr<InstanceRegistration> registration_;

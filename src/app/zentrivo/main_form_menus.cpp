@@ -339,7 +339,7 @@ void TMainForm::BuildOtherForm() {
     if (!Other_Form()->ReadProblems().empty()) {
         QString text;
         for (const std::string& problem : Other_Form()->ReadProblems()) text += QString::fromStdString(problem) + "\n";
-        QMessageBox::warning(this, Msg(MainForm().Messages.Attention_str), text);
+        ShowStartMessage(QMessageBox::Warning, Msg(MainForm().Messages.Attention_str), text.trimmed());
     }
 }
 

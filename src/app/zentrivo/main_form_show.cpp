@@ -65,6 +65,10 @@ void TMainForm::FormShow() {
         FormShowRest();
         return;
     }
+    if (EndUnattendedStart()) {
+        FormShowRest();
+        return;
+    }
     for (const auto& error : parse.Errors) QMessageBox::critical(this, Q(state.Messages.Error_str), Q(error));
     if (parse.OperatorListToGuest) {
         Create_Protocol1->Box_NameOperator->clear();
@@ -146,6 +150,8 @@ void TMainForm::FormShowMode() {
     else StatusBarDrawPanel();
 
     ProgramPage1->List_ProgramClick();
+    // The recent program the page refused: an unattended start ends with it.
+    if (EndUnattendedStart()) return;
     SetMode(state.InstrumentMode);
     for (QGroupBox* box : {RunPanel, PumpPanel, ProgramPanel, Tools_Panel}) box->installEventFilter(this);
     AnalysisPCR1->Method_Analysis->setCurrentIndex(2);

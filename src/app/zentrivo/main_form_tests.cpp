@@ -96,10 +96,12 @@ void TMainForm::ReadOwnTests() {
     }
     auto& context = Create_Protocol1->TestsFile;
     const TestsFileReadResult read = lumora::ReadTestsFile(context);
-    if (read.Failed) qWarning("%s", read.Error.c_str());
+    if (read.Failed) ShowStartMessage(QMessageBox::Critical, QString(), QString::fromStdString(read.Error));
+    for (const auto& warning : read.Warnings)
+        ShowStartMessage(QMessageBox::Warning, QString(), QString::fromStdString(warning));
     if (read.FileMissing) {
         const TestsFileWriteResult written = lumora::WriteTestsFile(context);
-        if (!written.Written) qWarning("%s", written.Message.c_str());
+        if (!written.Written) ShowStartMessage(QMessageBox::Warning, QString(), QString::fromStdString(written.Message));
     }
     Create_Protocol1->FillTestList();
 }
