@@ -5,6 +5,7 @@
 
 #include "device/block_transfer.h"
 #include "device/command_set.h"
+#include "optics/device_parameters.h"
 #include "platform/file_io.h"
 #include "shell/analysis_items.h"
 
@@ -120,7 +121,9 @@ std::string GeometrySaveMessage(GeometrySaveResult result) {
 std::optional<std::filesystem::path> WriteGeometryFile(const std::filesystem::path& appDir, const std::string& serial,
                                                        const OpticsContext& c, const OpticsTables& t, int pictureWidth,
                                                        int pictureHeight) {
-    if (c.DeviceType == 2) return std::nullopt;
+    // A serial that cannot name files ("..", a path) would put the record outside the program
+    // folder: no record then.
+    if (c.DeviceType == 2 || !SerialNamesFiles(serial)) return std::nullopt;
     std::filesystem::path folder = appDir / serial;
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
@@ -173,7 +176,7 @@ bool SaveMedianOffsets(InstrumentLink& link, const std::filesystem::path& appDir
                        const MedianOffsets& previous) {
     if (!KeepsMedian(link) || !MedianOffsetsValid(offsets) || link.MainFormState().DeviceType == 2) return false;
     const std::string serial = link.State().DeviceSerial;
-    if (!serial.empty()) {
+    if (SerialNamesFiles(serial)) {
         std::error_code ec;
         std::filesystem::create_directories(appDir / serial, ec);
         try {

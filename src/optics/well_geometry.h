@@ -38,7 +38,7 @@ std::string GeometrySaveMessage(GeometrySaveResult result);
 // TVideo_Form::WriteGeometryFile: "<folder>/<serial>/geometry_<serial>.dat" (the program folder
 // itself when the instrument's folder cannot be made): the wells with their picture rows, the
 // radii, the channel offsets and the picture control's size. Returns the file written, or
-// nothing.
+// nothing (also for a serial that cannot name files, SerialNamesFiles).
 std::optional<std::filesystem::path> WriteGeometryFile(const std::filesystem::path& appDir, const std::string& serial,
                                                        const OpticsContext& context, const OpticsTables& tables,
                                                        int pictureWidth, int pictureHeight);
@@ -47,7 +47,7 @@ std::optional<std::filesystem::path> WriteGeometryFile(const std::filesystem::pa
 // offsets when it cannot be read or is not a median block.
 MedianOffsets LoadMedianOffsets(InstrumentLink& link);
 // TVideo_Form::SaveMedianOffsets: offsets outside -100 to 100 are not written; "CoeffMedian.dat"
-// in the instrument's folder, then the block; the block is read back and, when it differs, the
+// in the instrument's folder (none for a serial that cannot name files), then the block; the block is read back and, when it differs, the
 // previous block is written again. True when the instrument holds the new offsets.
 bool SaveMedianOffsets(InstrumentLink& link, const std::filesystem::path& appDir, const MedianOffsets& offsets,
                        const MedianOffsets& previous);

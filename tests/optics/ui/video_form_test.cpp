@@ -520,5 +520,46 @@ TEST_F(VideoFormSim, TheMedianOffsetsBendTheGridAndAreKeptInTheInstrument) {
     EXPECT_EQ(LoadMedianOffsets(link)[0], (WellPoint{0, -6}));
 }
 
+// A serial that cannot name files (it comes from the instrument) puts no record outside the
+// program folder: neither the geometry record of the opened frame view nor the median offsets'
+// file is written, and the offsets still reach the instrument.
+TEST_F(VideoFormSim, AHostileSerialWritesNoRecordOutsideTheProgramFolder) {
+    Start();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::filesystem::path app = dir.Path() / "app";
+    std::filesystem::create_directories(app);
+    Application_Dir = app.string();
+    for (const std::string& serial : {std::string(".."), (dir.Path() / "elsewhere").string(), std::string("../up")}) {
+        SCOPED_TRACE(serial);
+        Instrument().DeviceSerial = serial;
+        boxes.clear();
+        const int stored = LoadMedianOffsets(link)[0].Y;
+        const int wanted = stored == -4 ? -5 : -4;
+        {
+            TVideo_Form form(&link, &digitize, &statistic, &zoom);
+            Hook(form);
+            form.show();
+            // The stored offsets show a moment after the show; with none the box clears itself.
+            EXPECT_TRUE(QTest::qWaitFor([&] {
+                return stored == 0 ? !form.use_median->isChecked()
+                                   : form.use_median->isChecked() && form.MedianY[0]->value() == stored;
+            }, 10000));
+            form.Tuning_->trigger();
+            if (!form.use_median->isChecked()) form.use_median->click();
+            form.MedianY[0]->setValue(wanted);
+            form.Ok_Button->click();
+            EXPECT_FALSE(form.isVisible());
+        }
+        EXPECT_EQ(LoadMedianOffsets(link)[0].Y, wanted);
+        std::vector<std::string> outside;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path())) {
+            const std::string path = entry.path().string();
+            if (path.rfind(app.string(), 0) != 0 && path != app.string()) outside.push_back(path);
+        }
+        EXPECT_TRUE(outside.empty()) << outside.front();
+    }
+    Instrument().DeviceSerial = "L5000001";
+}
+
 }  // namespace
 }  // namespace lumora
