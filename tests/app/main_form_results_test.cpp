@@ -520,6 +520,48 @@ TEST_F(MainFormResults, ApplyingTheProtocolOnTheAnalysisStepReadsTheRunAgainAndA
     EXPECT_FALSE(std::filesystem::exists(copy));  // temporary files go with the window
 }
 
+// The first row's test has a program that cannot be opened: Apply on the analysis step refuses
+// before the protocol reaches the open run, says why, and stays on the protocol page.
+TEST_F(MainFormResults, ApplyOnTheAnalysisStepRefusesAProgramThatCannotBeOpened) {
+    auto form = Start({file_});
+    TAnalysisPCR& frame = *form->AnalysisPCR1;
+    ASSERT_TRUE(test::WaitUntil([&] { return frame.Analysed(); }, 60000));
+    ASSERT_EQ(MainForm().WorkStep, 3);
+    ASSERT_GT(Count_Test, 0);
+    const TestTable tests = Test_Table;
+    for (int t = 0; t < Count_Test; ++t) Test_Table[t].Text_Program = "XPRG 0 25 0;not a program line";
+    std::vector<std::string> boxes;
+    form->ProgramPage1->ShowMessage = [&](const QString& text, const QString& caption, QMessageBox::Icon) {
+        boxes.push_back((caption + "|" + text).toStdString());
+    };
+    int loads = 0;
+    QObject::connect(&frame, &TAnalysisPCR::LoadFinished, [&](bool) { ++loads; });
+    const std::string copy = TempResultPath(MainForm().TempFileBase, MainForm().DeviceType);
+    const bool copyBefore = std::filesystem::exists(copy);
+    const std::vector<std::string> names(frame.Data.TubeName.begin(), frame.Data.TubeName.end());
+
+    form->PageControl1->setCurrentIndex(0);
+    TCreate_Protocol* protocol = form->Create_Protocol1;
+    protocol->State.Grid.Cell(GridCol::Name, 1) = "Renamed";
+    protocol->UpdateApplyButton();
+    ASSERT_TRUE(protocol->Apply_Button->isEnabled());
+    protocol->Apply_Button->click();
+    Test_Table = tests;
+
+    ASSERT_EQ(boxes.size(), 1u) << "the refusal says why";
+    EXPECT_EQ(loads, 0);
+    EXPECT_EQ(std::filesystem::exists(copy), copyBefore) << "no temporary copy was written";
+    EXPECT_EQ(std::vector<std::string>(frame.Data.TubeName.begin(), frame.Data.TubeName.end()), names)
+        << "the open run keeps its protocol";
+    EXPECT_EQ(std::find(frame.Data.TubeName.begin(), frame.Data.TubeName.end(), "Renamed"), frame.Data.TubeName.end());
+    EXPECT_TRUE(protocol->Apply_Button->isEnabled());
+    EXPECT_EQ(form->PageControl1->currentIndex(), 0);
+    EXPECT_EQ(MainForm().WorkStep, 3);
+    EXPECT_EQ(protocol->State.Grid.Cell(GridCol::Name, 1), "Renamed") << "the edit is kept for another try";
+    form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
+    form->close();
+}
+
 // On the analysis step the protocol frame edits the open run: Cancel takes its protocol back
 // (not the next run's), and Cancel and Apply both end on the analysis page.
 TEST_F(MainFormResults, CancelAndApplyOnTheAnalysisStepKeepToTheOpenRun) {

@@ -79,11 +79,6 @@ bool TMainForm::GuardPageChange(QObject* watched, QEvent* event, const QPoint& p
 bool TMainForm::Apply_ProtocolClick() {
     auto& state = MainForm();
     TCreate_Protocol* frame = Create_Protocol1;
-    if (!frame->ApplyProtocol()) {
-        frame->Grid_Protocol->setFocus();
-        return false;
-    }
-    ResetMedicInfoList(state.MedicInfoList, true, frame->State.SampleNames);
     // The program of the first row's test becomes the current program, unless a run is
     // followed (its program stays on the Program page).
     const int test = RowTest(frame->State, 1);
@@ -94,9 +89,19 @@ bool TMainForm::Apply_ProtocolClick() {
             else text += c;
         }
     }
-    if (!Instrument().RunActive && Count_Test > 0 && !Trimmed(text).empty()) {
-        if (!ProgramPage1->OpenProgramFile({}, text)) return true;
+    const bool takesProgram = !Instrument().RunActive && Count_Test > 0 && !Trimmed(text).empty();
+    // On the analysis step the protocol goes into the open run, which is then read again: a
+    // program that cannot be opened refuses the protocol before any of it is written.
+    if (state.WorkStep == 3 && takesProgram && !ProgramPage1->ProgramOpens({}, text)) {
+        frame->Grid_Protocol->setFocus();
+        return false;
     }
+    if (!frame->ApplyProtocol()) {
+        frame->Grid_Protocol->setFocus();
+        return false;
+    }
+    ResetMedicInfoList(state.MedicInfoList, true, frame->State.SampleNames);
+    if (takesProgram && !ProgramPage1->OpenProgramFile({}, text)) return true;
     frame->Apply_Button->setEnabled(false);
     // On the analysis step the open run is saved with the applied protocol to its temporary
     // copy and read back from it, so that it is analysed again. A copy that could not be

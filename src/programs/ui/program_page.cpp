@@ -303,18 +303,27 @@ void ProgramPage::Draw_ButtonClick() {
     DrawProgramText(drawButtonLevel_);
 }
 
+void ProgramPage::TellProgramProblem(const ProgramFileProblem& problem) {
+    QString message = Q(problem.Text);
+    if (problem.Line > 0 && problem.File.empty())
+        message += "\n" + Q(DescribeProblemLocation(problem, ProgramsText(kProgramTextLineMessage).toStdString()));
+    else if (problem.Line > 0)
+        message += "\n" + Q(DescribeProblemLocation(problem, ProgramsText(kProgramLineMessage).toStdString()));
+    else if (!problem.File.empty())
+        message += "\n" + Q(DescribeProblemLocation(problem, ProgramsText(kProgramFileMessage).toStdString()));
+    Message(message, Q(problem.Caption), QMessageBox::Critical);
+}
+
+bool ProgramPage::ProgramOpens(const std::string& path, const std::string& text) {
+    const ProgramOpenResult read = ReadProgramForList(path, text);
+    if (read.Problem) TellProgramProblem(*read.Problem);
+    return !read.Problem && read.Program;
+}
+
 bool ProgramPage::OpenProgramFile(const std::string& path, const std::string& text) {
     const ProgramOpenResult read = ReadProgramForList(path, text);
     if (read.Problem) {
-        const ProgramFileProblem& problem = *read.Problem;
-        QString message = Q(problem.Text);
-        if (problem.Line > 0 && problem.File.empty())
-            message += "\n" + Q(DescribeProblemLocation(problem, ProgramsText(kProgramTextLineMessage).toStdString()));
-        else if (problem.Line > 0)
-            message += "\n" + Q(DescribeProblemLocation(problem, ProgramsText(kProgramLineMessage).toStdString()));
-        else if (!problem.File.empty())
-            message += "\n" + Q(DescribeProblemLocation(problem, ProgramsText(kProgramFileMessage).toStdString()));
-        Message(message, Q(problem.Caption), QMessageBox::Critical);
+        TellProgramProblem(*read.Problem);
         return false;
     }
     if (!read.Program) return false;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "programs/program_drawing.h"
+#include "programs/program_file.h"
 #include "programs/programs_messages.h"
 #include "programs/recent_programs.h"
 #include "programs/ui/program_chart_view.h"
@@ -62,6 +63,9 @@ public:
     void AddProgramToList(const std::vector<std::string>& lines);
     void DeleteProgramFromList(int k);
     bool OpenProgramFile(const std::string& path, const std::string& text);
+    // Whether OpenProgramFile would take the program, without taking it: a program it would
+    // refuse is told as it would tell it.
+    bool ProgramOpens(const std::string& path, const std::string& text);
     void OpenProgram_ButtonClick();
     void SaveProgram_ButtonClick();
     void NewProgram_ButtonClick();
@@ -135,6 +139,7 @@ protected:
 
 private:
     void Message(const QString& text, const QString& caption, QMessageBox::Icon icon);
+    void TellProgramProblem(const ProgramFileProblem& problem);
     QString ProgramsText(const ProgramsMessage& message) const;
     // The unit after the chart title's volume: the common "mcl_str" of the language file.
     QString VolumeUnitText() const;
