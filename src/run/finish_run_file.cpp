@@ -54,9 +54,19 @@ bool FinishRunResultFile(bool ask, InstrumentLink& link, RunningResultFile& resu
         RunStartHeader(link, v, operatorName, hooks.RunProgram ? hooks.RunProgram() : RunProgramLines,
                        hooks.ProtocolFileName ? hooks.ProtocolFileName() : std::string(), now);
     std::filesystem::path path = RunResultPath;
-    const RunningResultFile::Rewrite rewrite = resultFile.RewriteHeader(header, path, FallbackResultPath(appDir, ext));
+    const std::filesystem::path fallback = FallbackResultPath(appDir, ext);
+    const RunningResultFile::Rewrite rewrite = resultFile.RewriteHeader(header, path, fallback);
     if (!rewrite.Rewritten) return false;
-    if (rewrite.FellBack) {
+    if (!rewrite.Copied) {
+        // Neither the chosen file nor the fallback took the copy: the user learns where the run
+        // is kept.
+        if (hooks.Error) {
+            const std::string kept = ID_Lang == 0 ? "Ни одна копия не записана. Результаты запуска в рабочем файле:"
+                                                  : "Neither copy could be written. The run's results are in the working file:";
+            hooks.Error(m.Error_str, m.CreateFileResult_str + "\r\n" + RunResultPath.string() + "\r\n" + fallback.string() +
+                                         "\r\n" + kept + "\r\n" + resultFile.WorkingFile().string());
+        }
+    } else if (rewrite.FellBack) {
         RunResultPath = path;
         if (hooks.Warning)
             hooks.Warning(m.Attention_str, m.CreateFileResult_str + "\r\n" + m.NewFileResult_str + " " + path.string());

@@ -105,10 +105,11 @@ RunningResultFile::Rewrite RunningResultFile::RewriteHeader(const std::string& h
         }
         result.Rewritten = true;
     }
-    if (!CopyOver(runResultPath, 0)) {
+    result.Copied = CopyOver(runResultPath, 0);
+    if (!result.Copied && CopyOver(fallback, kHeaderCopyFailed)) {
         runResultPath = fallback;
         result.FellBack = true;
-        CopyOver(runResultPath, 0);
+        result.Copied = true;
     }
     return result;
 }

@@ -73,11 +73,14 @@ public:
     // to and with the measurement heading) followed by every line after the old file's first
     // measurement heading, saved in one replace so the lines are never out of the file; then
     // the copy over `runResultPath`, which becomes `fallback` (and gets the copy) when that
-    // copy fails. False when the working file could not be read, holds no heading or could not
-    // be saved; it is then as it was.
+    // copy fails. When the fallback cannot be written either, `runResultPath` stays, the
+    // header-copy bit is set and Copied is false: the working file alone holds the rewrite.
+    // Rewritten is false when the working file could not be read, holds no heading or could
+    // not be saved; it is then as it was.
     struct Rewrite {
         bool Rewritten = false;
         bool FellBack = false;  // the copy went to the fallback path
+        bool Copied = false;    // a copy (chosen or fallback) holds the rewrite
     };
     Rewrite RewriteHeader(const std::string& header, std::filesystem::path& runResultPath,
                           const std::filesystem::path& fallback);

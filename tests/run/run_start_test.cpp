@@ -20,6 +20,7 @@
 #include "protocol/run_arrays.h"
 #include "resultfile/protocol_card.h"
 #include "resultfile/result_file_reader.h"
+#include "run/finish_run_file.h"
 #include "run/scripted_link.h"
 #include "shell/analysis_items.h"
 #include "shell/preferences.h"
@@ -258,6 +259,60 @@ TEST_F(RunStartTest, AnUnaskedNameTakesTheNextFreeNameBesideAnEarlierResult) {
         state.RunActive = false;
         ASSERT_TRUE(polling.Terminate(std::chrono::seconds(20)));
         AutoRunSettings = autoRunBefore;
+    }
+}
+
+// At the run's end a rewritten header whose copy the chosen file cannot take goes to the
+// fallback file, and the warning names it; when the fallback cannot be written either, the
+// error says so and where the working file is, the chosen path stays and the copy bit is set.
+TEST_F(RunStartTest, AtTheEndACopyNeitherFileTakesIsReportedWithTheWorkingFile) {
+    struct Case {
+        const char* what;
+        bool fallbackWritable;
+    } cases[] = {{"the fallback takes the copy", true}, {"neither file takes it", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path out = app.Path() / "out";
+        std::filesystem::create_directories(out);
+        chosen = (out / "run7").string();
+        RunPolling polling(link, run, file, {}, {std::chrono::milliseconds(50), std::chrono::milliseconds(50)});
+        ASSERT_EQ(Start(&polling), RunStartOutcome::Started) << (shown.empty() ? "" : shown.front());
+        state.RunActive = false;
+        ASSERT_TRUE(polling.Terminate(std::chrono::seconds(20)));
+        const std::filesystem::path named = RunResultPath;
+        ASSERT_EQ(named, out / "run7.r96");
+        // The chosen file's folder is gone by the run's end.
+        std::filesystem::remove_all(out);
+        const std::filesystem::path appDir = c.fallbackWritable ? app.Path() / "fallback" : app.Path() / "gone";
+        if (c.fallbackWritable) std::filesystem::create_directories(appDir);
+        std::vector<std::string> warnings, errors;
+        FinishRunHooks finish;
+        finish.OnLineComments = [] { return std::string("changed during the run"); };
+        finish.Warning = [&](const std::string&, const std::string& text) { warnings.push_back(text); };
+        finish.Error = [&](const std::string&, const std::string& text) { errors.push_back(text); };
+        ASSERT_TRUE(FinishRunResultFile(false, link, file, registry, appDir, finish));
+        ResultReadOptions options;
+        options.DeviceType = 0;
+        const std::string working = test::ReadFileBytes(file.WorkingFile());
+        EXPECT_EQ(ReadResultFileBytes(working, options).Content.Header.Comments,
+                  std::vector<std::string>{"changed during the run"});
+        const std::filesystem::path fallback = appDir / "PCR_result.r96";
+        if (c.fallbackWritable) {
+            EXPECT_TRUE(errors.empty()) << errors.front();
+            ASSERT_EQ(warnings.size(), 1u);
+            EXPECT_NE(warnings[0].find(fallback.string()), std::string::npos) << warnings[0];
+            EXPECT_EQ(RunResultPath, fallback);
+            EXPECT_EQ(test::ReadFileBytes(fallback), working);
+            EXPECT_EQ(file.Errors() & kHeaderCopyFailed, 0u);
+        } else {
+            EXPECT_TRUE(warnings.empty()) << warnings.front();
+            ASSERT_EQ(errors.size(), 1u);
+            for (const auto& path : {named, fallback, file.WorkingFile()})
+                EXPECT_NE(errors[0].find(path.string()), std::string::npos) << path << " in " << errors[0];
+            EXPECT_EQ(RunResultPath, named);
+            EXPECT_FALSE(std::filesystem::exists(fallback));
+            EXPECT_EQ(file.Errors() & kHeaderCopyFailed, unsigned{kHeaderCopyFailed});
+        }
     }
 }
 
