@@ -131,6 +131,52 @@ struct TargetSection {
     bool Removed = false;
 };
 
+// The key of a section line ("key=value", trimmed; empty for a blank, comment or other line)
+// and its value.
+std::optional<std::pair<std::string_view, std::string_view>> KeyOfLine(std::string_view line) {
+    const std::string_view trimmed = platform::TrimIniBlanks(line);
+    if (trimmed.empty() || trimmed.front() == ';') return std::nullopt;
+    const size_t eq = trimmed.find('=');
+    if (eq == std::string_view::npos) return std::nullopt;
+    const std::string_view key = platform::TrimIniBlanks(trimmed.substr(0, eq));
+    if (key.empty()) return std::nullopt;
+    return std::make_pair(key, platform::TrimIniBlanks(trimmed.substr(eq + 1)));
+}
+
+// The report-form settings of a source joined to the target's own, key by key: a form the target
+// has no setting for is added at the end of its section, a form it has keeps the target's
+// setting, and a setting of another value not taken is named in `leftOut`. True when a key was
+// added.
+bool MergeReportForms(const RawSection& source, RawSection& target, const std::string& targetName,
+                      std::vector<std::string>& leftOut) {
+    std::vector<std::string> added;
+    std::vector<std::string_view> seen;
+    const auto sameKey = [](std::string_view key) {
+        return [key](std::string_view other) { return platform::EqualNoCase1251(key, other); };
+    };
+    for (size_t i = 1; i < source.Lines.size(); ++i) {
+        const auto entry = KeyOfLine(source.Lines[i]);
+        // A key twice in the source: its first line counts, as for the reader.
+        if (!entry || std::any_of(seen.begin(), seen.end(), sameKey(entry->first))) continue;
+        seen.push_back(entry->first);
+        std::optional<std::string_view> own;
+        for (size_t j = 1; j < target.Lines.size() && !own; ++j)
+            if (const auto t = KeyOfLine(target.Lines[j]); t && sameKey(entry->first)(t->first)) own = t->second;
+        if (!own) {
+            added.push_back(std::string(entry->first) + "=" + std::string(entry->second));
+            continue;
+        }
+        if (*own != entry->second)
+            leftOut.push_back("[" + source.Name + "] " + platform::Cp1251ToUtf8(entry->first) + ": " + targetName +
+                              " keeps its own setting");
+    }
+    if (added.empty()) return false;
+    size_t end = target.Lines.size();
+    while (end > 1 && platform::TrimIniBlanks(target.Lines[end - 1]).empty()) --end;
+    target.Lines.insert(target.Lines.begin() + static_cast<std::ptrdiff_t>(end), added.begin(), added.end());
+    return true;
+}
+
 bool SameTest(const CheckedSection& a, const std::string& bName, bool bReportForms, const std::string& bIdentity) {
     if (SameSectionName(a.Raw.Name, bName)) return true;
     return !a.ReportForms && !bReportForms && SameSectionName(a.Identity, bIdentity);
@@ -195,6 +241,7 @@ SectionCopyResult CopyTestSections(const SectionCopyRequest& request, const Test
         return request.Limit == CopyLimit::ListedSections ? entries < MaxTests : entries <= MaxTests;
     };
     std::vector<const CheckedSection*> appended;
+    bool merged = false;
     for (const CheckedSection& s : request.Sections) {
         if (!s.Refusal.empty()) {
             result.LeftOut.push_back(s.Refusal);
@@ -206,6 +253,17 @@ SectionCopyResult CopyTestSections(const SectionCopyRequest& request, const Test
         if (twice != appended.end()) {
             result.LeftOut.push_back(FormatMessage(texts.SameTestTwice_str, (*twice)->Raw.Name, s.Raw.Name));
             continue;
+        }
+        // The target's report-form settings are the laboratory's own: the source's join them
+        // key by key, and nothing is asked.
+        if (s.ReportForms) {
+            const auto own = std::find_if(sections.begin(), sections.end(),
+                                          [](const TargetSection& t) { return t.ReportForms && !t.Removed; });
+            if (own != sections.end()) {
+                const auto i = static_cast<size_t>(own - sections.begin());
+                merged = MergeReportForms(s.Raw, file.Sections[i], targetName, result.LeftOut) || merged;
+                continue;
+            }
         }
         std::vector<size_t> taken;
         for (size_t i = 0; i < sections.size(); ++i)
@@ -234,7 +292,7 @@ SectionCopyResult CopyTestSections(const SectionCopyRequest& request, const Test
         appended.push_back(&s);
     }
     for (const auto& line : result.LeftOut) result.Message += (result.Message.empty() ? "" : "\r\n") + line;
-    if (appended.empty() && result.Replaced == 0) {
+    if (appended.empty() && result.Replaced == 0 && !merged) {
         if (!result.Message.empty() && !texts.NothingCopied_str.empty()) result.Message += "\r\n" + texts.NothingCopied_str;
         return result;
     }

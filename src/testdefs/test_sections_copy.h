@@ -5,7 +5,8 @@
 // name and version of every test unique, the limit of 384 kept by stopping at the first
 // section past it) and written atomically. Sections travel line for line as the source holds
 // them, so a signed section stays exactly what was signed, and keys the reader does not know
-// travel with them.
+// travel with them. A "#ReportForms" section meets the target's own key by key: the target keeps
+// every setting it has, takes the forms it has none for, and a setting it did not take is named.
 #pragma once
 
 #include <filesystem>
@@ -114,7 +115,9 @@ struct SectionCopyResult {
 };
 
 // Plans the copy into the target (read under the writers' lock, so no save of another program
-// slips in between) and writes it through a temporary file. Sections with a Refusal, and a
+// slips in between) and writes it through a temporary file. The source's "#ReportForms" joins
+// the target's without a question (its settings of other values are in LeftOut); appended only
+// when the target has none. Sections with a Refusal, and a
 // section that would make a second section of one name or a second test of one name and
 // version, are left out by name; the copy stops at the limit. A target that is damaged or
 // cannot be written refuses the copy, and nothing is written.

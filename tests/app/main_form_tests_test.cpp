@@ -57,6 +57,18 @@ protected:
             names.push_back(form.Create_Protocol1->Test_Type->itemText(i).toStdString());
         return names;
     }
+    // The Test menu's group import of `group`, every question answered Yes: what was asked.
+    static std::vector<QString> ImportGroup(TMainForm& form, const std::filesystem::path& group) {
+        form.ChooseTestGroupFile = [group](const ui::FileDialogComponent&) { return QString::fromStdString(group.string()); };
+        std::vector<QString> asked;
+        form.AskTestMenu = [&asked](const QString& text, QMessageBox::Icon, QMessageBox::StandardButtons) {
+            asked.push_back(text);
+            return QMessageBox::Yes;
+        };
+        form.Item("AddGrouptest_submenu")->trigger();
+        form.AskTestMenu = nullptr;
+        return asked;
+    }
     int listChoice = 0;
     std::vector<QString> menuAsked;
 };
@@ -321,6 +333,28 @@ TEST_F(MainFormTests, AGroupOfTestsJoinsTheTestFileAndTheProtocolsTestChoice) {
     EXPECT_EQ(warnings.size(), 2u);
 }
 
+// A group with report-form settings joins a file that has its own: the file keeps every setting
+// it has and takes the forms it had none for, nothing is asked about them, and the setting not
+// taken is named.
+TEST_F(MainFormTests, AGroupImportKeepsTheFilesReportFormSettings) {
+    auto form = StartWithTests();
+    const std::string own = "[#ReportForms]\r\nhla2=LAB\r\n\r\n";
+    test::WriteFileBytes(TestsFile(), own + kTests);
+    form->Create_Protocol1->ReadTestsFile();
+    test::TempDir dir;
+    const auto group = dir / "group.ini";
+    test::WriteFileBytes(group, "[#ReportForms]\r\nhla2=KIT\r\nquality=Q1\r\n\r\n[Kat v1.0]\r\nName_Test=Kat\r\n");
+    const std::vector<QString> asked = ImportGroup(*form, group);
+    ASSERT_EQ(asked.size(), 1u) << "only what was not taken is said";
+    EXPECT_TRUE(asked[0].contains("hla2")) << asked[0].toStdString();
+    EXPECT_FALSE(asked[0].contains("quality")) << asked[0].toStdString();
+    EXPECT_EQ(test::ReadFileBytes(TestsFile()), "[#ReportForms]\r\nhla2=LAB\r\nquality=Q1\r\n\r\n" + std::string(kTests) +
+                                                    "[Kat v1.0]\r\nName_Test=Kat\r\n\r\n");
+    EXPECT_EQ(form->Create_Protocol1->TestsFile.ReportFormList,
+              (ReportFormsList{{"hla2", "LAB"}, {"quality", "Q1"}}));
+    EXPECT_EQ(TestChoice(*form), (std::vector<std::string>{"Alpha", "Beta", "Kat"}));
+}
+
 // Three new tests for a table of 383: the first joins, the limit is said at the second, the
 // third is not looked at, and the test taken is saved and read.
 TEST_F(MainFormTests, AGroupImportStopsAtTheLimitAndKeepsTheTestTakenBefore) {
@@ -335,13 +369,7 @@ TEST_F(MainFormTests, AGroupImportStopsAtTheLimitAndKeepsTheTestTakenBefore) {
     const auto group = dir / "group.ini";
     test::WriteFileBytes(group, "[N1 v1.0]\r\nName_Test=N1\r\n\r\n[N2 v1.0]\r\nName_Test=N2\r\n\r\n"
                                 "[T0 v1.0]\r\nName_Test=T0\r\n");
-    form->ChooseTestGroupFile = [&](const ui::FileDialogComponent&) { return QString::fromStdString(group.string()); };
-    std::vector<QString> asked;
-    form->AskTestMenu = [&](const QString& text, QMessageBox::Icon, QMessageBox::StandardButtons) {
-        asked.push_back(text);
-        return QMessageBox::Yes;
-    };
-    form->Item("AddGrouptest_submenu")->trigger();
+    const std::vector<QString> asked = ImportGroup(*form, group);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_TRUE(asked[0].startsWith(QString::fromStdString(MainForm().Messages.Test_Limit_str) + " 384"))
         << asked[0].toStdString();
