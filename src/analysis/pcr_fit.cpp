@@ -96,32 +96,14 @@ void HouseholderApply(double tau, const double* v, std::size_t vStride, double* 
     }
 }
 
-// gsl_linalg_QRPT_decomp on the M x N matrix at a: tau (stride tauStride), the permutation, its
-// sign and the column norms (stride ns) as the library leaves them.
-void QrptDecompose(double* a, std::size_t M, std::size_t N, std::size_t tda, double* tau, std::size_t tauStride,
-                   std::size_t* perm, int* signum, double* norms, std::size_t ns) {
+// The steps of gsl_linalg_QRPT_decomp on the M x N matrix at a from its starting column norms
+// (stride ns): tau (stride tauStride), the permutation, its sign and the norms as the library
+// leaves them. Inlined where it is called, so that fixed sizes unroll its loops.
+[[gnu::always_inline]] inline void QrptSteps(double* a, std::size_t M, std::size_t N, std::size_t tda, double* tau,
+                                             std::size_t tauStride, std::size_t* perm, int* signum, double* norms,
+                                             std::size_t ns) {
     *signum = 1;
     for (std::size_t i = 0; i < N; ++i) perm[i] = i;
-
-    // Column norms, three at a time side by side (each is still its own sum, element by element):
-    // their chains of divisions overlap.
-    std::size_t c = 0;
-    if (M > 1) {
-        for (; c + 3 <= N; c += 3) {
-            ScaledSquares s0, s1, s2;
-            for (std::size_t r = 0; r < M; ++r) {
-                const double* row = a + r * tda + c;
-                s0.Add(row[0]);
-                s1.Add(row[1]);
-                s2.Add(row[2]);
-            }
-            norms[c * ns] = s0.Norm();
-            norms[(c + 1) * ns] = s1.Norm();
-            norms[(c + 2) * ns] = s2.Norm();
-        }
-    }
-    for (; c < N; ++c) norms[c * ns] = Norm2(M, a + c, tda);
-
     const std::size_t steps = std::min(M, N);
     for (std::size_t i = 0; i < steps; ++i) {
         // The column of largest norm into the pivot position.
@@ -168,6 +150,30 @@ void QrptDecompose(double* a, std::size_t M, std::size_t N, std::size_t tda, dou
     }
 }
 
+// gsl_linalg_QRPT_decomp on the M x N matrix at a: the starting column norms, then the steps.
+void QrptDecompose(double* a, std::size_t M, std::size_t N, std::size_t tda, double* tau, std::size_t tauStride,
+                   std::size_t* perm, int* signum, double* norms, std::size_t ns) {
+    // Column norms, three at a time side by side (each is still its own sum, element by element):
+    // their chains of divisions overlap.
+    std::size_t c = 0;
+    if (M > 1) {
+        for (; c + 3 <= N; c += 3) {
+            ScaledSquares s0, s1, s2;
+            for (std::size_t r = 0; r < M; ++r) {
+                const double* row = a + r * tda + c;
+                s0.Add(row[0]);
+                s1.Add(row[1]);
+                s2.Add(row[2]);
+            }
+            norms[c * ns] = s0.Norm();
+            norms[(c + 1) * ns] = s1.Norm();
+            norms[(c + 2) * ns] = s2.Norm();
+        }
+    }
+    for (; c < N; ++c) norms[c * ns] = Norm2(M, a + c, tda);
+    QrptSteps(a, M, N, tda, tau, tauStride, perm, signum, norms, ns);
+}
+
 // gsl_linalg_QR_QTvec: v = Q^T v for the decomposition at qr (v with stride vs).
 void QrQtVec(const double* qr, std::size_t M, std::size_t N, std::size_t tda, const double* tau, std::size_t tauStride,
              double* v, std::size_t vs) {
@@ -188,6 +194,12 @@ void QrQtVec(const double* qr, std::size_t M, std::size_t N, std::size_t tda, co
             for (std::size_t k = 1; k < n; ++k) w[k * vs] += alpha * h[k * tda];
         }
     }
+}
+
+// The decomposition of an M x 3 matrix of adjacent rows whose starting column norms are known.
+void QrptDecompose3(double* a, std::size_t M, double* tau, std::size_t* perm, double* norms) {
+    int signum = 0;
+    QrptSteps(a, M, 3, 3, tau, 1, perm, &signum, norms, 1);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -278,10 +290,8 @@ public:
         fnorm_ = Norm2(n_, f_, 1);
         for (double& v : dx_) v = 0.0;
         // compute_diag: the column norms of the Jacobian (1 for a zero column).
-        for (std::size_t j = 0; j < P; ++j) {
-            const double norm = Norm2(n_, J_ + j, P);
-            diag_[j] = norm == 0 ? 1.0 : norm;
-        }
+        ColumnNorms();
+        for (std::size_t j = 0; j < P; ++j) diag_[j] = work1_[j] == 0 ? 1.0 : work1_[j];
         xnorm_ = ScaledNorm(diag_, x_);
         const double Dx = ScaledNorm(diag_, x_);
         delta_ = (Dx > 0) ? 100 * Dx : 100;
@@ -371,9 +381,9 @@ public:
                 fnorm_ = fnorm1;
                 ++iter_;
                 // update_diag: a column norm only ever raises the scaling.
+                ColumnNorms();
                 for (std::size_t j = 0; j < P; ++j) {
-                    double norm = Norm2(n_, J_ + j, P);
-                    if (norm == 0) norm = 1.0;
+                    const double norm = work1_[j] == 0 ? 1.0 : work1_[j];
                     diag_[j] = diag_[j] > norm ? diag_[j] : norm;
                 }
                 Decompose();
@@ -395,7 +405,8 @@ public:
         return true;
     }
 
-    double ResidualNorm() const { return Norm2(n_, f_, 1); }
+    // The norm of the residuals (formed when they were evaluated).
+    double ResidualNorm() const { return fnorm_; }
     const double* X() const { return x_; }
     const double* J() const { return J_; }
 
@@ -409,10 +420,26 @@ private:
         return std::sqrt(e2);
     }
 
+    // The column norms of the Jacobian, into work1: the scaling reads them, and they are the
+    // starting norms the decomposition of the same matrix forms (the same sums of the same
+    // elements), so the decomposition starts from them.
+    void ColumnNorms() {
+        ScaledSquares s0, s1, s2;
+        for (std::size_t r = 0; r < n_; ++r) {
+            const double* row = J_ + r * P;
+            s0.Add(row[0]);
+            s1.Add(row[1]);
+            s2.Add(row[2]);
+        }
+        work1_[0] = s0.Norm();
+        work1_[1] = s1.Norm();
+        work1_[2] = s2.Norm();
+    }
+
+    // The decomposition of a copy of the Jacobian, from the column norms in work1.
     void Decompose() {
         for (std::size_t i = 0; i < P * n_; ++i) r_[i] = J_[i];
-        int signum = 0;
-        QrptDecompose(r_, n_, P, P, tau_, 1, perm_, &signum, work1_, 1);
+        QrptDecompose3(r_, n_, tau_, perm_, work1_);
     }
 
     double R(std::size_t i, std::size_t j) const { return r_[i * P + j]; }
