@@ -35,6 +35,15 @@ std::string MemberListWithout(const std::string& multiText, const std::string& n
     return out;
 }
 
+void RenameMultiTestMember(TestTable& working, int count, const std::string& from, const std::string& to, int except) {
+    for (int i : MultiTestsWithMember(working, count, from, except)) {
+        std::string text;
+        for (const auto& member : SplitLines(working[i].Multi_Text))
+            text += (platform::EqualNoCaseUtf8(member, from) ? to : member) + "\r\n";
+        working[i].Multi_Text = text;
+    }
+}
+
 void RemoveTestEntry(TestTable& working, int count, int index) {
     if (index < 0 || index >= count) return;
     for (int i = index; i + 1 < count; ++i) working[i] = working[i + 1];

@@ -21,6 +21,9 @@ std::vector<int> MultiTestsWithMember(const TestTable& working, int count, const
 // The member list of a multi-test without the name (every line equal to it, letter case
 // ignored), each remaining line followed by CR-LF.
 std::string MemberListWithout(const std::string& multiText, const std::string& name);
+// A test renamed from `from` to `to`: every multi-test among the first count entries (other than
+// entry `except`) lists it by its new name (lines equal to the old one, letter case ignored).
+void RenameMultiTestMember(TestTable& working, int count, const std::string& from, const std::string& to, int except);
 // Entry `index` removed: the entries after it move down one place (the last slot keeps what it
 // held).
 void RemoveTestEntry(TestTable& working, int count, int index);

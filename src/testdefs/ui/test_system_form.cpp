@@ -21,6 +21,7 @@
 #include "testdefs/report_library.h"
 #include "testdefs/test_editor_kinds.h"
 #include "testdefs/test_kinds.h"
+#include "testdefs/test_list.h"
 #include "testdefs/tests_file_values.h"
 
 namespace lumora::ui {
@@ -539,6 +540,10 @@ void TTestSystem_Form::Box_TestNameExit() {
             Ask(Q(*refusal), QMessageBox::Warning);
             return;
         }
+        // The multi-tests find their members by name: they list the test by its new name, saved
+        // with it.
+        if (name != nameBeforeEdit_)
+            RenameMultiTestMember(TestSystem_Test_Table, TestSystem_Count_Test, nameBeforeEdit_, name, NameEditIndex);
     }
     FillNameBox();
     SetCombo(Box_TestName, NameEditIndex);

@@ -12,6 +12,7 @@
 #include "programs/ui/program_page.h"
 #include "shell/analysis_items.h"
 #include "shell/number_format.h"
+#include "shell/text_lines.h"
 #include "testdefs/signing_support.h"
 #include "support/test_support.h"
 #include "testdefs/test_editor_kinds.h"
@@ -425,6 +426,24 @@ TEST_F(TestEditorForm, RenamingRefusesACollidingName) {
     EXPECT_EQ(TestSystem_Test_Table[qual].Name_Test, "Qual2");
     EXPECT_EQ(f.Box_TestName->itemText(qual), "Qual2");
     EXPECT_EQ(f.Box_TestName->currentIndex(), qual);
+}
+
+// A multi-test finds its members by name: a renamed member is listed by its new name in every
+// multi-test, in the same save, and the program's read finds every member again.
+TEST_F(TestEditorForm, RenamingATestRenamesItInTheMultiTestsThatListIt) {
+    TTestSystem_Form& f = Open("Qual");
+    f.ChangeNameTest_submenuClick();
+    f.Box_TestName->lineEdit()->setText("QualNew");
+    f.Box_TestNameKeyUp();
+    f.Box_TestNameExit();
+    EXPECT_EQ(TestSystem_Test_Table[IndexOf("Multi")].Multi_Text, "QualNew\r\nNoProgram\r\n");
+    answers = {QMessageBox::Ok};  // the test without a program is only reported
+    f.Ok_ButtonClick();
+    ASSERT_EQ(f.result(), QDialog::Accepted);
+    EXPECT_NE(test::ReadFileBytes(File()).find("Multi_Text=QualNew;NoProgram;\r\n"), std::string::npos);
+    const int multi = TableIndexOf("Multi");
+    ASSERT_GE(multi, 0);
+    for (const std::string& member : SplitLines(Test_Table[multi].Multi_Text)) EXPECT_GE(TableIndexOf(member), 0) << member;
 }
 
 TEST_F(TestEditorForm, OkAsksBeforeReplacingAFileChangedOnDisk) {
