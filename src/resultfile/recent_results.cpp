@@ -79,8 +79,9 @@ Result_INFO TakeResultInfo(const ResultTubes& tubes, int tubeCount, const TEST_I
 }
 
 bool IsProtocolChanged(const Result_INFO& snapshot, const ResultTubes& current, int tubeCount, bool sampleInfoEdited) {
-    if (!snapshot.Valid) return false;
+    // The changed marks stand for edits the file does not hold yet, whatever became of the snapshot.
     if (sampleInfoEdited) return true;
+    if (!snapshot.Valid) return false;
     const int n = std::min<int>(std::clamp(tubeCount, 0, kResultMaxTubes), static_cast<int>(snapshot.Tubes.size()));
     for (int t = 0; t < n; ++t) {
         const std::size_t i = static_cast<std::size_t>(t);

@@ -74,9 +74,9 @@ struct Result_INFO {
 Result_INFO TakeResultInfo(const ResultTubes& tubes, int tubeCount, const TEST_INFO* tests, int countTest,
                            const std::vector<std::string>& program);
 
-// TAnalysisPCR::IsProtocolChanged: false while the snapshot is not valid; true when a tube's
-// kind, roles, number, copy code, colour, name or test differs, or the sample information was
-// edited.
+// TAnalysisPCR::IsProtocolChanged: true when the sample information was edited (or another
+// changed mark is set), whatever the snapshot; otherwise false while the snapshot is not valid,
+// and true when a tube's kind, roles, number, copy code, colour, name or test differs.
 bool IsProtocolChanged(const Result_INFO& snapshot, const ResultTubes& current, int tubeCount, bool sampleInfoEdited);
 
 }  // namespace lumora

@@ -14,6 +14,7 @@
 #include "protocol/run_arrays.h"
 #include "protocol/tube_preferences.h"
 #include "resultfile/load_procedure.h"
+#include "resultfile/recent_results.h"
 #include "resultfile/save_result.h"
 #include "shell/main_state.h"
 #include "shell/other_preferences_model.h"
@@ -105,8 +106,11 @@ bool TAnalysisPCR::SaveByUser() {
     Data.FileVersion = BuildProgramVersion();
     // The file now holds the edited sample information too.
     SampleInfoEdited = false;
-    // The file now holds the frame's protocol and its tests: the snapshot is taken again from it.
+    // The file now holds the frame's protocol and its tests: the snapshot is taken again from it,
+    // so that what is changed after this save is asked about again.
     loaded.Content.Tubes = content.Tubes;
+    loaded.Snapshot = TakeResultInfo(content.Tubes, Data.TubeCount, &Test_Table[0], Count_Test, content.Header.Program);
+    loaded.Snapshot.Valid = true;
     ResultChanged = false;
     std::error_code exists;
     if (std::filesystem::is_regular_file(path, exists)) Data.SavedResultName = path;

@@ -204,12 +204,16 @@ TEST_F(FrameAssayReports, TheLisPackageKeepsASampleNameThatNoFileNameCouldHold) 
         << element.substr(0, 400);
 }
 
-TEST_F(FrameAssayReports, PatientInformationTypedInAReportIsOfferedForSavingBeforeAnotherRunOpens) {
+TEST_F(FrameAssayReports, PatientInformationTypedAfterASaveIsOfferedForSavingBeforeAnotherRunOpens) {
     AnalysableRun run;
     run.TestKind = TestKind::Biocenose;
     const std::string first = Load(run);
-    const std::string firstBytes = ReadFileBytes(first);
     frame_->Selection.CurrentAnalysis = 10;
+    // The run was saved once before the patient information is typed.
+    frame_->ChooseSaveFile = [&](const ui::FileDialogComponent&, const QString&) { return QString::fromStdString(first); };
+    frame_->ConfirmOverwrite = [](const QString&) { return true; };
+    ASSERT_TRUE(frame_->SaveResult_ButtonClick("Tool_Save"));
+    const std::string firstBytes = ReadFileBytes(first);
     ASSERT_FALSE(frame_->IsProtocolChanged());
     // The report opened from its button; with `edit` a patient name is typed into the
     // information dialog and confirmed before the report is closed.

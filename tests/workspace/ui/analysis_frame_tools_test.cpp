@@ -6,6 +6,9 @@
 #include <QCursor>
 #include <QImage>
 
+#include <functional>
+#include <utility>
+
 #include "analysis/ui/curve_fit_form.h"
 #include "resultfile/load_procedure.h"
 #include "protocol/run_arrays.h"
@@ -307,6 +310,33 @@ TEST_F(AnalysisFrameTest, TheParametersDialogRepaintsThePlateMapAndItsOkIsAChang
     f.ConfirmOverwrite = [](const QString&) { return true; };
     ASSERT_TRUE(f.SaveResult_ButtonClick("Tool_Save"));
     EXPECT_FALSE(f.IsProtocolChanged());
+    // What is changed after the save is asked about again before another run is opened.
+    const std::string other = (dir_.Path() / "other.r96").string();
+    test::WriteFileBytes(other, test::ReadFileBytes(file));
+    f.ChooseOpenFile = [&](const ui::FileDialogComponent&) { return QString::fromStdString(other); };
+    int asked = 0;
+    f.AskSaveChanges = [&](const QString&, const QString&) {
+        ++asked;
+        return QMessageBox::Cancel;
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"parameters", [&] { f.Preference_Button->click(); }},
+        {"sample name", [&] { f.Data.TubeName[0] = "Renamed"; }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        const std::string saved = test::ReadFileBytes(file); fprintf(stderr, "VALID %d SIE %d RC %d\n", (int)LoadedRun().Snapshot.Valid, (int)f.SampleInfoEdited, (int)f.ResultChanged);
+        change(); fprintf(stderr, "AFTER VALID %d SIE %d RC %d CH %d\n", (int)LoadedRun().Snapshot.Valid, (int)f.SampleInfoEdited, (int)f.ResultChanged, (int)f.IsProtocolChanged());
+        EXPECT_TRUE(f.IsProtocolChanged());
+        asked = 0;
+        f.Open_ResultClick("Open_Result");
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(f.Data.ResultFileName, file);
+        EXPECT_EQ(test::ReadFileBytes(file), saved);
+        ASSERT_TRUE(f.SaveResult_ButtonClick("Tool_Save"));
+        EXPECT_FALSE(f.IsProtocolChanged());
+    }
+    EXPECT_NE(test::ReadFileBytes(file).find("Renamed"), std::string::npos);
 }
 
 }  // namespace
