@@ -91,6 +91,7 @@ struct AnalysisFrameData {
 
     std::string ProtocolNumber;
     std::string ResultFileName;
+    // The file the user saved the run on screen into (empty until the run is saved after its load).
     std::string SavedResultName;
     std::string DeviceText;
     double FileVersion = 1.0;

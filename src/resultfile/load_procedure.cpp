@@ -90,7 +90,12 @@ void FillFrame(AnalysisFrameData& frame, const LoadedResultFile& loaded, const L
     frame.TubeConc = tubes.Concentration;
     if (mode.ProtocolReset) frame.TestKind = 0;
     frame.ProtocolNumber = loaded.Content.Header.NumProtocol;
-    if (mode.KeepFileName) frame.ResultFileName = path;
+    if (mode.KeepFileName) {
+        frame.ResultFileName = path;
+        // A run read anew has not been saved by the user yet: the name of another run's save
+        // is no file of this one.
+        frame.SavedResultName.clear();
+    }
     frame.FileVersion = loaded.Content.Header.FormatVersion;
     frame.PointsCount = loaded.Counts.PointsCount;
     frame.McPointsCount = loaded.Counts.McPointsCount;

@@ -131,6 +131,44 @@ TEST_F(CpAllPanel, AChosenTestShowsItsReportFormsResultsAndTheSettingsGoIntoIt) 
     form_->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
 }
 
+// The report data the library hands over is written only into the file the run on screen was
+// saved into: a run saved before another one is opened keeps its bytes.
+TEST_F(CpAllPanel, TheLibrarysReportDataGoesOnlyIntoTheFileOfTheRunOnScreen) {
+    const StandIn standIn;
+    TAnalysisPCR& frame = OpenQualityRun();
+    ASSERT_TRUE(frame.ReportLib && frame.ReportLib->Library) << "the frame did not load the library";
+    const std::string first = (dir_.Path() / "first.r96").string();
+    std::string saveAs = first;
+    frame.ChooseSaveFile = [&](const ui::FileDialogComponent&, const QString&) { return QString::fromStdString(saveAs); };
+    ASSERT_TRUE(frame.SaveResult_ButtonClick("Tool_Save"));
+    const std::string firstBytes = test::ReadFileBytes(first);
+
+    // Another run opened: it was not saved yet, so nothing is written and it counts as changed.
+    const std::string second = (dir_.Path() / "second.r96").string();
+    test::WriteFileBytes(second, test::ReadFileBytes(file_));
+    const std::string secondBytes = test::ReadFileBytes(second);
+    frame.ChooseOpenFile = [&](const ui::FileDialogComponent&) { return QString::fromStdString(second); };
+    frame.Open_Result->click();
+    ASSERT_TRUE(frame.LastLoadOk());
+    ASSERT_EQ(frame.Data.ResultFileName, second);
+    ASSERT_FALSE(frame.IsProtocolChanged());
+    ASSERT_EQ(standIn.Call("data", "<report of=\"second\"/>"), 1);
+    EXPECT_EQ(test::ReadFileBytes(first), firstBytes);
+    EXPECT_EQ(test::ReadFileBytes(second), secondBytes);
+    EXPECT_TRUE(frame.IsProtocolChanged());
+
+    // Saved by the user, the run's own file takes the data the library hands over next.
+    saveAs = second;
+    frame.ConfirmOverwrite = [](const QString&) { return true; };
+    ASSERT_TRUE(frame.SaveResult_ButtonClick("Tool_Save"));
+    EXPECT_NE(test::ReadFileBytes(second).find("<report of=\"second\"/>"), std::string::npos);
+    ASSERT_EQ(standIn.Call("data", "<report again=\"1\"/>"), 1);
+    EXPECT_NE(test::ReadFileBytes(second).find("<report again=\"1\"/>"), std::string::npos);
+    EXPECT_EQ(test::ReadFileBytes(first), firstBytes);
+    EXPECT_FALSE(frame.IsProtocolChanged());
+    form_->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
+}
+
 // The wells of the last list of tubes left out that the library was given.
 std::set<std::string> LeftOutWells(const std::string& log) {
     const std::string key = "ChangeStatusTubes [";

@@ -47,9 +47,14 @@ void TAnalysisPCR::LoadReportLibrary() {
     ReportHost& host = ReportLib->Host;
     host.SetReportDataAndSave = [this](const std::string& data, const std::string& hash) {
         LoadedRunState& loaded = LoadedRun();
+        const bool changed = loaded.Content.ReportData != data || loaded.Content.ReportHash != hash;
         loaded.Content.ReportData = data;
         loaded.Content.ReportHash = hash;
-        if ((!data.empty() || !hash.empty()) && FileExistsOnDisk(Data.SavedResultName)) WriteResultFile(Data.SavedResultName);
+        if (data.empty() && hash.empty()) return;
+        // Only the file the user saved the run on screen into is rewritten; without one (or when
+        // it cannot be written) the run counts as changed, so that a close or another load asks.
+        const bool written = FileExistsOnDisk(Data.SavedResultName) && WriteResultFile(Data.SavedResultName);
+        if (!written && changed) ResultChanged = true;
     };
     host.SetSampleInfoField = [](const std::string& sample, const std::string& field, const std::string& value) {
         SetSampleInfoField(MainForm().MedicInfoList, sample, field, value);
