@@ -18,6 +18,8 @@
 #include "app/ui_helpers.h"
 #include "export/report_link.h"
 #include "export/xml_protocol_file.h"
+#include "shell/main_state.h"
+#include "workspace/workspace_texts.h"
 #include "workspace/ui/select_form.h"
 #include "testdefs/report_library.h"
 #include "workspace/ui/analysis_pcr.h"
@@ -256,6 +258,43 @@ TEST_F(CpAllPanel, AThresholdDragShowsTheLibraryTheResultsOfTheNewThreshold) {
     EXPECT_NE(rebuilt.find("<protocol"), std::string::npos);
     EXPECT_TRUE(rebuilt != protocol) << "the protocol holds the new cycles";
     EXPECT_EQ(frame.Selection.CurrentAnalysis, 19);
+}
+
+// Another method chosen in the method list is applied before the library is asked: the panel
+// shows the protocol of the cycles the grid shows.
+TEST_F(CpAllPanel, AMethodChosenInTheListIsAppliedBeforeTheLibraryShowsItsResults) {
+    const StandIn standIn;
+    TAnalysisPCR& frame = OpenQualityRun();
+    ASSERT_TRUE(frame.Selection.CpMethod);
+    const int ct = 2;
+    ASSERT_GT(frame.Cp_Ct_Method->count(), ct);
+    const std::vector<double> cycles(frame.Data.CtValue.begin(), frame.Data.CtValue.begin() + 3);
+    standIn.Clear();
+    frame.Cp_Ct_Method->setCurrentIndex(ct);
+    emit frame.Cp_Ct_Method->activated(ct);
+    EXPECT_FALSE(frame.Selection.CpMethod);
+    ASSERT_NE(std::vector<double>(frame.Data.CtValue.begin(), frame.Data.CtValue.begin() + 3), cycles)
+        << "the grid shows the threshold cycles";
+    const std::string log = standIn.Log();
+    EXPECT_NE(log.find("CloseResults\nShowResults .xml"), std::string::npos) << log;
+    const std::string shown = test::ReadFileBytes(XmlProtocolFileName());
+    // The protocol the panel was given is the one of the method now in force.
+    std::string problem;
+    const std::string again = test::ReadFileBytes(frame.BuildCpAllProtocol(problem));
+    ASSERT_TRUE(problem.empty()) << problem;
+    ASSERT_NE(shown.find("<protocol"), std::string::npos);
+    EXPECT_TRUE(shown == again) << "the panel was given the cycles of the method chosen before";
+
+    // On a mutation run the threshold method is applied and comes with its warning.
+    TAnalysisPCR& mutation = Open(test::MutationRun(), 0);
+    ASSERT_EQ(mutation.Selection.CurrentAnalysis, 5);
+    boxes_.clear();
+    mutation.Cp_Ct_Method->setCurrentIndex(ct);
+    emit mutation.Cp_Ct_Method->activated(ct);
+    EXPECT_EQ(mutation.Selection.CpCtMethodItem, ct);
+    EXPECT_FALSE(mutation.Selection.CpMethod);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0], AnalysisViewText("MutationMsg_str", MainForm().LanguageFile));
 }
 
 TEST_F(CpAllPanel, ThePanelFollowsItsPageAndIsClosedBeforeTheLibraryGoes) {

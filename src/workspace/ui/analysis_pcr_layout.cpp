@@ -778,9 +778,10 @@ void TAnalysisPCR::ConnectControls() {
     connect(sts_FirstPointMC, &QCheckBox::clicked, this, [this] { sts_FirstPointMCClick(); });
     connect(NegativePCR_ToolButton, &QToolButton::clicked, this, [this] { NegativePCR_ToolButtonClick(); });
     connect(Filter_ToolButton, &QToolButton::clicked, this, [this] { Filter_ToolButtonClick(); });
+    // The chosen method is applied first: the library is then shown the cycles the grid shows.
     connect(Cp_Ct_Method, QOverload<int>::of(&QComboBox::activated), this, [this] {
-        Cp_Ct_MethodChange();
         Cp_Ct_MethodCloseUp();
+        Cp_Ct_MethodChange();
     });
     connect(Cp_Ct_Button, &QToolButton::clicked, this, [this] { Cp_Ct_ButtonClick(); });
     connect(Analysis_Pages, QOverload<int>::of(&QComboBox::activated), this, [this] {
