@@ -17,7 +17,9 @@
 #include "app/result_pages_fixture.h"
 #include "app/ui_helpers.h"
 #include "export/report_link.h"
+#include "export/lis_batch.h"
 #include "export/xml_protocol_file.h"
+#include "platform/temp_folder.h"
 #include "shell/main_state.h"
 #include "workspace/workspace_texts.h"
 #include "workspace/ui/select_form.h"
@@ -258,6 +260,27 @@ TEST_F(CpAllPanel, AThresholdDragShowsTheLibraryTheResultsOfTheNewThreshold) {
     EXPECT_NE(rebuilt.find("<protocol"), std::string::npos);
     EXPECT_TRUE(rebuilt != protocol) << "the protocol holds the new cycles";
     EXPECT_EQ(frame.Selection.CurrentAnalysis, 19);
+
+    // A protocol that cannot be built (no temporary file can be made) is told: the panel keeps
+    // the results of the cycles before the drag.
+    const std::filesystem::path temp = platform::ProcessTempDir();
+    const std::filesystem::path away = temp.string() + ".away";
+    std::filesystem::rename(temp, away);
+    test::WriteFileBytes(temp, "no folder");
+    boxes_.clear();
+    standIn.Clear();
+    mouse(QEvent::MouseMove, plot->yAxis->range().upper * 0.6, false);
+    mouse(QEvent::MouseButtonPress, plot->yAxis->range().upper * 0.6, true);
+    const bool dragging = frame.ThresholdDrag;
+    mouse(QEvent::MouseMove, plot->yAxis->range().upper * 0.4, true);
+    mouse(QEvent::MouseButtonRelease, plot->yAxis->range().upper * 0.4, false);
+    std::filesystem::remove(temp);
+    std::filesystem::rename(away, temp);
+    ASSERT_TRUE(dragging);
+    EXPECT_EQ(standIn.Log().find("ShowResults"), std::string::npos) << standIn.Log();
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].rfind(kProtocolError, 0), 0u) << boxes_[0];
+    EXPECT_NE(boxes_[0].find(temp.string()), std::string::npos) << boxes_[0];
 }
 
 // Another method chosen in the method list is applied before the library is asked: the panel

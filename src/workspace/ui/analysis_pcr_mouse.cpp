@@ -13,6 +13,7 @@
 #include "analysis/frame_recompute.h"
 #include "analysis/melting_peaks.h"
 #include "analysis/ui/analysis_result_form.h"
+#include "export/lis_batch.h"
 #include "interpretation/hla_pages.h"
 #include "resultfile/load_procedure.h"
 #include "shell/channel_masks.h"
@@ -245,9 +246,15 @@ void TAnalysisPCR::Fluor_ChartMouseUp(QMouseEvent* event) {
 }
 
 void TAnalysisPCR::RebuildCpAllResults() {
-    // A protocol that cannot be built is not told here; the library keeps showing what it has.
     std::string problem;
-    if (FileExistsOnDisk(BuildCpAllProtocol(problem))) TypeANALYSISCloseUp();
+    if (FileExistsOnDisk(BuildCpAllProtocol(problem))) {
+        TypeANALYSISCloseUp();
+        return;
+    }
+    // The grid shows the new cycles while the library keeps showing the results of the old ones:
+    // the user is told, with the reason.
+    Message(QMessageBox::Critical, Text("Attention_str"),
+            problem.empty() ? std::string(kProtocolError) : std::string(kProtocolError) + "\n" + problem);
 }
 
 void TAnalysisPCR::FluorSeriesClick(int series) {
