@@ -49,7 +49,7 @@ AnalysisSettings SnapshotAnalysisSettings() {
         s.CoefReduceCp = other.CoefReduceCp;
         s.McFirstArea = other.Members.InitialArea;
         s.McLastArea = other.Members.FinalArea;
-        s.FixedExposure = other.ExpoTypeShown;
+        s.FixedExposure = other.ExposureType;
         s.Use_CrossTalk = other.Use_CrossTalk;
         s.UnequalPlate = other.UnequalPlate;
         s.UnequalChannel = other.UnequalChannel;

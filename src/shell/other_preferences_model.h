@@ -96,7 +96,10 @@ struct BorderBars {
 // controls as they stand (a box's change counts at once, before Apply).
 struct OtherPreferenceState {
     OtherStoredSettings Members;
-    // Run-only settings and their remembered states.
+    // Run-only settings and their remembered states. The exposure type the load and the
+    // analysis take is ExposureType, which only Apply sets; ExpoTypeShown is the box's state when
+    // the dialog was shown, which Cancel brings back.
+    int ExposureType = 0;
     int ExpoTypeShown = 0;
     bool FromOpticFileShown = false;
     bool FromSpectrFileShown = false;

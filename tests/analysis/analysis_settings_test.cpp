@@ -22,7 +22,8 @@ TEST_F(AnalysisSettingsSnapshot, TheFurtherPreferencesCountOnlyOnceTheFormHasRea
     other.Use_CrossTalk = true;
     other.DependOnExpo = true;
     other.TakeOffPoint = 12;
-    other.ExpoTypeShown = 2;
+    other.ExposureType = 2;
+    other.ExpoTypeShown = 1;  // the box as the dialog was shown: not applied
     const AnalysisSettings defaults = AnalysisSettings{};
     AnalysisSettings s = SnapshotAnalysisSettings();
     EXPECT_EQ(s.FilterRawData, defaults.FilterRawData);

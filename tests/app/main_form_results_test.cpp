@@ -24,6 +24,8 @@
 #include "protocol/ui/create_protocol.h"
 #include "resultfile/load_messages.h"
 #include "resultfile/load_procedure.h"
+#include "resultfile/result_file_writer.h"
+#include "analysedrun/run_buffers.h"
 #include "shell/language_file.h"
 #include "shell/main_state.h"
 #include "shell/preferences.h"
@@ -135,6 +137,39 @@ TEST_F(MainFormResults, WithoutAutomaticStartTheRunWaitsForTheAnalysisCommand) {
     EXPECT_TRUE(frame.Analysed());
     EXPECT_GT(frame.Data.CtValue[0], 0.0);
     form->close();
+}
+
+// The exposure type the load converts with is the applied one: a choice closed with the close
+// box and then cancelled is never used.
+TEST_F(MainFormResults, TheLoadTakesOnlyTheAppliedExposureType) {
+    // Two exposures a dye, each with its own readings.
+    test::WriteFileBytes(file_, BuildResultFileBytes(test::SavingSource(test::MakeSampleRun(0, 3, 2))).bytes);
+    SetAutoStart(false);
+    auto form = Start({"archive"});
+    TOther_Form& other = *Other_Form();
+    TAnalysisPCR& frame = *form->AnalysisPCR1;
+    frame.ChooseOpenFile = [&](const ui::FileDialogComponent&) { return QString::fromStdString(file_); };
+    const auto loadedCurves = [&] {
+        form->Item("LoadArchiv_submenu")->trigger();
+        EXPECT_TRUE(frame.LastLoadOk());
+        return LoadedRunBuffers().RunFluor;
+    };
+    const auto normal = loadedCurves();
+
+    form->Item("Other_submenu")->trigger();
+    other.Type_Expo->SetItemIndex(2);
+    other.close();
+    form->Item("Other_submenu")->trigger();
+    other.Button_Cancel->click();
+    EXPECT_EQ(loadedCurves(), normal) << "the second exposure was never applied";
+
+    form->Item("Other_submenu")->trigger();
+    other.Type_Expo->SetItemIndex(2);
+    other.Button_Ok->click();
+    EXPECT_NE(loadedCurves(), normal) << "applied, the second exposure is read";
+    form->Item("Other_submenu")->trigger();
+    other.Type_Expo->SetItemIndex(0);
+    other.Button_Ok->click();
 }
 
 // A crosstalk-matrix file and a spectral file chosen and applied in the further preferences

@@ -540,7 +540,8 @@ void TOther_Form::WriteSettings() {
     ParseEditNumber(S(McEdits[6]->text()), m.MeltDt);
     ParseEditNumber(S(McEdits[7]->text()), m.MeltDf);
     // 2. Exposure type: the load's conversion and the analysis read it from here.
-    s.ExpoTypeShown = Type_Expo->ItemIndex();
+    s.ExposureType = Type_Expo->ItemIndex();
+    s.ExpoTypeShown = s.ExposureType;
     // 3. Melting areas: an unreadable text leaves the member as it was.
     int area = 0;
     if (EditInteger(Edit_first, area)) m.InitialArea = InitialAreaOf(std::to_string(area));

@@ -196,7 +196,7 @@ void TAnalysisPCR::LoadPath(const std::string& path, const QString& senderName) 
     request.Settings.CalibrationFile = platform::JoinAppPath(Application_Dir, "\\Calib.clb");
     // The compensation switches and the exposure choice of the further-preferences form.
     if (const OtherPreferenceState& other = OtherPreferences(); other.Loaded) {
-        request.Settings.ExposureChoice = other.ExpoTypeShown;
+        request.Settings.ExposureChoice = other.ExposureType;
         request.Settings.UseCrossTalk = other.Use_CrossTalk;
         request.Settings.UnequalPlate = other.UnequalPlate;
         request.Settings.UnequalChannel = other.UnequalChannel;

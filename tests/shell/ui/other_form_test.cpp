@@ -143,18 +143,26 @@ TEST_F(OtherFormTest, CancelReturnsToTheStoredAndShownStatesAndApplyKeepsTheExpo
     EXPECT_FALSE(form.Save_To_SD->isChecked());
     EXPECT_EQ(StoredText("Filter RawData", "Filter"), "<missing>");
     // The exposure type the load and the analysis take stays the applied one.
-    EXPECT_EQ(OtherPreferences().ExpoTypeShown, 0);
+    EXPECT_EQ(OtherPreferences().ExposureType, 0);
     EXPECT_TRUE(commands_.empty());
 
     form.show();
     form.Type_Expo->SetItemIndex(1);
     form.Button_Ok->click();
-    EXPECT_EQ(OtherPreferences().ExpoTypeShown, 1);
+    EXPECT_EQ(OtherPreferences().ExposureType, 1);
     form.show();
     form.Type_Expo->SetItemIndex(2);
     form.Button_Cancel->click();
     EXPECT_EQ(form.Type_Expo->ItemIndex(), 1);
-    EXPECT_EQ(OtherPreferences().ExpoTypeShown, 1);
+    EXPECT_EQ(OtherPreferences().ExposureType, 1);
+    // A choice closed with the close box and then cancelled is shown again, never applied.
+    form.show();
+    form.Type_Expo->SetItemIndex(2);
+    form.close();
+    form.show();
+    form.Button_Cancel->click();
+    EXPECT_EQ(form.Type_Expo->ItemIndex(), 2) << "the box as the dialog was shown";
+    EXPECT_EQ(OtherPreferences().ExposureType, 1);
 }
 
 TEST_F(OtherFormTest, StoredValuesComeBackAtTheNextStartAndTheExampleNameIsBuilt) {
