@@ -101,6 +101,12 @@ void TMainForm::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
+    // A run start on the stack (its boxes and progress run event loops) still uses the link and
+    // the run's file that the close releases.
+    if (runStartBusy_) {
+        event->ignore();
+        return;
+    }
     // While the pause after the running-program question runs, the close is already decided.
     if (closePause_->isActive()) {
         event->ignore();

@@ -24,6 +24,10 @@ void TMainForm::EndStep() {
         else modal->close();
         return;
     }
+    // A run start under way holds the instrument link and the run's file: the close waits until
+    // the start has started the run or refused (its questions, closed above, answer as a cancel),
+    // then goes as during a run.
+    if (runStartBusy_) return;
     if (released_) {
         // The close has let everything go and told Closed; whoever runs the application ends it.
         endTimer_->stop();

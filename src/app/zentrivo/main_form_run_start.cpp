@@ -343,7 +343,8 @@ RunStartHooks TMainForm::RunStartWindowHooks() {
 
 void TMainForm::RunProgram_ButtonClick(bool autoRun) {
     // A box of the start runs the event loop: a timer's start while one is under way waits.
-    if (runStartBusy_ || !link_ || !MainRegistry) return;
+    // Nor does a start begin once the system asked the window to end.
+    if (runStartBusy_ || endRequested_ || !link_ || !MainRegistry) return;
     runStartBusy_ = true;
     // The run panel loses its hover look while the start runs.
     RunPanel->setFlat(false);
