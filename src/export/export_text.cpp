@@ -87,9 +87,12 @@ std::vector<std::string> ExportTextLines(const ExportRun& run, bool oldFormat) {
         }
         line += testName + "\t" + std::to_string(f.TubeUsed[t]) + "\t";
         if (!old && run.CurrentAnalysis > 2) {
+            // The standards' concentrations carry the user's decimal separator; the result part
+            // below always carries ".".
+            const std::string separator = CurrentNumberSeparators().Decimal;
             for (int c = 0; c < 5; ++c) {
                 const bool standard = f.TubeUsed[t] == 1 && valid;
-                line += (standard ? FormatGeneral(f.TubeConc[static_cast<std::size_t>(c * kMaxTubes + tube)], 12, 0, ".")
+                line += (standard ? FormatGeneral(f.TubeConc[static_cast<std::size_t>(c * kMaxTubes + tube)], 12, 0, separator)
                                   : std::string(" ")) +
                         "\t";
             }

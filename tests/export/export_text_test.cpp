@@ -49,8 +49,9 @@ TEST(ExportText, ResultPartByAnalysisType) {
         {8, "A1", "A1\tBio'_'1\tFlora\t2\t \t \t \t \t \t "},
         // The biocenosis names the tube's probe and keeps the results as one line with ".".
         {10, "A1", "A1\tBio'_'1\tTBM\t2\t \t \t \t \t \t5.1;4.2"},
-        // A standard's concentrations, with "." whatever the user's separators.
-        {3, "A2", "A2\tBio'_'1\tFlora\t1\t1234.5\t0\t0.25\t0\t0\t"},
+        // A standard's concentrations carry the user's decimal separator (here ","), while the
+        // threshold cycles of the first case keep ".".
+        {3, "A2", "A2\tBio'_'1\tFlora\t1\t1234,5\t0\t0,25\t0\t0\t"},
         // A tube without a test.
         {4, "C1", "C1\tnone\t \t2\t \t \t \t \t \t-1.0"},
     };
