@@ -63,4 +63,10 @@ struct RunningRun {
     std::atomic<int> MeasureLinesDone{0};
 };
 
+// The lock a window holds while it reads the arrays of `run` (none without a run): the polling
+// thread rewrites the on-line values of every measurement each time it fetches.
+inline std::unique_lock<std::mutex> LockRunArrays(RunningRun* run) {
+    return run ? std::unique_lock<std::mutex>(run->RunArraysLock) : std::unique_lock<std::mutex>();
+}
+
 }  // namespace lumora

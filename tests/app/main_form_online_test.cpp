@@ -8,6 +8,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "app/main_form_fixture.h"
 #include "device/instrument_state.h"
 #include "protocol/run_arrays.h"
@@ -89,6 +93,50 @@ TEST_F(MainFormOnLine, AFetchDrawsTheCurvesOfTheTubesOfTheRunAndTheHistogramFoll
     emit f.Box_Fluor->activated(2);
     EXPECT_EQ(f.Box_Fluor->currentIndex(), 0);
     EXPECT_EQ(f.SelectedChannel, 0);
+}
+
+// The polling thread rewrites the on-line values of every measurement under the arrays' lock
+// while it fetches; what the page and the histogram show of a fetch is read under that lock, so
+// they never show the values of the half-done rewrite.
+TEST_F(MainFormOnLine, TheViewsReadTheArraysUnderTheLockThePollingThreadHolds) {
+    RunningRun& run = form->Run();
+    ASSERT_TRUE(AllocateRunningArrays(run.Arrays, 96, 1, 10, 0x1F));
+    for (int l = 0; l < 10; ++l) run.Arrays.Header(l)[0] = 1 << 2;
+    for (int t = 0; t < 96; ++t) {
+        const std::size_t i = RunningArrays::ValueIndex(0, 0, t, 96);
+        run.Arrays.FluorCorrected[i] = run.Arrays.FluorSignal[i] = run.Arrays.FluorCalibrated[i] = 200 + t;
+    }
+    run.MeasureLinesDone = 5;
+    form->On_Line1->ResetForRun(10);
+    NewMeasuresShow first;
+    first.AmplificationNow = 5;
+    first.LinesTotal = 5;
+    form->ShowNewMeasures(first);
+    ASSERT_EQ(form->On_Line1->FluorChart.Series[11].Points.size(), 1u);
+    std::atomic<bool> locked{false};
+    std::thread polling([&] {
+        std::lock_guard lock(run.RunArraysLock);
+        locked = true;
+        // Long enough for the views to read before this rewrite, were they not waiting.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        for (int t = 0; t < 96; ++t) {
+            const std::size_t i = RunningArrays::ValueIndex(1, 0, t, 96);
+            run.Arrays.FluorCorrected[i] = run.Arrays.FluorSignal[i] = run.Arrays.FluorCalibrated[i] = 900 + t;
+        }
+        run.MeasureLinesDone = 10;
+    });
+    while (!locked) std::this_thread::yield();
+    NewMeasuresShow show;
+    show.AmplificationBefore = 5;
+    show.AmplificationNow = 10;
+    show.LinesTotal = 10;
+    form->ShowNewMeasures(show);
+    polling.join();
+    ASSERT_EQ(form->On_Line1->FluorChart.Series[11].Points.size(), 2u);
+    EXPECT_EQ(form->On_Line1->FluorChart.Series[11].Points[1].Y, 911);
+    const auto& bars = form->Histogramma_Form->Histogramma->Series();
+    ASSERT_FALSE(bars.empty());
+    EXPECT_EQ(bars[0][11].Value, 911);
 }
 
 // The on-line page a run start resets (through the window's own hook) keeps nothing of the run

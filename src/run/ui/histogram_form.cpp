@@ -123,7 +123,10 @@ void THistogramma_Form::FillHistogram(int m) {
     in.PumpEnable = std::span<const std::uint8_t>(Run_PumpEnable.data(), Run_PumpEnable.size());
     in.TubeColors = std::span<const std::int32_t>(Run_ColorPump.data(), Run_ColorPump.size());
     try {
-        const HistogramContent content = lumora::FillHistogram(in);
+        const HistogramContent content = [&] {
+            const auto lock = LockRunArrays(run);
+            return lumora::FillHistogram(in);
+        }();
         if (!content.Filled) return;
         std::vector<std::vector<chart::Bar3D>> series;
         for (const auto& row : content.Series) {
@@ -142,6 +145,7 @@ void THistogramma_Form::FillHistogram(int m) {
 int THistogramma_Form::FetchedMeasurements() const {
     RunningRun* run = Run ? Run() : nullptr;
     if (!run) return 0;
+    const auto lock = LockRunArrays(run);
     const RunningArrays& a = run->Arrays;
     const int lines = std::min<int>(run->MeasureLinesDone, a.LineCount());
     int amplification = 0, melting = 0;

@@ -38,6 +38,7 @@ OnLineCurveInput TOn_Line::CurveInput(int amplificationLines) const {
 
 int TOn_Line::FetchedAmplificationLines() const {
     if (!Hosting.Run) return 0;
+    const auto lock = LockRunArrays(Hosting.Run);
     const RunningArrays& a = Hosting.Run->Arrays;
     const int lines = std::min<int>(Hosting.Run->MeasureLinesDone, a.LineCount());
     int amplification = 0, melting = 0;
@@ -93,7 +94,10 @@ void TOn_Line::Timer_AttentionCOAPTimer() { Attention_COAP->setVisible(!Attentio
 
 void TOn_Line::ShowNewMeasures(int amplificationBefore, int amplificationNow) {
     if (SelectedChannel > 4) return;
-    AddOnLineMeasures(FluorChart, CurveInput(amplificationNow), FluorScale, amplificationBefore, amplificationNow);
+    {
+        const auto lock = LockRunArrays(Hosting.Run);
+        AddOnLineMeasures(FluorChart, CurveInput(amplificationNow), FluorScale, amplificationBefore, amplificationNow);
+    }
     if (!Panel_MultiChart->isHidden()) ApplyMiniChartAxes();
     emit ChartsChanged();
 }
@@ -120,7 +124,9 @@ void TOn_Line::Box_FluorSelect() {
     if (!title.endsWith(' ')) title += ' ';
     Fluor_Panel->setTitle(title + (name.empty() ? QString() : QString::fromStdString("(" + name + ") ")));
     try {
-        RedrawOnLineCurves(FluorChart, CurveInput(FetchedAmplificationLines()), FluorScale, name);
+        const int lines = FetchedAmplificationLines();
+        const auto lock = LockRunArrays(Hosting.Run);
+        RedrawOnLineCurves(FluorChart, CurveInput(lines), FluorScale, name);
         if (!Panel_MultiChart->isHidden()) ApplyMiniChartAxes();
     } catch (const std::exception&) {
         // A redraw that fails leaves what the charts showed.
