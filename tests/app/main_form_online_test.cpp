@@ -2,6 +2,7 @@
 // windows, the run controls on a window without an instrument, and the stop's end message.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QLineF>
 #include <QMouseEvent>
@@ -198,6 +199,58 @@ TEST_F(MainFormOnLine, TheReadOutUnderThePointerNamesTheWholeLabelOfTheNearestTu
     ASSERT_TRUE(f.Nearest_Pump->isVisibleTo(&f));
     hover(0.9, 180.0);
     EXPECT_FALSE(f.Nearest_Pump->isVisibleTo(&f));
+}
+
+// A fetch every two seconds holds the page's controls while it runs; the channel box is not held:
+// a click opens its list during a fetch, the list stays open through the fetch's end and the
+// refresh, and the channel chosen from it takes.
+TEST_F(MainFormOnLine, TheChannelBoxOpensAndTakesAChoiceWhileMeasurementsArrive) {
+    FetchTwo();
+    TOn_Line& f = *form->On_Line1;
+    MainForm().WorkStep = 2;
+    form->PageControl1->setTabVisible(2, true);
+    form->PageControl1->setCurrentIndex(2);
+    form->PageControl1Change();
+    ASSERT_TRUE(test::WaitUntil([&] { return f.Box_Fluor->isVisible(); }));
+    f.Base_Button->setEnabled(false);  // off before the fetch (no background subtraction)
+    PollingHooks hooks;
+    form->AddOnLineHooks(hooks);
+    QComboBox& box = *f.Box_Fluor;
+
+    hooks.SetRunControlsEnabled(false);
+    ASSERT_TRUE(test::WaitUntil([&] { return !f.Scale_Button->isEnabled(); }));
+    EXPECT_FALSE(f.GroupBox2->isEnabled());
+    QTest::mouseClick(&box, Qt::LeftButton, {}, box.rect().center());
+    ASSERT_TRUE(test::WaitUntil([&] { return box.view()->isVisible(); })) << "the click opened no list";
+
+    // The fetch ends and its measurements are shown while the list is open.
+    NewMeasuresShow show;
+    show.AmplificationBefore = 10;
+    show.AmplificationNow = 10;
+    show.LinesTotal = 10;
+    hooks.ShowNewMeasures(show);
+    hooks.SetRunControlsEnabled(true);
+    ASSERT_TRUE(test::WaitUntil([&] { return f.Scale_Button->isEnabled(); }));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(box.view()->isVisible()) << "the refresh closed the list";
+    EXPECT_FALSE(f.Base_Button->isEnabled()) << "a control off before the fetch stays off";
+    EXPECT_TRUE(f.GroupBox2->isEnabled());
+
+    // The next fetch starts before the choice is made.
+    hooks.SetRunControlsEnabled(false);
+    ASSERT_TRUE(test::WaitUntil([&] { return !f.Scale_Button->isEnabled(); }));
+    ASSERT_TRUE(box.view()->isVisible());
+    QAbstractItemView& list = *box.view();
+    const QPoint hex = list.visualRect(list.model()->index(1, 0)).center();
+    QTest::mouseMove(list.viewport(), hex);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, hex);
+    ASSERT_TRUE(test::WaitUntil([&] { return !list.isVisible(); }));
+    EXPECT_EQ(box.currentIndex(), 1);
+    EXPECT_EQ(f.SelectedChannel, 1);
+    EXPECT_TRUE(f.Fluor_Panel->title().contains("(Hex)")) << f.Fluor_Panel->title().toStdString();
+    hooks.SetRunControlsEnabled(true);
+    ASSERT_TRUE(test::WaitUntil([&] { return f.Scale_Button->isEnabled(); }));
+    EXPECT_EQ(box.currentIndex(), 1);
 }
 
 TEST_F(MainFormOnLine, TheTemperatureComesOnlyWhileARunIsFollowed) {

@@ -192,10 +192,7 @@ void TMainForm::AddOnLineHooks(PollingHooks& hooks) {
     hooks.FluorNotStarted = [this, later] { later([this] { On_Line1->FluorNotStarted(); }); };
     hooks.SetFluorTimer = [this, later](bool on) { later([this, on] { On_Line1->SetFluorTimer(on); }); };
     hooks.SetRunControlsEnabled = [this, later](bool enabled) {
-        later([this, enabled] {
-            On_Line1->Fluor_Panel->setEnabled(enabled);
-            On_Line1->GroupBox2->setEnabled(enabled);
-        });
+        later([this, enabled] { On_Line1->SetRunControlsEnabled(enabled); });
     };
     // The video window's box, read from the polling thread as a plain flag.
     hooks.ManualFramesWanted = [this] { return VideoOnline_Form && VideoOnline_Form->FramesWanted(); };

@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
@@ -23,6 +24,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <qcustomplot.h>
 
@@ -159,6 +161,10 @@ public:
     void ShowNewMeasures(int amplificationBefore, int amplificationNow);
     void SetFluorTimer(bool on);
     void FluorNotStarted();
+    // The channel, scale and run controls held while a fetch is under way, and given back
+    // after it. The channel box stays as it is (its open list and a choice from it are kept);
+    // a control that was off before the fetch stays off after it.
+    void SetRunControlsEnabled(bool enabled);
 
     // Box_FluorSelect: the chosen channel's curves drawn again in full.
     void Box_FluorSelect();
@@ -246,6 +252,8 @@ private:
     bool dragging_ = false;
     QPoint dragStart_, dragNow_;
     int wideTube_ = -1;
+    // The controls the fetch under way turned off.
+    std::vector<QPointer<QWidget>> heldControls_;
     // The device log of the run, for a report made after the log was closed.
     std::filesystem::path runLogFile_;
 };

@@ -107,6 +107,29 @@ void TOn_Line::SetFluorTimer(bool on) {
     else Timer_Fluor->stop();
 }
 
+void TOn_Line::SetRunControlsEnabled(bool enabled) {
+    if (enabled) {
+        for (const QPointer<QWidget>& w : heldControls_)
+            if (w) w->setEnabled(true);
+        heldControls_.clear();
+        return;
+    }
+    if (!heldControls_.empty()) return;
+    // What the panels hold, but the channel box: turning it off would close its open list and
+    // drop the click that opens it.
+    std::vector<QWidget*> controls;
+    for (QWidget* w : Fluor_Panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w != Panel2) controls.push_back(w);
+    for (QWidget* w : Panel2->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w != Box_Fluor) controls.push_back(w);
+    controls.push_back(GroupBox2);
+    for (QWidget* w : controls) {
+        if (!w->isEnabledTo(w->parentWidget()) || w->isWindow()) continue;
+        w->setEnabled(false);
+        heldControls_.emplace_back(w);
+    }
+}
+
 void TOn_Line::FluorNotStarted() {
     Timer_Fluor->stop();
     Image_Fluor->hide();
