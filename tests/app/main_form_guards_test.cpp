@@ -8,6 +8,7 @@
 #include <QTabBar>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -18,6 +19,7 @@
 #include "device/device_log.h"
 #include "device/instrument_link.h"
 #include "protocol/ui/create_protocol.h"
+#include "protocol/ui/grid_views.h"
 #include "run/running_result_file.h"
 #include "run/ui/on_line.h"
 #include "shell/instance_registry.h"
@@ -35,6 +37,25 @@ void ClickTab(TMainForm& form, int tab) {
 
 // Lets queued work run for a moment (what a question would have needed to appear).
 void Settle() { test::WaitUntil([] { return false; }, 100); }
+
+// The plate-type box on a program folder without the plate kind's picture: a warning on the log,
+// and the window takes the plate kind and goes on.
+TEST_F(MainFormTest, AMissingPlatePictureIsAWarningAndThePlateKindIsTaken) {
+    auto form = Start({"archive"});
+    const auto icon = std::filesystem::path(Application_Dir) / "Run384.ico";
+    ASSERT_TRUE(std::filesystem::remove(icon));
+    static std::vector<std::string> logged;
+    logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { logged.push_back(text.toStdString()); });
+    form->Create_Protocol1->TypeProtocol->setCurrentIndex(1);
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(MainForm().TubeCount, 384);
+    EXPECT_EQ(form->Create_Protocol1->Grid_Protocol->DesignRowCount(), 385);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(std::any_of(logged.begin(), logged.end(),
+                            [&](const std::string& line) { return line.find(icon.string()) != std::string::npos; }));
+}
 
 TEST_F(MainFormTest, LeavingTheProtocolPageWithUnappliedChangesAsksFirst) {
     auto form = Start({"archive"});

@@ -518,8 +518,11 @@ void TMainForm::SetDeviceType(int kind) {
     UpdateExposureCount();
     static constexpr const char* kIcons[5] = {"\\Run96.ico", "\\Run384.ico", "\\Run32.ico", "\\Run48.ico", "\\Run192.ico"};
     const auto icon = platform::JoinAppPath(Application_Dir, kIcons[kind]);
-    if (!platform::TryReadFileBytes(icon)) throw platform::FileError("Cannot open file \"" + icon.string() + "\"");
-    QApplication::setWindowIcon(QIcon(QString::fromStdString(icon.string())));
+    // A missing picture is no reason to stop: the window keeps the icon it has, and says why.
+    if (platform::TryReadFileBytes(icon))
+        QApplication::setWindowIcon(QIcon(QString::fromStdString(icon.string())));
+    else
+        qWarning("Cannot open file \"%s\": the window keeps its icon", icon.string().c_str());
     std::vector<std::string> names;
     for (int i = 0; i < state.TubeCount; ++i) names.push_back(WellName(i));
     Create_Protocol1->SetWellNames(names);
