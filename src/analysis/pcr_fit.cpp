@@ -96,6 +96,21 @@ void HouseholderApply(double tau, const double* v, std::size_t vStride, double* 
     }
 }
 
+// The norm x of what remains of a column below the row whose element is `top`, after the
+// reflection of that row: formed from x where that keeps its accuracy, else again from the count
+// remaining elements at rest.
+double DowndatedNorm(double x, double top, std::size_t count, const double* rest, std::size_t stride) {
+    double y = 0.0;
+    const double temp = top / x;
+    if (std::fabs(temp) >= 1) {
+        y = 0.0;
+    } else {
+        y = x * std::sqrt(1 - temp * temp);
+    }
+    if (std::fabs(y / x) < std::sqrt(20.0) * GSL_SQRT_DBL_EPSILON) y = Norm2(count, rest, stride);
+    return y;
+}
+
 // The steps of gsl_linalg_QRPT_decomp on the M x N matrix at a from its starting column norms
 // (stride ns): tau (stride tauStride), the permutation, its sign and the norms as the library
 // leaves them. Inlined where it is called, so that fixed sizes unroll its loops.
@@ -132,19 +147,7 @@ void HouseholderApply(double tau, const double* v, std::size_t vStride, double* 
         if (i + 1 < M) {
             for (std::size_t j = i + 1; j < N; ++j) {
                 const double x = norms[j * ns];
-                if (x > 0.0) {
-                    double y = 0.0;
-                    const double temp = a[i * tda + j] / x;
-                    if (std::fabs(temp) >= 1) {
-                        y = 0.0;
-                    } else {
-                        y = x * std::sqrt(1 - temp * temp);
-                    }
-                    if (std::fabs(y / x) < std::sqrt(20.0) * GSL_SQRT_DBL_EPSILON) {
-                        y = Norm2(M - (i + 1), a + (i + 1) * tda + j, tda);
-                    }
-                    norms[j * ns] = y;
-                }
+                if (x > 0.0) norms[j * ns] = DowndatedNorm(x, a[i * tda + j], M - (i + 1), a + (i + 1) * tda + j, tda);
             }
         }
     }
@@ -196,10 +199,71 @@ void QrQtVec(const double* qr, std::size_t M, std::size_t N, std::size_t tda, co
     }
 }
 
-// The decomposition of an M x 3 matrix of adjacent rows whose starting column norms are known.
-void QrptDecompose3(double* a, std::size_t M, double* tau, std::size_t* perm, double* norms) {
-    int signum = 0;
-    QrptSteps(a, M, 3, 3, tau, 1, perm, &signum, norms, 1);
+// The decomposition of an M x 3 matrix stored by columns (element (i, j) at a[j * M + i]) from
+// its starting column norms: the steps of QrptSteps, each on the same elements in the same
+// order; the columns are adjacent in memory, so the element-wise updates go through the vector
+// unit (each element still gets its own product and difference).
+void QrptDecomposeColumns3(double* a, std::size_t M, double* tau, std::size_t* perm, double* norms) {
+    constexpr std::size_t N = 3;
+    for (std::size_t i = 0; i < N; ++i) perm[i] = i;
+    for (std::size_t i = 0; i < N; ++i) {
+        double maxNorm = norms[i];
+        std::size_t kmax = i;
+        for (std::size_t j = i + 1; j < N; ++j) {
+            const double x = norms[j];
+            if (x > maxNorm) {
+                maxNorm = x;
+                kmax = j;
+            }
+        }
+        if (kmax != i) {
+            std::swap_ranges(a + i * M, a + (i + 1) * M, a + kmax * M);
+            std::swap(perm[i], perm[kmax]);
+            std::swap(norms[i], norms[kmax]);
+        }
+
+        double* const pivot = a + i * M + i;
+        const std::size_t rows = M - i;
+        const double tauI = HouseholderTransform(pivot, rows, 1);
+        tau[i] = tauI;
+        // HouseholderApply on the columns right of the pivot.
+        if (tauI != 0.0) {
+            for (std::size_t j = i + 1; j < N; ++j) {
+                double* const column = a + j * M + i;
+                double w = column[0];
+                for (std::size_t k = 1; k < rows; ++k) w += column[k] * pivot[k];
+                column[0] = column[0] - tauI * w;
+                for (std::size_t k = 1; k < rows; ++k) column[k] = column[k] - tauI * pivot[k] * w;
+            }
+        }
+
+        if (i + 1 < M) {
+            for (std::size_t j = i + 1; j < N; ++j) {
+                const double x = norms[j];
+                if (x > 0.0) norms[j] = DowndatedNorm(x, a[j * M + i], M - (i + 1), a + j * M + i + 1, 1);
+            }
+        }
+    }
+}
+
+// QrQtVec for the decomposition of QrptDecomposeColumns3 (v adjacent).
+void QrQtVecColumns3(const double* qr, std::size_t M, const double* tau, double* v) {
+    for (std::size_t i = 0; i < 3; ++i) {
+        const double t = tau[i];
+        if (t == 0.0) continue;
+        const double* h = qr + i * M + i;
+        double* w = v + i;
+        const std::size_t n = M - i;
+        const double w0 = w[0];
+        double dot = 0.0;
+        for (std::size_t k = 1; k < n; ++k) dot += h[k] * w[k];
+        const double d = w0 + dot;
+        w[0] = w0 - t * d;
+        const double alpha = -(t * d);
+        if (alpha != 0.0) {
+            for (std::size_t k = 1; k < n; ++k) w[k] += alpha * h[k];
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -231,12 +295,14 @@ void Residuals(const ModelData& d, const double* q, const double* e, double* f) 
     for (int i = 0; i < d.n; ++i) f[i] = (q[0] / (1.0 + e[i]) - d.y[i]) / d.sigma[i];
 }
 
-// The Jacobian (row-major, n x 3) at q from its exponentials e. The three columns are formed
-// first (vectorised), then placed in the rows.
+// The Jacobian (n x 3, stored by columns) at q from its exponentials e, in passes the compiler
+// vectorises.
 void Jacobian(const ModelData& d, const double* q, const double* e, double* J) {
     const int n = d.n;
     const double a = q[0], x0 = q[1], b = q[2];
-    std::array<double, PcrFit::kMaxPoints> da, dx0, db;
+    double* const da = J;
+    double* const dx0 = J + n;
+    double* const db = J + 2 * n;
     for (int i = 0; i < n; ++i) {
         const double x = d.xFirst + i;
         const double s = d.sigma[i];
@@ -244,13 +310,6 @@ void Jacobian(const ModelData& d, const double* q, const double* e, double* J) {
         da[static_cast<std::size_t>(i)] = 1.0 / ((1.0 + e[i]) * s);
         dx0[static_cast<std::size_t>(i)] = -a * (e[i] / b) / (sq * s);
         db[static_cast<std::size_t>(i)] = a * e[i] * (x0 - x) / (sq * s * b * b);
-    }
-    for (int i = 0; i < n; ++i) {
-        const auto row = static_cast<std::size_t>(i);
-        double* out = J + 3 * row;
-        out[0] = da[row];
-        out[1] = dx0[row];
-        out[2] = db[row];
     }
 }
 
@@ -309,7 +368,7 @@ public:
         if (fnorm_ == 0.0) return GSL_SUCCESS;
 
         for (std::size_t i = 0; i < n_; ++i) qtf_[i] = f_[i];
-        QrQtVec(r_, n_, P, P, tau_, 1, qtf_, 1);
+        QrQtVecColumns3(r_, n_, tau_, qtf_);
 
         GradientDirection(gradient_);
         double gnorm = 0.0;
@@ -346,7 +405,7 @@ public:
             // rptdx = R P^T dx.
             for (std::size_t i = 0; i < P; ++i) {
                 double sum = 0;
-                for (std::size_t j = i; j < P; ++j) sum += r_[i * P + j] * dx_[perm_[j]];
+                for (std::size_t j = i; j < P; ++j) sum += R(i, j) * dx_[perm_[j]];
                 rptdx_[i] = sum;
             }
             const double fnorm1p = Norm2(P, rptdx_, 1);
@@ -426,10 +485,9 @@ private:
     void ColumnNorms() {
         ScaledSquares s0, s1, s2;
         for (std::size_t r = 0; r < n_; ++r) {
-            const double* row = J_ + r * P;
-            s0.Add(row[0]);
-            s1.Add(row[1]);
-            s2.Add(row[2]);
+            s0.Add(J_[r]);
+            s1.Add(J_[n_ + r]);
+            s2.Add(J_[2 * n_ + r]);
         }
         work1_[0] = s0.Norm();
         work1_[1] = s1.Norm();
@@ -439,10 +497,10 @@ private:
     // The decomposition of a copy of the Jacobian, from the column norms in work1.
     void Decompose() {
         for (std::size_t i = 0; i < P * n_; ++i) r_[i] = J_[i];
-        QrptDecompose3(r_, n_, tau_, perm_, work1_);
+        QrptDecomposeColumns3(r_, n_, tau_, perm_, work1_);
     }
 
-    double R(std::size_t i, std::size_t j) const { return r_[i * P + j]; }
+    double R(std::size_t i, std::size_t j) const { return r_[j * n_ + i]; }
 
     std::size_t CountNonsingular() const {
         std::size_t i = 0;
@@ -511,9 +569,9 @@ private:
         double* const r = r_;
         double wa[P];
         for (std::size_t j = 0; j < P; ++j) {
-            const double rjj = r[j * P + j];
+            const double rjj = r[j * n_ + j];
             const double qtbj = qtf_[j];
-            for (std::size_t i = j + 1; i < P; ++i) r[i * P + j] = r[j * P + i];
+            for (std::size_t i = j + 1; i < P; ++i) r[j * n_ + i] = r[i * n_ + j];
             x[j] = rjj;
             wa[j] = qtbj;
         }
@@ -527,7 +585,7 @@ private:
             for (std::size_t k = j; k < P; ++k) {
                 double sine = 0.0, cosine = 0.0;
                 const double wak = wa[k];
-                const double rkk = r[k * P + k];
+                const double rkk = r[k * n_ + k];
                 const double sdiagk = sdiag_[k];
                 if (sdiagk == 0) continue;
                 if (std::fabs(rkk) < std::fabs(sdiagk)) {
@@ -543,22 +601,22 @@ private:
                     const double new_rkk = cosine * rkk + sine * sdiagk;
                     const double new_wak = cosine * wak + sine * qtbpj;
                     qtbpj = -sine * wak + cosine * qtbpj;
-                    r[k * P + k] = new_rkk;
+                    r[k * n_ + k] = new_rkk;
                     wa[k] = new_wak;
                 }
                 for (std::size_t i = k + 1; i < P; ++i) {
-                    const double rik = r[i * P + k];
+                    const double rik = r[k * n_ + i];
                     const double sdiagi = sdiag_[i];
                     const double new_rik = cosine * rik + sine * sdiagi;
                     const double new_sdiagi = -sine * rik + cosine * sdiagi;
-                    r[i * P + k] = new_rik;
+                    r[k * n_ + i] = new_rik;
                     sdiag_[i] = new_sdiagi;
                 }
             }
-            const double rjj = r[j * P + j];
+            const double rjj = r[j * n_ + j];
             const double xj = x[j];
             sdiag_[j] = rjj;
-            r[j * P + j] = xj;
+            r[j * n_ + j] = xj;
         }
         std::size_t nsing = P;
         for (std::size_t j = 0; j < P; ++j) {
@@ -571,7 +629,7 @@ private:
         for (std::size_t k = 0; k < nsing; ++k) {
             double sum = 0;
             const std::size_t j = (nsing - 1) - k;
-            for (std::size_t i = j + 1; i < nsing; ++i) sum += r[i * P + j] * wa[i];
+            for (std::size_t i = j + 1; i < nsing; ++i) sum += r[j * n_ + i] * wa[i];
             wa[j] = (wa[j] - sum) / sdiag_[j];
         }
         for (std::size_t j = 0; j < P; ++j) x[perm_[j]] = wa[j];
@@ -722,7 +780,9 @@ int PcrFit::Fit(double& chi2, double a, double x0, double b, const GiveUpTest* g
     // The covariance as gsl_multifit_covar forms it: QR decomposition with pivoting of a copy of
     // the Jacobian, then the inverse of R^T R.
     double* const jacobian = buffer.data() + ScaledLevenbergMarquardt::BufferSize(n);
-    std::copy(s.J(), s.J() + 3 * n, jacobian);
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = 0; j < 3; ++j) jacobian[3 * i + j] = s.J()[j * n + i];
+    }
     gsl_matrix_view J = gsl_matrix_view_array(jacobian, n, 3);
     gsl_matrix_view covar = gsl_matrix_view_array(covar_.data(), 3, 3);
     double tau[3] = {}, columnNorms[3] = {};
