@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/codepage.h"
+#include "shell/language_file.h"
 #include "shell/text_lines.h"
 #include "testdefs/tests_file_formats.h"
 
@@ -204,7 +205,14 @@ bool ReadProtocolFromDevice(InstrumentLink& link, int flags, ProtocolArrays& arr
     Begin(hooks, progressText);
     back.UnreadParts = 0;
     back.Unread.clear();
-    // A block that does not come is named, and its part keeps what it held.
+    // The box's texts, from the language file (the English ones without it).
+    const std::string& file = link.MainFormState().LanguageFile;
+    auto text = [&](const char* key, const char* builtIn) {
+        const std::string found = GetMessageText(std::string_view("MainForm"), key, file);
+        return found.empty() ? std::string(builtIn) : found;
+    };
+    // A block that does not come is named. What it held is not this run's to keep: its tubes
+    // are left empty (unnamed, no test), and without the header block the protocol number.
     auto read = [&](int number, DeviceBlock& block, int part, std::string name) {
         const bool ok = transfers.ReadBlock(CardReadCommand(version, layout.Base + number), block, 2);
         if (!ok) {
@@ -213,50 +221,62 @@ bool ReadProtocolFromDevice(InstrumentLink& link, int flags, ProtocolArrays& arr
         }
         return ok;
     };
-    auto tubes = [](const char* what, int first, int count) {
-        return std::string(what) + " " + std::to_string(first + 1) + "-" + std::to_string(first + count);
+    auto tubes = [](const std::string& what, int first, int count) {
+        return what + " " + std::to_string(first + 1) + "-" + std::to_string(first + count);
     };
+    const ProtocolArrays empty;
     DeviceBlock block{};
-    if ((flags & kCardHeader) && read(0, block, kCardHeader, "protocol number, operator and comments")) {
-        double v = 0;
-        const std::string text = TextAt(block, 0, 24);
-        if (std::sscanf(text.c_str(), "%lf", &v) == 1) back.CardProgramVersion = v;
-        arrays.NumProtocol = TextAt(block, 54, 10);
-        back.Comments = TextAt(block, 82, 80);
-        back.Operator = TextAt(block, 64, 18);
-        mirror.Header = block;
+    if (flags & kCardHeader) {
+        if (read(0, block, kCardHeader, text("NotReadHeader_str", "protocol number, operator and comments"))) {
+            double v = 0;
+            const std::string version = TextAt(block, 0, 24);
+            if (std::sscanf(version.c_str(), "%lf", &v) == 1) back.CardProgramVersion = v;
+            arrays.NumProtocol = TextAt(block, 54, 10);
+            back.Comments = TextAt(block, 82, 80);
+            back.Operator = TextAt(block, 64, 18);
+            mirror.Header = block;
+        } else {
+            arrays.NumProtocol.clear();
+        }
     }
     Step(hooks);
-    if ((flags & kCardPreferences) && read(1, block, kCardPreferences, "result file, channels and plate bar code")) {
+    if ((flags & kCardPreferences) &&
+        read(1, block, kCardPreferences, text("NotReadPreferences_str", "result file, channels and plate bar code"))) {
         back.ChannelMask = S32(block, 14);
         back.RunResultPath = TextAt(block, 18, 194);
         back.PlateBarcode = TextAt(block, 212, 300);
     }
     Step(hooks);
+    const std::string tubesText = text("NotReadTubes_str", "tubes");
     for (int k = 0; k < layout.SampleBlocks; ++k) {
-        if ((flags & kCardSamples) &&
-            read(8 + k, block, kCardSamples, tubes("tubes", k * kEntriesPerBlock, kEntriesPerBlock))) {
+        if (flags & kCardSamples) {
+            const bool ok = read(8 + k, block, kCardSamples, tubes(tubesText, k * kEntriesPerBlock, kEntriesPerBlock));
             for (int e = 0; e < kEntriesPerBlock; ++e) {
                 const auto t = static_cast<std::size_t>(k * kEntriesPerBlock + e);
                 const std::size_t at = static_cast<std::size_t>(e) * kEntry;
-                arrays.InfoPump[0][t] = TextAt(block, at, 16);
-                arrays.TypePump[t] = U16(block, at + 16);
+                arrays.InfoPump[0][t] = ok ? TextAt(block, at, 16) : empty.InfoPump[0][t];
+                arrays.TypePump[t] = ok ? U16(block, at + 16) : empty.TypePump[t];
                 arrays.PumpEnable[t] = arrays.TypePump[t] != 0 ? 1 : 0;
-                arrays.TypeFluor[t] = S32(block, at + 18);
-                arrays.NumPump[t] = U16(block, at + 22);
-                arrays.PumpCopy[t] = UnpackFrom16Bits(U16(block, at + 24));
-                arrays.ColorPump[t] = S32(block, at + 26);
-                arrays.TypeTest[t] = static_cast<std::int16_t>(U16(block, at + 30));
+                arrays.TypeFluor[t] = ok ? S32(block, at + 18) : empty.TypeFluor[t];
+                arrays.NumPump[t] = ok ? U16(block, at + 22) : empty.NumPump[t];
+                arrays.PumpCopy[t] = ok ? UnpackFrom16Bits(U16(block, at + 24)) : empty.PumpCopy[t];
+                arrays.ColorPump[t] = ok ? S32(block, at + 26) : empty.ColorPump[t];
+                arrays.TypeTest[t] = ok ? static_cast<std::int16_t>(U16(block, at + 30)) : empty.TypeTest[t];
+                if (!ok)
+                    for (auto& channel : arrays.Concentration) channel[t] = 0.0f;
             }
-            mirror.Samples[static_cast<std::size_t>(k)] = block;
+            mirror.Samples[static_cast<std::size_t>(k)] = ok ? block : BuildCardSampleBlock(arrays, k);
         }
         Step(hooks);
     }
+    const std::string codesText = text("NotReadCodes_str", "codes of tubes");
     for (int k = 0; k < layout.CodeBlocks; ++k) {
-        if ((flags & kCardCodes) &&
-            read(layout.FirstCodeBlock + k, block, kCardCodes, tubes("codes of tubes", k * kCodesPerBlock, kCodesPerBlock))) {
-            for (int e = 0; e < kCodesPerBlock; ++e)
-                arrays.TubeCode[static_cast<std::size_t>(k * kCodesPerBlock + e)] = S32(block, static_cast<std::size_t>(e) * 4);
+        if (flags & kCardCodes) {
+            const bool ok = read(layout.FirstCodeBlock + k, block, kCardCodes, tubes(codesText, k * kCodesPerBlock, kCodesPerBlock));
+            for (int e = 0; e < kCodesPerBlock; ++e) {
+                const auto t = static_cast<std::size_t>(k * kCodesPerBlock + e);
+                arrays.TubeCode[t] = ok ? S32(block, static_cast<std::size_t>(e) * 4) : empty.TubeCode[t];
+            }
         }
         Step(hooks);
     }
@@ -265,7 +285,7 @@ bool ReadProtocolFromDevice(InstrumentLink& link, int flags, ProtocolArrays& arr
         const MainFormMessages& m = link.MainFormState().Messages;
         std::string parts;
         for (const std::string& name : back.Unread) parts += (parts.empty() ? "" : "; ") + name;
-        hooks.ShowError(m.Error_str, m.Error_ReadProtocol_str + "\nNot read: " + parts);
+        hooks.ShowError(m.Error_str, m.Error_ReadProtocol_str + "\n" + text("NotRead_str", "Not read:") + " " + parts);
     }
     return back.Unread.empty();
 }

@@ -95,9 +95,10 @@ struct CardHooks {
 bool WriteProtocolToDevice(InstrumentLink& link, int flags, const CardRunInfo& info, const ProtocolArrays& arrays,
                            ProtocolCopyMirror& mirror, const std::string& progressText, const CardHooks& hooks);
 
-// TMainForm::ReadProtocolFromDevice: the parts of `flags` into the arrays and `back`; a part that
-// cannot be read keeps its values, and one Error_ReadProtocol_str box follows, naming every
-// block not read. True when every part was read.
+// TMainForm::ReadProtocolFromDevice: the parts of `flags` into the arrays and `back`; the tubes of
+// a sample or code block that cannot be read are left empty (unnamed, no test, no code), a lost
+// header block leaves no protocol number, and one Error_ReadProtocol_str box follows, naming
+// every block not read. True when every part was read.
 bool ReadProtocolFromDevice(InstrumentLink& link, int flags, ProtocolArrays& arrays, CardReadBack& back,
                             ProtocolCopyMirror& mirror, const std::string& progressText, const CardHooks& hooks);
 

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +47,8 @@ struct RunWindow {
     // Standards of the example test: with some, it is a quantitative test whose block holds
     // that many standards (one copy each) of the concentrations 10000000, 100000, 1000 ...
     int standards = 0;
+    // Run once the window is shown, before the instrument is chosen in the device list.
+    std::function<void()> beforeConnect;
 
     // A test definitions file with the built-in example test (a fresh program folder has none),
     // whose program is `program`.
@@ -95,6 +98,7 @@ struct RunWindow {
         };
         form->show();
         if (!WaitUntil([&] { return shown; })) return false;
+        if (beforeConnect) beforeConnect();
         TListDevice_Form* list = form->ListDevice_Form;
         if (!WaitUntil([&] { return list->Grid().Cells[1][1] == serial; }, 60000)) return false;
         list->BitBtn_ok->click();

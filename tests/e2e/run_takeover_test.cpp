@@ -16,7 +16,10 @@
 #include "programs/program_text.h"
 #include "shell/text_lines.h"
 #include "protocol/run_arrays.h"
+#include "resultfile/result_file_reader.h"
 #include "resultfile/result_file_text.h"
+#include "shell/language_file.h"
+#include "instrument/transport/control_socket.h"
 #include "run/run_start.h"
 #include "run/ui/on_line.h"
 #include "support/simulated_instrument.h"
@@ -39,6 +42,11 @@ std::vector<std::string> MeasurementLines(const std::string& bytes) {
         if (line.find("$Results of optical measurements:$") != std::string_view::npos) inside = true;
     }
     return lines;
+}
+
+// The text of a result file above its measurement lines.
+std::string HeaderText(const std::string& bytes) {
+    return bytes.substr(0, std::min(bytes.size(), bytes.find("$Results of optical measurements:$")));
 }
 
 // The lines of a result file above its measurement lines: the protocol its header holds.
@@ -85,14 +93,15 @@ TEST(RunTakeOver, FirstWindowStartsARunAndWaitsToBeKilled) {
     test::WaitUntil([] { return false; }, 600000);
 }
 
-TEST(RunTakeOver, AKilledWindowsRunIsTakenOverWithEveryLine) {
-    if (std::getenv(kChildVariable)) GTEST_SKIP();
-    test::SimulatedInstrument sim({"--clock", std::to_string(test::kRunClock), "--scenario",
-                                   LUMORA_FIXTURE("run_plate.txt").string(), "--instrument",
-                                   std::string("96:") + kTakeOverSerial});
-    ASSERT_TRUE(sim.Start().Ok()) << sim.Start().error;
-    ASSERT_TRUE(test::WaitForInterface(platform::kCyDevInterfaceClass));
+// What the killed window said about its run.
+struct KilledRun {
+    std::string chosen, firstName;
+    int fourthType = -1;
+};
 
+// Starts the first window in a process of its own, waits until its run has two measurements
+// in its file, and kills it.
+void StartAndKillFirstWindow(KilledRun& run) {
     setenv(test::kSharedRootVariable, Root().c_str(), 1);
     setenv(kChildVariable, "1", 1);
     const platform::ProcessStart child = platform::StartProgram(
@@ -109,11 +118,24 @@ TEST(RunTakeOver, AKilledWindowsRunIsTakenOverWithEveryLine) {
     ASSERT_EQ(::kill(child.pid, SIGKILL), 0);
     ASSERT_TRUE(platform::WaitForProgram(child.pid, std::chrono::seconds(20)).has_value());
     std::ifstream marker(ReadyMarker());
-    std::string chosenText, firstName;
-    int fourthType = -1;
-    std::getline(marker, chosenText);
-    std::getline(marker, firstName);
-    marker >> fourthType;
+    std::getline(marker, run.chosen);
+    std::getline(marker, run.firstName);
+    marker >> run.fourthType;
+}
+
+TEST(RunTakeOver, AKilledWindowsRunIsTakenOverWithEveryLine) {
+    if (std::getenv(kChildVariable)) GTEST_SKIP();
+    test::SimulatedInstrument sim({"--clock", std::to_string(test::kRunClock), "--scenario",
+                                   LUMORA_FIXTURE("run_plate.txt").string(), "--instrument",
+                                   std::string("96:") + kTakeOverSerial});
+    ASSERT_TRUE(sim.Start().Ok()) << sim.Start().error;
+    ASSERT_TRUE(test::WaitForInterface(platform::kCyDevInterfaceClass));
+
+    KilledRun killedRun;
+    ASSERT_NO_FATAL_FAILURE(StartAndKillFirstWindow(killedRun));
+    const std::string& chosenText = killedRun.chosen;
+    const std::string& firstName = killedRun.firstName;
+    const int fourthType = killedRun.fourthType;
     const std::filesystem::path chosen = chosenText;
     const std::string killed = test::ReadFileBytes(chosen);
     const std::vector<std::string> before = MeasurementLines(killed);
@@ -163,6 +185,73 @@ TEST(RunTakeOver, AKilledWindowsRunIsTakenOverWithEveryLine) {
     EXPECT_TRUE(test::WaitUntil(
         [&] { return test::ReadFileBytes(chosen) == test::ReadFileBytes(second.form->RunResultFile().WorkingFile()); },
         30000));
+    second.StopAndClose();
+    test::EndDeviceServers();
+}
+
+// A run taken over whose memory-card copy comes without its first blocks (header, preferences,
+// tubes 1-16: each block takes about a dozen refused commands, the block command's tries over
+// the channel's own, before it is given up): the box names them in the language file's words,
+// and the run's file holds none of the tubes or the protocol number of the new window's
+// next-run protocol: the tubes of a block not read are left empty, the others are the run's
+// own. The instrument's clock runs at half the speed of the other runs here, so that the run
+// outlasts the refused reads.
+TEST(RunTakeOver, ATakeOverWithoutTheCardsFirstBlocksLeavesThoseTubesEmpty) {
+    if (std::getenv(kChildVariable)) GTEST_SKIP();
+    const std::filesystem::path control = Root() / "instrument-control.sock";
+    test::SimulatedInstrument sim({"--control", control.string(), "--clock", std::to_string(test::kRunClock / 2), "--scenario",
+                                   LUMORA_FIXTURE("run_plate.txt").string(), "--instrument",
+                                   std::string("96:") + kTakeOverSerial});
+    ASSERT_TRUE(sim.Start().Ok()) << sim.Start().error;
+    ASSERT_TRUE(test::WaitForInterface(platform::kCyDevInterfaceClass));
+    KilledRun killed;
+    ASSERT_NO_FATAL_FAILURE(StartAndKillFirstWindow(killed));
+    const LoadedResultFile started = ReadResultFileBytes(HeaderText(test::ReadFileBytes(killed.chosen)), ResultReadOptions{});
+    ASSERT_EQ(instrument::SendControlCommand(control, std::string("fault ") + kTakeOverSerial + " no-answer:channel=2,word=PRDS,count=36"),
+              "ok\n");
+
+    test::RunWindow second;
+    second.standards = 3;
+    // The new window's next-run protocol: another plate's.
+    second.beforeConnect = [] {
+        for (int t = 0; t < 96; ++t) {
+            Run_InfoPump[0][t] = "other" + std::to_string(t);
+            Run_TypePump[t] = ArrayTubeType::Sample;
+            Run_PumpEnable[t] = 1;
+            Run_TypeTest[t] = 0;
+        }
+        Run_NumProtocol = "OTHER";
+    };
+    ASSERT_TRUE(second.StartAndConnect(kTakeOverSerial));
+    ASSERT_TRUE(test::WaitUntil([&] { return second.form->LastRunStartOutcome == RunStartOutcome::Started; }, 240000))
+        << (second.boxes.empty() ? std::string() : second.boxes.back());
+
+    const std::string& file = MainForm().LanguageFile;
+    const std::string notRead = GetMessageText(std::string_view("MainForm"), "NotRead_str", file);
+    const std::string tubes = GetMessageText(std::string_view("MainForm"), "NotReadTubes_str", file);
+    EXPECT_FALSE(notRead.empty());
+    std::string box;
+    for (const std::string& shown : second.boxes)
+        if (shown.starts_with(MainForm().Messages.Error_ReadProtocol_str)) box = shown;
+    EXPECT_NE(box.find("\n" + notRead + " "), std::string::npos) << box;
+    EXPECT_NE(box.find(tubes + " 1-16"), std::string::npos) << box;
+
+    // The run's file (the fallback file: the card's preferences did not come) read back.
+    const LoadedResultFile loaded = ReadResultFileBytes(test::ReadFileBytes(RunResultPath), ResultReadOptions{});
+    EXPECT_EQ(loaded.Content.Header.NumProtocol, "");
+    const ResultTubes& before = started.Content.Tubes;
+    const ResultTubes& after = loaded.Content.Tubes;
+    ASSERT_EQ(before.Name[0], "Sample1") << "the killed run's first tube";
+    auto named = [&](int block) {
+        return box.find(tubes + " " + std::to_string(16 * block + 1) + "-" + std::to_string(16 * block + 16)) != std::string::npos;
+    };
+    for (int t = 0; t < 96; ++t) {
+        const bool lost = named(t / 16);
+        EXPECT_EQ(after.Name[t], lost ? "-" : before.Name[t]) << "tube " << t;
+        EXPECT_EQ(after.Used[t], lost ? 0 : before.Used[t]) << "tube " << t;
+        EXPECT_EQ(after.Test[t], lost ? -1 : before.Test[t]) << "tube " << t;
+    }
+    EXPECT_FALSE(MeasurementLines(test::ReadFileBytes(RunResultPath)).empty()) << "the run is followed into its file";
     second.StopAndClose();
     test::EndDeviceServers();
 }

@@ -518,8 +518,9 @@ TEST_F(RunStartTest, APollingPassUnderWayRefusesTheStartBeforeTheInstrumentIsAsk
 }
 
 // A run found executing whose memory-card copy does not come whole (the block of tubes 17 to
-// 32 is refused): what came is applied, the box names what did not, and the run is taken up
-// and followed, its stored measurements and the later ones in its file.
+// 32 is refused): what came is applied, the tubes of the block not read are left empty, the
+// box names what did not come, and the run is taken up and followed, its stored measurements
+// and the later ones in its file.
 TEST_F(RunStartTest, AContinuedRunWhoseCardReadIsCutShortIsFollowedWithEveryMeasurement) {
     // The copy the run's start wrote, from the program's own card writer.
     ProtocolArrays written;
@@ -563,7 +564,9 @@ TEST_F(RunStartTest, AContinuedRunWhoseCardReadIsCutShortIsFollowedWithEveryMeas
     answers["3 XGN"] = "Taken";
     answers["3 XGS"] = "1 1 1 0";
     state.DeviceState = 1;
-    Run_InfoPump[0][20] = "kept";
+    Run_InfoPump[0][20] = "next run's";
+    Run_TypePump[20] = ArrayTubeType::Sample;
+    Run_TypeTest[20] = 0;
     form.Messages.Error_ReadProtocol_str = "card";
 
     RunPolling polling(link, run, file, {}, {std::chrono::milliseconds(20), std::chrono::milliseconds(20)});
@@ -577,7 +580,9 @@ TEST_F(RunStartTest, AContinuedRunWhoseCardReadIsCutShortIsFollowedWithEveryMeas
     EXPECT_EQ(Run_NumProtocol, "P-12");
     EXPECT_EQ(Run_InfoPump[0][0], "S1");
     EXPECT_EQ(Run_InfoPump[0][40], "S41");
-    EXPECT_EQ(Run_InfoPump[0][20], "kept") << "a tube of the block not read keeps what it held";
+    // A tube of the block not read is left empty: what the arrays held is another protocol's.
+    EXPECT_EQ(Run_TypePump[20], 0);
+    EXPECT_EQ(Run_TypeTest[20], -1);
 
     // The two measurements the instrument held are in the file; the third is fetched by the
     // polling thread, which follows the run.
@@ -592,6 +597,9 @@ TEST_F(RunStartTest, AContinuedRunWhoseCardReadIsCutShortIsFollowedWithEveryMeas
     const LoadedResultFile loaded = ReadResultFileBytes(test::ReadFileBytes(app.Path() / "run12.r96"), options);
     EXPECT_EQ(loaded.Content.Header.NumProtocol, "P-12");
     EXPECT_EQ(loaded.Content.Tubes.Name[0], "S1");
+    EXPECT_EQ(loaded.Content.Tubes.Name[20], "-") << "no name of the next run's protocol in this run's file";
+    EXPECT_EQ(loaded.Content.Tubes.Used[20], 0);
+    EXPECT_EQ(loaded.Content.Tubes.Test[20], -1);
     EXPECT_EQ(loaded.Content.Header.Barcode, "PLATE-12");
     EXPECT_EQ(loaded.Counts.LinesCount, 3 * perMeasure);
 }
