@@ -14,7 +14,11 @@
 #include "interpretation/text_lists.h"
 #include "reports/hpv_report.h"
 #include "reports/ui/assay_report_forms.h"
+#include "export/xml_protocol_file.h"
+#include "platform/codepage.h"
+#include "platform/registry.h"
 #include "shell/analysis_items.h"
+#include "shell/other_preferences_model.h"
 #include "testdefs/test_kinds.h"
 #include "shell/text_lines.h"
 
@@ -301,6 +305,53 @@ TEST_F(HlaBothLoci, TheReportAndTheProtocolOfEitherPageHoldBothGenotypes) {
         EXPECT_EQ(genotypes, (std::vector<std::string>{"*0101,*0301", "*01,*15"}));
         EXPECT_EQ(frame.HlaPassMode, 0);
     }
+}
+
+// The LIS package of the donor carries the genotypes of both loci, whichever page is shown, and
+// so does the protocol the outside library renders the report pictures from.
+TEST_F(HlaBothLoci, TheLisPackageOfEitherPageHoldsBothGenotypes) {
+    TAnalysisPCR& frame = Open(Run(), 0);
+    ASSERT_EQ(frame.Selection.CurrentAnalysis, 13);
+    OtherPreferenceState& other = OtherPreferences();
+    const OtherPreferenceState saved = other;
+    other.Members.ExportDirPath = (dir_.Path() / "lis").string();
+    std::filesystem::create_directories(dir_.Path() / "lis");
+    other.Members.ForbidName = true;
+    const auto pictures = [](bool on) {
+        platform::Registry registry;
+        ASSERT_TRUE(registry.OpenKey(platform::RegKey(std::string(kOthersKey) + "LIS"), true));
+        registry.WriteString("Add_PDF_Image", on ? "yes" : "no");
+        registry.CloseKey();
+    };
+    pictures(true);
+    ::setenv("LUMORA_PLUGIN_DIR", LUMORA_TEST_REPORT_LIBRARY_DIR, 1);
+    frame.Data.ProtocolNumber = "pictures";
+    const bool exported = frame.ExportQuorvexLIS_ButtonClick();
+    ::unsetenv("LUMORA_PLUGIN_DIR");
+    pictures(false);
+    EXPECT_TRUE(exported) << (boxes_.empty() ? std::string() : boxes_.back());
+    const std::string protocol = test::ReadFileBytes(XmlProtocolFileName());
+    for (const char* genotype : {R"(<item name="genotype" value="*0101,*0301"/>)", R"(<item name="genotype" value="*01,*15"/>)"})
+        EXPECT_NE(protocol.find(genotype), std::string::npos) << genotype;
+
+    for (const int page : {13, 8}) {
+        SCOPED_TRACE("page " + std::to_string(page));
+        if (page != frame.Selection.CurrentAnalysis) {
+            frame.TypeANALYSIS->setCurrentIndex(AnalysisItemOfKind(TestKind::Hla));
+            frame.TypeANALYSISCloseUp();
+            ASSERT_EQ(frame.Selection.CurrentAnalysis, page);
+        }
+        frame.Data.ProtocolNumber = "hla" + std::to_string(page);
+        ASSERT_TRUE(frame.ExportQuorvexLIS_ButtonClick());
+        const std::string package =
+            platform::Cp1251ToUtf8(test::ReadFileBytes(dir_.Path() / "lis" / (frame.Data.ProtocolNumber + ".xml")));
+        for (const char* genotype : {R"(<test id="HLA DQA1\_0" value="*0101"/>)", R"(<test id="HLA DQA1\_1" value="*0301"/>)",
+                                     R"(<test id="HLA DRB1\_0" value="*01"/>)", R"(<test id="HLA DRB1\_1" value="*15"/>)",
+                                     R"(<test id="HLA DRB1\01" value="21.7">)"})
+            EXPECT_NE(package.find(genotype), std::string::npos) << genotype << "\n" << package;
+        EXPECT_EQ(frame.HlaPassMode, 0);
+    }
+    other = saved;
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, FamilyPages, ::testing::Values(kFamilyRussian, kFamilyEnglish),

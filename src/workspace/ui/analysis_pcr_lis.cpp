@@ -51,7 +51,8 @@ LisFormSource TAnalysisPCR::LisFormSourceOfFrame() {
             Test_Type->setCurrentIndex(count - 1);
             Test_TypeCloseUp();
         }
-        if (type == 8 || type == 13) FillResultTable(0);
+        // Both loci of a donor: the records of the page not shown are filled as well.
+        if (type == 8 || type == 13) FillBothHlaLoci(type);
     };
     source.MarkExported = [](const std::vector<int>& tests) {
         for (const int t : tests)
@@ -149,6 +150,8 @@ bool TAnalysisPCR::ExportQuorvexLIS_ButtonClick() {
         return std::vector<std::string>{"the report pictures of this test kind cannot be made by this build"};
     };
     h.BuildProtocol = [this]() -> std::optional<std::filesystem::path> {
+        // The library's HLA pictures read the genotypes of both loci from the protocol.
+        if (Selection.CurrentAnalysis == 8 || Selection.CurrentAnalysis == 13) FillBothHlaLoci(Selection.CurrentAnalysis);
         XmlProtocolSource source = XmlProtocolSourceOfFrame();
         source.ConvertTarget.clear();
         TForm_XMLResult form(source);
