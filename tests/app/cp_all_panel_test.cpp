@@ -21,6 +21,8 @@
 #include "export/xml_protocol_file.h"
 #include "platform/temp_folder.h"
 #include "shell/main_state.h"
+#include "shell/other_preferences_model.h"
+#include "testdefs/test_kinds.h"
 #include "workspace/workspace_texts.h"
 #include "workspace/ui/select_form.h"
 #include "testdefs/report_library.h"
@@ -332,6 +334,34 @@ TEST_F(CpAllPanel, ThePanelFollowsItsPageAndIsClosedBeforeTheLibraryGoes) {
     form_.reset();
     const std::string log = standIn.Log();
     EXPECT_EQ(log.substr(log.rfind('\n', log.size() - 2) + 1), "CloseResults\n") << log;
+}
+
+// The LIS export of a Cp_All run is written by the library: an older file of the name counts only
+// when the library wrote a new one, and comes back as it was when the library failed.
+TEST_F(CpAllPanel, TheLisExportOfACpAllRunCountsOnlyTheLibrarysNewFile) {
+    TAnalysisPCR& frame = OpenQualityRun();
+    ASSERT_TRUE(frame.ReportLib && frame.ReportLib->Library) << "the frame did not load the library";
+    ASSERT_EQ(frame.Data.TestKind, TestKind::CpAll);
+    OtherPreferenceState& other = OtherPreferences();
+    const OtherPreferenceState saved = other;
+    const std::filesystem::path lis = dir_.Path() / "lis";
+    std::filesystem::create_directories(lis);
+    other.Members.ExportDirPath = lis.string();
+    other.Members.ForbidName = true;
+    frame.Data.ProtocolNumber = "81";
+    const std::filesystem::path target = lis / "81.xml";
+    test::WriteFileBytes(target, "older export");
+    ::setenv("LUMORA_TEST_REPORT_ERROR", "ExportResults", 1);
+    const bool failed = frame.ExportQuorvexLIS_ButtonClick();
+    ::unsetenv("LUMORA_TEST_REPORT_ERROR");
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(test::ReadFileBytes(target), "older export");
+    EXPECT_FALSE(std::filesystem::exists(lis / "81.xml.previous"));
+    // Without the failure the library's file replaces the older one.
+    EXPECT_TRUE(frame.ExportQuorvexLIS_ButtonClick());
+    EXPECT_EQ(test::ReadFileBytes(target).rfind("<results", 0), 0u);
+    other = saved;
+    form_->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
 }
 
 TEST_F(CpAllPanel, APluginFolderWithoutTheLibraryIsToldAtTheStart) {
