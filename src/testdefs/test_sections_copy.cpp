@@ -64,18 +64,12 @@ std::vector<std::string> ValueLines(const RawSection& section) {
     return lines;
 }
 
-// What keeps the reader from reading a section back as it stands: no name, a name or a line past
-// the bounds. Empty for a section it reads (keys it does not know it passes over).
+// What keeps a section from being taken before the reader looks at it: no name. A long name or a
+// long line (a program text, a settings XML) the reader reads as any other; empty for a section
+// it reads (keys it does not know it passes over).
 std::string SectionRefusal(const RawSection& raw, const std::string& fileName) {
     const std::string& name = raw.Name;
     if (name.empty()) return Where(fileName, raw.HeadingLine, name) + ": the section has no name";
-    if (platform::ToCp1251(name).size() > MaxSectionNameBytes)
-        return Where(fileName, raw.HeadingLine, name) + ": the section name is longer than " +
-               std::to_string(MaxSectionNameBytes) + " characters";
-    for (size_t i = 1; i < raw.Lines.size(); ++i)
-        if (raw.Lines[i].size() > MaxImportedLineBytes)
-            return Where(fileName, raw.HeadingLine + static_cast<int>(i), name) + ": the line is longer than " +
-                   std::to_string(MaxImportedLineBytes) + " bytes";
     return {};
 }
 

@@ -1,12 +1,13 @@
 // Copying test sections from one test definitions file into another, as the test file manager
 // and the group import do. A source that is not sound as a whole is refused; a section the
-// reader could not read back (no name, a line past the bounds, a value the record cannot hold)
-// is left out by name and the others are taken. The copy is planned (sections replaced, the
-// name and version of every test unique, the limit of 384 kept by stopping at the first
-// section past it) and written atomically. Sections travel line for line as the source holds
-// them, so a signed section stays exactly what was signed, and keys the reader does not know
-// travel with them. A "#ReportForms" section meets the target's own key by key: the target keeps
-// every setting it has, takes the forms it has none for, and a setting it did not take is named.
+// reader could not read back (no name, a value the record cannot hold) is left out by name and
+// the others are taken; long names and long lines the reader reads travel as they are. The copy
+// is planned (sections replaced, the name and version of every test unique, the limit of 384
+// kept by stopping at the first section past it) and written atomically. Sections travel line
+// for line as the source holds them, so a signed section stays exactly what was signed, and keys
+// the reader does not know travel with them. A "#ReportForms" section meets the target's own key
+// by key: the target keeps every setting it has, takes the forms it has none for, and a setting
+// it did not take is named.
 #pragma once
 
 #include <filesystem>
@@ -36,9 +37,6 @@ RawSections SplitRawSections(std::string_view bytes);
 std::string JoinRawSections(const RawSections& file);
 
 inline constexpr const char* kReportFormsSection = "#ReportForms";
-// Longest line a section brought in may hold, and longest section name.
-inline constexpr size_t MaxImportedLineBytes = 32768;
-inline constexpr size_t MaxSectionNameBytes = 255;
 
 // A section of a source file, checked.
 struct CheckedSection {
@@ -55,9 +53,9 @@ struct CheckedSection {
 
 // The sections of a file that is to be copied from. Throws TestsFileError naming the file and
 // the line when the file as a whole is unsound: larger than a test definitions file may be,
-// binary data, an unclosed heading. A section without a name or with a name longer than
-// MaxSectionNameBytes, a line longer than MaxImportedLineBytes, or a value the test record
-// cannot hold comes back with its Refusal. chosen (by section, in file order; empty: every
+// binary data, an unclosed heading. A section without a name or with a value the test record
+// cannot hold comes back with its Refusal; names and lines of any length that the reader reads
+// are taken as they are. chosen (by section, in file order; empty: every
 // section) picks the sections checked and given back; the file as a whole is always checked.
 std::vector<CheckedSection> CheckSectionsForCopy(std::string_view bytes, const std::string& fileName,
                                                  const TestsFileContext& context,

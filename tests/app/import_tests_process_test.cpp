@@ -43,6 +43,35 @@ TEST(ImportTestsProcess, TheGroupJoinsEveryUsersFileOrTheProgramEndsWithAFailure
     ASSERT_TRUE(ok) << "the program did not end";
     EXPECT_EQ(*ok, 0);
     EXPECT_EQ(test::ReadFileBytes(guest), "[Alpha v1.0]\r\nName_Test=Alpha\r\n\r\n[Kit v1.0]\r\nName_Test=Kit\r\n\r\n");
+
+    // What the reader reads is taken whatever its length (a long manual text, a long name); a
+    // section it cannot read is left out, named on the error output, and the job fails.
+    const std::string longName(300, 'L');
+    const std::string longSection = "[" + longName + " v1.0]\r\nName_Test=" + longName +
+                                    "\r\nManual_Test=" + std::string(40000, 'm') + "\r\n\r\n";
+    const std::string damaged = "[Bad v1.0]\r\nName_Test=Bad\r\nType_Analysis=1792\r\nCount_tubes=999999\r\n\r\n";
+    struct Case {
+        const char* what;
+        std::string group;
+        int code;
+        std::string said;  // on the error output; empty: nothing asked
+    } cases[] = {
+        {"long lines and names", longSection, 0, ""},
+        {"a section the reader cannot read", damaged + "[Kat v1.0]\r\nName_Test=Kat\r\n\r\n", 4,
+         "line 1: section [Bad v1.0], key \"Count_tubes\""},
+    };
+    for (const Case& c : cases) {
+        const std::string before = test::ReadFileBytes(guest);
+        const std::string file = (dir / "case.ini").string();
+        test::WriteFileBytes(file, c.group);
+        std::string said;
+        const auto code = test::RunZentrivo({"/ImportTests", file, "/NoMessages"}, &said);
+        ASSERT_TRUE(code) << c.what << ": the program did not end";
+        EXPECT_EQ(*code, c.code) << c.what << "\n" << said;
+        if (!c.said.empty()) EXPECT_NE(said.find(c.said), std::string::npos) << c.what << "\n" << said;
+        const std::string taken = c.code == 0 ? c.group : "[Kat v1.0]\r\nName_Test=Kat\r\n\r\n";
+        EXPECT_EQ(test::ReadFileBytes(guest), before + taken) << c.what;
+    }
     test::EndDeviceServers();
 }
 

@@ -76,14 +76,12 @@ TEST(TestSectionsCopy, UnsoundSourcesAreRefusedWithFileAndLineAndNothingIsWritte
 // A section the reader could not read back is left out by name; the sections around it are
 // taken, and the file reads back with them.
 TEST(TestSectionsCopy, SectionsTheReaderCannotReadBackAreLeftOutByNameAndTheRestIsTaken) {
-    const std::string huge(MaxImportedLineBytes + 1, 'x');
     struct Case {
         const char* what;
         std::string bad;
         std::string expected;  // part of the message naming the section
     };
     const std::vector<Case> cases = {
-        {"huge value", Section("A", "v1.0", "Manual_Test=" + huge + "\n"), "line 12 (section [A v1.0]): the line is longer"},
         {"tube count the record cannot hold", "[G v1.0]\nName_Test=G\nType_Analysis=1792\nCount_tubes=999999\n\n",
          "line 7: section [G v1.0], key \"Count_tubes\""},
         {"section without a name", "[]\nName_Test=X\n\n", "line 7 (section [])"},
@@ -101,6 +99,31 @@ TEST(TestSectionsCopy, SectionsTheReaderCannotReadBackAreLeftOutByNameAndTheRest
         EXPECT_NE(r.Message.find(c.expected), std::string::npos) << c.what << ": " << r.Message;
         EXPECT_EQ(test::ReadFileBytes(copy.f.File()), before + Crlf(Section("First") + Section("Last"))) << c.what;
     }
+}
+
+// A long manual or settings text, and a long section name, are what the reader reads like
+// any other: the copy takes them, and the program's read of the target gives them back whole.
+TEST(TestSectionsCopy, LongLinesAndLongSectionNamesAreTakenAsTheReaderReadsThem) {
+    const std::string manual(40000, 'x');
+    const std::string longName(300, 'N');
+    Copy copy;
+    copy.f.WriteText(Section("Old"));
+    const std::string before = test::ReadFileBytes(copy.f.File());
+    const std::string group = Section("A", "v1.0", "Manual_Test=" + manual + "\n") + "[" + longName + " v1.0]\nName_Test=" +
+                              longName + "\nVersion_Test=v1.0\n\n";
+    test::WriteFileBytes(copy.source, Crlf(group));
+    const SectionCopyResult r = copy.Run();
+    ASSERT_TRUE(r.Written) << r.Message;
+    EXPECT_TRUE(r.LeftOut.empty()) << r.Message;
+    EXPECT_EQ(r.Appended, 2);
+    EXPECT_EQ(test::ReadFileBytes(copy.f.File()), before + Crlf(group));
+    const TestsFileReadResult read = copy.f.Read();
+    ASSERT_FALSE(read.Failed) << read.Error;
+    ASSERT_EQ(copy.f.count, 3);
+    EXPECT_EQ(copy.f.table[0].Name_Test, "A");
+    EXPECT_EQ(copy.f.table[0].Manual_Test, manual);
+    EXPECT_EQ(copy.f.table[0].Damage, "");
+    EXPECT_EQ(copy.f.table[1].Name_Test, longName);
 }
 
 // Keys the reader does not know, or that belong to another kind, travel with their section as

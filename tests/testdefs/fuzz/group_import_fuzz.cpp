@@ -1,17 +1,21 @@
 // libFuzzer target of the group import: any bytes as the file of a test group, imported into a
 // copy of the test definitions fixture as the Test menu's group import does it (every existing
-// test replaced). A target the import wrote must check as a whole, every one of its sections
-// must check as sound, and no two of them may be one test.
+// test replaced). A target the import wrote is read as the program reads it: it must parse,
+// every test must read without damage and within the limit, no section may be a second one of
+// its name, and no two tests may be one test.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <set>
+#include <memory>
+#include <vector>
 
 #include "support/fuzz_support.h"
 #include "support/test_support.h"
+#include "testdefs/signature.h"
 #include "testdefs/test_sections_copy.h"
 #include "testdefs/tests_file_reader.h"
+#include "testdefs/tests_file_writer.h"
 
 namespace {
 
@@ -22,19 +26,26 @@ using namespace lumora;
     std::abort();
 }
 
-// The target's sections are sound and each is a test of its own.
+// The target through the program's own reader.
 void CheckTarget(const std::string& bytes, const TestsFileContext& context) {
-    std::vector<CheckedSection> sections;
+    static const SignatureKey noKey;
+    std::unique_ptr<ParsedTestsFile> parsed;
     try {
-        sections = CheckSectionsForCopy(bytes, "target.ini", context);
+        parsed = std::make_unique<ParsedTestsFile>(ParseTestsFile(bytes, "target.ini", context, noKey));
     } catch (const TestsFileError& e) {
-        Fault(std::string("the group import wrote a file that does not check: ") + e.what());
+        Fault(std::string("the program does not read the file the group import wrote: ") + e.what());
     }
-    std::set<std::string> names;
-    for (const CheckedSection& s : sections) {
-        if (!s.Refusal.empty()) Fault("the group import wrote a section that does not check: " + s.Refusal);
-        if (!s.ReportForms && !names.insert(s.Identity).second)
-            Fault("the group import wrote two sections of the test " + s.Identity);
+    for (const std::string& warning : parsed->Warnings)
+        Fault("the program's read of the file the group import wrote warns: " + warning);
+    if (parsed->IgnoredTestSections > 0) Fault("the group import wrote more tests than the program reads");
+    std::vector<std::string> identities;
+    for (int i = 0; i < parsed->Count; ++i) {
+        const TEST_INFO& test = parsed->Table[i];
+        if (!test.Damage.empty()) Fault("the group import wrote a test the program reads as damaged: " + test.Damage);
+        const std::string identity = TestSectionName(test);
+        for (const std::string& other : identities)
+            if (SameSectionName(identity, other)) Fault("the group import wrote two sections of the test " + identity);
+        identities.push_back(identity);
     }
 }
 
