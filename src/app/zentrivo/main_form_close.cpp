@@ -1,6 +1,10 @@
 #include <QCloseEvent>
 #include <QMessageBox>
 
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "app/zentrivo/main_form.h"
 #include "device/ui/motor_form.h"
 #include "platform/ui/qt_text.h"
@@ -18,6 +22,8 @@
 #include "shell/language_file.h"
 #include "shell/main_state.h"
 #include "platform/file_io.h"
+#include "platform/temp_folder.h"
+#include "resultfile/load_procedure.h"
 #include "programs/recent_programs.h"
 #include "programs/ui/program_page.h"
 #include "shell/preferences.h"
@@ -61,7 +67,12 @@ public:
     void ShowProgramListWriteError() override {
         QMessageBox::critical(&form_, QString(), QString::fromUtf8(kProgramListWriteErrorText));
     }
-    CloseAnswer AskUnsavedAnalysis() override { return Ask("ChangePreRes_str", QMessageBox::No); }
+    CloseAnswer AskUnsavedAnalysis() override {
+        const CloseAnswer answer = Ask("ChangePreRes_str", QMessageBox::No);
+        // An end nobody answers drops no analysis edits: they are kept in a recovery copy.
+        if (endBySignal && answer == CloseAnswer::No) KeepRecoveryCopy();
+        return answer;
+    }
     void ClearAnalysisChanged() override { form_.AnalysisPCR1->ClearChangedMark(); }
     bool SaveAnalysisResult() override {
         TAnalysisPCR& frame = *form_.AnalysisPCR1;
@@ -75,8 +86,29 @@ public:
     void UpdateManifest(int styleXp) override { UpdateManifestFile(Application_Dir, styleXp); }
 
     std::function<CloseAnswer(const QString&)> ask;
+    bool endBySignal = false;
 
 private:
+    // The unsaved analysis written beside the temporary files (next to the process's own folder,
+    // which the end removes), under the run's file name; the log names the copy.
+    void KeepRecoveryCopy() {
+        TAnalysisPCR& frame = *form_.AnalysisPCR1;
+        std::filesystem::path folder;
+        try {
+            folder = platform::ProcessTempDir().parent_path();
+        } catch (const std::exception& error) {
+            qWarning("Ended by the system: the unsaved analysis is lost (%s)", error.what());
+            return;
+        }
+        std::string name = std::filesystem::u8path(frame.Data.ResultFileName).filename().string();
+        if (name.empty()) name = "result" + std::string(ResultExtension(LoadedRun().DeviceType));
+        const std::filesystem::path copy = folder / ("Zentrivo-recovery-" + std::to_string(::getpid()) + "-" + name);
+        if (frame.WriteResultFile(copy.string()))
+            qWarning("Ended by the system: the unsaved analysis is kept in %s", copy.string().c_str());
+        else
+            qWarning("Ended by the system: the unsaved analysis could not be written to %s", copy.string().c_str());
+    }
+
     CloseAnswer Ask(const char* key, QMessageBox::StandardButton defaultButton) {
         if (ask) return ask(key);
         const auto& state = MainForm();
@@ -143,7 +175,15 @@ CloseState TMainForm::CurrentCloseState() const {
 bool TMainForm::FormClose() {
     WindowCloseActions actions(*this, link_.get(), MainRegistry.get(), ProgramPage1->Recent().Lines());
     actions.ask = AskCloseQuestion;
-    if (endRequested_) actions.ask = [](const QString&) { return CloseAnswer::No; };  // nobody to ask
+    if (endRequested_) {
+        // Nobody to ask: every question is answered No, and the log says which.
+        actions.endBySignal = true;
+        actions.ask = [](const QString& key) {
+            const std::string text = GetMessageText(std::string_view("MainForm"), key.toStdString(), MainForm().LanguageFile);
+            qWarning("Ended by the system: \"%s\" answered No", text.empty() ? qUtf8Printable(key) : text.c_str());
+            return CloseAnswer::No;
+        };
+    }
     // The second half of a close whose running-program question was answered before the pause.
     if (pausedClose_) {
         const RunningProgramStep running = *pausedClose_;

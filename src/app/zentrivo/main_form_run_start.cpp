@@ -181,6 +181,12 @@ void TMainForm::Timer_RunProgramTimer() {
 RunAnswer TMainForm::AskRun(RunIcon icon, const std::string& caption, const std::string& text, bool withCancel,
                             bool defaultNo) {
     if (AskRunQuestion) return AskRunQuestion(icon, Q(caption), Q(text), withCancel);
+    // An end asked by the system has nobody to ask: No (Cancel where the box offers it, as a
+    // start under way takes a closed box), and the log says so.
+    if (endRequested_) {
+        qWarning("Ended by the system: \"%s\" answered %s", text.c_str(), withCancel ? "Cancel" : "No");
+        return withCancel ? RunAnswer::Cancel : RunAnswer::No;
+    }
     QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
     if (withCancel) buttons |= QMessageBox::Cancel;
     QMessageBox box(BoxIcon(icon), Q(caption), Q(text), buttons, this);

@@ -1,0 +1,135 @@
+// A window with unsaved analysis edits that gets SIGTERM (a logout): nobody answers its close
+// questions, so each is answered No and the log says which, and the edits are kept in a recovery
+// copy beside the temporary files, whose name the log gives. The window is a second process of
+// this test program, with the program's own signal path.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <QSocketNotifier>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "analysable_run.h"
+#include "app/program_state.h"
+#include "app/ui_helpers.h"
+#include "app/zentrivo/main_form.h"
+#include "platform/process.h"
+#include "platform/termination_signals.h"
+#include "resultfile/load_procedure.h"
+#include "resultfile/result_file_reader.h"
+#include "shell/language_file.h"
+#include "shell/main_state.h"
+#include "support/test_support.h"
+#include "workspace/ui/analysis_pcr.h"
+
+namespace lumora {
+namespace {
+
+constexpr const char* kRecoveryChildVariable = "LUMORA_RECOVERY_CHILD";
+constexpr const char* kRecoveryFileVariable = "LUMORA_RECOVERY_FILE";
+constexpr const char* kRenamed = "Renamed before the logout";
+
+std::vector<std::string>& Logged() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+void KeepLogged(QtMsgType, const QMessageLogContext&, const QString& text) {
+    Logged().push_back(text.toStdString());
+    std::fprintf(stderr, "%s\n", qUtf8Printable(text));
+}
+
+bool LoggedLine(const std::string& part) {
+    for (const std::string& line : Logged())
+        if (line.find(part) != std::string::npos) return true;
+    return false;
+}
+
+// The window: its open run renamed in a tube and not saved, then the signal.
+TEST(EndBySignalRecovery, WindowWithUnsavedEditsGetsTheSignal) {
+    if (!std::getenv(kRecoveryChildVariable)) GTEST_SKIP() << "started by TheUnsavedAnalysisIsKeptAndEveryNoLogged only";
+    test::ResetProgramState();
+    test::PrepareProgramFolder();
+    const std::string file = std::getenv(kRecoveryFileVariable);
+    auto form = std::make_unique<TMainForm>(std::vector<std::string>{"archive"});
+    ASSERT_TRUE(form->Constructed());
+    bool shown = false;
+    QObject::connect(form.get(), &TMainForm::FirstShowDone, [&] { shown = true; });
+    form->show();
+    ASSERT_TRUE(test::WaitUntil([&] { return shown; }));
+    TAnalysisPCR& frame = *form->AnalysisPCR1;
+    frame.ShowMessage = [](QMessageBox::Icon, const QString&, const QString&) {};
+    frame.ChooseOpenFile = [&](const ui::FileDialogComponent&) { return QString::fromStdString(file); };
+    frame.Open_Result->click();
+    ASSERT_TRUE(frame.LastLoadOk());
+    frame.Data.TubeName[0] = kRenamed;
+    ASSERT_TRUE(frame.IsProtocolChanged());
+
+    qInstallMessageHandler(KeepLogged);
+    const int signalFd = platform::TerminationSignalFd();
+    ASSERT_GE(signalFd, 0);
+    QSocketNotifier ending(signalFd, QSocketNotifier::Read);
+    TMainForm* window = form.get();
+    QObject::connect(&ending, &QSocketNotifier::activated, window, [window] {
+        platform::TakeTerminationSignal();
+        window->EndBySignal();
+    });
+    ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
+    ASSERT_TRUE(test::WaitUntil([&] { return form->Released(); }, 60000));
+    qInstallMessageHandler(nullptr);
+
+    const std::string question = GetMessageText(std::string_view("MainForm"), "ChangePreRes_str", MainForm().LanguageFile);
+    ASSERT_FALSE(question.empty());
+    EXPECT_TRUE(LoggedLine("\"" + question + "\" answered No")) << ::testing::PrintToString(Logged());
+    EXPECT_TRUE(LoggedLine("the unsaved analysis is kept in ")) << ::testing::PrintToString(Logged());
+    form.reset();
+}
+
+TEST(EndBySignalRecovery, TheUnsavedAnalysisIsKeptAndEveryNoLogged) {
+    if (std::getenv(kRecoveryChildVariable)) GTEST_SKIP();
+    test::TempDir dir;
+    test::TempDir tmp;
+    const std::filesystem::path file = dir / "run.r96";
+    const std::string bytes = test::AnalysableResultFileBytes();
+    test::WriteFileBytes(file, bytes);
+
+    const char* saved = std::getenv("TMPDIR");
+    const std::string savedTmp = saved ? saved : "";
+    setenv("TMPDIR", tmp.Path().c_str(), 1);
+    setenv(kRecoveryChildVariable, "1", 1);
+    setenv(kRecoveryFileVariable, file.c_str(), 1);
+    const platform::ProcessStart child = platform::StartProgram(
+        std::filesystem::read_symlink("/proc/self/exe"), {"--gtest_filter=EndBySignalRecovery.WindowWithUnsavedEditsGetsTheSignal"});
+    unsetenv(kRecoveryChildVariable);
+    unsetenv(kRecoveryFileVariable);
+    if (saved) setenv("TMPDIR", savedTmp.c_str(), 1);
+    else unsetenv("TMPDIR");
+    ASSERT_TRUE(child.Ok()) << child.error;
+    const auto code = platform::WaitForProgram(child.pid, std::chrono::seconds(120));
+    if (!code) ::kill(child.pid, SIGKILL);
+    ASSERT_TRUE(code) << "the window did not end";
+    EXPECT_EQ(*code, 0) << "the window's test failed or the window crashed";
+
+    // The copy beside the process's own temporary folder (which the end removed), with the edit;
+    // the run's own file as it was.
+    const std::filesystem::path copy = tmp / ("Zentrivo-recovery-" + std::to_string(child.pid) + "-run.r96");
+    ASSERT_TRUE(std::filesystem::is_regular_file(copy));
+    ResultReadOptions options;
+    options.DeviceType = 0;
+    const LoadedResultFile kept = ReadResultFileBytes(test::ReadFileBytes(copy), options);
+    EXPECT_EQ(kept.Content.Tubes.Name[0], kRenamed);
+    EXPECT_EQ(kept.Counts.PointsCount, 40);
+    EXPECT_EQ(test::ReadFileBytes(file), bytes);
+    const std::string own = "lumora-" + std::to_string(child.pid) + "-";
+    for (const auto& entry : std::filesystem::directory_iterator(tmp.Path()))
+        EXPECT_NE(entry.path().filename().string().rfind(own, 0), 0u) << "left behind: " << entry.path();
+}
+
+}  // namespace
+}  // namespace lumora
