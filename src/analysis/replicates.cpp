@@ -37,12 +37,12 @@ SeriesStats Statistics(const std::vector<double>& values) {
     for (double v : values) sum += v;
     const double n = static_cast<double>(values.size());
     stats.mean = sum / n;
-    double deviation = values.front();
-    if (values.size() > 1) {
-        double squares = 0.0;
-        for (double v : values) squares += (v - stats.mean) * (v - stats.mean);
-        deviation = std::sqrt(squares / (n - 1.0));
-    }
+    // One value has no spread: its variation is none (shown "-"), not the 100 % that would read
+    // as a failed replicate.
+    if (values.size() < 2) return stats;
+    double squares = 0.0;
+    for (double v : values) squares += (v - stats.mean) * (v - stats.mean);
+    const double deviation = std::sqrt(squares / (n - 1.0));
     stats.cv = stats.mean > 0.0 ? deviation / stats.mean * 100.0 : 0.0;
     return stats;
 }

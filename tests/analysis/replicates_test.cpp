@@ -69,15 +69,16 @@ TEST(ReplicateGroups, OnlySelectedTubesOutsideTheFamilyTypes) {
     EXPECT_EQ(f->Replicates.ReplicateGroupWells[0], "A3,A4");
 }
 
-TEST(ReplicateStatistics, SingleTubeVariesByOneHundredPercent) {
+TEST(ReplicateStatistics, ASingleTubeHasNoVariation) {
     auto f = Plate();
     f->TubeCopyCode[0] = Code(1, 0, false);
     f->CtValue[0] = 25.0;
     f->ConcValue[0] = 300.0;
     CalculateInfoCopy(*f, 8, ResultViewState{}, PlateGeometry{});
     EXPECT_DOUBLE_EQ(f->Replicates.ReplicateMeanCt[0], 25.0);
-    EXPECT_DOUBLE_EQ(f->Replicates.ReplicateCvCt[0], 100.0);
+    EXPECT_DOUBLE_EQ(f->Replicates.ReplicateCvCt[0], 0.0);
     EXPECT_DOUBLE_EQ(f->Replicates.ReplicateMeanConc[0], 300.0);
+    EXPECT_DOUBLE_EQ(f->Replicates.ReplicateCvConc[0], 0.0);
 }
 
 TEST(ReplicateStatistics, MissingCtIsLeftOut) {

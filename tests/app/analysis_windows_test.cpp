@@ -262,6 +262,13 @@ TEST_F(CurveWindows, TheStatisticsPageShowsTheReplicateGroupsOfTheChannel) {
     EXPECT_NE(g.Cell(0, row).find("A4"), std::string::npos);
     EXPECT_NE(g.Cell(0, row).find("A5"), std::string::npos);
     EXPECT_NE(g.Cell(3, row), "-");
+    // A group of one tube has no spread: its variations show "-", not 100.
+    int single = 0;
+    for (int r = 1; r <= frame.Data.Replicates.ReplicateGroupCount; ++r)
+        if (g.Cell(0, r).find(',') == std::string::npos && g.Cell(2, r) != "-" && g.Cell(4, r) != "-") single = r;
+    ASSERT_GT(single, 0);
+    EXPECT_EQ(g.Cell(3, single), "-");
+    EXPECT_EQ(g.Cell(5, single), "-");
     EXPECT_GE(g.RowHeight(row), 20);
     EXPECT_LE(g.RowHeight(frame.Data.Replicates.ReplicateGroupCount + 1), 1);
     std::string painted;
