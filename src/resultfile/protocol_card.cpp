@@ -197,6 +197,11 @@ bool WriteProtocolToDevice(InstrumentLink& link, int flags, const CardRunInfo& i
     return true;
 }
 
+std::string NotReadText(const std::string& languageFile) {
+    const std::string found = GetMessageText(std::string_view("MainForm"), "NotRead_str", languageFile);
+    return found.empty() ? std::string("Not read:") : found;
+}
+
 bool ReadProtocolFromDevice(InstrumentLink& link, int flags, ProtocolArrays& arrays, CardReadBack& back,
                             ProtocolCopyMirror& mirror, const std::string& progressText, const CardHooks& hooks) {
     const CardLayout layout = CardLayout::Of(link.MainFormState().DeviceType, link.State().OpticsVersion);
@@ -285,7 +290,7 @@ bool ReadProtocolFromDevice(InstrumentLink& link, int flags, ProtocolArrays& arr
         const MainFormMessages& m = link.MainFormState().Messages;
         std::string parts;
         for (const std::string& name : back.Unread) parts += (parts.empty() ? "" : "; ") + name;
-        hooks.ShowError(m.Error_str, m.Error_ReadProtocol_str + "\n" + text("NotRead_str", "Not read:") + " " + parts);
+        hooks.ShowError(m.Error_str, m.Error_ReadProtocol_str + "\n" + NotReadText(file) + " " + parts);
     }
     return back.Unread.empty();
 }

@@ -83,6 +83,10 @@ struct CardReadBack {
     std::vector<std::string> Unread;
 };
 
+// "Not read:" in the language file's words (the English ones without it): what begins the
+// naming of the parts of a stored protocol that a read did not get.
+std::string NotReadText(const std::string& languageFile);
+
 struct CardHooks {
     std::function<void(int maximum, const std::string& text)> BeginProgress;
     std::function<void()> StepProgress;

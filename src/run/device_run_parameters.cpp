@@ -166,10 +166,12 @@ DeviceParametersRead ReadDeviceParameters(platform::Registry& r, const std::stri
         r.CloseKey();
     } catch (const BadValue& bad) {
         r.CloseKey();
+        texts = readTexts;
         result.Problem = key + "\\" + bad.Name;
         return result;
     } catch (const platform::RegistryError& error) {
         r.CloseKey();
+        texts = readTexts;
         result.Problem = key + ": " + error.what();
         return result;
     }

@@ -34,10 +34,10 @@ struct DeviceRunTexts {
 bool WriteDeviceParameters(platform::Registry& registry, const std::string& serial, ProtocolArrays& arrays,
                            const DeviceRunTexts& texts, bool resetLastSaved, ProtocolCopyMirror& mirror);
 
-// TMainForm::ReadDeviceParameters. The comments and result path are taken when present; the
-// protocol only when every value of it was read: a key without TYPE_ANALYSIS holds none
-// (false, no problem), a value of the wrong kind or a list too short changes no array and is
-// named in `problem`.
+// TMainForm::ReadDeviceParameters. The comments and result path are taken when present (also
+// when the protocol cannot be read); the protocol only when every value of it was read: a key
+// without TYPE_ANALYSIS holds none (false, no problem), a value of the wrong kind or a list too
+// short changes no array and is named in `problem`.
 struct DeviceParametersRead {
     bool Ok = false;
     std::string Problem;

@@ -85,7 +85,8 @@ LastRunOutcome ReadLastRunFromDevice(LastRunContext& c, const LastRunHooks& h) {
         DeviceRunTexts texts;
         const DeviceParametersRead read =
             ReadDeviceParameters(c.Registry, c.Link.State().DeviceSerial, NextRunArrays, texts, ProtocolCopy());
-        if (!read.Problem.empty() && h.Error) h.Error(m.Error_str, read.Problem);
+        if (!read.Ok) NextRunArrays = ProtocolArrays{};
+        if (!read.Problem.empty() && h.Error) h.Error(m.Error_str, NotReadText(form.LanguageFile) + " " + read.Problem);
         values.Comments = texts.Comments;
         if (h.SetOnLineComments) h.SetOnLineComments(texts.Comments);
     }

@@ -271,13 +271,13 @@ bool Continuation(Starter& s) {
         DeviceRunTexts texts;
         texts.RunResultPath = RunResultPath.string();
         texts.Comments = s.v.Comments;
+        // The run goes on being measured whatever the key holds, so it is followed: a protocol
+        // that cannot be read is named, and the run goes on without it (an empty protocol, not
+        // the next run's), in the file the key names.
         const DeviceParametersRead read =
             ReadDeviceParameters(s.c.Registry, state.DeviceSerial, NextRunArrays, texts, ProtocolCopy());
-        if (!read.Problem.empty()) {
-            s.Message(RunIcon::Error, s.m.Error_str, read.Problem);
-            s.v.ContinueRun = false;
-            return false;
-        }
+        if (!read.Ok) NextRunArrays = ProtocolArrays{};
+        if (!read.Problem.empty()) s.Message(RunIcon::Error, s.m.Error_str, NotReadText(file) + " " + read.Problem);
         RunResultPath = texts.RunResultPath;
         s.v.Comments = texts.Comments;
         if (s.h.SetComments) s.h.SetComments(texts.Comments);

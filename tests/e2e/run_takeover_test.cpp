@@ -20,6 +20,9 @@
 #include "resultfile/result_file_text.h"
 #include "shell/language_file.h"
 #include "instrument/transport/control_socket.h"
+#include "platform/registry.h"
+#include "resultfile/protocol_card.h"
+#include "run/device_run_parameters.h"
 #include "run/run_start.h"
 #include "run/ui/on_line.h"
 #include "support/simulated_instrument.h"
@@ -29,6 +32,7 @@ namespace {
 
 constexpr const char* kTakeOverSerial = "L5000043";
 constexpr const char* kChildVariable = "LUMORA_TAKEOVER_CHILD";
+constexpr const char* kSerialVariable = "LUMORA_TAKEOVER_SERIAL";  // the first window's instrument
 
 std::filesystem::path Root() { return std::getenv("LUMORA_ROOT"); }
 std::filesystem::path ReadyMarker() { return Root() / "first-window-ready"; }
@@ -72,21 +76,22 @@ TEST(RunTakeOver, FirstWindowStartsARunAndWaitsToBeKilled) {
     if (!std::getenv(kChildVariable)) GTEST_SKIP() << "started by AKilledWindowsRunIsTakenOver only";
     test::RunWindow first;
     first.standards = 3;
-    ASSERT_TRUE(first.StartAndConnect(kTakeOverSerial));
+    ASSERT_TRUE(first.StartAndConnect(std::getenv(kSerialVariable)));
     ASSERT_TRUE(first.BuildProtocol(4));
     MainForm().ResultDir = (Root() / "results").string();
-    first.chosen = Root() / "results" / "killed.r96";
+    first.chosen = Root() / "results" / "killed";
     first.form->Comments->setPlainText("killed run");
     ASSERT_EQ(first.PressRun(), RunStartOutcome::Started);
+    const std::filesystem::path chosen = RunResultPath;  // with the instrument's extension
     // Two measurements in the chosen file (it is copied from the working file after each append).
-    ASSERT_TRUE(test::WaitUntil([&] { return MeasurementLines(test::ReadFileBytes(first.chosen)).size() >= 20; }, 180000));
+    ASSERT_TRUE(test::WaitUntil([&] { return MeasurementLines(test::ReadFileBytes(chosen)).size() >= 8; }, 180000));
     {
         // Written whole under another name and then renamed: the test below reads the marker as
         // soon as it appears.
         const std::filesystem::path partial = ReadyMarker().string() + ".partial";
         {
             std::ofstream marker(partial);
-            marker << first.chosen.string() << "\n" << Run_InfoPump[0][0] << "\n" << Run_TypePump[3];
+            marker << chosen.string() << "\n" << Run_InfoPump[0][0] << "\n" << Run_TypePump[3];
         }
         std::filesystem::rename(partial, ReadyMarker());
     }
@@ -101,13 +106,15 @@ struct KilledRun {
 
 // Starts the first window in a process of its own, waits until its run has two measurements
 // in its file, and kills it.
-void StartAndKillFirstWindow(KilledRun& run) {
+void StartAndKillFirstWindow(KilledRun& run, const std::string& serial = kTakeOverSerial) {
     setenv(test::kSharedRootVariable, Root().c_str(), 1);
     setenv(kChildVariable, "1", 1);
+    setenv(kSerialVariable, serial.c_str(), 1);
     const platform::ProcessStart child = platform::StartProgram(
         std::filesystem::read_symlink("/proc/self/exe"), {"--gtest_filter=RunTakeOver.FirstWindowStartsARunAndWaitsToBeKilled"});
     unsetenv(test::kSharedRootVariable);
     unsetenv(kChildVariable);
+    unsetenv(kSerialVariable);
     ASSERT_TRUE(child.Ok()) << child.error;
     const bool ready = test::WaitUntil([] { return std::filesystem::exists(ReadyMarker()); }, 240000);
     if (!ready) {
@@ -139,7 +146,7 @@ TEST(RunTakeOver, AKilledWindowsRunIsTakenOverWithEveryLine) {
     const std::filesystem::path chosen = chosenText;
     const std::string killed = test::ReadFileBytes(chosen);
     const std::vector<std::string> before = MeasurementLines(killed);
-    ASSERT_GE(before.size(), 20u);
+    ASSERT_GE(before.size(), 8u);
     ASSERT_NE(killed.find("10000000"), std::string::npos) << "the run's standards are in its file";
 
     // The second window: the instrument still runs the program.
@@ -252,6 +259,61 @@ TEST(RunTakeOver, ATakeOverWithoutTheCardsFirstBlocksLeavesThoseTubesEmpty) {
         EXPECT_EQ(after.Test[t], lost ? -1 : before.Test[t]) << "tube " << t;
     }
     EXPECT_FALSE(MeasurementLines(test::ReadFileBytes(RunResultPath)).empty()) << "the run is followed into its file";
+    second.StopAndClose();
+    test::EndDeviceServers();
+}
+
+// A run of the 32-position instrument taken over whose stored protocol is damaged (a list of
+// the instrument's registry key shorter than its 32 tubes): the take-over names the value and
+// goes on without the stored protocol, in the run's own file, and the run is followed: its
+// file keeps growing, and it records no tube of the new window's next-run protocol.
+TEST(RunTakeOver, AThirtyTwoPositionRunWithADamagedStoredProtocolIsFollowedAllTheSame) {
+    if (std::getenv(kChildVariable)) GTEST_SKIP();
+    constexpr const char* kSerial = "W2000043";
+    test::SimulatedInstrument sim({"--clock", std::to_string(test::kRunClock), "--instrument", std::string("32:") + kSerial});
+    ASSERT_TRUE(sim.Start().Ok()) << sim.Start().error;
+    ASSERT_TRUE(test::WaitForInterface(platform::kBulkDevInterfaceClass));
+    KilledRun killed;
+    ASSERT_NO_FATAL_FAILURE(StartAndKillFirstWindow(killed, kSerial));
+    const std::filesystem::path chosen = killed.chosen;
+    const std::size_t linesBefore = MeasurementLines(test::ReadFileBytes(chosen)).size();
+    {
+        platform::Registry registry(Root() / "registry.txt");
+        ASSERT_TRUE(registry.OpenKey(DeviceParametersKey(kSerial), false));
+        registry.WriteString("Type_Pump", "2\r\n2\r\n");
+        registry.CloseKey();
+    }
+
+    test::RunWindow second;
+    second.standards = 3;
+    second.beforeConnect = [] {
+        for (int t = 0; t < 32; ++t) {
+            Run_InfoPump[0][t] = "other" + std::to_string(t);
+            Run_TypePump[t] = ArrayTubeType::Sample;
+            Run_TypeTest[t] = 0;
+        }
+    };
+    ASSERT_TRUE(second.StartAndConnect(kSerial));
+    ASSERT_TRUE(test::WaitUntil([&] { return second.form->LastRunStartOutcome == RunStartOutcome::Started; }, 120000))
+        << (second.boxes.empty() ? std::string() : second.boxes.back());
+    std::string box;
+    for (const std::string& shown : second.boxes)
+        if (shown.find("Type_Pump") != std::string::npos) box = shown;
+    EXPECT_TRUE(box.starts_with(NotReadText(MainForm().LanguageFile) + " ")) << box;
+    EXPECT_EQ(RunResultPath, chosen) << "the run's own file, named in the key";
+
+    const int taken = second.form->RunResultFile().LinesWritten();
+    ASSERT_TRUE(test::WaitUntil([&] { return second.form->RunResultFile().LinesWritten() > taken; }, 120000))
+        << "the run is followed";
+    const std::string bytes = test::ReadFileBytes(chosen);
+    EXPECT_GT(MeasurementLines(bytes).size(), linesBefore);
+    ResultReadOptions options;
+    options.DeviceType = 2;
+    const LoadedResultFile loaded = ReadResultFileBytes(HeaderText(bytes), options);
+    for (int t = 0; t < 32; ++t) {
+        EXPECT_EQ(loaded.Content.Tubes.Name[t], "-") << "tube " << t;
+        EXPECT_EQ(loaded.Content.Tubes.Used[t], 0) << "tube " << t;
+    }
     second.StopAndClose();
     test::EndDeviceServers();
 }

@@ -141,7 +141,7 @@ TEST(DeviceRunParameters, TheProtocolOfThirtyTwoTubesComesBackFromTheRegistry) {
     }
     EXPECT_EQ(CompareProtocolCopy(kCardHeader | kCardSamples, "a comment", read, 32, readMirror), 0);
 
-    // A damaged list changes no array and is named.
+    // A damaged list changes no array and is named; the texts stored before it are taken.
     ASSERT_TRUE(registry.OpenKey(DeviceParametersKey("W2000001"), false));
     registry.WriteString("Type_Pump", "2\r\n2\r\n");
     registry.WriteString("Comments", "changed");
@@ -152,7 +152,7 @@ TEST(DeviceRunParameters, TheProtocolOfThirtyTwoTubesComesBackFromTheRegistry) {
     EXPECT_FALSE(damaged.Ok);
     EXPECT_NE(damaged.Problem.find("Type_Pump"), std::string::npos);
     EXPECT_EQ(untouched, read);
-    EXPECT_EQ(kept.Comments, "a comment");
+    EXPECT_EQ(kept.Comments, "changed");
 
     // A key of a plate instrument's runs holds no protocol: only its texts are taken.
     ASSERT_TRUE(WriteFullTimeProgram(registry, "L5000001", 1650));
