@@ -5,6 +5,7 @@
 
 #include "platform/codepage.h"
 #include "resultfile/result_sections.h"
+#include "shell/preferences.h"
 #include "testdefs/tests_file_formats.h"
 
 namespace lumora {
@@ -19,6 +20,36 @@ void ResultWriter::Text(std::string_view utf8) {
     const platform::Encoded1251 encoded = platform::Utf8To1251(utf8);
     lossy_ = lossy_ || encoded.lossy;
     out_.append(encoded.bytes);
+}
+
+std::vector<std::string> SamplesLosingCharacters(const std::vector<std::string>& tubeNames,
+                                                 const MedicInfoList& records) {
+    std::vector<std::string> samples;
+    const auto add = [&](const std::string& name) {
+        if (std::find(samples.begin(), samples.end(), name) == samples.end()) samples.push_back(name);
+    };
+    const auto lossy = [](const std::string& text) { return platform::Utf8To1251(text).lossy; };
+    for (const std::string& name : tubeNames)
+        if (lossy(name)) add(name);
+    for (const Medic_Info& r : records) {
+        for (const std::string* field : {&r.name, &r.date, &r.display_name, &r.patient, &r.age, &r.organization,
+                                         &r.physician, &r.note, &r.sex, &r.Results_Analysis, &r.Results_Analysis_User}) {
+            if (lossy(*field)) {
+                add(r.name.empty() ? r.patient : r.name);
+                break;
+            }
+        }
+    }
+    return samples;
+}
+
+std::string LostCharactersWarning(const std::vector<std::string>& samples) {
+    if (samples.empty()) return {};
+    std::string text = ID_Lang == 0
+                           ? "Символы, которых нет в кодовой странице 1251, будут записаны в файл результатов как \"?\": "
+                           : "Characters that code page 1251 cannot hold are written to the result file as \"?\": ";
+    for (std::size_t i = 0; i < samples.size(); ++i) text += (i ? ", " : "") + samples[i];
+    return text;
 }
 
 void ResultWriter::Int(long long value) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "resultfile/result_file_model.h"
 #include "analysedrun/run_buffers.h"
@@ -68,6 +69,14 @@ private:
 // The whole file of the kind. The Content's Tubes table is written as it stands: the caller
 // puts "-" for blank names (the run-start writer stores it in its arrays too).
 ResultFileBytes BuildResultFileBytes(const ResultFileSource& source);
+
+// The samples whose texts code page 1251 cannot hold (written, those characters become "?"):
+// each of the tube names that has such a character, then the sample name of each record with
+// one in any of its fields; each name once, in that order.
+std::vector<std::string> SamplesLosingCharacters(const std::vector<std::string>& tubeNames,
+                                                 const MedicInfoList& records);
+// The warning that names them (in the interface's language); empty when there is none.
+std::string LostCharactersWarning(const std::vector<std::string>& samples);
 
 // One measurement line: the dye prefix of the header word, the index and header values
 // (" %d %x %d %d %d %d   " for the saving writer, "%d %x %d %d %d %d   " for the run-time

@@ -18,6 +18,7 @@
 #include "protocol/run_arrays.h"
 #include "resultfile/protocol_card.h"
 #include "resultfile/result_file_model.h"
+#include "resultfile/result_file_writer.h"
 #include "resultfile/result_file_reader.h"
 #include "resultfile/run_start_content.h"
 #include "run/device_run_parameters.h"
@@ -519,6 +520,15 @@ bool FreshStart(Starter& s) {
     DtNormApplied = s.v.DtNormRun;
     if (!NameResultFile(s)) return false;
     s.v.Comments = s.h.Comments ? s.h.Comments() : std::string();
+    {
+        // Names the grid could not refuse (an imported plate, an older file) lose characters in
+        // the file: the user is told which samples, and the run goes on.
+        std::vector<std::string> names;
+        for (int k = 0; k < form.TubeCount && k < kProtocolCapacity; ++k)
+            if (Run_TypePump[k] != ArrayTubeType::Empty) names.push_back(Run_InfoPump[0][k]);
+        const std::string lost = LostCharactersWarning(SamplesLosingCharacters(names, form.MedicInfoList));
+        if (!lost.empty()) s.Message(RunIcon::Warning, s.m.Attention_str, lost);
+    }
     if (!s.WriteHeader()) {
         s.Message(RunIcon::Error, s.m.Error_str, s.m.CreateFileResult_str);
         s.ProgramClick();

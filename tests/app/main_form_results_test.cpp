@@ -403,6 +403,25 @@ TEST_F(MainFormResults, LastResultsEntriesAndTheSaveQuestion) {
     form->close();
 }
 
+// The user's save of a name that code page 1251 cannot hold names the sample; the file holds
+// "?" in place of the character.
+TEST_F(MainFormResults, ASaveNamesTheSamplesWhoseCharactersTheFileCannotHold) {
+    SetAutoStart(false);
+    auto form = Start({file_});
+    TAnalysisPCR& frame = *form->AnalysisPCR1;
+    ASSERT_TRUE(test::WaitUntil([&] { return frame.LastLoadOk(); }));
+    std::vector<std::string> boxes;
+    frame.ShowMessage = [&](QMessageBox::Icon, const QString&, const QString& text) { boxes.push_back(text.toStdString()); };
+    frame.Data.TubeName[0] = "Müller";
+    const std::filesystem::path saved = dir_ / "saved.r96";
+    frame.ChooseSaveFile = [&](const ui::FileDialogComponent&, const QString&) { return QString::fromStdString(saved.string()); };
+    ASSERT_TRUE(frame.SaveResult_ButtonClick("SaveResult_Button"));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("Müller"), std::string::npos) << boxes[0];
+    EXPECT_NE(test::ReadFileBytes(saved).find("M?ller"), std::string::npos);
+    form->close();
+}
+
 TEST_F(MainFormResults, AChangedResultThatTheCloseCouldNotSaveKeepsTheWindowOpen) {
     SetAutoStart(false);
     auto form = Start({file_});

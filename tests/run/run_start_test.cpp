@@ -316,6 +316,29 @@ TEST_F(RunStartTest, AtTheEndACopyNeitherFileTakesIsReportedWithTheWorkingFile) 
     }
 }
 
+// Names that reach a start without the grid's refusal (an imported plate, an older file) and
+// hold characters code page 1251 cannot hold: the start names the samples and goes on; the
+// file holds "?" in their place.
+TEST_F(RunStartTest, AStartNamesTheSamplesWhoseCharactersTheFileCannotHold) {
+    Run_InfoPump[0][0] = "Müller";
+    Run_InfoPump[0][1] = "S2";
+    Medic_Info record;
+    record.name = "S2";
+    record.patient = "Zoë K.";
+    form.MedicInfoList = {record};
+    RunPolling polling(link, run, file, {}, {std::chrono::milliseconds(50), std::chrono::milliseconds(50)});
+    ASSERT_EQ(Start(&polling), RunStartOutcome::Started) << (shown.empty() ? "" : shown.front());
+    state.RunActive = false;
+    ASSERT_TRUE(polling.Terminate(std::chrono::seconds(20)));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("Müller, S2"), std::string::npos) << shown[0];
+    ResultReadOptions options;
+    options.DeviceType = 0;
+    const LoadedResultFile loaded = ReadResultFileBytes(test::ReadFileBytes(RunResultPath), options);
+    EXPECT_EQ(loaded.Content.Tubes.Name[0], "M?ller");
+    form.MedicInfoList.clear();
+}
+
 TEST_F(RunStartTest, RefusalsBeforeTheInstrumentIsAsked) {
     struct Case {
         const char* what;

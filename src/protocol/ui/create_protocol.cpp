@@ -11,6 +11,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "platform/codepage.h"
 #include "platform/ui/qt_text.h"
 #include "programs/program_text.h"
 #include "protocol/plate_placement.h"
@@ -787,10 +788,16 @@ void TCreate_Protocol::ConnectHandlers() {
         return editable;
     };
     Grid_Protocol->AcceptKey = [](int col, QChar key, const QString& text) {
-        if (key.unicode() > 127) return col != GridCol::Number && col != GridCol::Conc;
+        // A character code page 1251 cannot hold would be a "?" in the run's file: refused, as
+        // in the test editor's names.
+        if (key.unicode() > 127)
+            return col != GridCol::Number && col != GridCol::Conc && !platform::Utf8To1251(QString(key).toStdString()).lossy;
         return AcceptGridKey(col, static_cast<char>(key.unicode()), text.toStdString(), DecimalPointIsDot());
     };
     Grid_Protocol->TextEdited = [this](int col, int row, const QString& text) { GridCellEdited(col, row, text); };
+    Biocenose_Protocol->AcceptKey = [](int, QChar key, const QString&) {
+        return key.unicode() <= 127 || !platform::Utf8To1251(QString(key).toStdString()).lossy;
+    };
     Biocenose_Protocol->MouseDown = [this](QMouseEvent* e) { BiocenoseMouseDown(e); };
     Biocenose_Protocol->MouseUp = [this](QMouseEvent* e) { BiocenoseMouseUp(e); };
     Grid_Plate->MouseDown = [this](QMouseEvent* e) { PlateMouseDown(e); };

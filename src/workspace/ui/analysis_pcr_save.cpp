@@ -15,6 +15,7 @@
 #include "protocol/tube_preferences.h"
 #include "resultfile/load_procedure.h"
 #include "resultfile/recent_results.h"
+#include "resultfile/result_file_writer.h"
 #include "resultfile/save_result.h"
 #include "shell/main_state.h"
 #include "shell/other_preferences_model.h"
@@ -102,6 +103,13 @@ bool TAnalysisPCR::SaveByUser() {
     if (!outcome.ok) {
         Message(QMessageBox::Critical, MainForm().Messages.Error_str, outcome.message);
         return false;
+    }
+    if (outcome.lossy) {
+        std::vector<std::string> names;
+        for (std::size_t k = 0; k < content.Tubes.Name.size(); ++k)
+            if (content.Tubes.Used[k] != 0) names.push_back(content.Tubes.Name[k]);
+        const std::string lost = LostCharactersWarning(SamplesLosingCharacters(names, MainForm().MedicInfoList));
+        if (!lost.empty()) Message(QMessageBox::Warning, MainForm().Messages.Attention_str, lost);
     }
     Data.FileVersion = BuildProgramVersion();
     // The file now holds the edited sample information too.

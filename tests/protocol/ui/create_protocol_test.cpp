@@ -180,6 +180,47 @@ TEST_F(FrameTest, BiocenoseGridTakesTypedNumbersAndSampleNames) {
     EXPECT_TRUE(frame->UnDo_Button->isEnabled()) << "each opened editor took a snapshot first";
 }
 
+// Types `keys` key by key into a cell's editor (emptied first) and commits it with Enter.
+bool TypeKeys(ui::ProtocolGridView* grid, int col, int row, const QString& keys) {
+    grid->SetCurrentCell(col, row);
+    QApplication::processEvents();
+    grid->edit(grid->currentIndex());
+    auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(grid->currentIndex()));
+    if (!editor) return false;
+    editor->clear();
+    for (const QChar key : keys) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(key));
+        QApplication::sendEvent(editor, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(key));
+        QApplication::sendEvent(editor, &release);
+    }
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    return true;
+}
+
+// A typed character that code page 1251 cannot hold (it would be a "?" in the run's file) is
+// refused in the grids' name columns; Cyrillic, ASCII and the en dash of the code page go in.
+TEST_F(FrameTest, NameColumnRefusesCharactersTheResultFileCannotHold) {
+    WithDialog([&](TAddBlockPump_Form& d) {
+        ChooseTest(d, kQual);
+        SetCount(d.Edit_NumSample, 1);
+        QTest::mouseClick(d.Ok_Button, Qt::LeftButton);
+    });
+    ASSERT_TRUE(TypeKeys(frame->Grid_Protocol, GridCol::Name, 1, QString::fromUtf8("Mü Жé\u2013x")));
+    EXPECT_EQ(frame->State.Grid.Cell(GridCol::Name, 1), "M Ж\u2013x");
+}
+
+TEST_F(FrameTest, BiocenoseNameColumnRefusesCharactersTheResultFileCannotHold) {
+    WithDialog([&](TAddBlockPump_Form& d) {
+        ChooseTest(d, kHla);
+        QTest::mouseClick(d.Ok_Button, Qt::LeftButton);
+    });
+    ASSERT_EQ(frame->State.Page, 1);
+    ASSERT_TRUE(TypeKeys(frame->Biocenose_Protocol, BioCol::Name, 1, QString::fromUtf8("Mü Жé\u2013x")));
+    EXPECT_EQ(frame->State.Bio.Cell(BioCol::Name, 1), "M Ж\u2013x");
+}
+
 // The frame's texts by language file: the drop-down items of the frame's section win over the
 // built-in ones, and the two choices take their captions from the file, empty when it gives
 // none; without a file the built-in items and designed captions stay.
