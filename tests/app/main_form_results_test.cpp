@@ -427,6 +427,11 @@ TEST_F(MainFormResults, AChangedResultThatTheCloseCouldNotSaveKeepsTheWindowOpen
     auto form = Start({file_});
     TAnalysisPCR& frame = *form->AnalysisPCR1;
     ASSERT_TRUE(test::WaitUntil([&] { return frame.LastLoadOk(); }));
+    // Saved once before the change: the close asks about what came after the save.
+    frame.ChooseSaveFile = [](const ui::FileDialogComponent&, const QString& name) { return name; };
+    frame.ConfirmOverwrite = [](const QString&) { return true; };
+    ASSERT_TRUE(frame.SaveResult_ButtonClick("Tool_Save"));
+    ASSERT_FALSE(frame.IsProtocolChanged());
     const std::string bytes = test::ReadFileBytes(file_);
     std::vector<std::string> boxes;
     frame.ShowMessage = [&](QMessageBox::Icon, const QString&, const QString& text) { boxes.push_back(text.toStdString()); };
