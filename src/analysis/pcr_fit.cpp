@@ -27,7 +27,8 @@ void SilenceGslErrors() {
 // same two values, the library's special cases under the same tests, so that each result is the
 // library's to the last bit. The library forms the same arithmetic through a view, a subvector
 // and a CBLAS call for every column, reflection and norm, which costs more than the arithmetic on
-// the fit's n x 3 matrices. Matrices are row-major with row stride tda.
+// the fit's n x 3 matrices. The general functions take matrices by rows (row stride tda); the
+// solver's own (QrptDecomposeColumns3, QrQtVecColumns3) keep them by columns.
 
 // The norm as GSL's CBLAS forms it: a running scale and a sum of squares relative to it, one
 // element at a time (the square of x / scale equals that of |x| / scale).
