@@ -96,7 +96,9 @@ void GeneralReport::frxReportBeforePrint(Component& o) {
     if (auto* memo = dynamic_cast<Memo*>(&o)) {
         for (const auto& [memoName, key] : captions)
             if (name == memoName) memo->Text = ReportTexts[key];
-        if (name == "Memo9") memo->Text = ReportTexts[In(m, {8, 10, 11, 12, 13, 18}) ? "Research_str" : "Identificator_str"];
+        // The sample column's head, in the results table and in the replicate statistics.
+        if (name == "Memo9" || name == "Memo46")
+            memo->Text = ReportTexts[In(m, {8, 10, 11, 12, 13, 18}) ? "Research_str" : "Identificator_str"];
         if (name == "Memo12") {
             memo->Text = ReportTexts["SetCopies_str"];
             StatTableText.clear();

@@ -49,7 +49,7 @@ OptionsValues LoadOptionsValues() {
     v.FontName = Font_Name;
     v.FontSize = Font_Size;
     v.FontBold = Font_Style == "bold";
-    v.ID_Lang = ID_Lang;
+    v.ID_Lang = Chosen_Lang;
     v.Style_XP = Style_XP;
 
     v.Sts_Sort = Sts_Sort;
@@ -139,7 +139,7 @@ void ApplyValuesToGlobals(const OptionsValues& v, int deviceType) {
     Font_Name = v.FontName;
     Font_Size = kStoredFontSize;
     Font_Style = v.FontBold ? "bold" : "";
-    ID_Lang = v.ID_Lang;
+    Chosen_Lang = v.ID_Lang;  // kept for the settings; the interface keeps its language
     Style_XP = v.Style_XP;
     Sts_Sort = v.Sts_Sort;
     Num_PeriodSort = v.Num_PeriodSort;

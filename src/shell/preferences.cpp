@@ -40,6 +40,7 @@ std::string Font_Style;
 int Font_Size = 0;
 int Style_XP = 0;
 int ID_Lang = 0;
+int Chosen_Lang = 0;
 std::string Application_Dir;
 AUTORUN AutoRunSettings;
 bool CalCoef_FromFile = false;
@@ -77,7 +78,7 @@ PREFERENCE_RARAM CaptureSnapshot() {
     s.Font_Name = Font_Name;
     s.Font_Style = Font_Style;
     s.Style_XP = Style_XP;
-    s.ID_Lang = ID_Lang;
+    s.ID_Lang = Chosen_Lang;
     s.AUTO_RUN = AutoRunSettings.Enabled;
     s.AUTO_RUN_changeName = AutoRunSettings.ChangeName;
     s.AUTO_RUN_nameProtocol = AutoRunSettings.NameProtocol;
@@ -112,6 +113,7 @@ void ApplySnapshot(const PREFERENCE_RARAM& s) {
     Font_Style = s.Font_Style;
     Style_XP = s.Style_XP;
     ID_Lang = s.ID_Lang;
+    Chosen_Lang = s.ID_Lang;
     AutoRunSettings.Enabled = s.AUTO_RUN;
     AutoRunSettings.ChangeName = s.AUTO_RUN_changeName;
     AutoRunSettings.NameProtocol = s.AUTO_RUN_nameProtocol;

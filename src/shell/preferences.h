@@ -91,7 +91,9 @@ extern std::string Font_Name;
 extern std::string Font_Style;  // "bold" or empty
 extern int Font_Size;
 extern int Style_XP;  // 0 or 1 (a flag in the registry)
-extern int ID_Lang;   // 0 Russian, 1 English, 2 Ukrainian
+extern int ID_Lang;   // 0 Russian, 1 English, 2 Ukrainian: the interface's own language
+// The language the settings keep (the Options choice); the running interface stays in ID_Lang.
+extern int Chosen_Lang;
 extern std::string Application_Dir;
 extern AUTORUN AutoRunSettings;
 // Calibration coefficients come from a calibration file; kept in the snapshot and in

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 
 #include <cmath>
 #include <filesystem>
 
+#include "app/main_form_fixture.h"
 #include "app/plot_checks.h"
 #include "app/program_state.h"
 #include "app/ui_helpers.h"
@@ -18,6 +20,9 @@
 #include "shell/main_state.h"
 #include "shell/preferences_registry.h"
 #include "shell/well_names.h"
+#include "shell/preferences.h"
+#include "protocol/ui/create_protocol.h"
+#include "shell/ui/options_form.h"
 #include "support/test_support.h"
 #include "workspace/ui/analysis_pcr.h"
 #include "workspace/ui/standart_curve_form.h"
@@ -43,6 +48,26 @@ std::unique_ptr<TMainForm> OpenExample() {
     TAnalysisPCR& frame = *form->AnalysisPCR1;
     EXPECT_TRUE(test::WaitUntil([&] { return frame.Analysed(); }, 60000));
     return form;
+}
+
+// Russian chosen in the Options changes nothing the English interface paints before a restart:
+// the protocol grid of the example (its Hex internal controls marked "IC") paints the same
+// pixels, and the windows opened after it still take the English texts.
+TEST(ExampleRun, ChoosingRussianInTheOptionsLeavesTheProtocolGridEnglish) {
+    auto form = OpenExample();
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    form->PageControl1->setCurrentIndex(1);
+    QApplication::processEvents();
+    QWidget& grid = *form->Create_Protocol1->Grid_Protocol;
+    const QImage before = grid.grab().toImage();
+    form->RunOptionsDialog = ChooseRussianInOptions;
+    form->Item("Options_submenu")->trigger();
+    EXPECT_EQ(ID_Lang, 1) << "the interface's language";
+    EXPECT_EQ(Chosen_Lang, 0) << "the language kept for the settings";
+    QApplication::processEvents();
+    EXPECT_TRUE(grid.grab().toImage() == before) << "the grid painted otherwise after the choice";
+    form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
+    form->close();
 }
 
 TEST(ExampleRun, TheInstalledRunOpensInArchiveModeWithItsStandardsCurveAndControls) {

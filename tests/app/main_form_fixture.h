@@ -18,9 +18,18 @@
 #include "shell/main_state.h"
 #include "shell/preferences.h"
 #include "shell/ui/about_form.h"
+#include "shell/ui/options_form.h"
 #include "support/test_support.h"
 
 namespace lumora {
+
+// The Options dialog answered with Russian chosen and OK.
+inline int ChooseRussianInOptions(TOptions_Form& dialog) {
+    dialog.show();
+    dialog.Box_Lang->setCurrentIndex(0);
+    dialog.Ok_Button->click();
+    return dialog.result();
+}
 
 // The start-up form's result once it has closed (it hands over a moment after the button).
 inline int StartupFormResult(TAbout_Form& startup) {

@@ -103,14 +103,10 @@ TEST_F(MainFormTest, TheLanguageChosenInOptionsIsKeptForTheNextStartWhichStaysEn
         registry.WriteInteger("ID_Lang", 1);
     }
     auto form = Start({"archive"});
-    form->RunOptionsDialog = [](TOptions_Form& dialog) {
-        dialog.show();
-        dialog.Box_Lang->setCurrentIndex(0);  // Russian
-        dialog.Ok_Button->click();
-        return dialog.result();
-    };
+    form->RunOptionsDialog = ChooseRussianInOptions;
     form->Item("Options_submenu")->trigger();
-    EXPECT_EQ(ID_Lang, 0);
+    EXPECT_EQ(ID_Lang, 1) << "the running interface keeps its language";
+    EXPECT_EQ(Chosen_Lang, 0);
     EXPECT_TRUE(PreferencesChanged());
     form->AskCloseQuestion = [](const QString&) { return CloseAnswer::Yes; };
     ASSERT_TRUE(form->close());
@@ -119,7 +115,7 @@ TEST_F(MainFormTest, TheLanguageChosenInOptionsIsKeptForTheNextStartWhichStaysEn
 
     // The next start, from the stored settings: the entry takes the window captions from the
     // Russian file; the main window sets the English interface again, and the Options dialog
-    // says that the choice does no more.
+    // says that the choice is only kept.
     const EntryCaptions captions = ReadEntryCaptions();
     EXPECT_EQ(captions.IdLang, 0);
     EXPECT_EQ(captions.FormArchive_caption, "Lumora_PCR - Просмотр архива");
@@ -137,7 +133,7 @@ TEST_F(MainFormTest, TheLanguageChosenInOptionsIsKeptForTheNextStartWhichStaysEn
     };
     again->Item("Options_submenu")->trigger();
     EXPECT_EQ(title, "Options");
-    EXPECT_TRUE(note.startsWith("The main window is always in English")) << note.toStdString();
+    EXPECT_EQ(note.toStdString(), "The program's windows are always in English; the language chosen here is only kept in the settings");
     again->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
     EXPECT_TRUE(again->close());
 }

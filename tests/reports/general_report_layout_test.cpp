@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/paths.h"
 #include "reports/general_report_template.h"
 #include "report_fixture.h"
 #include "shell/number_format.h"
@@ -153,6 +154,33 @@ TEST_F(GeneralReportLayout, StatisticsRowsGrowWithTheirWellList) {
     const report::PreparedReport p = Prepare(*r);
     ASSERT_EQ(p.Find("Memo_GroupCopy").size(), 1u);
     EXPECT_DOUBLE_EQ(p.Find("Memo_GroupCopy")[0].second->Box.Height, 38.0);
+}
+
+// With the English texts the report prints no Russian word in any method: the captions of the
+// results table and of the replicate statistics come from the language file.
+TEST_F(GeneralReportLayout, TheEnglishReportPrintsNoRussian) {
+    ReplicateGroupTables& rep = f.Frame.Replicates;
+    rep.ReplicateGroupCount = 1;
+    rep.ReplicateGroupWells = {"A1,A2"};
+    rep.ReplicateGroupSample = {"S1"};
+    f.Base.LanguageFile = platform::InstalledDataDir() / "language_96_test.eng";
+    f.Base.IdLang = 1;
+    f.Base.InvalidText = "invalid";  // the grid's own word, English here
+    auto cyrillic = [](const std::string& text) {
+        for (const char c : text)
+            if (static_cast<unsigned char>(c) >= 0xD0 && static_cast<unsigned char>(c) <= 0xD3) return true;
+        return false;
+    };
+    for (int kind = 0; kind <= 18; ++kind) {
+        auto r = f.Report(kind);
+        r->LoadActivationTexts();
+        r->View.Statistic = true;
+        const report::PreparedReport p = Prepare(*r);
+        ASSERT_TRUE(Printed(p, "Memo11")) << "kind " << kind;
+        for (const report::PreparedPage& page : p.Pages)
+            for (const report::PreparedObject& o : page.Objects)
+                EXPECT_FALSE(cyrillic(o.Text())) << "kind " << kind << ": " << o.Name << " \"" << o.Text() << "\"";
+    }
 }
 
 TEST_F(GeneralReportLayout, CurvePicturesPlateAndProgramMarks) {

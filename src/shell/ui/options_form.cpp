@@ -226,11 +226,11 @@ void TOptions_Form::BuildInterfacePage() {
     Button_1024_768 = Named(new QPushButton("1024*768", Preference_Sheet), "Button_1024_768");
     Button_1024_768->setToolTip(U("Размер главного окна приложения :  1024*768"));
     Label24 = Label(Preference_Sheet, "Label24", "(Изменения вступят в силу после перезапуска приложения)");
-    // The main window sets the English interface at every start; the box chooses only the
-    // file the program entry takes the window captions from.
+    // The main window sets the English interface at every start, whatever the box holds: the
+    // choice is kept in the settings and changes no window.
     Label_LangNote = Label(Preference_Sheet, "Label_LangNote",
-                           "Главное окно всегда на английском языке; выбранный язык даёт названия окон программы "
-                           "при следующем запуске");
+                           "Окна программы всегда на английском языке; выбранный здесь язык только сохраняется в "
+                           "настройках");
     Label_LangNote->setWordWrap(true);
     grid->addWidget(Label16, 0, 0);
     grid->addWidget(Font_Button, 0, 1);

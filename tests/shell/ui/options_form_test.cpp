@@ -161,14 +161,14 @@ TEST_F(OptionsFormTest, ArchiveModeShowsOnlyTheInterfacePageAndOkStillStoresEver
     EXPECT_TRUE(form.Label_LangNote->text().contains(QString::fromUtf8("английском")));
     form.Box_Lang->setCurrentIndex(0);
     form.Ok_Button->click();
-    EXPECT_EQ(ID_Lang, 0);
+    EXPECT_EQ(Chosen_Lang, 0);
+    EXPECT_EQ(ID_Lang, 1);
     EXPECT_EQ(Style_XP, 2);
     EXPECT_EQ(Second_Point.load(), 100);
     EXPECT_EQ(Num_Exp_Fit, 17);  // the hidden control's lower limit
 }
 
-// Choosing Russian takes effect at the next start; until then the English interface keeps its
-// English run button.
+// Choosing Russian is kept for the settings; the English interface keeps its English run button.
 TEST_F(OptionsFormTest, ChoosingRussianLeavesTheEnglishRunButtonEnglish) {
     const std::filesystem::path english = platform::InstalledDataDir() / "language_96_test.eng";
     test::WriteFileBytes(app_ / english.filename().string(), test::ReadFileBytes(english));
@@ -178,7 +178,8 @@ TEST_F(OptionsFormTest, ChoosingRussianLeavesTheEnglishRunButtonEnglish) {
     form.show();
     form.Box_Lang->setCurrentIndex(0);
     form.Ok_Button->click();
-    EXPECT_EQ(ID_Lang, 0);
+    EXPECT_EQ(Chosen_Lang, 0);
+    EXPECT_EQ(ID_Lang, 1);
     EXPECT_EQ(runCaption_.toStdString(), "Run the program");
 }
 
