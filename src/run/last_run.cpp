@@ -103,7 +103,7 @@ LastRunOutcome ReadLastRunFromDevice(LastRunContext& c, const LastRunHooks& h) {
     RunningResultFile writer;
     writer.SetWorkingFile(file);
     const std::string header = RunStartHeader(c.Link, values, h.OperatorName ? h.OperatorName() : std::string(), lines,
-                                              std::string(), c.Now);
+                                              h.ProtocolFileName ? h.ProtocolFileName() : std::string(), c.Now);
     bool written = writer.WriteRunFileHeader(header, {});
     if (written && read > 0) {
         std::lock_guard lock(c.Run.RunArraysLock);

@@ -47,6 +47,9 @@ struct RunWindow {
     // Standards of the example test: with some, it is a quantitative test whose block holds
     // that many standards (one copy each) of the concentrations 10000000, 100000, 1000 ...
     int standards = 0;
+    // With a file, the example test's block takes the standards' values from it (the add-test
+    // dialog's additional-standards file).
+    std::filesystem::path standardsFile;
     // Run once the window is shown, before the instrument is chosen in the device list.
     std::function<void()> beforeConnect;
 
@@ -117,6 +120,11 @@ struct RunWindow {
                 ran = true;
                 d->Box_TestName->setCurrentIndex(0);
                 emit d->Box_TestName->activated(0);
+                if (!standardsFile.empty()) {
+                    d->Box_AdditionalStandart->click();
+                    d->ChooseStandardsFile = [this] { return standardsFile.string(); };
+                    d->Open_AddStandart->click();
+                }
                 d->Edit_NumSample->selectAll();
                 QTest::keyClicks(d->Edit_NumSample, QString::number(samples));
                 QTest::mouseClick(d->Ok_Button, Qt::LeftButton);

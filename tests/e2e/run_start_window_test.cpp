@@ -25,6 +25,7 @@
 #include "run/ui/information_form.h"
 #include "shell/other_preferences_model.h"
 #include "support/simulated_instrument.h"
+#include "workspace/ui/analysis_pcr.h"
 
 namespace lumora {
 namespace {
@@ -197,6 +198,47 @@ TEST_F(RunStartWindow, AnEndAskedByTheSystemLeavesTheRunGoingAndFinishesItsFile)
     EXPECT_GE(file.Counts.LinesCount, linesBefore);
     const std::string state = Command("3 XGS");
     EXPECT_EQ(state.rfind("1 ", 0), 0u) << "the instrument's program goes on: " << state;
+    Command("3 ST");
+    form.reset();
+}
+
+// A quantitative test's block whose standards come from another run's file: the run's file
+// names that file from its start, and still after the header is written again at the run's
+// end; opened for analysis, the additional-standards label shows it.
+struct RunStartWindowWithStandards : RunStartWindow {
+    RunStartWindowWithStandards() { standards = 3; }
+};
+
+TEST_F(RunStartWindowWithStandards, TheRunsFileNamesTheAdditionalStandardsFile) {
+    standardsFile = results.Path() / "standards.r96";
+    test::WriteFileBytes(standardsFile, "the standards' run");
+    ASSERT_TRUE(BuildProtocol(2));
+    ASSERT_EQ(form->Create_Protocol1->State.ProtocolFileName, standardsFile.string());
+    ASSERT_EQ(PressRun(), RunStartOutcome::Started) << (boxes.empty() ? std::string() : boxes.back());
+    ResultReadOptions options;
+    options.DeviceType = 0;
+    EXPECT_EQ(ReadResultFileBytes(test::ReadFileBytes(chosen), options).Content.AdditionalStandards, standardsFile.string());
+
+    // Opened for analysis while the run goes on (the protocol frame's name emptied first, so
+    // that the label can only come from the file).
+    ASSERT_TRUE(test::WaitUntil([&] { return form->RunResultFile().LinesWritten() >= 2; }, 120000));
+    form->Create_Protocol1->State.ProtocolFileName.clear();
+    form->AnalysisPCR1->AskSaveChanges = [](const QString&, const QString&) { return QMessageBox::No; };
+    form->AnalysisPCR1->ShowMessage = [this](QMessageBox::Icon, const QString&, const QString& text) {
+        boxes.push_back(text.toStdString());
+    };
+    form->AnalysisPCR1->ChooseOpenFile = [this](const ui::FileDialogComponent&) { return QString::fromStdString(chosen.string()); };
+    form->AnalysisPCR1->Open_ResultClick("Open_Result");
+    EXPECT_EQ(form->AnalysisPCR1->Label_FileName_add->toolTip().toStdString(), standardsFile.string());
+    EXPECT_EQ(form->Create_Protocol1->State.ProtocolFileName, standardsFile.string());
+
+    // The comments changed during the run: its end writes the header again.
+    form->Comments->setPlainText("changed during the run");
+    form->EndBySignal();
+    ASSERT_TRUE(test::WaitUntil([&] { return form->Released(); }, 60000));
+    const LoadedResultFile file = ReadResultFileBytes(test::ReadFileBytes(chosen), options);
+    EXPECT_EQ(file.Content.Header.Comments, std::vector<std::string>{"changed during the run"});
+    EXPECT_EQ(file.Content.AdditionalStandards, standardsFile.string());
     Command("3 ST");
     form.reset();
 }

@@ -242,6 +242,7 @@ RunStartHooks TMainForm::RunStartWindowHooks() {
     h.DisableApply = [this] { Create_Protocol1->Apply_Button->setEnabled(false); };
     h.OpenProtocolTemplate = [this] { Open_ProtocolClick(); };
     h.OperatorName = [this] { return Create_Protocol1->Box_NameOperator->currentText().toStdString(); };
+    h.ProtocolFileName = [this] { return Create_Protocol1->State.ProtocolFileName; };
     h.CurrentProgram = [this] { return ProgramPage1->CurrentProgram(); };
     h.SetCurrentProgram = [this](const std::vector<std::string>& lines) { ProgramPage1->SetCurrentProgram(lines); };
     h.ProgramIndex = [this] { return List_Program->currentIndex(); };
@@ -375,6 +376,7 @@ bool TMainForm::FinishRunResultFile(bool ask) {
     hooks.OnLineComments = [this] { return CommentsText(); };
     hooks.SetComments = [this](const std::string& text) { Comments->setPlainText(Q(text)); };
     hooks.OperatorName = [this] { return Create_Protocol1->Box_NameOperator->currentText().toStdString(); };
+    hooks.ProtocolFileName = [this] { return Create_Protocol1->State.ProtocolFileName; };
     hooks.Ask = [this](const std::string& text) {
         return AskRun(RunIcon::Warning, MainForm().Messages.Attention_str, text, false, false) == RunAnswer::Yes;
     };
