@@ -434,6 +434,27 @@ bool WriteCrossTalkMatrixToDevice(InstrumentLink& link, const std::string& text,
     return true;
 }
 
+CompensationTableTransfers DeviceCompensationTables(InstrumentLink& link) {
+    CompensationTableTransfers t;
+    t.Read = [&link](CompensationTable table, std::string& text, const CrossTalkMessage& message) {
+        switch (table) {
+            case CompensationTable::Spectral: return ReadSpectralTableFromDevice(link, text, message);
+            case CompensationTable::Optical: return ReadCrossTalkMatrixFromDevice(link, text, message);
+            case CompensationTable::Unequal: return ReadUnequalTableFromDevice(link, text, message);
+        }
+        return false;
+    };
+    t.Write = [&link](CompensationTable table, const std::string& text, const CrossTalkMessage& message) {
+        switch (table) {
+            case CompensationTable::Spectral: return WriteSpectralTableToDevice(link, text, message);
+            case CompensationTable::Optical: return WriteCrossTalkMatrixToDevice(link, text, message);
+            case CompensationTable::Unequal: return WriteUnequalTableToDevice(link, text, message);
+        }
+        return false;
+    };
+    return t;
+}
+
 CrossTalkFiles CrossTalkFilesOf(const std::filesystem::path& appDir, const std::string& serial) {
     CrossTalkFiles files;
     if (!SerialNamesFiles(serial)) return files;

@@ -13,6 +13,7 @@
 
 #include "analysis/crosstalk.h"
 #include "device/block_transfer.h"
+#include "device/compensation_tables.h"
 #include "device/instrument_link.h"
 #include "shell/well_names.h"
 
@@ -81,7 +82,7 @@ bool EncodeCrossTalkMatrix(const std::string& text, int tubeCount, std::vector<M
                            std::string& problem);
 
 // Boxes of the device reads (the format messages), error icon.
-using CrossTalkMessage = std::function<void(const std::string& caption, const std::string& text)>;
+using CrossTalkMessage = CompensationTableMessage;
 
 // The instrument's tables ("CRDS"); false with the format message of the table when a
 // transfer or a value fails. Nothing sent, empty text and no message below the firmware gate.
@@ -93,6 +94,8 @@ bool ReadCrossTalkMatrixFromDevice(InstrumentLink& link, std::string& text, cons
 bool WriteSpectralTableToDevice(InstrumentLink& link, const std::string& text, const CrossTalkMessage& message);
 bool WriteUnequalTableToDevice(InstrumentLink& link, const std::string& text, const CrossTalkMessage& message);
 bool WriteCrossTalkMatrixToDevice(InstrumentLink& link, const std::string& text, const CrossTalkMessage& message);
+// The reads and writes above for the service engineer's form, on `link` (which outlives them).
+CompensationTableTransfers DeviceCompensationTables(InstrumentLink& link);
 
 // The per-instrument files in the folder <program folder>/<serial>.
 struct CrossTalkFiles {

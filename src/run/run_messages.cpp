@@ -4,8 +4,6 @@
 
 namespace lumora {
 
-std::atomic<bool> ShowSaturationWarning{true};
-
 bool SaveLastMeasure(platform::Registry& registry, const std::string& serial, std::int64_t value) {
     if (!SerialNamesFiles(serial)) return false;
     try {

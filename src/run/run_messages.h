@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "optics/saturation_warning.h"
 #include "platform/registry.h"
 
 namespace lumora {
@@ -18,10 +19,6 @@ bool SaveLastMeasure(platform::Registry& registry, const std::string& serial, st
 // other value keeps `previous`.
 std::string ExposureWarningChannels(std::int64_t wParam, const std::string& previous);
 
-// The warning's text before the channels.
-inline constexpr const char* kExposureWarningText = "Внимание!   Произошло насыщение канала:  ";
-inline constexpr const char* kExposureWarningOptOut = "Больше не показывать данное сообщение";
-// Cleared by the warning's opt-out box: the senders of the warning stop sending it.
-extern std::atomic<bool> ShowSaturationWarning;
+// The warning's texts and its opt-out flag: optics/saturation_warning.h.
 
 }  // namespace lumora

@@ -6,7 +6,6 @@ std::vector<std::string> RunProgramLines;
 RunClock::time_point RunStartTime{};
 std::string RunStartTimeText, RunEndTimeText;
 std::filesystem::path RunResultPath;
-std::atomic<bool> RunPaused{false};
 RunClock::time_point PauseStartTime{};
 
 }  // namespace lumora

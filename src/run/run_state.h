@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "device/run_pause.h"
+
 namespace lumora {
 
 using RunClock = std::chrono::system_clock;
@@ -19,8 +21,7 @@ extern RunClock::time_point RunStartTime;
 extern std::string RunStartTimeText, RunEndTimeText;
 // The result file chosen at the run start.
 extern std::filesystem::path RunResultPath;
-// Set while the run is paused (read by the optics windows of other threads too).
-extern std::atomic<bool> RunPaused;
+// RunPaused: device/run_pause.h.
 // Start of the current pause, storage or warm-up phase.
 extern RunClock::time_point PauseStartTime;
 

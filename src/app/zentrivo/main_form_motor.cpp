@@ -9,6 +9,7 @@
 #include "device/motor_thread.h"
 #include "device/ui/monitor_panel_dock.h"
 #include "device/ui/motor_form.h"
+#include "optics/crosstalk_tables.h"
 #include "platform/ui/qt_text.h"
 #include "shell/preferences.h"
 #include "shell/language_file.h"
@@ -48,6 +49,7 @@ void TMainForm::BuildMotorThread() {
     connect(Close_Block, &QPushButton::clicked, this, &TMainForm::Close_BlockClick);
 
     Form_Motor = new TForm_Motor(*link_, *MotorThread, file, std::filesystem::path(Application_Dir) / "Timer.bmp", this);
+    Form_Motor->Tables = DeviceCompensationTables(*link_);
     Form_Motor->ShowTableMessage = [this](const QString& caption, const QString& text) {
         ShowDeviceMessage(QMessageBox::Critical, caption, text);
     };

@@ -10,7 +10,6 @@
 #include <chrono>
 
 #include "device/ui/init_device_form.h"
-#include "optics/crosstalk_tables.h"
 #include "platform/codepage.h"
 #include "platform/file_io.h"
 #include "platform/ui/qt_text.h"
@@ -25,7 +24,7 @@ namespace lumora {
 namespace {
 
 // The table code's boxes (texts in code page 1251) through the form's hook.
-CrossTalkMessage BoxesOf(const std::function<void(const QString&, const QString&)>& show) {
+CompensationTableMessage BoxesOf(const std::function<void(const QString&, const QString&)>& show) {
     return [&show](const std::string& caption, const std::string& text) {
         if (show) show(QString::fromStdString(caption), QString::fromStdString(platform::Cp1251ToUtf8(text)));
     };
@@ -246,14 +245,9 @@ void TForm_Motor::Read_ButtonClick() {
     repaint();
     QApplication::processEvents();
     link_.Pause(std::chrono::milliseconds(100));
-    const CrossTalkMessage message = BoxesOf(ShowTableMessage);
+    const CompensationTableMessage message = BoxesOf(ShowTableMessage);
     std::string text;
-    bool ok = false;
-    switch (Chosen()) {
-        case Table::Spectral: ok = ReadSpectralTableFromDevice(link_, text, message); break;
-        case Table::Optical: ok = ReadCrossTalkMatrixFromDevice(link_, text, message); break;
-        case Table::Unequal: ok = ReadUnequalTableFromDevice(link_, text, message); break;
-    }
+    const bool ok = Tables.Read && Tables.Read(Chosen(), text, message);
     if (ok) Memo->setPlainText(MemoLines(text));
     ShowResult(Label_Read, ok);
 }
@@ -266,13 +260,8 @@ void TForm_Motor::Write_ButtonClick() {
     const std::string text = MemoText();
     if (text.empty()) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const CrossTalkMessage message = BoxesOf(ShowTableMessage);
-    bool ok = false;
-    switch (Chosen()) {
-        case Table::Spectral: ok = WriteSpectralTableToDevice(link_, text, message); break;
-        case Table::Optical: ok = WriteCrossTalkMatrixToDevice(link_, text, message); break;
-        case Table::Unequal: ok = WriteUnequalTableToDevice(link_, text, message); break;
-    }
+    const CompensationTableMessage message = BoxesOf(ShowTableMessage);
+    const bool ok = Tables.Write && Tables.Write(Chosen(), text, message);
     link_.Pause(std::chrono::milliseconds(100));
     ShowResult(Label_Write, ok);
     QApplication::restoreOverrideCursor();

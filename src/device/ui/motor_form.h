@@ -17,6 +17,7 @@
 #include <string>
 
 #include "device/instrument_link.h"
+#include "device/compensation_tables.h"
 #include "device/motor_thread.h"
 
 namespace lumora {
@@ -48,6 +49,8 @@ public:
     std::function<QString(const ui::FileDialogComponent& dialog)> ChooseOpenFile, ChooseSaveFile;
     std::function<void(const QString& caption, const QString& text)> ShowTableMessage;
     std::function<int(QDialog& dialog)> RunInitDialog;
+    // The compensation tables' reads and writes (the main window gives the optics' own).
+    CompensationTableTransfers Tables;
 
     void FormShow();
     void Open_ButtonClick();
@@ -71,7 +74,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    enum class Table { Spectral, Optical, Unequal };
+    using Table = CompensationTable;
     Table Chosen() const;
     const char* Extension() const;
     void Drive(int code);

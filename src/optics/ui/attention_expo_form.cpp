@@ -3,7 +3,7 @@
 #include <QGridLayout>
 #include <QStyle>
 
-#include "run/run_messages.h"
+#include "optics/saturation_warning.h"
 #include "shell/ui/named_controls.h"
 
 namespace lumora {

@@ -13,6 +13,7 @@
 
 #include "device/command_set.h"
 #include "device/instrument_link.h"
+#include "device/run_pause.h"
 #include "optics/exposure_settings.h"
 #include "optics/frame_archive.h"
 #include "optics/ui/digitize_form.h"
@@ -21,7 +22,6 @@
 #include "optics/well_geometry.h"
 #include "optics/well_grid.h"
 #include "platform/ui/qt_text.h"
-#include "run/run_state.h"
 #include "shell/analysis_items.h"
 #include "shell/main_state.h"
 #include "shell/preferences.h"

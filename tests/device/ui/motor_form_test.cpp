@@ -52,6 +52,7 @@ struct MotorFormSim : ::testing::Test {
         MainForm().ResultDir = dir.Path().string();
         const auto frames = std::filesystem::path(std::getenv("LUMORA_DATA_DIR")) / "Timer.bmp";
         dialog = std::make_unique<TForm_Motor>(link, motor, std::filesystem::path(), frames);
+        dialog->Tables = DeviceCompensationTables(link);
         dialog->ShowTableMessage = [this](const QString&, const QString& text) { boxes.push_back(text); };
         dialog->ChooseOpenFile = [this](const ui::FileDialogComponent&) { return openName; };
         dialog->ChooseSaveFile = [this](const ui::FileDialogComponent& d) {

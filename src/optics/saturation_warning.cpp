@@ -1,0 +1,7 @@
+#include "optics/saturation_warning.h"
+
+namespace lumora {
+
+std::atomic<bool> ShowSaturationWarning{true};
+
+}  // namespace lumora
