@@ -1,13 +1,16 @@
 #include "programs/recent_programs.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "platform/codepage.h"
 #include "platform/file_io.h"
+#include "platform/file_lock.h"
 #include "platform/paths.h"
 #include "platform/utf8.h"
 #include "programs/program_line.h"
 #include "programs/program_text.h"
+#include "shell/recent_list_merge.h"
 #include "shell/text_lines.h"
 
 namespace lumora {
@@ -158,9 +161,68 @@ RecentProgramFile LoadRecentPrograms(const std::string& applicationDir) {
     return result;
 }
 
+namespace {
+
+// The lines of a recent-program list cut into its programs (a header through its XSAV line, as
+// the list reads them); lines after the last XSAV line make a last part of their own.
+std::vector<std::vector<std::string>> ProgramBlocks(const std::vector<std::string>& lines) {
+    std::vector<std::vector<std::string>> blocks;
+    std::vector<std::string> block;
+    for (const std::string& line : lines) {
+        block.push_back(line);
+        if (line.find("XSAV ") != std::string::npos) {
+            blocks.push_back(std::move(block));
+            block.clear();
+        }
+    }
+    if (!block.empty()) blocks.push_back(std::move(block));
+    return blocks;
+}
+
+// The lines without the blank ones at the end (what a file's last line end leaves).
+std::vector<std::string> WithoutTrailingBlanks(std::vector<std::string> lines) {
+    while (!lines.empty() && TrimText(lines.back()).empty()) lines.pop_back();
+    return lines;
+}
+
+bool SameProgram(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    if (a == b) return true;
+    if (a.empty() || b.empty()) return false;
+    const std::string path = TrimText(RecentHeaderPath(a.front()));
+    return !path.empty() && path == TrimText(RecentHeaderPath(b.front()));
+}
+
+}  // namespace
+
 void SaveRecentPrograms(const std::string& applicationDir, const std::vector<std::string>& lines) {
     platform::WriteFileAtomically(platform::JoinAppPath(applicationDir, kRecentProgramFileName),
                                   platform::ToCp1251(JoinLinesCrLf(lines)));
+}
+
+void SaveRecentPrograms(const std::string& applicationDir, const std::vector<std::string>& lines,
+                        const std::vector<std::string>& base) {
+    const auto file = platform::JoinAppPath(applicationDir, kRecentProgramFileName);
+    platform::FileLock lock(file.parent_path() / ("." + file.filename().string() + ".lock"));
+    if (!lock.TryLockFor(std::chrono::seconds(5)))
+        throw platform::FileError(file.string() + ": another window keeps the file locked");
+    std::vector<std::string> merged = lines;
+    std::optional<std::string> bytes;
+    try {
+        bytes = platform::TryReadFileBytes(file);
+    } catch (const platform::FileError&) {
+        // An unreadable file is written afresh with these lines.
+    }
+    if (bytes) {
+        const std::vector<std::string> theirs = WithoutTrailingBlanks(SplitLines(platform::Cp1251ToUtf8(*bytes)));
+        if (theirs != WithoutTrailingBlanks(base)) {
+            const auto mine = ProgramBlocks(lines);
+            const auto joined = MergeRecentList(ProgramBlocks(base), mine, ProgramBlocks(theirs), SameProgram,
+                                                std::max(mine.size(), static_cast<size_t>(kRecentProgramCount)));
+            merged.clear();
+            for (const auto& block : joined) merged.insert(merged.end(), block.begin(), block.end());
+        }
+    }
+    platform::WriteFileAtomically(file, platform::ToCp1251(JoinLinesCrLf(merged)));
 }
 
 }  // namespace lumora

@@ -74,8 +74,14 @@ struct RecentProgramFile {
 // unreadable or blank, writes the example program to EXAMPLE_1.lma and seeds the list with it.
 RecentProgramFile LoadRecentPrograms(const std::string& applicationDir);
 
-// Writes the lines to My_Program.dat (code page 1251, CR-LF, crash-safe). Throws
-// platform::FileError naming the file.
+// Writes the lines to My_Program.dat (code page 1251, CR-LF, crash-safe). Another window keeps
+// the same file: under the file's lock it is read again, and the programs it lists that these
+// lines neither hold (the same lines, or the same path) nor removed (held in `base`, what this
+// window last read or wrote) follow them, ten programs at most. A file still as `base` gets the
+// lines as they are. Throws platform::FileError naming the file.
+void SaveRecentPrograms(const std::string& applicationDir, const std::vector<std::string>& lines,
+                        const std::vector<std::string>& base);
+// The lines as they are, whatever the file holds (a new list, not a window's).
 void SaveRecentPrograms(const std::string& applicationDir, const std::vector<std::string>& lines);
 
 }  // namespace lumora

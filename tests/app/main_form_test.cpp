@@ -25,11 +25,13 @@
 #include "platform/registry.h"
 #include "platform/winmsg.h"
 #include "programs/program_text.h"
+#include "programs/recent_programs.h"
 #include "resultfile/result_file_model.h"
 #include "programs/ui/program_page.h"
 #include "protocol/ui/create_protocol.h"
 #include "run/ui/on_line.h"
 #include "shell/language_file.h"
+#include "shell/last_results.h"
 #include "shell/main_state.h"
 #include "shell/preferences.h"
 #include "shell/ui/about_form.h"
@@ -343,6 +345,37 @@ TEST_F(MainFormTest, ProgramPageKeepsTheRecentProgramsFromStartToClose) {
     const std::string saved = test::ReadFileBytes(std::filesystem::path(Application_Dir) / "My_Program.dat");
     EXPECT_EQ(saved.rfind("%PROGRAM%name=FromTest%path=%Description=\r\nXPRG 0 25 0\r\n", 0), 0u);
     EXPECT_NE(saved.find("XSAV EXAMPLE_1\r\n"), std::string::npos);
+}
+
+// Two windows (two instruments, an instrument and the archive) keep one recent-program file and
+// one last-results file: the window that closes last keeps what the other saved meanwhile.
+TEST_F(MainFormTest, TheCloseKeepsWhatAnotherWindowSavedInTheSharedLists) {
+    const std::string app = Application_Dir;
+    const auto program = [](const std::string& name) {
+        return std::vector<std::string>{"%PROGRAM%name=" + name + "%path=/p/" + name + ".lma%Description=", "XPRG 0 25 0",
+                                        "XLEV 9500 10 0 0 0 1", "XCYC 40", "XSAV " + name};
+    };
+    const std::vector<std::string> shared = program("Shared");
+    SaveRecentPrograms(app, shared);
+    SaveLastResults(app, {"/r/a.r96"}, {});
+    auto form = Start({"archive"});
+    ASSERT_EQ(form->List_Program->currentText(), "Shared");
+    ASSERT_TRUE(form->ProgramPage1->OpenProgramFile("", "XPRG 0 25 0;XLEV 9500 10 0 0 0 1;XCYC 40;XSAV Mine;"));
+    form->AnalysisPCR1->AddRecentResult("/r/mine.r96");
+
+    // The other window closes first, with a program and a result of its own.
+    std::vector<std::string> others = program("Other");
+    others.insert(others.end(), shared.begin(), shared.end());
+    SaveRecentPrograms(app, others, shared);
+    SaveLastResults(app, {"/r/other.r96", "/r/a.r96"}, {"/r/a.r96"});
+
+    form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
+    EXPECT_TRUE(form->close());
+    const RecentProgramFile saved = LoadRecentPrograms(app);
+    RecentProgramList list;
+    list.FillProgramList(saved.Lines);
+    EXPECT_EQ(list.Names(), (std::vector<std::string>{"Mine", "Shared", "Other"}));
+    EXPECT_EQ(LoadLastResults(app), (std::vector<std::string>{"/r/mine.r96", "/r/a.r96", "/r/other.r96"}));
 }
 
 TEST_F(MainFormTest, ProgressDisplayAndPlateGeometry) {

@@ -621,12 +621,16 @@ void TMainForm::AddMonitorLine(const std::string& text) {
 bool TMainForm::OpenDeviceLog() { return link_ && link_->OpenDeviceLog(DeviceLogFolder(Application_Dir)); }
 
 void TMainForm::LoadLastResults() {
-    for (const auto& path : lumora::LoadLastResults(Application_Dir)) AnalysisPCR1->AppendRecentResult(path);
+    lastResultsBase_ = lumora::LoadLastResults(Application_Dir);
+    for (const auto& path : lastResultsBase_) AnalysisPCR1->AppendRecentResult(path);
 }
 
 void TMainForm::SaveLastResults() {
     try {
-        lumora::SaveLastResults(Application_Dir, AnalysisPCR1->RecentResults());
+        // Joined with what another window (the other mode, another instrument) put there.
+        const std::vector<std::string> items = AnalysisPCR1->RecentResults();
+        lumora::SaveLastResults(Application_Dir, items, lastResultsBase_);
+        lastResultsBase_ = items;
     } catch (const std::exception& error) {
         ShowError(QString::fromStdString(error.what()));
     }

@@ -518,6 +518,8 @@ private:
     QTimer* endTimer_ = nullptr;
     int exitCode_ = 0;
     QStringList startMessages_;
+    // The last results as this window last read LastRes.ini or wrote it.
+    std::vector<std::string> lastResultsBase_;
     std::unique_ptr<platform::Registry> MainRegistry;
     std::unique_ptr<platform::GuiMessageWindow> messageWindow_;
     std::unique_ptr<InstanceRegistration> registration_;

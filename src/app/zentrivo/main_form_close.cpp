@@ -41,9 +41,8 @@ constexpr std::chrono::milliseconds kThreadStopTimeout{5000};
 // The window's side of the close questions.
 class WindowCloseActions : public CloseActions {
 public:
-    WindowCloseActions(TMainForm& form, InstrumentLink* link, platform::Registry* registry,
-                       const std::vector<std::string>& programs)
-        : form_(form), link_(link), registry_(registry), programs_(programs) {}
+    WindowCloseActions(TMainForm& form, InstrumentLink* link, platform::Registry* registry)
+        : form_(form), link_(link), registry_(registry) {}
 
     void SetStatusTimer(bool on) override {
         if (on) form_.Timer_ReadUsbStatus->start(); else form_.Timer_ReadUsbStatus->stop();
@@ -58,7 +57,7 @@ public:
     void ReportResultFileErrors() override { form_.On_Line1->ReportDeviceError(form_.RunResultFile().Errors()); }
     bool SaveProgramList() override {
         try {
-            SaveRecentPrograms(Application_Dir, programs_);
+            form_.ProgramPage1->SaveRecentProgramFile(Application_Dir);
             return true;
         } catch (const platform::FileError&) {
             return false;
@@ -123,7 +122,6 @@ private:
     TMainForm& form_;
     InstrumentLink* link_;
     platform::Registry* registry_;
-    const std::vector<std::string>& programs_;
 };
 
 }  // namespace
@@ -173,7 +171,7 @@ CloseState TMainForm::CurrentCloseState() const {
 }
 
 bool TMainForm::FormClose() {
-    WindowCloseActions actions(*this, link_.get(), MainRegistry.get(), ProgramPage1->Recent().Lines());
+    WindowCloseActions actions(*this, link_.get(), MainRegistry.get());
     actions.ask = AskCloseQuestion;
     if (endRequested_) {
         // Nobody to ask: every question is answered No, and the log says which.

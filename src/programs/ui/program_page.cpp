@@ -189,14 +189,16 @@ QString ProgramPage::VolumeUnitText() const {
 
 std::optional<std::string> ProgramPage::LoadRecentProgramFile(const std::string& applicationDir) {
     const RecentProgramFile loaded = LoadRecentPrograms(applicationDir);
+    recentBase_ = loaded.Seeded ? std::vector<std::string>() : loaded.Lines;
     recentFile_ = platform::JoinAppPath(applicationDir, kRecentProgramFileName).string();
     FillProgramList(loaded.Lines);
     if (List_Program->count() > 0) List_Program->setCurrentIndex(0);
     return loaded.Problem;
 }
 
-void ProgramPage::SaveRecentProgramFile(const std::string& applicationDir) const {
-    SaveRecentPrograms(applicationDir, recent_.Lines());
+void ProgramPage::SaveRecentProgramFile(const std::string& applicationDir) {
+    SaveRecentPrograms(applicationDir, recent_.Lines(), recentBase_);
+    recentBase_ = recent_.Lines();
 }
 
 void ProgramPage::FillProgramList(const std::vector<std::string>& lines) {

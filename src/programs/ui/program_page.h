@@ -53,8 +53,9 @@ public:
     // the example when missing or blank), FillProgramList, item 0 chosen. A failed write of the
     // example file is given back (it is not shown).
     std::optional<std::string> LoadRecentProgramFile(const std::string& applicationDir);
-    // The close: List_MyProgram back to My_Program.dat; throws platform::FileError.
-    void SaveRecentProgramFile(const std::string& applicationDir) const;
+    // The close: List_MyProgram back to My_Program.dat, joined with what another window wrote
+    // there since this page last read or wrote it; throws platform::FileError.
+    void SaveRecentProgramFile(const std::string& applicationDir);
 
     void FillProgramList(const std::vector<std::string>& lines);
     // Shows the chosen entry; one that no instrument can run is refused at its line of the
@@ -147,6 +148,8 @@ private:
     void RunEditor(ProgramEditorRequest request);
 
     RecentProgramList recent_;
+    // The list as this page last read it from the file or wrote it there.
+    std::vector<std::string> recentBase_;
     std::string recentFile_;  // My_Program.dat the list was loaded from
     int drawButtonLevel_ = 0;
     int textImageLevel_ = 0;
