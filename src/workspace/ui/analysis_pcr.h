@@ -622,6 +622,10 @@ public:
     std::string CalibrationDir;
     // What the exports read of the frame.
     ExportRun ExportRunOfFrame();
+    // Where a file made from the loaded run is proposed in its save dialog: under the run's own
+    // name (its protocol number while it has no file), in the export folder when `exportFolder`
+    // and that folder exists, else in the results folder.
+    QString ProposedExportPath(bool exportFolder) const;
     XmlProtocolSource XmlProtocolSourceOfFrame();
     LisFormSource LisFormSourceOfFrame();
     LisPackageSettings LisSettingsOfFrame();

@@ -154,7 +154,7 @@ void TAnalysisPCR::CopyToExcelClick() {
     SaveDialog_result->SetFilter("ToExcel: (*.csv) | *.csv");
     SaveDialog_result->SetTitle(Q(ExportText(kAnalysisViewFormName, "ExcelTitleDialog_str", MainForm().LanguageFile)));
     SaveDialog_result->SetInitialDir(Q(MainForm().ResultDir));
-    const QString chosen = ChooseSaveFile(*SaveDialog_result, "ToExcel");
+    const QString chosen = ChooseSaveFile(*SaveDialog_result, ProposedExportPath(false));
     if (chosen.isEmpty()) return;
     const std::filesystem::path file = SpreadsheetFile(chosen.toStdString());
     std::error_code ec;
@@ -174,7 +174,7 @@ void TAnalysisPCR::CopyToExcel_MCClick() {
     SaveDialog_result->SetFilter("ToExcel: (*.csv) | *.csv");
     SaveDialog_result->SetTitle(Q(ExportText(kAnalysisViewFormName, "ExcelTitleDialog_str", MainForm().LanguageFile)));
     SaveDialog_result->SetInitialDir(Q(MainForm().ResultDir));
-    const QString chosen = ChooseSaveFile(*SaveDialog_result, "ToExcel");
+    const QString chosen = ChooseSaveFile(*SaveDialog_result, ProposedExportPath(false));
     if (chosen.isEmpty()) return;
     const std::filesystem::path file = SpreadsheetFile(chosen.toStdString());
     std::error_code ec;

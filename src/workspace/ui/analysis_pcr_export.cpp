@@ -162,6 +162,16 @@ bool TAnalysisPCR::ShowXmlProtocolForm() {
     return form.Converted();
 }
 
+QString TAnalysisPCR::ProposedExportPath(bool exportFolder) const {
+    const std::string& exportDir = OtherPreferences().Members.ExportDirPath;
+    std::error_code ec;
+    const bool exportExists = exportFolder && !exportDir.empty() && std::filesystem::is_directory(exportDir, ec);
+    const std::filesystem::path folder = exportExists ? exportDir : MainForm().ResultDir;
+    std::string name = std::filesystem::path(Data.ResultFileName).stem().string();
+    if (TrimText(name).empty()) name = Data.ProtocolNumber;
+    return QString::fromStdString((folder / name).string());
+}
+
 void TAnalysisPCR::SaveAs_ToolButtonClick() {
     TForm_XML form(LisFormSourceOfFrame(), QApplication::activeWindow());
     form.Mode = 0;
@@ -170,9 +180,7 @@ void TAnalysisPCR::SaveAs_ToolButtonClick() {
     form.ShowMessage = [this](QMessageBox::Icon icon, const QString& caption, const QString& text) {
         Message(icon, caption.toStdString(), text.toStdString());
     };
-    form.ChooseSaveFile = [this](const ui::FileDialogComponent& dialog) {
-        return ChooseSaveFile(dialog, QString::fromStdString(Data.ProtocolNumber));
-    };
+    form.ChooseSaveFile = [this](const ui::FileDialogComponent& dialog) { return ChooseSaveFile(dialog, ProposedExportPath(true)); };
     if (RunLisForm) RunLisForm(form);
     else form.exec();
 }
@@ -194,9 +202,7 @@ void TAnalysisPCR::ExportAs_ToolButtonClick() {
     form.ShowMessage = [this](QMessageBox::Icon icon, const QString& caption, const QString& text) {
         Message(icon, caption.toStdString(), text.toStdString());
     };
-    form.ChooseSaveFile = [this](const ui::FileDialogComponent& dialog) {
-        return ChooseSaveFile(dialog, QString::fromStdString(Data.ProtocolNumber));
-    };
+    form.ChooseSaveFile = [this](const ui::FileDialogComponent& dialog) { return ChooseSaveFile(dialog, ProposedExportPath(true)); };
     if (RunLisForm) RunLisForm(form);
     else form.exec();
 }

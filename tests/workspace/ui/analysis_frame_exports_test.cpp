@@ -83,6 +83,33 @@ TEST_F(FrameExports, ResultXmlAndExportTextGoThroughTheExportForm) {
     EXPECT_NE(text.find("\r\nA1\tS1\t" + std::string(kAnalysableTestName) + "\t2\t"), std::string::npos) << text;
 }
 
+// The short result XML and the export text propose the run's own name in the results folder, or
+// in the export folder once one is set; the spreadsheet copy stays with the results.
+TEST_F(FrameExports, TheExportDialogsOpenWithTheRunsNameInTheResultsOrExportFolder) {
+    frame_->RunLisForm = [](TForm_XML& form) {
+        form.show();
+        form.Button_Ok->click();
+    };
+    const std::string run = std::filesystem::path(file_).stem().string();
+    ASSERT_FALSE(run.empty());
+    MainForm().ResultDir = (dir_ / "results").string();
+    auto proposed = [&] { return dialogs_.back().substr(dialogs_.back().find("| ") + 2); };
+    const std::string results = (std::filesystem::path(MainForm().ResultDir) / run).string();
+    frame_->SaveAs_ToolButtonClick();
+    EXPECT_EQ(proposed(), results);
+    frame_->ExportAs_ToolButtonClick();
+    EXPECT_EQ(proposed(), results);
+    const OtherPreferenceState saved = ExportIntoLisFolder("77");
+    frame_->SaveAs_ToolButtonClick();
+    EXPECT_EQ(proposed(), (dir_ / "lis" / run).string());
+    frame_->ExportAs_ToolButtonClick();
+    EXPECT_EQ(proposed(), (dir_ / "lis" / run).string());
+    frame_->CopyToExcelClick();
+    EXPECT_EQ(proposed(), results);
+    OtherPreferences() = saved;
+    EXPECT_EQ(dialogs_.size(), 5u);
+}
+
 TEST_F(FrameExports, TheBatchExportWritesThePackageIntoTheExportFolder) {
     const OtherPreferenceState saved = ExportIntoLisFolder("77");
     OtherPreferenceState& other = OtherPreferences();
@@ -133,7 +160,9 @@ TEST_F(FrameExports, CopiesOfTheResultsGrid) {
     std::replace(expected.begin(), expected.end(), '\t', ';');
     EXPECT_EQ(sheet, expected);
     ASSERT_FALSE(dialogs_.empty());
-    EXPECT_NE(dialogs_.back().find("| ToExcel"), std::string::npos);
+    const std::string run = std::filesystem::path(file_).stem().string();
+    EXPECT_EQ(dialogs_.back().substr(dialogs_.back().find("| ") + 2), (std::filesystem::path(MainForm().ResultDir) / run).string())
+        << "the run's name in the results folder";
     frame_->CopyToColumnClick();
     // Four numbers for each tube the grid shows (the used ones).
     EXPECT_EQ(std::count(clipboard_.begin(), clipboard_.end(), '\n'), 4 * kAnalysableUsedTubes - 1);
