@@ -32,12 +32,14 @@ EntryCaptions ReadEntryCaptions() {
 EntryPlan PlanEntry(const std::vector<std::string>& args) {
     EntryPlan plan;
     const bool importStart = IsImportStart(args);
+    // The look for another copy's start-up form is made under the lock that copy holds while
+    // it makes that form's window, so a start at the same moment cannot miss it.
+    InstanceDecisionLock lock;
     if (StartupFormOpen()) {
         plan.kind = EntryPlan::Kind::EndStartupFormOpen;
         return plan;
     }
     plan.captions = ReadEntryCaptions();
-    InstanceDecisionLock lock;
     const EntryDecision decision = DecideEntry(!args.empty(), importStart, false, FindOpenInstances());
     // A window that went away between the search and the message cannot be brought up:
     // this process then starts instead of leaving the user with nothing.

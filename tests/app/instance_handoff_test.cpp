@@ -119,6 +119,23 @@ TEST_F(InstanceHandoff, TwoStartsAtOnceMakeOneInstance) {
     EXPECT_EQ(codeA.value_or(codeB.value_or(-1)), 1);
 }
 
+TEST_F(InstanceHandoff, TwoStartsWithoutArgumentsAtOnceShowOneStartupForm) {
+    const pid_t a = Start({});
+    const pid_t b = Start({});
+    const auto forms = [] { return platform::EnumWindows(kStartupFormClass).size(); };
+    std::optional<int> codeA, codeB;
+    ASSERT_TRUE(WaitFor([&] {
+        codeA = platform::WaitForProgram(a, 0ms);
+        codeB = platform::WaitForProgram(b, 0ms);
+        return codeA.has_value() || codeB.has_value() || forms() > 1;
+    }));
+    EXPECT_LE(forms(), 1u);
+    // One ends with 1 as a start beside an open form does; the other keeps its form.
+    EXPECT_NE(codeA.has_value(), codeB.has_value());
+    EXPECT_EQ(codeA.value_or(codeB.value_or(-1)), 1);
+    EXPECT_TRUE(WaitFor([&] { return forms() == 1; })) << forms();
+}
+
 TEST_F(InstanceHandoff, EveryStartEndsWhileAStartupFormIsOpen) {
     Start({});
     ASSERT_TRUE(WaitFor([] { return StartupFormOpen(); }));

@@ -108,6 +108,18 @@ void TMainForm::FormShowMode() {
             Create_Protocol1->ReadOrCreateTestsFile();
             CloseWaitWindow();
         };
+        // Two starts at the same moment: the look for another copy's start-up form and the
+        // making of this one's window go under the instance lock, so only one form shows and
+        // the other start ends as it does when a form is open already.
+        {
+            InstanceDecisionLock lock;
+            if (StartupFormOpen()) {
+                exitCode_ = 1;
+                QTimer::singleShot(0, this, [this] { close(); });
+                return;
+            }
+            startup.RegisterWindow();
+        }
         const int result = RunStartupForm ? RunStartupForm(startup) : startup.exec();
         if (result != QDialog::Accepted) {
             exitCode_ = 0;

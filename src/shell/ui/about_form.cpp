@@ -22,6 +22,7 @@
 #include "platform/paths.h"
 #include "platform/ui/qt_text.h"
 #include "shell/file_version.h"
+#include "shell/instance_registry.h"
 #include "shell/language_file.h"
 #include "shell/main_state.h"
 #include "shell/oem_info.h"
@@ -310,13 +311,16 @@ void TAbout_Form::Box_NameOperatorDrawItem(QComboBox* box, QPainter& painter, co
     if (look.StatusImage) painter.drawPixmap(rect.topLeft(), StatusPicture());
 }
 
+void TAbout_Form::RegisterWindow() {
+    if (classWindow_) return;
+    classWindow_ = std::make_unique<platform::GuiMessageWindow>(
+        kStartupFormClass, windowTitle().toStdString(), [](const platform::WindowMessage&) -> std::int64_t { return 0; },
+        this);
+}
+
 void TAbout_Form::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!classWindow_) {
-        classWindow_ = std::make_unique<platform::GuiMessageWindow>(
-            "TAbout_Form", windowTitle().toStdString(), [](const platform::WindowMessage&) -> std::int64_t { return 0; },
-            this);
-    }
+    RegisterWindow();
     const auto& languageFile = MainForm().LanguageFile;
     if (LanguageFileExists(languageFile)) setWindowTitle(ui::GetMessageText(this, "Form_Caption", languageFile));
     const std::string programFile = ProgramFile();

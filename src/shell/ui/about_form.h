@@ -91,6 +91,9 @@ public:
     // The add-operator dialog the operator box opens; tests replace it.
     std::function<int()> RunAddOperatorDialog;
 
+    // Makes the form's window that other starts look for (the show makes it too).
+    void RegisterWindow();
+
     // The process-wide accepted flag: set by the mode buttons, cleared by Cancel.
     static bool Accepted();
 
