@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,8 @@ struct RunWindow {
     // Standards of the example test: with some, it is a quantitative test whose block holds
     // that many standards (one copy each) of the concentrations 10000000, 100000, 1000 ...
     int standards = 0;
+    // The example test's kind, when not its own.
+    std::optional<int> testKind;
     // With a file, the example test's block takes the standards' values from it (the add-test
     // dialog's additional-standards file).
     std::filesystem::path standardsFile;
@@ -62,6 +65,7 @@ struct RunWindow {
         table[0] = MakeExampleTest(context.Texts, context.GlobalPreference, Dye_Names);
         table[0].Text_Program.clear();
         for (const auto& line : program) table[0].Text_Program += line + ";";
+        if (testKind) table[0].Type_Analysis = *testKind;
         if (standards > 0) {
             table[0].Type_Analysis = TestKind::Quantitative;
             table[0].Type_Pump = (1 << 16) | (standards << 8) | 0x03;  // samples and standards

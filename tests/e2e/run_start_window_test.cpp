@@ -424,6 +424,41 @@ TEST_F(RunStartWindow, AStartRequestAtTheInstrumentWithoutItsPlateFileIsRefused)
     EXPECT_EQ(form->LastRunStartOutcome, RunStartOutcome::Refused);
 }
 
+// A plate file the protocol frame imports but refuses to apply (one sample twice in the same
+// test of a kind that allows no such repeat): the start request stops with the frame's reason
+// and the run start's own box, and nothing is started with the next-run protocol that another
+// plate left.
+struct RunStartWindowCpAll : RunStartWindow {
+    RunStartWindowCpAll() { testKind = TestKind::CpAll; }
+};
+
+TEST_F(RunStartWindowCpAll, AStartRequestWhosePlateFileIsNotAppliedIsRefused) {
+    ASSERT_TRUE(BuildProtocol(3));
+    const std::string before = Run_InfoPump[0][0];
+    ASSERT_EQ(instrument::SendControlCommand(ControlSocket(), std::string("scenario ") + kSerial + " " +
+                                                                  LUMORA_FIXTURE("barcode_plate.txt").string()),
+              "ok\n");
+    const std::string test = Test_Table[0].Name_Test;
+    test::WriteFileBytes(results.Path() / "worklist.xml",
+                         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plate><create_plate size_x=\"12\" size_y=\"8\" "
+                         "code=\"PLATE-0002\" id=\"W-18\"><cell x=\"1\" y=\"1\" name=\"Ivanov\"><t id=\"" + test +
+                             "\"/></cell><cell x=\"2\" y=\"1\" name=\"Petrov\"><t id=\"" + test +
+                             "\"/></cell><cell x=\"3\" y=\"1\" name=\"Ivanov\"><t id=\"" + test +
+                             "\"/></cell></create_plate></plate>");
+    OtherPreferences().Members.ImportDirPath = results.Path().string();
+    std::vector<std::string> warnings;
+    form->Create_Protocol1->ShowWarning = [&](const QString&, const QString& text) { warnings.push_back(text.toStdString()); };
+    boxes.clear();
+    ASSERT_EQ(instrument::SendControlCommand(ControlSocket(), std::string("start-button ") + kSerial), "ok\n");
+    ASSERT_TRUE(test::WaitUntil([&] { return Instrument().RunActive || !boxes.empty(); }, 60000));
+    ASSERT_FALSE(warnings.empty()) << "the frame refused the protocol";
+    EXPECT_EQ(warnings.front().rfind(MainForm().Messages.DublicateIdentificator_str, 0), 0u) << warnings.front();
+    EXPECT_EQ(boxes.back(), "It is impossible to run the Protocol on the bar code of the Plate!");
+    EXPECT_FALSE(Instrument().RunActive);
+    EXPECT_NE(form->LastRunStartOutcome, RunStartOutcome::Started);
+    EXPECT_EQ(Run_InfoPump[0][0], before) << "the next-run protocol stays the one applied before";
+}
+
 // With the plate's file in the import folder the start request imports it and starts the run
 // without a dialog; the patients of the file reach the run's result file. A name template
 // without a time part names the run as the plate's last one: that result stays, and the run

@@ -459,7 +459,9 @@ bool TMainForm::LoadProtocolByBarcode() {
     const bool imported = Create_Protocol1->Import_ProtocolClick(params.ImportFile);
     params.Import = false;
     if (!imported) return false;
-    Create_Protocol1->Apply_ButtonClick(false);
+    // A protocol the frame refuses to apply (its box says why) leaves the next-run arrays as
+    // another plate's: the start does not go on with them.
+    if (!Create_Protocol1->Apply_ButtonClick(false)) return false;
     params.SaveAs = true;
     return true;
 }

@@ -579,16 +579,17 @@ void TCreate_Protocol::ShowWellNamesInGrids() {
     RefreshView();
 }
 
-void TCreate_Protocol::Apply_ButtonClick(bool cancel) {
+bool TCreate_Protocol::Apply_ButtonClick(bool cancel) {
     if (cancel) {
         // On the analysis step the frame edits the open run: its protocol is what Cancel
         // takes back, not the next run's.
         LoadProtocolFromArrays(MainForm().WorkStep == 3 ? kTargetAnalysis : kTargetNextRun);
         Apply_Button->setEnabled(false);
     } else if (!(OnApplyProtocol ? OnApplyProtocol() : ApplyProtocol())) {
-        return;
+        return false;
     }
     if (OnShowWorkStep) OnShowWorkStep();
+    return true;
 }
 
 bool TCreate_Protocol::ApplyProtocol() {

@@ -153,7 +153,9 @@ public:
     void UnDo_MouseDown();
     // Apply, or Cancel: the protocol taken back from the arrays of the work step (the open
     // analysis on step 3, else the next run); then the work step's page.
-    void Apply_ButtonClick(bool cancel);
+    // True when the protocol was applied (or, with `cancel`, taken back); false when the apply
+    // was refused, after its box.
+    bool Apply_ButtonClick(bool cancel);
     // Stores the protocol into the arrays of the work step (the open analysis on step 3, else
     // the next run); false after the warning of why it was refused.
     bool ApplyProtocol();
