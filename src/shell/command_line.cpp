@@ -13,6 +13,14 @@ bool FileExistsOnDisk(const std::string& path) {
     return std::filesystem::is_regular_file(std::filesystem::path(path), ec);
 }
 
+std::optional<std::string> NotRegularFileText(const std::string& path) {
+    if (path.empty()) return std::nullopt;
+    std::error_code ec;
+    const auto status = std::filesystem::status(std::filesystem::path(path), ec);
+    if (ec || !std::filesystem::exists(status) || std::filesystem::is_regular_file(status)) return std::nullopt;
+    return path + ": not a regular file";
+}
+
 bool IsImportStart(const std::vector<std::string>& args, const FileExistsFunction& exists) {
     return args.size() >= 2 && TrimText(args[0]) == "-import" && exists(args[1]);
 }
@@ -44,6 +52,8 @@ CommandLineParse ParseCommandLine(const std::vector<std::string>& args, const Fi
             if (exists(file)) {
                 flag = true;
                 field = file;
+            } else if (const auto kind = NotRegularFileText(file)) {
+                parse.Errors.push_back(*kind);  // there, but nothing a file can be read from
             } else {
                 parse.Errors.emplace_back(absentText);
             }

@@ -45,6 +45,9 @@ inline constexpr const char* kOpenFileErrorText = "Произошла ошибк
 // Tells whether a path names an existing regular file (tests give their own).
 using FileExistsFunction = std::function<bool(const std::string&)>;
 bool FileExistsOnDisk(const std::string& path);
+// "<path>: not a regular file" when the path names something on disk that is not a regular
+// file (a folder, a FIFO, a device, a link to one); nothing for a regular or a missing file.
+std::optional<std::string> NotRegularFileText(const std::string& path);
 
 // Entry step 1: at least two arguments, the first trimmed is "-import" (case-sensitive)
 // and the second names an existing file. Arguments exclude the program's own path.

@@ -45,6 +45,7 @@ protected:
         ASSERT_TRUE(test::PrepareProgramStarts());
         ASSERT_EQ(::mkfifo(Path("groups.ini").c_str(), 0600), 0);
         ASSERT_EQ(::mkfifo(Path("fifo.r96").c_str(), 0600), 0);
+        std::filesystem::create_directory(Path("folder.r96"));
         std::filesystem::create_symlink("/dev/zero", Path("zero.ini"));
         test::WriteFileBytes(Path("run.r96"), test::AnalysableResultFileBytes());
         test::WriteFileBytes(Path("damaged.ini"), std::string("[Kit v1.0]\r\nName_Test=Kit\0\r\n", 28));
@@ -72,8 +73,9 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& info) { return info.p
 
 // The options the first show refuses: their boxes would wait for nobody.
 INSTANTIATE_TEST_SUITE_P(AnOptionTheFirstShowRefuses, CommandLineJobsProcess,
-                         ::testing::Values(Case{"ImportTestsOfAPipe", {"/ImportTests", "@groups.ini", "/NoMessages"}, "ImportTests File is absent!"},
-                                           Case{"TestInfoOfADevice", {"/TestInfo", "@zero.ini", "/NoMessages"}, "TestIni File is absent!"},
+                         ::testing::Values(Case{"ImportTestsOfAPipe", {"/ImportTests", "@groups.ini", "/NoMessages"}, "groups.ini: not a regular file"},
+                                           Case{"TestInfoOfADevice", {"/TestInfo", "@zero.ini", "/NoMessages"}, "zero.ini: not a regular file"},
+                                           Case{"ImportTestsOfAMissingFile", {"/ImportTests", "@missing.ini", "/NoMessages"}, "ImportTests File is absent!"},
                                            Case{"ImportOfAMissingFile", {"/Import", "@missing.xml", "/NoMessages"}, "Import File is absent!"},
                                            Case{"SaveAsOfAnUnknownFormat", {"/SaveAs", "@copy.txt", "/NoMessages"}, "Invalid format for SaveAz File!"},
                                            Case{"ConvertWithoutATarget", {"@run.r96", "/Convert", " ", "/NoMessages"}, "Convert File is absent!"}),
@@ -84,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(AnOptionTheFirstShowRefuses, CommandLineJobsProcess,
 INSTANTIATE_TEST_SUITE_P(AFileThatCannotBeUsed, CommandLineJobsProcess,
                          ::testing::Values(Case{"DamagedTestFile", {"/TestInfo", "@damaged.ini", "/NoMessages"}, "TestINFO__EXTERNAL.ini, line 2"},
                                            Case{"CutPlateFile", {"/Import", "@plate.xml", "/NoMessages"}, "plate.xml"},
-                                           Case{"ResultFileThatIsAPipe", {"@fifo.r96", "/NoMessages"}, "fifo.r96"},
+                                           Case{"ResultFileThatIsAPipe", {"@fifo.r96", "/NoMessages"}, "fifo.r96: not a regular file"},
+                                           Case{"ResultFileThatIsAFolder", {"@folder.r96", "/NoMessages"}, "folder.r96: not a regular file"},
                                            Case{"SaveAsIntoAMissingFolder", {"@run.r96", "/SaveAs", "@missing/copy.r96", "/NoMessages"}, "missing/copy.r96"}),
                          CaseName);
 

@@ -278,7 +278,14 @@ void TMainForm::RunJobs() {
         return;
     }
     if (file) {
-        if (const auto longForm = LongPathForm(*file)) {
+        if (const auto kind = NotRegularFileText(*file)) {
+            // A folder or a FIFO named as the result file: nothing to read a run from.
+            if (p.NoMessages) {
+                FailJob(Q(*kind), kJobFailedExitCode);
+                return;
+            }
+            ShowError(Q(*kind));
+        } else if (const auto longForm = LongPathForm(*file)) {
             state.CurrentRunFile = *longForm;
             commandLineLoad_ = true;
             AnalysisPCR1->Timer_OpenFile->start(0);
