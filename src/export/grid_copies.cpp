@@ -16,7 +16,10 @@ namespace {
 
 bool Shown(const ResultGrid& grid, int row) { return grid.RowHeight(row) > 0; }
 
-std::string Comma(const std::string& text) { return ReplaceAll(text, ".", ","); }
+// A shown number's "." as the interface's decimal separator.
+std::string Decimal(const std::string& text, const std::string& separator) {
+    return separator.empty() || separator == "." ? text : ReplaceAll(text, ".", separator);
+}
 
 // The number a cell starts with, "," read as ".".
 bool CellNumber(const std::string& cell, double& value) {
@@ -26,25 +29,25 @@ bool CellNumber(const std::string& cell, double& value) {
 
 }  // namespace
 
-std::vector<std::string> GridCopyLines(const ResultGrid& grid) {
+std::vector<std::string> GridCopyLines(const ResultGrid& grid, const std::string& decimal) {
     std::vector<std::string> lines;
     for (int row = 1; row < grid.RowCount(); ++row) {
         if (!Shown(grid, row)) continue;
         std::string line;
-        for (int col = 1; col < grid.ColCount(); ++col) line += (col == 1 ? grid.Cell(col, row) : Comma(grid.Cell(col, row))) + "\t";
+        for (int col = 1; col < grid.ColCount(); ++col) line += (col == 1 ? grid.Cell(col, row) : Decimal(grid.Cell(col, row), decimal)) + "\t";
         lines.push_back(std::move(line));
     }
     return lines;
 }
 
-std::vector<std::string> ResultColumnLines(const ResultGrid& grid) {
+std::vector<std::string> ResultColumnLines(const ResultGrid& grid, const std::string& decimal) {
     std::vector<std::string> lines;
     for (int row = 1; row < grid.RowCount(); ++row) {
         if (!Shown(grid, row)) continue;
         for (int col = 2; col <= 5; ++col) {
             const std::string cell = col < grid.ColCount() ? grid.Cell(col, row) : std::string();
             double value = 0.0;
-            lines.push_back(Comma(CellNumber(cell, value) && value > 0.0 ? cell : std::string("0")));
+            lines.push_back(Decimal(CellNumber(cell, value) && value > 0.0 ? cell : std::string("0"), decimal));
         }
     }
     return lines;
@@ -101,7 +104,7 @@ std::vector<std::string> ResultTableCopyLines(const ResultGrid& grid, const Resu
                 else if (cell == "-1") cell = "-";
             }
             if (cell == "-1.0" || cell == "-1,0") cell = " ";
-            if (col >= 2) cell = Comma(ReplaceAll(cell, "...", " "));
+            if (col >= 2) cell = Decimal(ReplaceAll(cell, "...", " "), input.Decimal);
             columns.push_back(SplitLines(ReplaceAll(cell, "\t", "\r\n")));
         }
         if (columns.empty()) continue;
@@ -119,19 +122,19 @@ std::vector<std::string> ResultTableCopyLines(const ResultGrid& grid, const Resu
     return lines;
 }
 
-std::vector<std::string> McCopyLines(const ResultGrid& grid) {
+std::vector<std::string> McCopyLines(const ResultGrid& grid, const std::string& decimal) {
     std::vector<std::string> lines;
     for (int row = 1; row < grid.RowCount(); ++row) {
         if (!Shown(grid, row)) continue;
         std::string line;
         for (int col = 1; col <= 3 && col < grid.ColCount(); ++col)
-            line += (col == 3 ? ReplaceAll(Comma(grid.Cell(col, row)), " -", "") : grid.Cell(col, row)) + "\t";
+            line += (col == 3 ? ReplaceAll(Decimal(grid.Cell(col, row), decimal), " -", "") : grid.Cell(col, row)) + "\t";
         lines.push_back(std::move(line));
     }
     return lines;
 }
 
-std::vector<std::string> McSpreadsheetLines(const ResultGrid& grid, int fluorTypeItem) {
+std::vector<std::string> McSpreadsheetLines(const ResultGrid& grid, int fluorTypeItem, const std::string& decimal) {
     static constexpr const char* kChannels[] = {" Fam", " Hex", " Rox", " Cy5", " Cy5.5"};
     std::vector<std::string> lines{std::string("id;Test;Peak") + (fluorTypeItem >= 0 && fluorTypeItem < 5 ? kChannels[fluorTypeItem] : "")};
     for (int row = 1; row < grid.RowCount(); ++row) {
@@ -142,7 +145,7 @@ std::vector<std::string> McSpreadsheetLines(const ResultGrid& grid, int fluorTyp
             if (col == 3) {
                 double peak = -1.0;
                 if (!CellNumber(value, peak)) peak = -1.0;
-                value = Comma(peak >= 0.0 ? PrintFixed(peak, 3, 1) : std::string("-"));
+                value = Decimal(peak >= 0.0 ? PrintFixed(peak, 3, 1) : std::string("-"), decimal);
             }
             if (!line.empty()) line += ";";
             line += value;

@@ -1,6 +1,7 @@
 // The copies of the result grids: what the grids show (cell texts, shown rows, the columns the
 // screen does not cut off) as tab-separated lines for the clipboard, as one column of
-// numbers, or as semicolon-separated lines of a spreadsheet file, numbers with a decimal comma.
+// numbers, or as semicolon-separated lines of a spreadsheet file. The numbers the grids show
+// with a "." leave with the decimal separator `decimal` of the interface's language.
 #pragma once
 
 #include <filesystem>
@@ -27,27 +28,28 @@ struct ResultTableCopyInput {
     // LocateProtocol is ticked: every line of a row starts with the well of the protocol row.
     bool LocateProtocol = false;
     std::function<std::string(int protocolRow)> ProtocolRowWellName;
+    std::string Decimal = ".";  // the interface's decimal separator
 };
 
 // CopyClick (Grid_BK, Grid_PR): the shown rows' cells of columns 1 to the last, each followed by
-// a tab, "." turned into "," in all but column 1.
-std::vector<std::string> GridCopyLines(const ResultGrid& grid);
+// a tab, "." turned into `decimal` in all but column 1.
+std::vector<std::string> GridCopyLines(const ResultGrid& grid, const std::string& decimal);
 
 // CopyToColumnClick: the cells of columns 2 to 5 of each shown row, one per line; a cell that
-// does not read as a number above 0 becomes "0"; "." becomes ",".
-std::vector<std::string> ResultColumnLines(const ResultGrid& grid);
+// does not read as a number above 0 becomes "0"; "." becomes `decimal`.
+std::vector<std::string> ResultColumnLines(const ResultGrid& grid, const std::string& decimal);
 
 // The full copy of Grid_Result (CopyToClipBoardClick).
 std::vector<std::string> ResultTableCopyLines(const ResultGrid& grid, const ResultGridShown& shown,
                                               const ResultTableCopyInput& input);
 
 // CopyToClipboard_MC: columns 1 to 3 of each shown row of Grid_MC, each followed by a tab, the
-// peak temperature with a decimal comma and without " -".
-std::vector<std::string> McCopyLines(const ResultGrid& grid);
+// peak temperature with `decimal` and without " -".
+std::vector<std::string> McCopyLines(const ResultGrid& grid, const std::string& decimal);
 
 // CopyToExcel_MC: the header with the channel of Fluor_Type's item, then rows of height 5 or
-// more: "id;Test;Peak" values, the peak "%3.1lf" with a decimal comma or "-".
-std::vector<std::string> McSpreadsheetLines(const ResultGrid& grid, int fluorTypeItem);
+// more: "id;Test;Peak" values, the peak "%3.1lf" with `decimal` or "-".
+std::vector<std::string> McSpreadsheetLines(const ResultGrid& grid, int fluorTypeItem, const std::string& decimal);
 
 // The spreadsheet file of a chosen name: ".csv" appended unless the name ends in ".csv" exactly.
 std::filesystem::path SpreadsheetFile(const std::filesystem::path& chosen);

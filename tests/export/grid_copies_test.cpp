@@ -32,8 +32,11 @@ TEST(GridCopies, SecondaryGridsAndTheColumnOfNumbers) {
                             {"2", "A2", "3.25", "7", "", "1.5"},
                             {"3", "A3", "9", "9", "9", "9"}});
     grid.SetRowHeight(3, kHiddenRowHeight);
-    EXPECT_EQ(GridCopyLines(grid), (Lines{"A1\t12,5\t-1,0\tx\t0\t", "A2\t3,25\t7\t\t1,5\t"}));
-    EXPECT_EQ(ResultColumnLines(grid), (Lines{"12,5", "0", "0", "0", "3,25", "7", "0", "1,5"}));
+    // A Russian interface's decimal comma, an English one's point.
+    EXPECT_EQ(GridCopyLines(grid, ","), (Lines{"A1\t12,5\t-1,0\tx\t0\t", "A2\t3,25\t7\t\t1,5\t"}));
+    EXPECT_EQ(ResultColumnLines(grid, ","), (Lines{"12,5", "0", "0", "0", "3,25", "7", "0", "1,5"}));
+    EXPECT_EQ(GridCopyLines(grid, "."), (Lines{"A1\t12.5\t-1.0\tx\t0\t", "A2\t3.25\t7\t\t1.5\t"}));
+    EXPECT_EQ(ResultColumnLines(grid, "."), (Lines{"12.5", "0", "0", "0", "3.25", "7", "0", "1.5"}));
 }
 
 TEST(GridCopies, TheFullCopyOfTheResultsGrid) {
@@ -68,8 +71,14 @@ TEST(GridCopies, TheFullCopyOfTheResultsGrid) {
         const ResultGrid grid = Grid(c.rows);
         ResultTableCopyInput input;
         input.TestKind = c.kind;
+        input.Decimal = ",";
         EXPECT_EQ(ResultTableCopyLines(grid, c.shown, input), c.expected) << c.what;
     }
+    // The English interface keeps the points the grid shows.
+    ResultTableCopyInput english;
+    english.TestKind = TestKind::Qualitative;
+    english.Decimal = ".";
+    EXPECT_EQ(ResultTableCopyLines(Grid(cases[0].rows), cases[0].shown, english), (Lines{"A1\tS.1\t \t+\tx", "A2\tS2\t21.5\t-\t "}));
 }
 
 TEST(GridCopies, MutationAllelesAndTheProtocolWell) {
@@ -93,9 +102,11 @@ TEST(GridCopies, MutationAllelesAndTheProtocolWell) {
 TEST(GridCopies, MeltingPeaks) {
     ResultGrid grid = Grid({{"", "Well", "Test", "Peak"}, {"1", "A1", "F2", "61.25 -"}, {"2", "A2", "F2", " -"}, {"3", "A3", "F5", "70,04"}});
     grid.SetRowHeight(3, 4);
-    EXPECT_EQ(McCopyLines(grid), (Lines{"A1\tF2\t61,25\t", "A2\tF2\t\t", "A3\tF5\t70,04\t"}));
-    EXPECT_EQ(McSpreadsheetLines(grid, 1), (Lines{"id;Test;Peak Hex", "A1;F2;61,2", "A2;F2;-"}));
-    EXPECT_EQ(McSpreadsheetLines(grid, 5).front(), "id;Test;Peak");
+    EXPECT_EQ(McCopyLines(grid, ","), (Lines{"A1\tF2\t61,25\t", "A2\tF2\t\t", "A3\tF5\t70,04\t"}));
+    EXPECT_EQ(McSpreadsheetLines(grid, 1, ","), (Lines{"id;Test;Peak Hex", "A1;F2;61,2", "A2;F2;-"}));
+    EXPECT_EQ(McSpreadsheetLines(grid, 5, ",").front(), "id;Test;Peak");
+    EXPECT_EQ(McCopyLines(grid, "."), (Lines{"A1\tF2\t61.25\t", "A2\tF2\t\t", "A3\tF5\t70,04\t"}));
+    EXPECT_EQ(McSpreadsheetLines(grid, 1, "."), (Lines{"id;Test;Peak Hex", "A1;F2;61.2", "A2;F2;-"}));
 }
 
 TEST(GridCopies, SpreadsheetFileNames) {

@@ -119,13 +119,20 @@ void TAnalysisPCR::BuildExportMenus() {
     }
 }
 
+namespace {
+
+// The decimal separator of the interface's language: a comma for Russian, a point otherwise.
+std::string InterfaceDecimal() { return ID_Lang == 0 ? "," : "."; }
+
+}  // namespace
+
 void TAnalysisPCR::CopyClick(ui::ResultGridView* grid) {
     const ResultGrid& table = grid == Grid_PR ? PrTable : BkTable;
-    (PutOnClipboard ? PutOnClipboard : CopyTextToClipboard)(CopyText(GridCopyLines(table)));
+    (PutOnClipboard ? PutOnClipboard : CopyTextToClipboard)(CopyText(GridCopyLines(table, InterfaceDecimal())));
 }
 
 void TAnalysisPCR::CopyToColumnClick() {
-    (PutOnClipboard ? PutOnClipboard : CopyTextToClipboard)(CopyText(ResultColumnLines(ResultTable)));
+    (PutOnClipboard ? PutOnClipboard : CopyTextToClipboard)(CopyText(ResultColumnLines(ResultTable, InterfaceDecimal())));
 }
 
 void TAnalysisPCR::CopyToClipBoardClick() {
@@ -135,6 +142,7 @@ void TAnalysisPCR::CopyToClipBoardClick() {
     input.Tests = &Test_Table;
     input.CountTest = Count_Test;
     input.LocateProtocol = Modes.LocateProtocol;
+    input.Decimal = InterfaceDecimal();
     const PlateGeometry plate = Plate();
     input.ProtocolRowWellName = [plate](int row) { return WellName(ProtocolRowWell(row), plate); };
     // The whole grid's width, as the columns are counted from the row labels on: the cells alone
@@ -167,7 +175,7 @@ void TAnalysisPCR::CopyToExcelClick() {
 }
 
 void TAnalysisPCR::CopyToClipboard_MCClick() {
-    (PutOnClipboard ? PutOnClipboard : CopyTextToClipboard)(CopyText(McCopyLines(McTable)));
+    (PutOnClipboard ? PutOnClipboard : CopyTextToClipboard)(CopyText(McCopyLines(McTable, InterfaceDecimal())));
 }
 
 void TAnalysisPCR::CopyToExcel_MCClick() {
@@ -180,7 +188,7 @@ void TAnalysisPCR::CopyToExcel_MCClick() {
     std::error_code ec;
     if (std::filesystem::exists(file, ec) && ConfirmOverwrite && !ConfirmOverwrite(Q(file.string()))) return;
     try {
-        WriteCopyFile(file, McSpreadsheetLines(McTable, Fluor_Type->currentIndex()));
+        WriteCopyFile(file, McSpreadsheetLines(McTable, Fluor_Type->currentIndex(), InterfaceDecimal()));
     } catch (const platform::FileError&) {
         Message(QMessageBox::Critical, Text("Attention_str"), kCannotCreateText);
     }

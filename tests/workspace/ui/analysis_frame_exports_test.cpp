@@ -6,6 +6,8 @@
 
 #include <QApplication>
 
+#include <regex>
+
 #include "analysis_frame_fixture.h"
 #include "export/export_text.h"
 #include "export/lis_batch.h"
@@ -148,7 +150,11 @@ TEST_F(FrameExports, APackageThatWasNotWrittenIsAFailureAndTheOlderOneStays) {
 }
 
 TEST_F(FrameExports, CopiesOfTheResultsGrid) {
+    ASSERT_NE(ID_Lang, 0) << "the English interface";
     frame_->CopyToClipBoardClick();
+    // The numbers leave with the point the English grid shows, never with a decimal comma.
+    EXPECT_TRUE(std::regex_search(clipboard_, std::regex("\\t[0-9]+\\.[0-9]"))) << clipboard_;
+    EXPECT_FALSE(std::regex_search(clipboard_, std::regex("[0-9],[0-9]"))) << clipboard_;
     EXPECT_NE(clipboard_.find("\r\n"), std::string::npos);
     EXPECT_EQ(clipboard_.find("\t-1,0"), std::string::npos) << "no Ct reads as a blank";
     EXPECT_EQ(ReadFileBytes(platform::ProcessTempDir() / "CB_copy.txt"), platform::ToCp1251(clipboard_ + "\r\n"));
