@@ -140,7 +140,9 @@ TEST_P(UnattendedStartProcess, EndsWithTheReasonInsteadOfABox) {
     ASSERT_TRUE(code) << "the program did not end";
     EXPECT_EQ(*code, 4) << said;
     EXPECT_NE(said.find(reason), std::string::npos) << reason << "\n" << said;
-    if (!kept.empty()) EXPECT_EQ(test::ReadFileBytes(kept), before) << kept;
+    if (!kept.empty()) {
+        EXPECT_EQ(test::ReadFileBytes(kept), before) << kept;
+    }
 }
 
 std::string SetupCaseName(const ::testing::TestParamInfo<SetupCase>& info) { return info.param.name; }

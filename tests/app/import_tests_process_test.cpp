@@ -68,7 +68,9 @@ TEST(ImportTestsProcess, TheGroupJoinsEveryUsersFileOrTheProgramEndsWithAFailure
         const auto code = test::RunZentrivo({"/ImportTests", file, "/NoMessages"}, &said);
         ASSERT_TRUE(code) << c.what << ": the program did not end";
         EXPECT_EQ(*code, c.code) << c.what << "\n" << said;
-        if (!c.said.empty()) EXPECT_NE(said.find(c.said), std::string::npos) << c.what << "\n" << said;
+        if (!c.said.empty()) {
+            EXPECT_NE(said.find(c.said), std::string::npos) << c.what << "\n" << said;
+        }
         const std::string taken = c.code == 0 ? c.group : "[Kat v1.0]\r\nName_Test=Kat\r\n\r\n";
         EXPECT_EQ(test::ReadFileBytes(guest), before + taken) << c.what;
     }

@@ -433,7 +433,9 @@ TEST_F(MainFormOnLine, TheHistogramPaintsEachRowOnItsLetterAndTheFrontRowOnTheZe
         const QPoint centre = letter.center();
         auto distance = [&](int k) { return QLineF(centre, rows[static_cast<std::size_t>(k)].Right).length(); };
         for (int k = 0; k < 8; ++k)
-            if (k != r) EXPECT_LT(distance(r), distance(k)) << "nearer the row " << titles[static_cast<std::size_t>(k)].toStdString();
+            if (k != r) {
+                EXPECT_LT(distance(r), distance(k)) << "nearer the row " << titles[static_cast<std::size_t>(k)].toStdString();
+            }
         EXPECT_GE(letter.left(), rows[static_cast<std::size_t>(r)].Right.x() - 2) << "the letter over its row's bars";
     }
     chart.SetSeriesTitles(titles);
