@@ -115,7 +115,6 @@ namespace {
 bool Entry(Starter& s) {
     InstrumentState& state = s.c.Link.State();
     state.CheckStartTemperature = true;
-    s.v.PlateBarcode.clear();
     if (s.h.FocusComments) s.h.FocusComments();
     if (!state.DeviceConnected) {
         s.Message(RunIcon::Warning, s.m.Attention_str, s.m.DeviceConnect_str);
@@ -587,6 +586,9 @@ RunStartOutcome RunProgram_ButtonClick(RunStartContext& context, const RunStartH
     context.ResultFile.SetWorkingFile(working);
     form.ResultFile = working.string();
 
+    // The bar code of the run followed so far stays its own until a start (or a take-over)
+    // begins: the bring-forward and the refusals above leave it to that run.
+    s.v.PlateBarcode.clear();
     const bool ok = s.v.ContinueRun ? run_start::Continuation(s) : run_start::FreshStart(s);
     if (!ok) return RunStartOutcome::Refused;
     return s.SetUpAndHandOver();

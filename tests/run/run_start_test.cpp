@@ -631,9 +631,11 @@ TEST_F(RunStartTest, ARunFoundExecutingIsBroughtForwardStoppedOrLeft) {
     answers["3 XGS"] = "1 2 3 0";
     state.DeviceState = 1;
     state.RunActive = true;
+    RunStart().PlateBarcode = "PLATE-9";
     EXPECT_EQ(Start(), RunStartOutcome::BroughtForward);
     EXPECT_EQ(pageShown, 2);
     EXPECT_TRUE(unit->Commands().empty()) << "a run already followed only brings its page forward";
+    EXPECT_EQ(RunStart().PlateBarcode, "PLATE-9") << "the followed run keeps its bar code";
 
     replies["running"] = RunAnswer::Cancel;
     state.RunActive = false;
@@ -645,6 +647,7 @@ TEST_F(RunStartTest, ARunFoundExecutingIsBroughtForwardStoppedOrLeft) {
     replies["running"] = RunAnswer::No;
     EXPECT_EQ(Start(), RunStartOutcome::Refused);
     EXPECT_EQ(stops, 1);
+    EXPECT_EQ(RunStart().PlateBarcode, "PLATE-9") << "the stopped run's end still writes its bar code";
     EXPECT_TRUE(state.RunStarted);
 }
 
