@@ -179,11 +179,16 @@ std::size_t ReadOptic(ReadContext& ctx, std::size_t i) {
     d.HasOptic = true;
     std::string_view rest = ctx.Line(i);
     std::string_view word;
-    ScanWord(rest, word);
     ScanWord(rest, word);  // "$CrossTalk_Optic:$"
     int k = 5;
     if (!ScanInt(rest, k) || k <= 0 || k > 5) k = 5;
     d.OpticChannels = k;
+    // The heading names the tube count of the plate the run was measured on; a file read as
+    // another plate would put every tube's values in the wrong place.
+    if (int n = 0; ScanInt(rest, n) && n != ctx.Tubes())
+        ctx.Fail(i, "the file holds a run of " + std::to_string(n) + " tubes, but is read as a plate of " +
+                        std::to_string(ctx.Tubes()) + " tubes (its extension " +
+                        std::string(ResultExtension(ctx.out.DeviceType)) + ")");
     bool marked[kResultChannels] = {};
     std::size_t j = i + 1;
     for (int t = 0; t < ctx.Tubes(); ++t, ++j) {

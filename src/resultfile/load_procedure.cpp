@@ -195,6 +195,7 @@ LoadOutcome LoadResultFile(const LoadRequest& request, const LoadTargets& target
     options.FileName = path;
     options.TemplateMode = request.TemplateMode;
     options.DeviceType = deviceType;
+    options.PlateKindFromFile = !request.TemplateMode;
     options.ReAnalysis = !mode.ProtocolReset;
     options.ProgramTests = targets.Tests;
     options.ProgramTestCount = targets.CountTest ? *targets.CountTest : 0;
@@ -216,6 +217,7 @@ LoadOutcome LoadResultFile(const LoadRequest& request, const LoadTargets& target
             throw ResultFileError(path, 0, "the file cannot be read");
         }
         loaded = ReadResultFileBytes(bytes, options);
+        deviceType = loaded.DeviceType;
         sealed = HasValidHashLine(bytes);
         FinishLoadedRun(loaded, request.Settings, crosstalk, &switched);
     } catch (const ResultFileError& e) {

@@ -30,6 +30,13 @@ std::optional<int> DeviceTypeOfPath(std::string_view path) {
     return DeviceTypeOfExtension(std::filesystem::path(std::string(path)).extension().string());
 }
 
+std::optional<int> DeviceTypeOfTubeCount(int tubes) {
+    for (const int kind : {DeviceKind::Plate96, DeviceKind::Plate384, DeviceKind::Positions32, DeviceKind::Plate48,
+                           DeviceKind::Plate192})
+        if (TubeCountOfDevice(kind) == tubes) return kind;
+    return std::nullopt;
+}
+
 int TubeCountOfDevice(int deviceType) {
     switch (deviceType) {
         case DeviceKind::Plate384: return 384;

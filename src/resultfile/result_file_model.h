@@ -36,6 +36,8 @@ std::optional<int> DeviceTypeOfExtension(std::string_view extension);
 std::optional<int> DeviceTypeOfPath(std::string_view path);
 // 96, 384, 32, 48 or 192 (96 for a value outside 0 to 4).
 int TubeCountOfDevice(int deviceType);
+// The device type whose plate has that many tubes; none for another count.
+std::optional<int> DeviceTypeOfTubeCount(int tubes);
 
 // The header sections.
 struct ResultHeader {

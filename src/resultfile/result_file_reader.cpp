@@ -95,6 +95,21 @@ const Heading* FindHeading(std::string_view line) {
     return nullptr;
 }
 
+// The tube count of the file's "$CrossTalk_Optic:$" heading (K, then the count); none without it.
+std::optional<int> HeadingTubeCount(const ResultLines& lines) {
+    constexpr std::string_view kOptic = "$CrossTalk_Optic:$";
+    for (std::size_t i = 0; i < lines.Size(); ++i) {
+        std::string_view rest = TrimView(lines[i]);
+        if (!rest.starts_with(kOptic)) continue;
+        rest.remove_prefix(kOptic.size());
+        int k = 0;
+        int n = 0;
+        if (ScanInt(rest, k) && ScanInt(rest, n)) return n;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 void StartResultTestEntry(TEST_INFO& t, int kind, const ResultFileTexts& texts) {
@@ -146,7 +161,10 @@ LoadedResultFile ReadResultFileBytes(std::string_view bytes, const ResultReadOpt
 
     LoadedResultFile out;
     out.DeviceType = options.DeviceType;
-    out.TubeCount = TubeCountOfDevice(options.DeviceType);
+    if (options.PlateKindFromFile)
+        if (const auto tubes = HeadingTubeCount(lines))
+            if (const auto kind = DeviceTypeOfTubeCount(*tubes)) out.DeviceType = *kind;
+    out.TubeCount = TubeCountOfDevice(out.DeviceType);
     out.Content.Device.Calibration.assign(static_cast<std::size_t>(kResultChannels * out.TubeCount), 1.0);
     // Without a matrix in the file every tube's compensation is 1.
     for (auto& row : out.Content.Device.CrossTalkMatrix) row.fill(1.0);

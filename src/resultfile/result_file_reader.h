@@ -31,6 +31,9 @@ struct ResultReadOptions {
     std::string FileName;      // named in messages
     bool TemplateMode = false; // only the protocol is taken
     int DeviceType = 0;        // the device type the load has set (from the extension)
+    // The tube count named by the file's crosstalk heading chooses the device type when it is
+    // the count of one (a file given a wrong extension is read as the plate it was measured on).
+    bool PlateKindFromFile = false;
     bool ReAnalysis = false;   // a re-read after a change of settings: selection and colours stay
     // Template mode: the program's test table, in which the template's tests are looked up.
     const TestTable* ProgramTests = nullptr;

@@ -70,5 +70,45 @@ TEST_F(AnalysisFrameTest, AFailedLoadStartsNoSampleChecksOnTheRunThatStays) {
     EXPECT_EQ(boxes_[0].rfind("Error when open file!", 0), 0u) << boxes_[0];
 }
 
+TEST_F(AnalysisFrameTest, TheRunsOwnPlateDecidesOverTheExtension) {
+    const std::string run96 = AnalysableResultFileBytes();
+    std::string odd = run96;
+    const std::size_t heading = odd.find("$CrossTalk_Optic:$ 5 96");
+    ASSERT_NE(heading, std::string::npos);
+    odd.replace(heading, 23, "$CrossTalk_Optic:$ 5 100");
+    AnalysableRun plate384;
+    plate384.DeviceType = 1;
+    const struct {
+        std::string name;
+        std::string bytes;
+        int deviceType;  // -1: refused
+    } cases[] = {
+        {"plate96.384", run96, 0},
+        {"plate384.r96", AnalysableResultFileBytes(plate384), 1},
+        {"odd.r96", odd, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = (dir_.Path() / c.name).string();
+        WriteFileBytes(file, c.bytes);
+        frame_->ChooseOpenFile = [&](const ui::FileDialogComponent&) { return QString::fromStdString(file); };
+        boxes_.clear();
+        frame_->Open_ResultClick("Open_Result");
+        EXPECT_EQ(ReadFileBytes(file), c.bytes);
+        if (c.deviceType < 0) {
+            EXPECT_FALSE(frame_->LastLoadOk());
+            ASSERT_EQ(boxes_.size(), 1u);
+            EXPECT_NE(boxes_[0].find(file), std::string::npos) << boxes_[0];
+            EXPECT_NE(boxes_[0].find("a run of 100 tubes, but is read as a plate of 96 tubes"), std::string::npos) << boxes_[0];
+            continue;
+        }
+        EXPECT_TRUE(frame_->LastLoadOk());
+        EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+        EXPECT_EQ(MainForm().DeviceType, c.deviceType);
+        EXPECT_EQ(MainForm().TubeCount, TubeCountOfDevice(c.deviceType));
+        EXPECT_EQ(frame_->Data.ResultFileName, file);
+    }
+}
+
 }  // namespace
 }  // namespace lumora::test
