@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "platform/file_io.h"
 
@@ -35,8 +36,18 @@ void Refuse(xsltTransformContextPtr transform, const std::string& message) {
     if (transform) transform->state = XSLT_STATE_STOPPED;
 }
 
+// The stylesheets an xsl:import or xsl:include of the stylesheet being compiled (on this thread)
+// asked for and did not get, each with why: the compile's failure names them.
+thread_local std::vector<std::string>* g_refusedImports = nullptr;
+
+void RefuseImport(const std::string& name, const std::string& why) {
+    if (g_refusedImports) g_refusedImports->push_back("the imported stylesheet " + name + " is refused: " + why);
+}
+
 int RefuseNetwork(xsltSecurityPrefsPtr, xsltTransformContextPtr transform, const char* value) {
-    Refuse(transform, std::string("the stylesheet asks for ") + (value ? value : "?") + ": network access is refused");
+    const std::string name = value ? value : "?";
+    Refuse(transform, "the stylesheet asks for " + name + ": network access is refused");
+    if (!transform) RefuseImport(name, "network access is refused");
     return 0;
 }
 
@@ -68,9 +79,14 @@ std::optional<std::string> LocalPathOf(const char* uri) {
 xmlDocPtr LoadLocalDocument(const xmlChar* uri, xmlDictPtr dict, int, void* context, xsltLoadType type) {
     auto* transform = type == XSLT_LOAD_DOCUMENT ? static_cast<xsltTransformContextPtr>(context) : nullptr;
     const std::string name = uri ? reinterpret_cast<const char*>(uri) : "";
+    const auto refuse = [&](const std::string& message, const std::string& why) {
+        Refuse(transform, message);
+        if (type != XSLT_LOAD_DOCUMENT) RefuseImport(name, why);
+    };
     const auto path = LocalPathOf(name.c_str());
     if (!path) {
-        Refuse(transform, "the stylesheet asks for " + name + ": only local files are read, network access is refused");
+        refuse("the stylesheet asks for " + name + ": only local files are read, network access is refused",
+               "only local files are read, network access is refused");
         return nullptr;
     }
     std::string bytes;
@@ -79,7 +95,7 @@ xmlDocPtr LoadLocalDocument(const xmlChar* uri, xmlDictPtr dict, int, void* cont
             throw FileError(*path + ": the file is larger than " + std::to_string(kMaxStyleBytes >> 20) + " MB");
         bytes = ReadFileBytes(*path);
     } catch (const FileError& error) {
-        Refuse(transform, error.what());
+        refuse(error.what(), error.what());
         return nullptr;
     }
     xmlParserCtxtPtr parser = xmlNewParserCtxt();
@@ -93,7 +109,7 @@ xmlDocPtr LoadLocalDocument(const xmlChar* uri, xmlDictPtr dict, int, void* cont
     xmlDocPtr doc = xmlCtxtReadMemory(parser, bytes.data(), static_cast<int>(bytes.size()), name.c_str(), nullptr,
                                       kStyleParseOptions);
     xmlFreeParserCtxt(parser);
-    if (!doc) Refuse(transform, name + " cannot be read");
+    if (!doc) refuse(name + " cannot be read", "it is no XML document that can be read");
     return doc;
 }
 
@@ -163,9 +179,17 @@ XslOutput TransformXml(const XmlDocument& document, const std::filesystem::path&
     xmlDocPtr styleDoc = xmlReadMemory(text.data(), static_cast<int>(text.size()), stylesheet.c_str(), nullptr,
                                        kStyleParseOptions);
     if (!styleDoc) t.Fail("the stylesheet " + name + " cannot be read");
+    std::vector<std::string> refusedImports;
+    g_refusedImports = &refusedImports;
     t.style = xsltParseStylesheetDoc(styleDoc);
+    g_refusedImports = nullptr;
     if (!t.style) {
         xmlFreeDoc(styleDoc);
+        if (!refusedImports.empty()) {
+            std::string why;
+            for (const std::string& refusal : refusedImports) why += (why.empty() ? "" : "; ") + refusal;
+            throw XmlError("the stylesheet " + name + " cannot be compiled: " + why);
+        }
         t.Fail("the stylesheet " + name + " cannot be compiled");
     }
     if (!t.style->encoding) t.style->encoding = xmlStrdup(reinterpret_cast<const xmlChar*>(defaultEncoding.c_str()));

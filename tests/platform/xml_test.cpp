@@ -114,5 +114,36 @@ TEST(Xslt, StylesheetsMayNotWriteFiles) {
     EXPECT_THROW(TransformXml(doc, dir / "bad.xsl"), XmlError);
 }
 
+// An xsl:import (or xsl:include) that is refused fails the compile with the import named and why.
+TEST(Xslt, ARefusedImportIsNamedWithWhy) {
+    test::TempDir dir;
+    XmlDocument doc = XmlDocument::Create("package");
+    struct Case {
+        std::string href;
+        std::string why;
+    };
+    const std::vector<Case> cases = {
+        {(dir / "missing.xsl").string(), "No such file or directory"},
+        {"http://127.0.0.1:1/x.xsl", "network access is refused"},
+    };
+    for (const Case& c : cases) {
+        test::WriteFileBytes(dir / "s.xsl", "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+                                            "<xsl:import href=\"" + c.href + "\"/></xsl:stylesheet>");
+        try {
+            TransformXml(doc, dir / "s.xsl");
+            ADD_FAILURE() << c.href << ": compiled";
+        } catch (const XmlError& error) {
+            const std::string what = error.what();
+            EXPECT_NE(what.find((dir / "s.xsl").string() + " cannot be compiled: the imported stylesheet " + c.href +
+                                " is refused: "),
+                      std::string::npos)
+                << what;
+            EXPECT_NE(what.find(c.why), std::string::npos) << what;
+            EXPECT_EQ(what.find("error\n"), std::string::npos) << what;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace lumora::platform
+
