@@ -225,8 +225,8 @@ RunStartOutcome Starter::SetUpAndHandOver() {
     }
     if (h.Splash) h.Splash(false);
     if (h.ClearLoadedResult) h.ClearLoadedResult();
-    // The protocol's plate code has served this start.
-    ImportedPlateCode.clear();
+    // The protocol's plate code stays with the protocol (until the next plate reading or the
+    // protocol's deletion): started again, the protocol is checked against the plate again.
 
     // From here on the program runs on the instrument: nothing refuses any more. The polling
     // thread was found idle before anything was sent, and only this routine wakes it.

@@ -9,6 +9,7 @@
 #include "device/instrument_state.h"
 #include "optics/crosstalk_tables.h"
 #include "optics/optical_parameters.h"
+#include "protocol/protocol_state.h"
 #include "protocol/run_arrays.h"
 #include "resultfile/load_procedure.h"
 #include "run/run_start.h"
@@ -20,6 +21,7 @@ namespace lumora::test {
 inline void ResetProgramState() {
     ResetMainForm();
     NextRunArrays = ProtocolArrays();
+    ImportedPlateCode.clear();
     Test_Table = TestTable();
     Count_Test = 0;
     LoadedRun() = LoadedRunState{};

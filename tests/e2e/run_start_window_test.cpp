@@ -315,7 +315,8 @@ TEST_F(RunStartWindow, RefusedStartsLeaveTheInstrumentAsItWas) {
 
 // A plate file imported by hand for another plate than the one in the instrument: the start
 // asks; answered Yes the run starts, and the run information names the plate the instrument
-// read, not the one the file was meant for.
+// read, not the one the file was meant for. The protocol keeps its plate code: when the
+// instrument's start check fails and the work step goes back, the next start asks again.
 TEST_F(RunStartWindow, AHandImportedPlateIsCheckedAgainstThePlateInTheInstrument) {
     ASSERT_TRUE(ImportPlateByHand("PLATE-0001"));
     ASSERT_EQ(instrument::SendControlCommand(ControlSocket(), std::string("scenario ") + kSerial + " " +
@@ -326,7 +327,6 @@ TEST_F(RunStartWindow, AHandImportedPlateIsCheckedAgainstThePlateInTheInstrument
     const MainFormMessages& m = MainForm().Messages;
     EXPECT_EQ(boxes, std::vector<std::string>{"? " + m.Attention_BarCode_str_2 + " (PLATE-0001) " +
                                               m.Attention_BarCode_str_3 + " (PLATE-0002) " + m.Attention_BarCode_str_4});
-    EXPECT_TRUE(ImportedPlateCode.empty()) << "the protocol's code served this start";
     form->On_Line1->Additional_Info_Button->click();
     ASSERT_TRUE(form->Form_Information->isVisible());
     EXPECT_EQ(form->Form_Information->Label_BarCode->text().toStdString(), "PLATE-0002");
@@ -334,6 +334,16 @@ TEST_F(RunStartWindow, AHandImportedPlateIsCheckedAgainstThePlateInTheInstrument
     ResultReadOptions options;
     options.DeviceType = 0;
     EXPECT_EQ(ReadResultFileBytes(test::ReadFileBytes(chosen), options).Content.Header.Barcode, "PLATE-0002");
+
+    form->StartCheckFailed();
+    EXPECT_EQ(MainForm().WorkStep, 1);
+    ASSERT_TRUE(test::WaitUntil([&] { return Instrument().DeviceState == 0 && !Instrument().RunActive; }, 30000));
+    chosen = results.Path() / "second.r96";
+    boxes.clear();
+    EXPECT_EQ(PressRun(), RunStartOutcome::Started) << (boxes.empty() ? std::string() : boxes.back());
+    EXPECT_EQ(boxes, std::vector<std::string>{"? " + m.Attention_BarCode_str_2 + " (PLATE-0001) " +
+                                              m.Attention_BarCode_str_3 + " (PLATE-0002) " + m.Attention_BarCode_str_4})
+        << "the protocol started again is checked against the plate again";
 }
 
 // A new protocol asked for during the run: Cancel leaves the run alone; OK stops the program in
