@@ -428,5 +428,26 @@ TEST_F(MainFormTests, ImportTestsOpensTheManagerOnTheFileAndEndsTheProgram) {
     EXPECT_NE(test::ReadFileBytes(TestsFile()).find("[Kit v1.0]"), std::string::npos);
 }
 
+// The protocol page's reload of the test list asks first, naming the operator after the text.
+TEST_F(MainFormTests, TheTestListReloadQuestionNamesTheOperatorApart) {
+    auto form = Start({}, [](TAbout_Form& startup) {
+        startup.show();
+        startup.Box_NameOperator->setCurrentIndex(0);
+        startup.Button_Archiv->click();
+        return StartupFormResult(startup);
+    });
+    test::WriteFileBytes(TestsFile(), kTests);
+    TCreate_Protocol& frame = *form->Create_Protocol1;
+    frame.ReadTestsFile();
+    const QString name = frame.Box_NameOperator->currentText();
+    ASSERT_EQ(name, "Guest");
+    std::string text;
+    test::AnswerNextModal(&text);
+    frame.ReloadTests->click();
+    EXPECT_EQ(text, "Attention! The protocol will be cleared and the test list loaded again for the operator: " +
+                        name.toStdString() + ". Continue?");
+    EXPECT_EQ(Count_Test, 2) << "answered No: the list stays";
+}
+
 }  // namespace
 }  // namespace lumora

@@ -509,7 +509,8 @@ void TCreate_Protocol::TypeProtocolChange() {
 
 void TCreate_Protocol::ReLoad_TestClick(bool askFirst) {
     if (askFirst) {
-        const QString text = Text(State.Texts.ReplaceTests_str) + Box_NameOperator->currentText() +
+        // The language file's text ends in a colon (its trailing blank is trimmed on reading).
+        const QString text = Text(State.Texts.ReplaceTests_str).trimmed() + " " + Box_NameOperator->currentText() +
                              Text(State.Texts.Continue_str);
         QMessageBox box(QMessageBox::Warning, Text(MainForm().Messages.Attention_str), text,
                         QMessageBox::Yes | QMessageBox::No, this);
