@@ -32,6 +32,17 @@ namespace {
 using test::WaitUntil;
 using test::WriteFileBytes;
 
+// The R squared line as painted: the letter, the square after it, then the sign and the value.
+void ExpectSquareAfterTheLetter(const QLabel* letter, const QLabel* square, const QLabel* value) {
+    QApplication::processEvents();
+    EXPECT_EQ(letter->text().toStdString(), "R");
+    EXPECT_EQ(square->text().toStdString(), "2");
+    EXPECT_TRUE(value->text().startsWith(" = ")) << value->text().toStdString();
+    const auto left = [](const QLabel* l) { return l->mapTo(l->window(), QPoint(0, 0)).x(); };
+    EXPECT_LE(left(letter) + letter->fontMetrics().horizontalAdvance(letter->text()), left(square));
+    EXPECT_LE(left(square) + square->fontMetrics().horizontalAdvance(square->text()), left(value));
+}
+
 class StandardCurveWindow : public test::ResultPagesFixture {
 protected:
     TStandartCurve_Form& Window() { return *form_->AnalysisPCR1->StandartCurve_Form; }
@@ -69,6 +80,7 @@ TEST_F(StandardCurveWindow, DrawsTheStandardsTheLineAndTheShownSamplesWithTheirF
     EXPECT_TRUE(w.windowTitle().endsWith(QString::fromStdString(frame.CurveFormula)));
     EXPECT_GT(frame.CurveR2, 0.99);
     EXPECT_FALSE(w.R_2_value->text().isEmpty());
+    ExpectSquareAfterTheLetter(w.Label3, w.Label4, w.R_2_value);
     EXPECT_TRUE(w.Problem_Label->isHidden());
     // Hiding a sample's curve takes it off the plot at the next refresh.
     frame.Chart.Series[static_cast<std::size_t>(FluorChart::SeriesBase + 3)].Active = false;
@@ -153,6 +165,7 @@ TEST_F(CurveWindows, TheGmoWindowPlotsTheStandardsAndTheSamplesWithBothCycles) {
     EXPECT_EQ(w.Series1->data()->size(), 2);
     EXPECT_EQ(w.windowTitle(), QString::fromUtf8("Содержание ГМИ  ") + w.Line_Formula->text());
     EXPECT_FALSE(w.R_2_value->text().isEmpty());
+    ExpectSquareAfterTheLetter(w.Label3, w.Label4, w.R_2_value);
     LoadAnother(test::QuantitativeRun());
     EXPECT_FALSE(w.isVisible());
 }

@@ -72,7 +72,9 @@ void TGMI_Form::ShowGmiCurve() {
     SetCurvePoints(Series3, view_.Series[2]);
     if (view_.Drawn) {
         for (QLabel* l : {Label2, Label3, Label4}) l->show();
-        R_2_value->setText(QString::fromStdString(view_.R2Text));
+        // A new localisation of the window brings the caption back whole.
+        SplitRelationCaption(Label3, relationSign_);
+        R_2_value->setText(relationSign_ + QString::fromStdString(view_.R2Text));
         Line_Formula->setText(QString::fromStdString(view_.Formula));
         setWindowTitle(QString::fromStdString(CaptionText + "  " + view_.Formula));
     }

@@ -32,6 +32,7 @@ protected:
 
 private:
     GmiCurveView view_;
+    QString relationSign_ = " = ";  // of the R squared line, after the square
 };
 
 }  // namespace lumora

@@ -43,6 +43,14 @@ QLabel* MakeFormLabel(QWidget* parent, const char* name, const char* text) {
     return l;
 }
 
+void SplitRelationCaption(QLabel* letter, QString& sign) {
+    const QString text = letter->text();
+    const int at = text.indexOf('=');
+    if (at < 0) return;
+    sign = " " + text.mid(at).trimmed() + " ";
+    letter->setText(text.left(at).trimmed());
+}
+
 QCustomPlot* MakeCurveChart(QWidget* parent, const char* name, const char* bottomTitle, const char* leftTitle) {
     auto* plot = new QCustomPlot(parent);
     plot->setObjectName(name);

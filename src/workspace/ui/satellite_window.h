@@ -34,6 +34,10 @@ private:
 };
 
 QLabel* MakeFormLabel(QWidget* parent, const char* name, const char* text);
+// The caption "R  = " before the square and the value: the letter stays on its label and the
+// sign is kept in `sign` for the value's label, so that the square stands between them. A
+// caption without a sign (taken apart before) leaves both as they are.
+void SplitRelationCaption(QLabel* letter, QString& sign);
 
 // A plot of a curve window: no legend, no zoom or panning, axis texts in Times New Roman.
 QCustomPlot* MakeCurveChart(QWidget* parent, const char* name, const char* bottomTitle, const char* leftTitle);

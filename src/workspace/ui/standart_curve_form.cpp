@@ -149,7 +149,9 @@ void TStandartCurve_Form::RefreshCurve() {
         Efficiency_PCR->setText(QString::number(view_.Efficiency) + " %");
         Line_Formula->setText(U(view_.Formula));
         for (QLabel* l : {Label1, Label2, Label3, Label4}) l->show();
-        R_2_value->setText(U(view_.R2Text));
+        // A new localisation of the window brings the caption back whole.
+        SplitRelationCaption(Label3, relationSign_);
+        R_2_value->setText(relationSign_ + U(view_.R2Text));
         Sigma->setText(QString::fromUtf8("σ"));
         Sigma_value->setText(U(view_.SigmaText));
         setWindowTitle(U(CaptionText + " " + view_.Formula));

@@ -43,6 +43,7 @@ private:
     // The message that says why a channel has no line.
     std::string ProblemText(StandardCurveProblem problem) const;
     StandardCurveView view_;
+    QString relationSign_ = " = ";  // of the R squared line, after the square
 };
 
 }  // namespace lumora
