@@ -3,6 +3,8 @@
 // written, and a job that cannot be done ends the program by itself with a failure code.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <filesystem>
 
 #include "analysable_run.h"
@@ -140,6 +142,35 @@ TEST_F(ExportJobsProcess, ASampleWhoseReportPictureIsNotWrittenFailsTheExport) {
     for (const auto& entry : std::filesystem::directory_iterator(lis)) written.push_back(entry.path());
     ASSERT_EQ(written.size(), 1u);
     EXPECT_NE(test::ReadFileBytes(written[0]).find("<plate id="), std::string::npos);
+}
+
+TEST_F(ExportJobsProcess, APackageCutShortByAFileSizeLimitIsAFailedWriteWithItsMessage) {
+    const std::filesystem::path lis = dir_ / "lis";
+    std::filesystem::create_directories(lis);
+    SetExportFolder(lis, true);
+    const auto whole = test::RunZentrivo({run_, "/ExportAfterOpen", "/ExitAfterExport", "/NoMessages"});
+    ASSERT_TRUE(whole && *whole == 0);
+    std::vector<std::filesystem::path> written;
+    for (const auto& entry : std::filesystem::directory_iterator(lis)) written.push_back(entry.path());
+    ASSERT_EQ(written.size(), 1u);
+    const auto packageSize = std::filesystem::file_size(written[0]);
+    std::filesystem::remove(written[0]);
+    // The program inherits a limit below the package's size: its write stops part-way, as on
+    // a full disk.
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit lowered = saved;
+    lowered.rlim_cur = packageSize / 2;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &lowered), 0);
+    std::string errors;
+    const auto code = test::RunZentrivo({run_, "/ExportAfterOpen", "/ExitAfterExport", "/NoMessages"}, &errors);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ASSERT_TRUE(code) << "the program did not end";
+    // Not ended by the limit's signal: the failed write is told with the target, as a full
+    // disk's is, and no part of a package is left there.
+    EXPECT_EQ(*code, 4) << errors;
+    EXPECT_NE(errors.find("Error writing the file  " + written[0].string()), std::string::npos) << errors;
+    EXPECT_TRUE(std::filesystem::is_empty(lis));
 }
 
 TEST_F(ExportJobsProcess, AnExportThatWouldAskForItsTargetFailsUnattended) {

@@ -5,6 +5,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <csignal>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,9 @@
 
 int main(int argc, char** argv) {
     using namespace lumora;
+    // A file-size limit makes a write past it fail (EFBIG), which the writers report as they do
+    // a full disk, instead of ending the program without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
     const std::vector<std::string> args(argv + 1, argv + argc);
     try {
         platform::SeedApplicationDir();
