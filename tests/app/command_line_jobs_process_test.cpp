@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+#include <csignal>
+
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -23,6 +25,7 @@
 #include "shell/main_state.h"
 #include "shell/other_preferences_model.h"
 #include "shell/preferences.h"
+#include "support/file_size_limit.h"
 #include "support/test_support.h"
 #include "testdefs/report_plugin.h"
 
@@ -143,6 +146,32 @@ TEST_P(UnattendedStartProcess, EndsWithTheReasonInsteadOfABox) {
     if (!kept.empty()) {
         EXPECT_EQ(test::ReadFileBytes(kept), before) << kept;
     }
+}
+
+// A file-size limit met while the job writes its copy: the write stops part-way, as on a full
+// disk, and the job fails with the file named; the limit's signal does not end the program.
+TEST(UnattendedJobProcess, AFileSizeLimitFailsTheCopyLikeAFullDisk) {
+    ASSERT_TRUE(test::PrepareProgramStarts());
+    test::TempDir dir;
+    const std::string run = test::AnalysableResultFileBytes();
+    constexpr unsigned long long kLimit = 16384;
+    ASSERT_GT(run.size(), kLimit);
+    test::WriteFileBytes(dir / "run.r96", run);
+    const auto copy = dir / "copy.r96";
+    std::string said;
+    std::optional<int> code;
+    {
+        test::FileSizeLimit limit(kLimit);
+        // The program starts with the signal's default action (an ignored signal would be
+        // inherited); this process writes no file meanwhile.
+        const auto ignored = ::signal(SIGXFSZ, SIG_DFL);
+        code = test::RunZentrivo({(dir / "run.r96").string(), "/SaveAs", copy.string(), "/NoMessages"}, &said);
+        ::signal(SIGXFSZ, ignored);
+    }
+    test::EndDeviceServers();
+    ASSERT_TRUE(code) << "the program did not end";
+    EXPECT_EQ(*code, 4) << said;
+    EXPECT_NE(said.find(copy.string()), std::string::npos) << said;
 }
 
 std::string SetupCaseName(const ::testing::TestParamInfo<SetupCase>& info) { return info.param.name; }
