@@ -23,9 +23,6 @@ int main(int argc, char** argv) {
     // a full disk, instead of ending the program without a word.
     std::signal(SIGXFSZ, SIG_IGN);
     const std::vector<std::string> args(argv + 1, argv + argc);
-    // A file-size limit makes a write past it fail (EFBIG) instead of ending the program without
-    // a word: the writer reports the short write as it reports a full disk.
-    ::signal(SIGXFSZ, SIG_IGN);
     try {
         platform::SeedApplicationDir();
     } catch (const std::exception&) {
