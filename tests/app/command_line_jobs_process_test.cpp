@@ -5,8 +5,6 @@
 
 #include <sys/stat.h>
 
-#include <csignal>
-
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -162,11 +160,7 @@ TEST(UnattendedJobProcess, AFileSizeLimitFailsTheCopyLikeAFullDisk) {
     std::optional<int> code;
     {
         test::FileSizeLimit limit(kLimit);
-        // The program starts with the signal's default action (an ignored signal would be
-        // inherited); this process writes no file meanwhile.
-        const auto ignored = ::signal(SIGXFSZ, SIG_DFL);
         code = test::RunZentrivo({(dir / "run.r96").string(), "/SaveAs", copy.string(), "/NoMessages"}, &said);
-        ::signal(SIGXFSZ, ignored);
     }
     test::EndDeviceServers();
     ASSERT_TRUE(code) << "the program did not end";
