@@ -177,7 +177,8 @@ TEST_F(MainFormTest, OtherItemShowsTheOneFurtherPreferencesFormWithoutWaiting) {
     form->Item("Other_submenu")->trigger();
     EXPECT_TRUE(other->isVisible());
     EXPECT_FALSE(other->isModal());
-    EXPECT_EQ(other->windowTitle(), "Other");
+    // Titled as the menu item that opens it.
+    EXPECT_EQ(other->windowTitle() + "...", form->Item("Other_submenu")->text());
     EXPECT_EQ(other->Button_Ok->text(), "Apply");
     form->Item("Other_submenu")->trigger();
     EXPECT_EQ(Other_Form(), other);
