@@ -22,6 +22,7 @@ const std::vector<AnalysisFrameMessage>& AnalysisFrameMessages() {
         {"TestAbsent_str", "Отсутствует тест:"},
         {"TubeTestAbsent_str", "Тест этих пробирок отсутствует в файле, они показаны по первому тесту файла:"},
         {"InValid_Data_str", "Внимание! Часть строк оптических измерений файла повреждена, эти строки пропущены."},
+        {"CutMeasurementLine_str", "строка измерений не полна и не использована; запуск заканчивается последним целым измерением перед ней."},
         {"InValid_NegativeResult_0_str", "Внимание! В конце программы растёт флуоресценция пробирок:"},
         {"InValid_NegativeResult_1_str", "Отрицательные результаты этих пробирок недостоверны!"},
         {"WarningDeviceChannels1_str", "Внимание! Каналы, не активные в приборе ("},
@@ -76,7 +77,7 @@ std::optional<LoadMessageBox> ReaderMessageBox(const ResultLoadMessage& message,
             box.Text = text("TubeTestAbsent_str") + " " + message.Names;
             return box;
         case ResultLoadMessage::Kind::CutMeasurementLine:
-            box.Text = message.Names + ", line " + std::to_string(message.Line) + ": " + kCutMeasurementLineText;
+            box.Text = message.Names + ", line " + std::to_string(message.Line) + ": " + text("CutMeasurementLine_str");
             return box;
         case ResultLoadMessage::Kind::InvalidData:
             return std::nullopt;

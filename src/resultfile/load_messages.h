@@ -29,9 +29,6 @@ std::string AnalysisFrameText(std::string_view key, const std::filesystem::path&
 // Texts the design gives in English and never localises.
 inline constexpr const char* kMeasurementsAbsentText = "Optical measurements are absent!";
 inline constexpr const char* kCalibrationErrorText = "Error in calibration coefficients!";
-// After the file and the line of a measurement line cut short.
-inline constexpr const char* kCutMeasurementLineText =
-    "the measurement line is incomplete and was not used; the run ends with the last whole measurement before it.";
 
 // One message box of the load.
 struct LoadMessageBox {

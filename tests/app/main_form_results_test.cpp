@@ -295,6 +295,8 @@ TEST_F(MainFormResults, AMeasurementSectionOpensAsFarAsItIsWhole) {
     const int damaged = 20 * 5 + 2;
     const std::string invalid = AnalysisFrameText("InValid_Data_str", MainForm().LanguageFile);
     ASSERT_FALSE(invalid.empty());
+    const std::string cut = AnalysisFrameText("CutMeasurementLine_str", MainForm().LanguageFile);
+    ASSERT_FALSE(cut.empty());
     struct Case {
         std::string name;
         std::string bytes;
@@ -304,7 +306,7 @@ TEST_F(MainFormResults, AMeasurementSectionOpensAsFarAsItIsWhole) {
     } cases[] = {
         {"ended.r96", test::WithoutMeasurementsBytes(bytes), 0, "", false},
         {"cut.r96", test::CutInsideMeasurementLine(bytes, last, 40), 39,
-         ", line " + std::to_string(test::FileLineOfMeasurementLine(bytes, last)) + ": " + kCutMeasurementLineText, true},
+         ", line " + std::to_string(test::FileLineOfMeasurementLine(bytes, last)) + ": " + cut, true},
         {"word.r96", test::WithReadingNotANumber(bytes, damaged, 7), 20,
          ", line " + std::to_string(test::FileLineOfMeasurementLine(bytes, damaged)), true},
     };

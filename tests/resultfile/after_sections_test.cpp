@@ -372,11 +372,18 @@ TEST(LoadMessages, ChannelWarningsInTheOrderOfTheLanguage) {
     test::WriteFileBytes(english, test::CrLf({"[AnalysisPCR1_msg]", "Attention_str=Attention!",
                                               "WarningDeviceChannels1_str=Attention! The channels",
                                               "WarningDeviceChannels2_str=are not active in the instrument",
-                                              "WarningDeviceChannels3_str=\\r\\nThe results are not reliable!"}));
+                                              "WarningDeviceChannels3_str=\\r\\nThe results are not reliable!",
+                                              "CutMeasurementLine_str=the line is cut short."}));
     const auto box = ReaderMessageBox(missing, english, 1);
     EXPECT_EQ(box->Caption, "Attention!");
     EXPECT_EQ(box->Text,
               "Attention! The channels Cy5,Cy5.5 are not active in the instrument (A6X001).\r\nThe results are not reliable!");
+    // A measurement line cut short: the file and the line, then the text of the interface's language.
+    const ResultLoadMessage cut{ResultLoadMessage::Kind::CutMeasurementLine, "cut.r96", "", 212};
+    EXPECT_EQ(ReaderMessageBox(cut, english, 1)->Text, "cut.r96, line 212: the line is cut short.");
+    EXPECT_EQ(ReaderMessageBox(cut, {}, 0)->Text,
+              "cut.r96, line 212: строка измерений не полна и не использована; запуск заканчивается последним целым "
+              "измерением перед ней.");
     // A key the file lacks keeps its built-in text.
     EXPECT_EQ(ReaderMessageBox({ResultLoadMessage::Kind::TemplateTestAbsent, "HCV", "", 0}, english, 1)->Text,
               "Отсутствует тест: HCV");
