@@ -325,8 +325,8 @@ TEST_F(AnalysisFrameTest, TheParametersDialogRepaintsThePlateMapAndItsOkIsAChang
     };
     for (const auto& [what, change] : changes) {
         SCOPED_TRACE(what);
-        const std::string saved = test::ReadFileBytes(file); fprintf(stderr, "VALID %d SIE %d RC %d\n", (int)LoadedRun().Snapshot.Valid, (int)f.SampleInfoEdited, (int)f.ResultChanged);
-        change(); fprintf(stderr, "AFTER VALID %d SIE %d RC %d CH %d\n", (int)LoadedRun().Snapshot.Valid, (int)f.SampleInfoEdited, (int)f.ResultChanged, (int)f.IsProtocolChanged());
+        const std::string saved = test::ReadFileBytes(file);
+        change();
         EXPECT_TRUE(f.IsProtocolChanged());
         asked = 0;
         f.Open_ResultClick("Open_Result");
