@@ -20,6 +20,7 @@
 #include "shell/preferences_registry.h"
 #include "workspace/ui/analysis_pcr.h"
 #include "workspace/ui/result_grid_view.h"
+#include "run/ui/information_form.h"
 
 namespace lumora {
 namespace {
@@ -231,6 +232,27 @@ TEST_F(ExampleAnalysisPage, TheSnpGridNeedsNoSideScrollingAtTheStartSize) {
         }
         SavePageSizePicture(*form, "snp_" + std::to_string(kSizes[0].width()) + ".png");
     }
+}
+
+// The run information window over the analysis page at the start size: the result file's path
+// on its general page lies within the window, shortened in its middle to the room its caption
+// leaves, and whole in the hint.
+TEST_F(ExampleAnalysisPage, TheRunInformationShowsTheResultFileWithinItsPage) {
+    ResizeTo(kSizes[0]);
+    Frame().Info_ToolButton->click();
+    TForm_Information& info = *form->Form_Information;
+    ASSERT_TRUE(test::WaitUntil([&] { return info.isVisible(); }));
+    info.Page_Info->setCurrentWidget(info.Sheet_0);
+    QApplication::processEvents();
+    const QLabel& label = *info.Label_FileName;
+    const QString path = label.toolTip();
+    ASSERT_TRUE(path.endsWith("Example_96.r96")) << path.toStdString();
+    EXPECT_LE(label.mapTo(&info, QPoint(label.width(), 0)).x(), info.width());
+    EXPECT_LE(label.fontMetrics().horizontalAdvance(label.text()), label.width()) << label.text().toStdString();
+    EXPECT_EQ(label.text().toStdString(), label.fontMetrics().elidedText(path, Qt::ElideMiddle, label.width()).toStdString());
+    EXPECT_GT(label.text().size(), 10) << "the shortened path keeps its room";
+    SavePageSizePicture(info, "information_950.png");
+    info.close();
 }
 
 }  // namespace

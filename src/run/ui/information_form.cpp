@@ -1,5 +1,6 @@
 #include "run/ui/information_form.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QFormLayout>
 #include <QPainter>
@@ -56,6 +57,9 @@ TForm_Information::TForm_Information(QWidget* parent) : QDialog(parent) {
     Label_Device = ui::NamedLabel(Sheet_0, "Label_Device", "");
     Label_BarCode = ui::NamedLabel(Sheet_0, "Label_BarCode", "");
     for (QLabel* l : {Label_FileName, Label_Device, Label_BarCode}) l->setStyleSheet("color: navy");
+    // The path takes the room its caption leaves and is shortened to it.
+    Label_FileName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    Label_FileName->installEventFilter(this);
     general->addRow(ui::NamedLabel(Sheet_0, "Label1", "1.  Файл с результатами:"), Label_FileName);
     general->addRow(ui::NamedLabel(Sheet_0, "Label2", "2.  Номер прибора:"), Label_Device);
     general->addRow(ui::NamedLabel(Sheet_0, "Label3", "3.  Штрих код плашки:"), Label_BarCode);
@@ -96,15 +100,25 @@ void TForm_Information::ShowRunHeader() {
     std::string file;
     if (page == 3 && AnalysisResultPath) file = TrimText(AnalysisResultPath());
     else if (page == 2) file = RunResultPath.string();
-    const QFontMetrics metrics(Label_FileName->font());
-    Label_FileName->setText(metrics.elidedText(QString::fromStdString(file), Qt::ElideMiddle, 220));
     Label_FileName->setToolTip(QString::fromStdString(file));
+    ElideFileName();
     if (page == 3 && AnalysisDeviceSerial) Label_Device->setText(QString::fromStdString(AnalysisDeviceSerial()));
     else if (page == 2) Label_Device->setText(QString::fromStdString(Instrument().DeviceSerial));
     // The bar code the instrument read off the plate at the run's start (kept in the result
     // file), not the code a plate file was meant for.
     if (page == 3 && AnalysisBarcode) Label_BarCode->setText(QString::fromStdString(AnalysisBarcode()));
     else if (page == 2) Label_BarCode->setText(QString::fromStdString(RunStart().PlateBarcode));
+}
+
+void TForm_Information::ElideFileName() {
+    const QString shown = Label_FileName->fontMetrics().elidedText(Label_FileName->toolTip(), Qt::ElideMiddle,
+                                                                   Label_FileName->width());
+    if (Label_FileName->text() != shown) Label_FileName->setText(shown);
+}
+
+bool TForm_Information::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Label_FileName && event->type() == QEvent::Resize) ElideFileName();
+    return QDialog::eventFilter(watched, event);
 }
 
 void TForm_Information::DrawProgram() {

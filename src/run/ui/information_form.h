@@ -45,6 +45,11 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The file name (kept whole in the label's hint) shortened in its middle to the label's width.
+    void ElideFileName();
 };
 
 }  // namespace lumora
