@@ -168,6 +168,24 @@ TEST(UnattendedJobProcess, AFileSizeLimitFailsTheCopyLikeAFullDisk) {
     EXPECT_NE(said.find(copy.string()), std::string::npos) << said;
 }
 
+// The close of an unattended job whose recent-program file cannot be written (a folder in its
+// place): the close says so on the error output instead of a box, and the program ends.
+TEST(UnattendedJobProcess, AProgramListTheCloseCannotWriteIsSaidAndTheProgramEnds) {
+    ASSERT_TRUE(test::PrepareProgramStarts());
+    test::TempDir dir;
+    test::WriteFileBytes(dir / "run.r96", test::AnalysableResultFileBytes());
+    const auto list = std::filesystem::path(Application_Dir) / "My_Program.dat";
+    std::filesystem::remove(list);
+    std::filesystem::create_directory(list);
+    std::string said;
+    const auto code =
+        test::RunZentrivo({(dir / "run.r96").string(), "/ExportAfterOpen", "/ExitAfterExport", "/NoMessages"}, &said);
+    test::EndDeviceServers();
+    ASSERT_TRUE(code) << "the program did not end";
+    EXPECT_NE(said.find("Impossible write file with text of the programs!"), std::string::npos) << said;
+    EXPECT_TRUE(std::filesystem::is_directory(list));
+}
+
 std::string SetupCaseName(const ::testing::TestParamInfo<SetupCase>& info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(

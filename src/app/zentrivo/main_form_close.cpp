@@ -64,6 +64,11 @@ public:
         }
     }
     void ShowProgramListWriteError() override {
+        // Nobody answers a box in an unattended start: the text goes to the error output.
+        if (MainForm().Params.NoMessages) {
+            qWarning("%s", kProgramListWriteErrorText);
+            return;
+        }
         QMessageBox::critical(&form_, QString(), QString::fromUtf8(kProgramListWriteErrorText));
     }
     CloseAnswer AskUnsavedAnalysis() override {
@@ -80,7 +85,10 @@ public:
     CloseAnswer AskChangedPreferences() override { return Ask("ChangePre_str", QMessageBox::No); }
     void WritePreferences() override {
         const PreferencesResult result = registry_ ? lumora::WritePreferences(*registry_) : PreferencesResult{};
-        if (!result.ok) QMessageBox::critical(&form_, QString(), Q(result.message.empty() ? kWritePreferencesFailedText : result.Text()));
+        if (result.ok) return;
+        const QString text = Q(result.message.empty() ? kWritePreferencesFailedText : result.Text());
+        if (MainForm().Params.NoMessages) qWarning("%s", text.toUtf8().constData());
+        else QMessageBox::critical(&form_, QString(), text);
     }
     void UpdateManifest(int styleXp) override { UpdateManifestFile(Application_Dir, styleXp); }
 
