@@ -70,6 +70,38 @@ TEST(ExampleRun, ChoosingRussianInTheOptionsLeavesTheProtocolGridEnglish) {
     form->close();
 }
 
+// An Options OK that changes nothing the analysis reads leaves the opened run as it was, not
+// changed and not read again; one that changes the efficiency analyses it again.
+TEST(ExampleRun, AnOptionsOkThatChangesNothingLeavesTheRunUnchanged) {
+    auto form = OpenExample();
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    TAnalysisPCR& frame = *form->AnalysisPCR1;
+    ASSERT_EQ(form->PageControl1->currentWidget(), form->Analysis);
+    ASSERT_FALSE(frame.IsProtocolChanged());
+    int opened = 0;
+    frame.Hooks.AnalysisStarting = [&] { ++opened; };
+    form->RunOptionsDialog = [](TOptions_Form& dialog) {
+        dialog.show();
+        dialog.Ok_Button->click();
+        return dialog.result();
+    };
+    form->Item("Options_submenu")->trigger();
+    QApplication::processEvents();
+    EXPECT_FALSE(frame.IsProtocolChanged());
+    EXPECT_EQ(opened, 0) << "the run was not read again";
+    form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
+    const int efficiency = Efficiency_PCR == 87 ? 88 : 87;
+    form->RunOptionsDialog = [efficiency](TOptions_Form& dialog) {
+        dialog.show();
+        dialog.efficiency_pcr->setValue(efficiency);
+        dialog.Ok_Button->click();
+        return dialog.result();
+    };
+    form->Item("Options_submenu")->trigger();
+    EXPECT_TRUE(test::WaitUntil([&] { return opened > 0 && frame.Analysed(); }, 60000)) << "analysed again";
+    form->close();
+}
+
 TEST(ExampleRun, TheInstalledRunOpensInArchiveModeWithItsStandardsCurveAndControls) {
     const std::filesystem::path file = ExampleFile();
     ASSERT_TRUE(std::filesystem::exists(file)) << file;

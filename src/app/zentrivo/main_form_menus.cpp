@@ -294,6 +294,29 @@ void TMainForm::DefaultPreference_submenuClick() {
     else QMessageBox::critical(this, QString(), QString::fromStdString(result.Text()));
 }
 
+namespace {
+
+// The preferences without those of the interface alone (font, style, language, operators, the
+// automatic start): what the analysis of a loaded run may depend on.
+PreferenceValues AnalysisPreferences() {
+    PreferenceValues v = CapturePreferences();
+    PREFERENCE_RARAM& s = v.Snapshot;
+    s.Font_Size = 0;
+    s.Font_Name.clear();
+    s.Font_Style.clear();
+    s.Style_XP = 0;
+    s.ID_Lang = 0;
+    s.AUTO_RUN = s.AUTO_RUN_changeName = false;
+    s.AUTO_RUN_nameProtocol.clear();
+    s.AUTO_RUN_nameTemplateResult.clear();
+    s.AUTO_RUN_dirResult.clear();
+    v.Operators.clear();
+    v.Dir_Operators.clear();
+    return v;
+}
+
+}  // namespace
+
 void TMainForm::Options_submenuClick() {
     OptionsFormHooks hooks;
     hooks.ApplyAnalysisSwitches = [this] { ApplyAnalysisSwitches(); };
@@ -308,10 +331,13 @@ void TMainForm::Options_submenuClick() {
     hooks.AdditionalPreference = OpenFitParameters;
     hooks.RunActive = Instrument().RunActive;
     hooks.DeviceState = Instrument().DeviceState;
+    const PreferenceValues before = AnalysisPreferences();
     TOptions_Form dialog(this, hooks);
     const int result = RunOptionsDialog ? RunOptionsDialog(dialog) : dialog.exec();
     if (result != QDialog::Accepted) return;
     SnapshotPreferences();
+    // An OK that changes nothing the analysis reads leaves the loaded run as it is (not changed).
+    if (AnalysisPreferences() == before) return;
     // A loaded run is analysed again with the new settings: saved to its temporary copy (the
     // user's file stays as it is), then read back from the copy.
     if (AnalysisPCR1->PointsCount() != 0 && PageControl1->currentWidget() == Analysis) {
