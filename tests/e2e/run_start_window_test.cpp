@@ -1,7 +1,8 @@
 // The run start from the main window's Run button against a simulated 96-well instrument: the
 // commands of a start in their order, the result file's header, the protocol copy on the
 // memory card read back as written, the hand-over to the polling thread with the run gauge;
-// the starts the instrument refuses, each leaving the instrument as it was.
+// the starts the instrument refuses, each leaving the instrument as it was; the Run button
+// pressed again during a run, which leaves the run its plate bar code.
 #include "e2e/run_start_window.h"
 
 #include <QComboBox>
@@ -344,6 +345,43 @@ TEST_F(RunStartWindow, AHandImportedPlateIsCheckedAgainstThePlateInTheInstrument
     EXPECT_EQ(boxes, std::vector<std::string>{"? " + m.Attention_BarCode_str_2 + " (PLATE-0001) " +
                                               m.Attention_BarCode_str_3 + " (PLATE-0002) " + m.Attention_BarCode_str_4})
         << "the protocol started again is checked against the plate again";
+}
+
+// The Run button pressed again while the run is followed, "Go on with it?" answered Yes: the
+// run's page comes forward and the run keeps the plate's bar code, in the run information and
+// in the header its end writes again after the comments were changed.
+TEST_F(RunStartWindow, TheRunButtonDuringTheRunKeepsThePlatesBarCode) {
+    ASSERT_EQ(instrument::SendControlCommand(ControlSocket(), std::string("scenario ") + kSerial + " " +
+                                                                  LUMORA_FIXTURE("barcode_plate.txt").string()),
+              "ok\n");
+    ASSERT_TRUE(BuildProtocol(2));
+    form->Comments->setPlainText("first run");
+    boxes.clear();
+    ASSERT_EQ(PressRun(), RunStartOutcome::Started) << (boxes.empty() ? std::string() : boxes.back());
+    ResultReadOptions options;
+    options.DeviceType = 0;
+    ASSERT_EQ(ReadResultFileBytes(test::ReadFileBytes(chosen), options).Content.Header.Barcode, "PLATE-0002");
+    ASSERT_TRUE(test::WaitUntil([&] { return form->RunResultFile().LinesWritten() >= 2; }, 120000));
+
+    boxes.clear();
+    ASSERT_EQ(PressRun(), RunStartOutcome::BroughtForward) << (boxes.empty() ? std::string() : boxes.back());
+    EXPECT_EQ(boxes, std::vector<std::string>{"? " + MainForm().Messages.AttentionRun1_str});
+    EXPECT_EQ(form->PageControl1->currentIndex(), 2);
+    EXPECT_TRUE(Instrument().RunActive);
+    form->On_Line1->Additional_Info_Button->click();
+    ASSERT_TRUE(form->Form_Information->isVisible());
+    EXPECT_EQ(form->Form_Information->Label_BarCode->text().toStdString(), "PLATE-0002");
+    form->Form_Information->hide();
+
+    // The comments changed during the run: its end writes the header again, with the bar code.
+    form->Comments->setPlainText("changed during the run");
+    form->EndBySignal();
+    ASSERT_TRUE(test::WaitUntil([&] { return form->Released(); }, 60000));
+    const LoadedResultFile file = ReadResultFileBytes(test::ReadFileBytes(chosen), options);
+    EXPECT_EQ(file.Content.Header.Comments, std::vector<std::string>{"changed during the run"});
+    EXPECT_EQ(file.Content.Header.Barcode, "PLATE-0002");
+    Command("3 ST");
+    form.reset();
 }
 
 // A new protocol asked for during the run: Cancel leaves the run alone; OK stops the program in
