@@ -5,7 +5,6 @@
 
 #include "platform/codepage.h"
 #include "resultfile/result_sections.h"
-#include "shell/preferences.h"
 #include "testdefs/tests_file_formats.h"
 
 namespace lumora {
@@ -43,11 +42,9 @@ std::vector<std::string> SamplesLosingCharacters(const std::vector<std::string>&
     return samples;
 }
 
-std::string LostCharactersWarning(const std::vector<std::string>& samples) {
+std::string LostCharactersWarning(const std::string& lead, const std::vector<std::string>& samples) {
     if (samples.empty()) return {};
-    std::string text = ID_Lang == 0
-                           ? "Символы, которых нет в кодовой странице 1251, будут записаны в файл результатов как \"?\": "
-                           : "Characters that code page 1251 cannot hold are written to the result file as \"?\": ";
+    std::string text = lead + " ";
     for (std::size_t i = 0; i < samples.size(); ++i) text += (i ? ", " : "") + samples[i];
     return text;
 }

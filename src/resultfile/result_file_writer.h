@@ -75,8 +75,8 @@ ResultFileBytes BuildResultFileBytes(const ResultFileSource& source);
 // one in any of its fields; each name once, in that order.
 std::vector<std::string> SamplesLosingCharacters(const std::vector<std::string>& tubeNames,
                                                  const MedicInfoList& records);
-// The warning that names them (in the interface's language); empty when there is none.
-std::string LostCharactersWarning(const std::vector<std::string>& samples);
+// The warning that names them after `lead` (the language file's text); empty when there is none.
+std::string LostCharactersWarning(const std::string& lead, const std::vector<std::string>& samples);
 
 // One measurement line: the dye prefix of the header word, the index and header values
 // (" %d %x %d %d %d %d   " for the saving writer, "%d %x %d %d %d %d   " for the run-time

@@ -61,10 +61,8 @@ bool FinishRunResultFile(bool ask, InstrumentLink& link, RunningResultFile& resu
         // Neither the chosen file nor the fallback took the copy: the user learns where the run
         // is kept.
         if (hooks.Error) {
-            const std::string kept = ID_Lang == 0 ? "Ни одна копия не записана. Результаты запуска в рабочем файле:"
-                                                  : "Neither copy could be written. The run's results are in the working file:";
             hooks.Error(m.Error_str, m.CreateFileResult_str + "\r\n" + RunResultPath.string() + "\r\n" + fallback.string() +
-                                         "\r\n" + kept + "\r\n" + resultFile.WorkingFile().string());
+                                         "\r\n" + m.NoCopyResult_str + "\r\n" + resultFile.WorkingFile().string());
         }
     } else if (rewrite.FellBack) {
         RunResultPath = path;

@@ -76,6 +76,8 @@ struct RunStartTest : ::testing::Test, test::ScriptedLink {
         form.Messages.AttentionRun1_str = "running";
         form.Messages.Attention_BarCode_str_2 = "protocol";
         form.Messages.CreateFileResult_str = "no file";
+        form.Messages.LostCharacters_str = "lost characters:";
+        form.Messages.NoCopyResult_str = "the run is in:";
         state.DeviceConnected = true;
         state.DeviceSerial = "L5000042";
         state.OpticsVersion = 3.12;
@@ -309,6 +311,8 @@ TEST_F(RunStartTest, AtTheEndACopyNeitherFileTakesIsReportedWithTheWorkingFile) 
             ASSERT_EQ(errors.size(), 1u);
             for (const auto& path : {named, fallback, file.WorkingFile()})
                 EXPECT_NE(errors[0].find(path.string()), std::string::npos) << path << " in " << errors[0];
+            // The language file's text says where the run is kept.
+            EXPECT_NE(errors[0].find("\r\nthe run is in:\r\n" + file.WorkingFile().string()), std::string::npos) << errors[0];
             EXPECT_EQ(RunResultPath, named);
             EXPECT_FALSE(std::filesystem::exists(fallback));
             EXPECT_EQ(file.Errors() & kHeaderCopyFailed, unsigned{kHeaderCopyFailed});
@@ -331,7 +335,8 @@ TEST_F(RunStartTest, AStartNamesTheSamplesWhoseCharactersTheFileCannotHold) {
     state.RunActive = false;
     ASSERT_TRUE(polling.Terminate(std::chrono::seconds(20)));
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_NE(shown[0].find("Müller, S2"), std::string::npos) << shown[0];
+    // The language file's text leads, then the samples.
+    EXPECT_EQ(shown[0], "lost characters: Müller, S2");
     ResultReadOptions options;
     options.DeviceType = 0;
     const LoadedResultFile loaded = ReadResultFileBytes(test::ReadFileBytes(RunResultPath), options);

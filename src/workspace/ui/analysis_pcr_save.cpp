@@ -108,7 +108,7 @@ bool TAnalysisPCR::SaveByUser() {
         std::vector<std::string> names;
         for (std::size_t k = 0; k < content.Tubes.Name.size(); ++k)
             if (content.Tubes.Used[k] != 0) names.push_back(content.Tubes.Name[k]);
-        const std::string lost = LostCharactersWarning(SamplesLosingCharacters(names, MainForm().MedicInfoList));
+        const std::string lost = LostCharactersWarning(MainForm().Messages.LostCharacters_str, SamplesLosingCharacters(names, MainForm().MedicInfoList));
         if (!lost.empty()) Message(QMessageBox::Warning, MainForm().Messages.Attention_str, lost);
     }
     Data.FileVersion = BuildProgramVersion();
