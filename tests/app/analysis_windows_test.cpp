@@ -106,6 +106,25 @@ TEST_F(StandardCurveWindow, ClosesWhenTheChannelOrTheRunChanges) {
     EXPECT_FALSE(Window().isVisible());
 }
 
+// The "i" panel the standard curve is opened from goes when the window comes up; pinned by the
+// user, it stays.
+TEST_F(StandardCurveWindow, TheInformationPanelGoesWhenTheWindowOpensUnlessPinned) {
+    TAnalysisPCR& frame = Open(test::QuantitativeRun(), 0);
+    QFrame* panel = frame.Panel_Instr_[1];
+    ASSERT_TRUE(panel->isAncestorOf(frame.StCurve_ToolButton));
+    for (const bool pinned : {false, true}) {
+        SCOPED_TRACE(pinned ? "pinned" : "not pinned");
+        Window().close();
+        frame.Tool_Instr[1]->click();
+        ASSERT_TRUE(panel->isVisible());
+        if (pinned) panel->findChild<QFrame*>("Panel5")->show();
+        frame.StCurve_ToolButton->click();
+        ASSERT_TRUE(WaitUntil([&] { return Window().isVisible(); }));
+        QApplication::processEvents();
+        EXPECT_EQ(panel->isVisible(), pinned);
+    }
+}
+
 class ResultPlateWindow : public StandardCurveWindow {};
 
 TEST_F(ResultPlateWindow, ColoursTheWellsByResultLabelsThemAndFiltersTheTubes) {

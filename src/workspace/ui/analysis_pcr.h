@@ -765,6 +765,8 @@ private:
     void ShowCalibrationChannel(int channel);
     QToolButton* PanelTool(QWidget* bar, const char* name, const char* hint, bool checkable = false);
     void ClosingPass();
+    // A panel whose close panel shows stays open wherever the user put it.
+    static bool PanelPinned(const QFrame* panel);
     void SlidePanel(QFrame* panel, int fullWidth);
     void PlaceOverlays();
     bool SaveByUser();

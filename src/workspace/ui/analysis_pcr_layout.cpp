@@ -592,6 +592,12 @@ void TAnalysisPCR::BuildToolPanels() {
     ResultPlate_ToolButton = PanelTool(info, "ResultPlate_ToolButton", "Результаты на планшете");
     AnalysisPCR_ToolButton = PanelTool(info, "AnalysisPCR_ToolButton", "Анализ PCR кривой");
     Select_ToolButton = PanelTool(info, "Select_ToolButton", "Выбор тестов и образцов");
+    // Each of these opens a window: the panel, unless pinned, goes before it, so that it does
+    // not stay over the chart while the mouse rests where the window came up.
+    for (QToolButton* b : info->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly))
+        connect(b, &QToolButton::clicked, this, [this] {
+            if (!PanelPinned(Panel_Instr_[1])) Panel_Instr_[1]->hide();
+        });
 
     static constexpr std::array<const char*, 6> channelTools{"Fam_ToolButton", "Hex_ToolButton", "Rox_ToolButton",
                                                              "Cy5_ToolButton", "Cy55_ToolButton", "All_ToolButton"};

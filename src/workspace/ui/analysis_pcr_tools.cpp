@@ -44,14 +44,17 @@ void TAnalysisPCR::ClosingPass() {
     const QPoint mouse = QCursor::pos();
     for (int tag = 0; tag < 10; ++tag) {
         QFrame* panel = Panel_Instr_[static_cast<std::size_t>(kPanelOfTag[static_cast<std::size_t>(tag)])];
-        if (!panel->isVisible()) continue;
-        const QWidget* close = panel->findChild<QFrame*>(QString(), Qt::FindDirectChildrenOnly);
-        if (close && close->isVisible()) continue;  // pinned
+        if (!panel->isVisible() || PanelPinned(panel)) continue;
         const QRect area(panel->mapToGlobal(QPoint(0, 0)), QSize(panel->width() + 1, panel->height() + 1));
         if (area.contains(mouse)) Timer_CloseInstr->start();
         else panel->hide();
     }
     update();
+}
+
+bool TAnalysisPCR::PanelPinned(const QFrame* panel) {
+    const QWidget* close = panel->findChild<QFrame*>(QString(), Qt::FindDirectChildrenOnly);
+    return close && close->isVisible();
 }
 
 void TAnalysisPCR::Timer_CloseInstrTimer() { ClosingPass(); }
