@@ -46,7 +46,6 @@ struct PlotFrame {
     double Py(double y) const { return Plot.Bottom() - (y - Y0) / (Y1 - Y0) * Plot.Height; }
 };
 
-constexpr double kMarkRadius = 3.0;
 
 bool Overlap(const Rect& a, const Rect& b) {
     return a.Left < b.Right() && b.Left < a.Right() && a.Top < b.Bottom() && b.Top < a.Bottom();
@@ -80,7 +79,8 @@ bool SeriesTouch(const ReportChart& chart, const PlotFrame& f, const Rect& box) 
             if (!std::isfinite(s.X[i]) || !std::isfinite(s.Y[i])) continue;
             const report::Point pt{f.Px(s.X[i]), f.Py(s.Y[i])};
             if (s.Marks) {
-                const Rect mark{pt.X - kMarkRadius, pt.Y - kMarkRadius, 2 * kMarkRadius, 2 * kMarkRadius};
+                const double r = s.MarkRadius;
+                const Rect mark{pt.X - r, pt.Y - r, 2 * r, 2 * r};
                 if (f.Plot.Contains(pt.X, pt.Y) && Overlap(mark, box)) return true;
                 continue;
             }
@@ -153,7 +153,8 @@ std::shared_ptr<report::Drawing> DrawChartPicture(const ReportChart& chart, doub
                 if (!std::isfinite(s.X[i]) || !std::isfinite(s.Y[i])) continue;
                 const double x = px(s.X[i]), y = py(s.Y[i]);
                 if (!plot.Contains(x, y)) continue;
-                d->Ellipse({x - kMarkRadius, y - kMarkRadius, 2 * kMarkRadius, 2 * kMarkRadius}, report::FromBgr(s.Color), Pen{report::kBlack, 0.5});
+                const double r = s.MarkRadius;
+                d->Ellipse({x - r, y - r, 2 * r, 2 * r}, report::FromBgr(s.Color), Pen{report::kBlack, 0.5});
             }
             continue;
         }

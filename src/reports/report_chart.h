@@ -18,6 +18,7 @@ namespace lumora {
 // A series of the frame's chart kind, optionally drawn as point marks.
 struct ReportSeries : ChartSeries {
     bool Marks = false;
+    double MarkRadius = 3.0;  // of each point's disc when Marks is set
 };
 
 struct ReportChart {

@@ -182,6 +182,9 @@ ReportChart MakeStandardCurveChart(const std::string& lineTitle, const std::stri
     chart.Series[1].Marks = true;
     chart.Series[2].Title = samplesTitle;
     chart.Series[2].Marks = true;
+    // The samples lie on the line among the standards: their smaller discs, drawn after, leave
+    // a ring of every standard in sight.
+    chart.Series[2].MarkRadius = 1.5;
     chart.BottomTitle = "DCt";
     chart.LeftTitle = "Log(%ГМИ)";
     return chart;

@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "analysis/standard_curve_view.h"
 #include "report_fixture.h"
+#include "reports/report_chart.h"
+#include "reports/report_pictures.h"
 
 namespace lumora {
 namespace {
@@ -203,6 +206,46 @@ TEST(ReportPictures, TheStandardCurveWindowsLineFormulaAndEfficiency) {
     // The line spans the plate's Ct range and a fifth of it at either end.
     EXPECT_DOUBLE_EQ(view.Series[0].Y[0], 20.0 - 0.4);
     EXPECT_FALSE(RefreshStandardCurve(f, 1, {}, {".", ""}).Drawn);
+}
+
+// The standard-curve picture of a run whose samples lie on the line among the standards, one of
+// them on a standard itself (as a sample of a standard's dilution does): every standard's disc
+// keeps a ring in sight around the samples' discs painted after it.
+TEST(ReportPictures, TheSamplesOfTheStandardCurveLeaveEveryStandardInSight) {
+    ReportChart chart = MakeStandardCurveChart("line", "standards", "samples");
+    const CurvePoints line{{2, 7}, {21.6, 5.1}};
+    const CurvePoints standards{{3, 4, 5, 6, 7}, {18.3, 15.0, 11.7, 8.4, 5.1}};
+    CurvePoints samples;
+    for (double x = 2.5; x <= 7.0; x += 0.25) {
+        samples.X.push_back(x);
+        samples.Y.push_back(21.6 - 3.3 * (x - 2));
+    }
+    CopyStandardCurve(chart, StandardCurveSeries{line, standards, samples});
+    const auto picture = DrawChartPicture(chart, 300, 200);
+    const report::Color standardFill = report::FromBgr(chart.Series[1].Color);
+    ASSERT_NE(standardFill, report::FromBgr(chart.Series[2].Color));
+    const auto& ops = picture->Ops;
+    int standardsSeen = 0;
+    for (std::size_t i = 0; i < ops.size(); ++i) {
+        if (ops[i].Kind != report::DrawKind::Ellipse || ops[i].Fill != standardFill) continue;
+        ++standardsSeen;
+        const report::Rect& own = ops[i].Box;
+        const double cx = own.Left + own.Width / 2, cy = own.Top + own.Height / 2, r = own.Width / 2;
+        // Points on the disc's ring, each either left free or painted over by a later disc.
+        int free = 0;
+        for (int k = 0; k < 8; ++k) {
+            const double a = k * 3.14159265358979 / 4;
+            const double x = cx + 0.8 * r * std::cos(a), y = cy + 0.8 * r * std::sin(a);
+            const bool covered = std::any_of(ops.begin() + static_cast<std::ptrdiff_t>(i) + 1, ops.end(), [&](const report::DrawOp& o) {
+                if (o.Kind != report::DrawKind::Ellipse) return false;
+                const double ox = o.Box.Left + o.Box.Width / 2, oy = o.Box.Top + o.Box.Height / 2, or_ = o.Box.Width / 2;
+                return std::hypot(x - ox, y - oy) <= or_;
+            });
+            if (!covered) ++free;
+        }
+        EXPECT_GE(free, 6) << "standard at " << cx << ", " << cy;
+    }
+    EXPECT_EQ(standardsSeen, 5);
 }
 
 }  // namespace
