@@ -54,6 +54,19 @@ QString TestNameOf(int index) {
     return Q(Test_Table[index].Name_Test);
 }
 
+// A test's name in its cell: a name too long for the cell is drawn a point smaller, and what
+// still does not fit ends in "…" (the cell's hint gives the whole name); the cell keeps the
+// test's index, so nothing stored changes.
+void DrawTestName(QPainter& p, const QRect& r, const QString& name, const QFont& gridFont) {
+    const QRect room = r.adjusted(2, 0, 0, 0);
+    QString shown = name;
+    if (p.fontMetrics().horizontalAdvance(name) > room.width()) {
+        p.setFont(CellFont(gridFont, -1));
+        shown = p.fontMetrics().elidedText(name, Qt::ElideRight, room.width());
+    }
+    p.drawText(room, Qt::AlignLeft | Qt::AlignVCenter, shown);
+}
+
 }  // namespace
 
 void TCreate_Protocol::SyncGrid(ui::ProtocolGridView* grid, const StringGrid& cells) {
@@ -557,9 +570,7 @@ void TCreate_Protocol::PaintGridCell(QPainter& p, const ui::CellPaint& cell) {
         case GridCol::Test: {
             const std::string& cellText = g.Cell(col, row);
             if (cellText.empty() || cellText == "-1") break;
-            QString name = TestNameOf(CellIntOr(cellText, -1));
-            if (p.fontMetrics().horizontalAdvance(name) > r.width() - 2) p.setFont(CellFont(Grid_Protocol->font(), -1));
-            p.drawText(r.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, name);
+            DrawTestName(p, r, TestNameOf(CellIntOr(cellText, -1)), Grid_Protocol->font());
             break;
         }
         case GridCol::TubeType: {
@@ -655,10 +666,7 @@ void TCreate_Protocol::PaintBiocenoseCell(QPainter& p, const ui::CellPaint& cell
         case BioCol::Test: {
             const std::string& text = g.Cell(col, row);
             if (text.empty() || text == "-1" || duplicate) break;
-            const QString name = TestNameOf(test);
-            if (p.fontMetrics().horizontalAdvance(name) > r.width() - 2)
-                p.setFont(CellFont(Biocenose_Protocol->font(), -1));
-            p.drawText(r.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, name);
+            DrawTestName(p, r, TestNameOf(test), Biocenose_Protocol->font());
             break;
         }
         default: {

@@ -8,12 +8,15 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
+#include <QPaintEngine>
 
 #include <filesystem>
 
 #include "protocol/plate_placement.h"
 #include "protocol/protocol_editing.h"
 #include "protocol/protocol_fixture.h"
+#include "protocol/protocol_view.h"
 #include "protocol/ui/frame_fixture.h"
 #include "protocol/run_arrays.h"
 #include "protocol/ui/add_block_pump_form.h"
@@ -67,6 +70,87 @@ TEST_F(FrameTest, EveryPlateKindLaysOutBothGridsAndThePlate) {
         EXPECT_EQ(Run_TypeTest[last], -1) << k;
     }
     EXPECT_EQ(MainForm().TubeCount, 96);
+}
+
+// A paint device that keeps the texts drawn on it.
+class TextRecorder : public QPaintDevice {
+public:
+    QStringList Texts() const { return engine_.texts; }
+    QPaintEngine* paintEngine() const override { return &engine_; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override {
+        switch (m) {
+            case PdmWidth: case PdmHeight: return 400;
+            case PdmWidthMM: case PdmHeightMM: return 106;
+            case PdmNumColors: return 0x7fffffff;
+            case PdmDepth: return 32;
+            case PdmDevicePixelRatio: return 1;
+            case PdmDevicePixelRatioScaled: return static_cast<int>(devicePixelRatioFScale());
+            default: return 96;  // the resolutions
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        Engine() : QPaintEngine(AllFeatures) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawPath(const QPainterPath&) override {}
+        void drawTextItem(const QPointF&, const QTextItem& item) override { texts << item.text(); }
+        Type type() const override { return User; }
+        QStringList texts;
+    };
+    mutable Engine engine_;
+};
+
+// At the main window's default size the test column keeps its width; a name longer than the
+// cell is shown ending in "…" with the whole name in the cell's hint, and the cell still holds
+// the test's index.
+TEST_F(FrameTest, ATestNameTooLongForItsCellShowsCutWithTheWholeNameInTheHint) {
+    frame->resize(950, 700);
+    WithDialog([&](TAddBlockPump_Form& d) {
+        ChooseTest(d, kQual);
+        SetCount(d.Edit_NumSample, 1);
+        QTest::mouseClick(d.Ok_Button, Qt::LeftButton);
+    });
+    ASSERT_GE(frame->State.ProtocolRowCount, 1);
+    ui::ProtocolGridView& grid = *frame->Grid_Protocol;
+    const QRect cell = grid.CellRect(GridCol::Test, 1);
+    ASSERT_TRUE(cell.isValid());
+    struct Case {
+        std::string name;
+        bool cut;
+    };
+    for (const Case& c : {Case{"EXAMPLE_QUANT", true}, Case{"FluA", false}}) {
+        Test_Table[kQual].Name_Test = c.name;
+        const QString name = QString::fromStdString(c.name);
+        TextRecorder device;
+        {
+            QPainter p(&device);
+            p.setFont(grid.font());
+            grid.PaintCell(p, ui::CellPaint{cell, GridCol::Test, 1, false, false});
+        }
+        ASSERT_EQ(device.Texts().size(), 1) << c.name;
+        const QString shown = device.Texts().front();
+        if (c.cut) {
+            EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+            EXPECT_TRUE(name.startsWith(shown.chopped(1))) << shown.toStdString();
+            EXPECT_LT(shown.size(), name.size()) << shown.toStdString();
+        } else {
+            EXPECT_EQ(shown, name);
+        }
+        QTest::mouseMove(grid.viewport(), cell.center() + QPoint(1, 0));
+        QTest::mouseMove(grid.viewport(), cell.center());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QToolTip::text() == name; })) << QToolTip::text().toStdString();
+        QToolTip::hideText();
+        EXPECT_EQ(grid.CellText(GridCol::Test, 1), QString::number(kQual)) << "the cell keeps the test's index";
+        EXPECT_EQ(frame->State.Grid.Cell(GridCol::Test, 1), std::to_string(kQual));
+    }
+    EXPECT_EQ(grid.columnWidth(GridCol::Test), kGridColumnWidths[GridCol::Test]);
 }
 
 TEST_F(FrameTest, AddTestApplyAndCancelGoThroughTheNextRunArrays) {
