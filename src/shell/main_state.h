@@ -29,6 +29,10 @@ struct TMainFormState {
     bool InstrumentMode = true;
     // Caption of this instance's main window, chosen at start.
     std::string WindowCaption;
+    // The program's own title (archive or instrument caption, with the open file or the
+    // instrument's serial). Kept apart from the windows: a title handed to Qt as the
+    // application's display name would be appended to every window's caption.
+    std::string ApplicationTitle;
     // Page of the current work step: 1 program, 2 on-line run, 3 analysis.
     int WorkStep = 1;
     // Result folder of the current operator.

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QTimer>
+#include <QWindow>
 
 #include <cmath>
 
@@ -100,8 +101,17 @@ TEST_F(MainFormResults, TheCommandLinesFileIsLoadedAndAnalysedWithTheArchiveTitl
 
     const std::string caption = MainForm().Messages.FormArchive_caption;
     ASSERT_FALSE(caption.empty());
-    EXPECT_EQ(form->windowTitle().toStdString(), caption + " run.r96");
-    EXPECT_EQ(QApplication::applicationDisplayName().toStdString(), caption + "_run.r96");
+    // The title the window system gets names the file once. Qt appends the application's
+    // display name to every window title that does not already end with it; a display name
+    // the program never set reads as the application's name and is not appended.
+    ASSERT_NE(form->windowHandle(), nullptr);
+    const QString shown = form->windowHandle()->title();
+    EXPECT_EQ(shown.toStdString(), caption + " run.r96");
+    const QString displayName = QGuiApplication::applicationDisplayName();
+    EXPECT_TRUE(displayName == QCoreApplication::applicationName() || shown.endsWith(displayName))
+        << displayName.toStdString();
+    // The program's own title still names the file.
+    EXPECT_EQ(MainForm().ApplicationTitle, caption + "_run.r96");
     EXPECT_EQ(frame.Test_Type->count(), 3);
     EXPECT_EQ(frame.Test_Type->currentText(), test::kAnalysableTestName);
     EXPECT_EQ(frame.Test_Label->text(), test::kAnalysableTestName);

@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // SIGTERM and SIGHUP end the program through its close from here on.
     const int signalFd = platform::TerminationSignalFd();
-    QApplication::setApplicationDisplayName(QString::fromStdString(plan.ApplicationTitle));
+    MainForm().ApplicationTitle = plan.ApplicationTitle;
     MainForm().WindowCaption = plan.WindowCaption;
     int exitCode = 0;
     try {

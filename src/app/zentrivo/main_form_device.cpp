@@ -53,7 +53,7 @@ void TMainForm::BuildDeviceLink() {
     host.MainWindow = [this] { return static_cast<std::int64_t>(Handle()); };
     host.WorkStep = [] { return MainForm().WorkStep; };
     host.SetCaption = [this](const std::string& caption) {
-        QApplication::setApplicationDisplayName(Q(caption));
+        MainForm().ApplicationTitle = caption;
         SetWindowCaption(caption);
     };
     host.SetTypeProtocol = [this](int kind) {

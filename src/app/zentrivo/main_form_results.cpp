@@ -51,7 +51,7 @@ void TMainForm::ConnectAnalysisFrame() {
     hooks.ClearProtocol = [this] { Create_Protocol1->DeleteAll_ButtonClick(); };
     hooks.DisableApply = [this] { Create_Protocol1->Apply_Button->setEnabled(false); };
     hooks.SetTitles = [this](const ArchiveTitles& titles) {
-        QApplication::setApplicationDisplayName(Q(titles.ApplicationTitle));
+        MainForm().ApplicationTitle = titles.ApplicationTitle;
         SetWindowCaption(titles.WindowCaption);
     };
     hooks.HandOff = [this](const std::string& path) { HandOffOpenedResult(path, Handle(), [this] { SaveLastResults(); }); };

@@ -144,7 +144,7 @@ void TMainForm::FormShowMode() {
         PageControl1->setCurrentIndex(3);
         AnalysisPCR1->DateCurrentResult->setText(Today());
         state.WindowCaption = state.Messages.FormArchive_caption;
-        QApplication::setApplicationDisplayName(Q(state.WindowCaption));
+        state.ApplicationTitle = state.WindowCaption;
     } else {
         // The entry captions every start with arguments for the archive; an instrument-mode
         // window carries the instrument-mode caption, or it would pass for an archive window.

@@ -121,7 +121,7 @@ void TMainForm::SetMode(bool instrumentMode) {
     Create_Protocol1->Box_NameOperator->setEnabled(false);
     Create_Protocol1->Edit_NumProtocol->setEnabled(false);
     Create_Protocol1->UpDown_NumProtocol->setEnabled(false);
-    QApplication::setApplicationDisplayName(Q(MainForm().Messages.FormArchive_caption));
+    MainForm().ApplicationTitle = MainForm().Messages.FormArchive_caption;
 }
 
 void TMainForm::SetDevicePanelText(const QString& text) {
@@ -139,11 +139,11 @@ void TMainForm::StatusBarDrawPanel() {
     if (device.DeviceConnected) {
         text = Q(m.DeviceON_str);
         style = "color: black; background: lime;";
-        QApplication::setApplicationDisplayName(Q(m.FormRun_caption + "_" + device.DeviceSerial));
+        MainForm().ApplicationTitle = m.FormRun_caption + "_" + device.DeviceSerial;
     } else if (MainForm().InstrumentMode) {
         text = Q(m.DeviceOFF_str);
         style = "color: white; background: red;";
-        QApplication::setApplicationDisplayName(Q(m.FormRun_caption));
+        MainForm().ApplicationTitle = m.FormRun_caption;
     } else {
         text = Q(m.ViewArchive_str);
         style = "color: white; background: green;";

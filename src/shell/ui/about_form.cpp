@@ -472,13 +472,13 @@ void TAbout_Form::FormClose() {
     const int count = Box_NameOperator->count();
     handover_.RealOperator = handover_.SelectedIndex >= 0 && handover_.SelectedIndex < count - 2;
     state.WindowCaption = runCaption_;
-    QApplication::setApplicationDisplayName(Q(runCaption_));
+    state.ApplicationTitle = runCaption_;
     state.ResultDir = OperatorResultDir(handover_.SelectedIndex, count, Dir_Operators);
     handover_.Archive = Box_Process->currentIndex() == 1;
     if (handover_.Archive) {
         state.WorkStep = 3;
         state.WindowCaption = archiveCaption_;
-        QApplication::setApplicationDisplayName(Q(archiveCaption_));
+        state.ApplicationTitle = archiveCaption_;
         state.InstrumentMode = false;
     }
     if (g_accepted && handover_.RealOperator) {
