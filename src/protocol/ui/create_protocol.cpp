@@ -51,6 +51,12 @@ QToolButton* ToolButton(QWidget* parent, const char* name, const char* caption) 
     return b;
 }
 
+// A typed character that code page 1251 cannot hold would be a "?" in the run's file: the
+// grids' name cells refuse it, as the test editor's names do.
+bool HeldBy1251(QChar key) {
+    return key.unicode() <= 127 || !platform::Utf8To1251(QString(key).toStdString()).lossy;
+}
+
 }  // namespace
 
 const TestTable& TCreate_Protocol::Tests() { return Test_Table; }
@@ -790,16 +796,11 @@ void TCreate_Protocol::ConnectHandlers() {
         return editable;
     };
     Grid_Protocol->AcceptKey = [](int col, QChar key, const QString& text) {
-        // A character code page 1251 cannot hold would be a "?" in the run's file: refused, as
-        // in the test editor's names.
-        if (key.unicode() > 127)
-            return col != GridCol::Number && col != GridCol::Conc && !platform::Utf8To1251(QString(key).toStdString()).lossy;
+        if (key.unicode() > 127) return col != GridCol::Number && col != GridCol::Conc && HeldBy1251(key);
         return AcceptGridKey(col, static_cast<char>(key.unicode()), text.toStdString(), DecimalPointIsDot());
     };
     Grid_Protocol->TextEdited = [this](int col, int row, const QString& text) { GridCellEdited(col, row, text); };
-    Biocenose_Protocol->AcceptKey = [](int, QChar key, const QString&) {
-        return key.unicode() <= 127 || !platform::Utf8To1251(QString(key).toStdString()).lossy;
-    };
+    Biocenose_Protocol->AcceptKey = [](int, QChar key, const QString&) { return HeldBy1251(key); };
     Biocenose_Protocol->MouseDown = [this](QMouseEvent* e) { BiocenoseMouseDown(e); };
     Biocenose_Protocol->MouseUp = [this](QMouseEvent* e) { BiocenoseMouseUp(e); };
     Grid_Plate->MouseDown = [this](QMouseEvent* e) { PlateMouseDown(e); };
