@@ -528,30 +528,30 @@ TEST_F(FrameTest, UndoTrimsTextsDropsAnUntypedLastRowAndSelectsColumnOne) {
 // The row/column order button works only without free order, however free order changed: a
 // click on it would re-place every tube of a freely laid-out plate.
 TEST_F(FrameTest, UndoOfFreeOrderLeavesTheOrderButtonAsFreeOrderSays) {
-    QTest::mouseClick(frame->Auto_Fill, Qt::LeftButton);
+    // Free order as `free` says, and the order button usable only without it.
+    const auto orderButtonFollows = [&](bool free) {
+        return frame->Free_Order->isChecked() == free && frame->Order_Pump->isEnabled() == !free;
+    };
+    const auto click = [](QWidget* button) { QTest::mouseClick(button, Qt::LeftButton); };
+    click(frame->Auto_Fill);
     ASSERT_FALSE(frame->Auto_Fill->isChecked());
     ASSERT_TRUE(frame->Free_Order->isEnabled());
-    QTest::mouseClick(frame->Free_Order, Qt::LeftButton);
-    ASSERT_TRUE(frame->Free_Order->isChecked());
-    ASSERT_FALSE(frame->Order_Pump->isEnabled());
+    click(frame->Free_Order);
+    ASSERT_TRUE(orderButtonFollows(true));
 
-    QTest::mouseClick(frame->UnDo_Button, Qt::LeftButton);
-    EXPECT_FALSE(frame->Free_Order->isChecked());
-    EXPECT_TRUE(frame->Order_Pump->isEnabled()) << "free order taken back";
+    click(frame->UnDo_Button);
+    EXPECT_TRUE(orderButtonFollows(false)) << "free order taken back";
 
-    QTest::mouseClick(frame->Free_Order, Qt::LeftButton);
+    click(frame->Free_Order);
     ASSERT_TRUE(frame->Free_Order->isChecked());
-    QTest::mouseClick(frame->Free_Order, Qt::LeftButton);
-    ASSERT_FALSE(frame->Free_Order->isChecked());
-    ASSERT_TRUE(frame->Order_Pump->isEnabled());
-    QTest::mouseClick(frame->UnDo_Button, Qt::LeftButton);
-    EXPECT_TRUE(frame->Free_Order->isChecked());
-    EXPECT_FALSE(frame->Order_Pump->isEnabled()) << "free order restored";
+    click(frame->Free_Order);
+    ASSERT_TRUE(orderButtonFollows(false));
+    click(frame->UnDo_Button);
+    EXPECT_TRUE(orderButtonFollows(true)) << "free order restored";
 
     // Auto-fill ends free order: the button is usable again.
-    QTest::mouseClick(frame->Auto_Fill, Qt::LeftButton);
-    EXPECT_FALSE(frame->Free_Order->isChecked());
-    EXPECT_TRUE(frame->Order_Pump->isEnabled());
+    click(frame->Auto_Fill);
+    EXPECT_TRUE(orderButtonFollows(false));
 }
 
 TEST_F(FrameTest, RowInsertionClipboardAndProtocolNumber) {
