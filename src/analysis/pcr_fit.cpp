@@ -353,8 +353,7 @@ public:
         ColumnNorms();
         for (std::size_t j = 0; j < P; ++j) diag_[j] = work1_[j] == 0 ? 1.0 : work1_[j];
         xnorm_ = ScaledNorm(diag_, x_);
-        const double Dx = ScaledNorm(diag_, x_);
-        delta_ = (Dx > 0) ? 100 * Dx : 100;
+        delta_ = (xnorm_ > 0) ? 100 * xnorm_ : 100;
         Decompose();
         // rptdx and w are as long as the residuals in the library, and zero beyond their first
         // three elements: their norms are those of the three.
