@@ -112,12 +112,28 @@ double DowndatedNorm(double x, double top, std::size_t count, const double* rest
     return y;
 }
 
-// The steps of gsl_linalg_QRPT_decomp on the M x N matrix at a from its starting column norms
-// (stride ns): tau (stride tauStride), the permutation, its sign and the norms as the library
-// leaves them. Inlined where it is called, so that fixed sizes unroll its loops.
-[[gnu::always_inline]] inline void QrptSteps(double* a, std::size_t M, std::size_t N, std::size_t tda, double* tau,
-                                             std::size_t tauStride, std::size_t* perm, int* signum, double* norms,
-                                             std::size_t ns) {
+// gsl_linalg_QRPT_decomp on the M x N matrix at a: tau (stride tauStride), the permutation, its
+// sign and the column norms (stride ns) as the library leaves them.
+void QrptDecompose(double* a, std::size_t M, std::size_t N, std::size_t tda, double* tau, std::size_t tauStride,
+                   std::size_t* perm, int* signum, double* norms, std::size_t ns) {
+    // Column norms, three at a time side by side (each is still its own sum, element by element):
+    // their chains of divisions overlap.
+    std::size_t c = 0;
+    if (M > 1) {
+        for (; c + 3 <= N; c += 3) {
+            ScaledSquares s0, s1, s2;
+            for (std::size_t r = 0; r < M; ++r) {
+                const double* row = a + r * tda + c;
+                s0.Add(row[0]);
+                s1.Add(row[1]);
+                s2.Add(row[2]);
+            }
+            norms[c * ns] = s0.Norm();
+            norms[(c + 1) * ns] = s1.Norm();
+            norms[(c + 2) * ns] = s2.Norm();
+        }
+    }
+    for (; c < N; ++c) norms[c * ns] = Norm2(M, a + c, tda);
     *signum = 1;
     for (std::size_t i = 0; i < N; ++i) perm[i] = i;
     const std::size_t steps = std::min(M, N);
@@ -154,30 +170,6 @@ double DowndatedNorm(double x, double top, std::size_t count, const double* rest
     }
 }
 
-// gsl_linalg_QRPT_decomp on the M x N matrix at a: the starting column norms, then the steps.
-void QrptDecompose(double* a, std::size_t M, std::size_t N, std::size_t tda, double* tau, std::size_t tauStride,
-                   std::size_t* perm, int* signum, double* norms, std::size_t ns) {
-    // Column norms, three at a time side by side (each is still its own sum, element by element):
-    // their chains of divisions overlap.
-    std::size_t c = 0;
-    if (M > 1) {
-        for (; c + 3 <= N; c += 3) {
-            ScaledSquares s0, s1, s2;
-            for (std::size_t r = 0; r < M; ++r) {
-                const double* row = a + r * tda + c;
-                s0.Add(row[0]);
-                s1.Add(row[1]);
-                s2.Add(row[2]);
-            }
-            norms[c * ns] = s0.Norm();
-            norms[(c + 1) * ns] = s1.Norm();
-            norms[(c + 2) * ns] = s2.Norm();
-        }
-    }
-    for (; c < N; ++c) norms[c * ns] = Norm2(M, a + c, tda);
-    QrptSteps(a, M, N, tda, tau, tauStride, perm, signum, norms, ns);
-}
-
 // gsl_linalg_QR_QTvec: v = Q^T v for the decomposition at qr (v with stride vs).
 void QrQtVec(const double* qr, std::size_t M, std::size_t N, std::size_t tda, const double* tau, std::size_t tauStride,
              double* v, std::size_t vs) {
@@ -201,7 +193,7 @@ void QrQtVec(const double* qr, std::size_t M, std::size_t N, std::size_t tda, co
 }
 
 // The decomposition of an M x 3 matrix stored by columns (element (i, j) at a[j * M + i]) from
-// its starting column norms: the steps of QrptSteps, each on the same elements in the same
+// its starting column norms: the steps of QrptDecompose, each on the same elements in the same
 // order; the columns are adjacent in memory, so the element-wise updates go through the vector
 // unit (each element still gets its own product and difference).
 void QrptDecomposeColumns3(double* a, std::size_t M, double* tau, std::size_t* perm, double* norms) {
