@@ -71,6 +71,9 @@ std::vector<std::string> ExportTextLines(const ExportRun& run, bool oldFormat) {
     std::vector<std::string> lines;
     lines.push_back(run.DeviceSerial + " " + f.ProtocolNumber);
     const bool old = oldFormat && run.CurrentAnalysis >= 0 && run.CurrentAnalysis <= 2;
+    // The standards' concentrations carry the user's decimal separator; the result part always
+    // carries ".".
+    const std::string separator = CurrentNumberSeparators().Decimal;
     for (int tube = 0; tube < run.TubeCount() && tube < kMaxTubes; ++tube) {
         const std::size_t t = static_cast<std::size_t>(tube);
         if (f.TubeUsed[t] == 0) continue;
@@ -87,9 +90,6 @@ std::vector<std::string> ExportTextLines(const ExportRun& run, bool oldFormat) {
         }
         line += testName + "\t" + std::to_string(f.TubeUsed[t]) + "\t";
         if (!old && run.CurrentAnalysis > 2) {
-            // The standards' concentrations carry the user's decimal separator; the result part
-            // below always carries ".".
-            const std::string separator = CurrentNumberSeparators().Decimal;
             for (int c = 0; c < 5; ++c) {
                 const bool standard = f.TubeUsed[t] == 1 && valid;
                 line += (standard ? FormatGeneral(f.TubeConc[static_cast<std::size_t>(c * kMaxTubes + tube)], 12, 0, separator)
