@@ -796,45 +796,11 @@ double PcrFit::ParamError(int i) const { return std::sqrt(covar_[static_cast<std
 
 }  // namespace lumora
 
-// GSL's matrix and vector copies, for the whole program. Other users of the library's solvers
-// copy matrices and vectors through these (the fit's own solver no longer calls the library's
-// steps): GSL forms those copies row by row through a vector view and a CBLAS call each. These
-// definitions take the place of the library's (the dynamic linker binds the library's own calls
-// to a program's definition of the same exported name) and copy the same elements in the same
-// order, checking the sizes as the library does.
-extern "C" int gsl_matrix_memcpy(gsl_matrix* dest, const gsl_matrix* src) {
-    const std::size_t rows = src->size1;
-    const std::size_t columns = src->size2;
-    if (dest->size1 != rows || dest->size2 != columns) {
-        GSL_ERROR("matrix sizes are different", GSL_EBADLEN);
-    }
-    if (src->tda == columns && dest->tda == columns) {
-        std::copy(src->data, src->data + rows * columns, dest->data);
-        return GSL_SUCCESS;
-    }
-    for (std::size_t i = 0; i < rows; ++i) {
-        const double* from = src->data + i * src->tda;
-        double* to = dest->data + i * dest->tda;
-        for (std::size_t j = 0; j < columns; ++j) to[j] = from[j];
-    }
-    return GSL_SUCCESS;
-}
-
-extern "C" int gsl_vector_memcpy(gsl_vector* dest, const gsl_vector* src) {
-    const std::size_t n = src->size;
-    if (dest->size != n) {
-        GSL_ERROR("vector lengths are not equal", GSL_EBADLEN);
-    }
-    const std::size_t fromStride = src->stride;
-    const std::size_t toStride = dest->stride;
-    for (std::size_t j = 0; j < n; ++j) dest->data[j * toStride] = src->data[j * fromStride];
-    return GSL_SUCCESS;
-}
-
 // GSL's pivoted QR decomposition, the product with its Q^T and the Euclidean norm, for the whole
-// program, by the same mechanism as the copies above: the arithmetic of the fit's own solver
-// above, which is the library's to the last bit (the `GslLinearAlgebra` tests compare them with
-// the library's own functions).
+// program: these definitions take the place of the library's (the dynamic linker binds the
+// library's own calls to a program's definition of the same exported name), with the arithmetic
+// of the fit's own solver above, which is the library's to the last bit (the `GslLinearAlgebra`
+// tests compare them with the library's own functions).
 extern "C" double gsl_blas_dnrm2(const gsl_vector* x) { return lumora::Norm2(x->size, x->data, x->stride); }
 
 extern "C" int gsl_linalg_QRPT_decomp(gsl_matrix* A, gsl_vector* tau, gsl_permutation* p, int* signum, gsl_vector* norm) {

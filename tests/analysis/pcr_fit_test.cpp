@@ -230,41 +230,9 @@ TEST(PcrFit, RefusesMoreThan1024Points) {
     EXPECT_EQ(fit.SetData(1024, y.data(), 1.0, 0), 0);
 }
 
-// The program's definitions of GSL's matrix and vector copies (which the solver's steps use)
-// copy every element of views whose rows or elements are not adjacent, leave the rest of the
-// destination alone, and refuse sizes that differ as the library does.
-TEST(GslCopies, CopyViewsElementForElementAndRefuseOtherSizes) {
-    gsl_error_handler_t* const previous = gsl_set_error_handler_off();
-    std::vector<double> from(5 * 7), to(6 * 8, -1.0);
-    for (std::size_t i = 0; i < from.size(); ++i) from[i] = std::ldexp(1.0 + static_cast<double>(i) / 64.0, static_cast<int>(i) - 20);
-    const gsl_matrix_const_view src = gsl_matrix_const_view_array_with_tda(from.data(), 4, 3, 7);
-    gsl_matrix_view dest = gsl_matrix_view_array_with_tda(to.data() + 1, 4, 3, 8);
-    ASSERT_EQ(gsl_matrix_memcpy(&dest.matrix, &src.matrix), GSL_SUCCESS);
-    for (std::size_t r = 0; r < 6; ++r) {
-        for (std::size_t c = 0; c < 8; ++c) {
-            const double expected = r < 4 && c >= 1 && c < 4 ? from[r * 7 + c - 1] : -1.0;
-            EXPECT_EQ(to[r * 8 + c], expected) << r << "," << c;
-        }
-    }
-    gsl_matrix_view wrong = gsl_matrix_view_array_with_tda(to.data(), 4, 2, 8);
-    EXPECT_EQ(gsl_matrix_memcpy(&wrong.matrix, &src.matrix), GSL_EBADLEN);
-
-    std::vector<double> out(12, -1.0);
-    const gsl_vector_const_view strided = gsl_vector_const_view_array_with_stride(from.data() + 2, 5, 4);
-    gsl_vector_view every = gsl_vector_view_array_with_stride(out.data(), 2, 4);
-    ASSERT_EQ(gsl_vector_memcpy(&every.vector, &strided.vector), GSL_SUCCESS);
-    for (std::size_t i = 0; i < out.size(); ++i) EXPECT_EQ(out[i], i % 2 == 0 && i < 8 ? from[2 + 5 * (i / 2)] : -1.0) << i;
-    const gsl_vector_const_view plain = gsl_vector_const_view_array(from.data() + 3, 4);
-    gsl_vector_view adjacent = gsl_vector_view_array(out.data() + 8, 4);
-    ASSERT_EQ(gsl_vector_memcpy(&adjacent.vector, &plain.vector), GSL_SUCCESS);
-    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(out[8 + i], from[3 + i]);
-    gsl_vector_view shorter = gsl_vector_view_array(out.data(), 3);
-    EXPECT_EQ(gsl_vector_memcpy(&shorter.vector, &plain.vector), GSL_EBADLEN);
-    gsl_set_error_handler(previous);
-}
-
-// The program's QR decomposition, Q^T product and norm (which the solver's steps use) against the
-// library's own functions, found behind them with dlsym: every output must be the same bits.
+// The program's QR decomposition, Q^T product and norm (the arithmetic of the fit's own solver)
+// against the library's own functions, found behind them with dlsym: every output must be the
+// same bits.
 template <typename F>
 F Library(const char* name) {
     void* symbol = dlsym(RTLD_NEXT, name);
