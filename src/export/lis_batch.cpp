@@ -240,19 +240,16 @@ LisExportResult RunLisExport(const LisExportInput& input, const LisExportHooks& 
         }
     }
 
-    std::string libraryError;
     std::vector<std::string> missingReports;
     bool packageMade = true;
-    bool packageSaved = true;
+    bool written = false;
     if (input.TestKind == TestKind::CpAll) {
         if (hooks.ExportResultsBound && hooks.ExportResultsBound() && hooks.ExportResults) {
             // The library writes the file itself. An older file of the name is put aside for the
             // call, so that only a file of this export counts, and comes back when the export fails.
             const PreviousTarget previous(target);
-            libraryError = hooks.ExportResults(target, ExportParamsOf(choice, {}));
-            packageSaved = previous.Settle(LisTargetWritten(target, libraryError));
-        } else {
-            libraryError = "the report library's ExportResults is not there";
+            const std::string libraryError = hooks.ExportResults(target, ExportParamsOf(choice, {}));
+            written = previous.Settle(LisTargetWritten(target, libraryError));
         }
     } else {
         const LisPictureAction action = PictureActionOf(input.TestKind);
@@ -295,10 +292,9 @@ LisExportResult RunLisExport(const LisExportInput& input, const LisExportHooks& 
         std::filesystem::remove(input.WorkFile, ec);
         const LisPackageOutcome outcome = hooks.BuildPackage ? hooks.BuildPackage(input.WorkFile, target) : LisPackageOutcome{};
         packageMade = outcome.Built;
-        packageSaved = outcome.Saved;
+        written = outcome.Saved && LisTargetWritten(target, {});
     }
 
-    const bool written = packageSaved && LisTargetWritten(target, libraryError);
     if (written && !missingReports.empty()) return LisExportResult::Failed;
     if (written) {
         if (!TrimText(target.stem().string()).empty() && !input.NoMessages && packageMade && hooks.Information)
