@@ -98,6 +98,16 @@ TEST(RunTakeOver, FirstWindowStartsARunAndWaitsToBeKilled) {
     test::WaitUntil([] { return false; }, 600000);
 }
 
+// The new window's next-run protocol before it connects: another plate's samples in the first
+// `tubes` tubes, none of which the run taken over may record.
+void SetAnotherPlatesSamples(int tubes) {
+    for (int t = 0; t < tubes; ++t) {
+        Run_InfoPump[0][t] = "other" + std::to_string(t);
+        Run_TypePump[t] = ArrayTubeType::Sample;
+        Run_TypeTest[t] = 0;
+    }
+}
+
 // What the killed window said about its run.
 struct KilledRun {
     std::string chosen, firstName;
@@ -221,12 +231,8 @@ TEST(RunTakeOver, ATakeOverWithoutTheCardsFirstBlocksLeavesThoseTubesEmpty) {
     second.standards = 3;
     // The new window's next-run protocol: another plate's.
     second.beforeConnect = [] {
-        for (int t = 0; t < 96; ++t) {
-            Run_InfoPump[0][t] = "other" + std::to_string(t);
-            Run_TypePump[t] = ArrayTubeType::Sample;
-            Run_PumpEnable[t] = 1;
-            Run_TypeTest[t] = 0;
-        }
+        SetAnotherPlatesSamples(96);
+        for (int t = 0; t < 96; ++t) Run_PumpEnable[t] = 1;
         Run_NumProtocol = "OTHER";
     };
     ASSERT_TRUE(second.StartAndConnect(kTakeOverSerial));
@@ -286,13 +292,7 @@ TEST(RunTakeOver, AThirtyTwoPositionRunWithADamagedStoredProtocolIsFollowedAllTh
 
     test::RunWindow second;
     second.standards = 3;
-    second.beforeConnect = [] {
-        for (int t = 0; t < 32; ++t) {
-            Run_InfoPump[0][t] = "other" + std::to_string(t);
-            Run_TypePump[t] = ArrayTubeType::Sample;
-            Run_TypeTest[t] = 0;
-        }
-    };
+    second.beforeConnect = [] { SetAnotherPlatesSamples(32); };
     ASSERT_TRUE(second.StartAndConnect(kSerial));
     ASSERT_TRUE(test::WaitUntil([&] { return second.form->LastRunStartOutcome == RunStartOutcome::Started; }, 120000))
         << (second.boxes.empty() ? std::string() : second.boxes.back());
