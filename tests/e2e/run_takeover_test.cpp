@@ -55,11 +55,9 @@ std::string HeaderText(const std::string& bytes) {
 
 // The lines of a result file above its measurement lines: the protocol its header holds.
 std::vector<std::string> HeaderLines(const std::string& bytes) {
+    const std::string header = HeaderText(bytes);
     std::vector<std::string> lines;
-    for (const auto line : SplitResultLines(bytes)) {
-        if (line.find("$Results of optical measurements:$") != std::string_view::npos) break;
-        lines.emplace_back(line);
-    }
+    for (const auto line : SplitResultLines(header)) lines.emplace_back(line);
     return lines;
 }
 
