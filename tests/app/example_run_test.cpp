@@ -39,12 +39,7 @@ std::unique_ptr<TMainForm> OpenExample() {
     platform::Registry registry;
     EXPECT_TRUE(registry.OpenKey(platform::RegKey(kPreferenceKey), true));
     registry.WriteString("AutoStart_Analysis", "yes");
-    auto form = std::make_unique<TMainForm>(std::vector<std::string>{ExampleFile().string()});
-    EXPECT_TRUE(form->Constructed());
-    bool shown = false;
-    QObject::connect(form.get(), &TMainForm::FirstShowDone, [&] { shown = true; });
-    form->show();
-    EXPECT_TRUE(test::WaitUntil([&] { return shown; }));
+    auto form = ShowMainWindow({ExampleFile().string()});
     TAnalysisPCR& frame = *form->AnalysisPCR1;
     EXPECT_TRUE(test::WaitUntil([&] { return frame.Analysed(); }, 60000));
     return form;

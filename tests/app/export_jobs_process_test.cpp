@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "analysable_run.h"
 #include "resultfile/result_file_writer.h"
@@ -35,6 +36,18 @@ protected:
         registry.WriteString("Forbid_Name", forbidName ? "yes" : "no");
         registry.CloseKey();
     }
+    // An empty export folder in the test's folder, set as the LIS key's with the name forbidden.
+    std::filesystem::path MakeExportFolder() {
+        const std::filesystem::path lis = dir_ / "lis";
+        std::filesystem::create_directories(lis);
+        SetExportFolder(lis, true);
+        return lis;
+    }
+    static std::vector<std::filesystem::path> FilesIn(const std::filesystem::path& folder) {
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) files.push_back(entry.path());
+        return files;
+    }
     test::TempDir dir_;
     std::string run_;
 };
@@ -57,14 +70,11 @@ TEST_F(ExportJobsProcess, ConvertWritesTheXmlProtocolAndEndsWithSuccess) {
 }
 
 TEST_F(ExportJobsProcess, ExportAfterOpenWritesThePackageIntoTheExportFolder) {
-    const std::filesystem::path lis = dir_ / "lis";
-    std::filesystem::create_directories(lis);
-    SetExportFolder(lis, true);
+    const std::filesystem::path lis = MakeExportFolder();
     const auto code = test::RunZentrivo({run_, "/ExportAfterOpen", "/ExitAfterExport", "/NoMessages"});
     ASSERT_TRUE(code) << "the program did not end";
     EXPECT_EQ(*code, 0);
-    std::vector<std::filesystem::path> written;
-    for (const auto& entry : std::filesystem::directory_iterator(lis)) written.push_back(entry.path());
+    const std::vector<std::filesystem::path> written = FilesIn(lis);
     ASSERT_EQ(written.size(), 1u);
     EXPECT_EQ(written[0].extension(), ".xml");
     const std::string package = test::ReadFileBytes(written[0]);
@@ -72,13 +82,10 @@ TEST_F(ExportJobsProcess, ExportAfterOpenWritesThePackageIntoTheExportFolder) {
 }
 
 TEST_F(ExportJobsProcess, AnExportWhosePackageIsNotWrittenFailsBesideAnOlderPackage) {
-    const std::filesystem::path lis = dir_ / "lis";
-    std::filesystem::create_directories(lis);
-    SetExportFolder(lis, true);
+    const std::filesystem::path lis = MakeExportFolder();
     const auto first = test::RunZentrivo({run_, "/ExportAfterOpen", "/ExitAfterExport", "/NoMessages"});
     ASSERT_TRUE(first && *first == 0);
-    std::vector<std::filesystem::path> written;
-    for (const auto& entry : std::filesystem::directory_iterator(lis)) written.push_back(entry.path());
+    const std::vector<std::filesystem::path> written = FilesIn(lis);
     ASSERT_EQ(written.size(), 1u);
     const std::string older = test::ReadFileBytes(written[0]);
     // The same run again, through a stylesheet that fails: no package of this export exists.
@@ -97,9 +104,7 @@ TEST_F(ExportJobsProcess, AnExportWhosePackageIsNotWrittenFailsBesideAnOlderPack
 }
 
 TEST_F(ExportJobsProcess, AProtocolNumberLeadingOutOfTheExportFolderWritesNothing) {
-    const std::filesystem::path lis = dir_ / "lis";
-    std::filesystem::create_directories(lis);
-    SetExportFolder(lis, true);
+    const std::filesystem::path lis = MakeExportFolder();
     test::AnalysableRun spec;
     spec.ReportData = false;
     test::SampleRun run = test::AnalysableSampleRun(spec);
@@ -113,9 +118,7 @@ TEST_F(ExportJobsProcess, AProtocolNumberLeadingOutOfTheExportFolderWritesNothin
 }
 
 TEST_F(ExportJobsProcess, ASampleWhoseReportPictureIsNotWrittenFailsTheExport) {
-    const std::filesystem::path lis = dir_ / "lis";
-    std::filesystem::create_directories(lis);
-    SetExportFolder(lis, true);
+    const std::filesystem::path lis = MakeExportFolder();
     {
         platform::Registry registry;
         ASSERT_TRUE(registry.OpenKey(platform::RegKey("\\Preference\\Others\\LIS"), true));
@@ -138,20 +141,16 @@ TEST_F(ExportJobsProcess, ASampleWhoseReportPictureIsNotWrittenFailsTheExport) {
     EXPECT_NE(errors.find("The LIS package lacks the report of these samples:"), std::string::npos) << errors;
     EXPECT_NE(errors.find(longName), std::string::npos) << errors;
     // The package of the other samples is written all the same.
-    std::vector<std::filesystem::path> written;
-    for (const auto& entry : std::filesystem::directory_iterator(lis)) written.push_back(entry.path());
+    const std::vector<std::filesystem::path> written = FilesIn(lis);
     ASSERT_EQ(written.size(), 1u);
     EXPECT_NE(test::ReadFileBytes(written[0]).find("<plate id="), std::string::npos);
 }
 
 TEST_F(ExportJobsProcess, APackageCutShortByAFileSizeLimitIsAFailedWriteWithItsMessage) {
-    const std::filesystem::path lis = dir_ / "lis";
-    std::filesystem::create_directories(lis);
-    SetExportFolder(lis, true);
+    const std::filesystem::path lis = MakeExportFolder();
     const auto whole = test::RunZentrivo({run_, "/ExportAfterOpen", "/ExitAfterExport", "/NoMessages"});
     ASSERT_TRUE(whole && *whole == 0);
-    std::vector<std::filesystem::path> written;
-    for (const auto& entry : std::filesystem::directory_iterator(lis)) written.push_back(entry.path());
+    const std::vector<std::filesystem::path> written = FilesIn(lis);
     ASSERT_EQ(written.size(), 1u);
     const auto packageSize = std::filesystem::file_size(written[0]);
     std::filesystem::remove(written[0]);

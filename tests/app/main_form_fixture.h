@@ -23,6 +23,19 @@
 
 namespace lumora {
 
+// Makes the window on these arguments, shows it and waits for its first show.
+inline std::unique_ptr<TMainForm> ShowMainWindow(std::vector<std::string> args) {
+    auto form = std::make_unique<TMainForm>(std::move(args));
+    EXPECT_TRUE(form->Constructed());
+    bool shown = false;
+    const QMetaObject::Connection watch =
+        QObject::connect(form.get(), &TMainForm::FirstShowDone, [&] { shown = true; });
+    form->show();
+    EXPECT_TRUE(test::WaitUntil([&] { return shown; }));
+    QObject::disconnect(watch);
+    return form;
+}
+
 // The Options dialog answered with Russian chosen and OK.
 inline int ChooseRussianInOptions(TOptions_Form& dialog) {
     dialog.show();

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "analysable_run.h"
+#include "app/main_form_fixture.h"
 #include "app/program_state.h"
 #include "app/ui_helpers.h"
 #include "app/zentrivo/main_form.h"
@@ -57,12 +58,8 @@ TEST(EndBySignalRecovery, WindowWithUnsavedEditsGetsTheSignal) {
     test::ResetProgramState();
     test::PrepareProgramFolder();
     const std::string file = std::getenv(kRecoveryFileVariable);
-    auto form = std::make_unique<TMainForm>(std::vector<std::string>{"archive"});
-    ASSERT_TRUE(form->Constructed());
-    bool shown = false;
-    QObject::connect(form.get(), &TMainForm::FirstShowDone, [&] { shown = true; });
-    form->show();
-    ASSERT_TRUE(test::WaitUntil([&] { return shown; }));
+    auto form = ShowMainWindow({"archive"});
+    ASSERT_FALSE(::testing::Test::HasFailure()) << "the window was not made or not shown";
     TAnalysisPCR& frame = *form->AnalysisPCR1;
     frame.ShowMessage = [](QMessageBox::Icon, const QString&, const QString&) {};
     frame.ChooseOpenFile = [&](const ui::FileDialogComponent&) { return QString::fromStdString(file); };
