@@ -644,14 +644,18 @@ void TMainForm::ShowError(const QString& text) {
     QMessageBox::critical(this, Msg(MainForm().Messages.Error_str), text);
 }
 
-void TMainForm::ShowStartMessage(QMessageBox::Icon icon, const QString& caption, const QString& text) {
+void TMainForm::TellMessage(QMessageBox::Icon icon, const QString& caption, const QString& text) {
     if (MainForm().Params.NoMessages) {
         qWarning("%s", (caption.isEmpty() ? text : caption + ": " + text).toUtf8().constData());
-        startMessages_ << text;
         return;
     }
     QMessageBox box(icon, caption, text, QMessageBox::Ok, this);
     box.exec();
+}
+
+void TMainForm::ShowStartMessage(QMessageBox::Icon icon, const QString& caption, const QString& text) {
+    TellMessage(icon, caption, text);
+    if (MainForm().Params.NoMessages) startMessages_ << text;
 }
 
 bool TMainForm::EndUnattendedStart() {

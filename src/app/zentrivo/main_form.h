@@ -500,6 +500,9 @@ private:
     // The program's own test file read again (written when it was missing), without boxes when
     // nobody can answer them.
     void ReadOwnTests();
+    // A box, or with "/NoMessages" (nobody answers a box) a line on the error output, headed by
+    // its caption when it has one.
+    void TellMessage(QMessageBox::Icon icon, const QString& caption, const QString& text);
     // A message of the start (construction and first show): a box, or with "/NoMessages" a line
     // on the error output, kept so that the first show ends the unattended start with it.
     void ShowStartMessage(QMessageBox::Icon icon, const QString& caption, const QString& text);

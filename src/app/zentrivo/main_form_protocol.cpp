@@ -13,13 +13,7 @@ namespace lumora {
 
 void TMainForm::ConnectProtocolFrame() {
     Create_Protocol1->ShowMessage = [this](QMessageBox::Icon icon, const QString& caption, const QString& text) {
-        // An unattended job shows no box: the text goes to the error output.
-        if (MainForm().Params.NoMessages) {
-            qWarning("%s", (caption.isEmpty() ? text : caption + ": " + text).toUtf8().constData());
-            return;
-        }
-        QMessageBox box(icon, caption, text, QMessageBox::Ok, this);
-        box.exec();
+        TellMessage(icon, caption, text);
     };
     Create_Protocol1->InstrumentPlateKind = [] { return Instrument().DeviceConnected ? MainForm().DeviceType : -1; };
     Create_Protocol1->OnPlateTypeChanged = [this] { AnalysisPCR1->SetResultGridSizes(); };
