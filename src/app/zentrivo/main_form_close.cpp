@@ -63,14 +63,7 @@ public:
             return false;
         }
     }
-    void ShowProgramListWriteError() override {
-        // Nobody answers a box in an unattended start: the text goes to the error output.
-        if (MainForm().Params.NoMessages) {
-            qWarning("%s", kProgramListWriteErrorText);
-            return;
-        }
-        QMessageBox::critical(&form_, QString(), QString::fromUtf8(kProgramListWriteErrorText));
-    }
+    void ShowProgramListWriteError() override { TellError(QString::fromUtf8(kProgramListWriteErrorText)); }
     CloseAnswer AskUnsavedAnalysis() override {
         const CloseAnswer answer = Ask("ChangePreRes_str", QMessageBox::No);
         // An end nobody answers drops no analysis edits: they are kept in a recovery copy.
@@ -85,10 +78,7 @@ public:
     CloseAnswer AskChangedPreferences() override { return Ask("ChangePre_str", QMessageBox::No); }
     void WritePreferences() override {
         const PreferencesResult result = registry_ ? lumora::WritePreferences(*registry_) : PreferencesResult{};
-        if (result.ok) return;
-        const QString text = Q(result.message.empty() ? kWritePreferencesFailedText : result.Text());
-        if (MainForm().Params.NoMessages) qWarning("%s", text.toUtf8().constData());
-        else QMessageBox::critical(&form_, QString(), text);
+        if (!result.ok) TellError(Q(result.message.empty() ? kWritePreferencesFailedText : result.Text()));
     }
     void UpdateManifest(int styleXp) override { UpdateManifestFile(Application_Dir, styleXp); }
 
@@ -96,6 +86,11 @@ public:
     bool endBySignal = false;
 
 private:
+    // Nobody answers a box in an unattended start: the text goes to the error output.
+    void TellError(const QString& text) {
+        if (MainForm().Params.NoMessages) qWarning("%s", text.toUtf8().constData());
+        else QMessageBox::critical(&form_, QString(), text);
+    }
     // The unsaved analysis written beside the temporary files (next to the process's own folder,
     // which the end removes), under the run's file name; the log names the copy.
     void KeepRecoveryCopy() {
