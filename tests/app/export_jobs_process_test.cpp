@@ -3,15 +3,15 @@
 // written, and a job that cannot be done ends the program by itself with a failure code.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "analysable_run.h"
 #include "resultfile/result_file_writer.h"
 #include "app/ui_helpers.h"
 #include "platform/registry.h"
+#include "support/file_size_limit.h"
 #include "support/test_support.h"
 #include "testdefs/test_kinds.h"
 
@@ -156,14 +156,12 @@ TEST_F(ExportJobsProcess, APackageCutShortByAFileSizeLimitIsAFailedWriteWithItsM
     std::filesystem::remove(written[0]);
     // The program inherits a limit below the package's size: its write stops part-way, as on
     // a full disk.
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit lowered = saved;
-    lowered.rlim_cur = packageSize / 2;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &lowered), 0);
     std::string errors;
-    const auto code = test::RunZentrivo({run_, "/ExportAfterOpen", "/ExitAfterExport", "/NoMessages"}, &errors);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::optional<int> code;
+    {
+        test::FileSizeLimit limit(packageSize / 2);
+        code = test::RunZentrivo({run_, "/ExportAfterOpen", "/ExitAfterExport", "/NoMessages"}, &errors);
+    }
     ASSERT_TRUE(code) << "the program did not end";
     // Not ended by the limit's signal: the failed write is told with the target, as a full
     // disk's is, and no part of a package is left there.
