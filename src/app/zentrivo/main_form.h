@@ -214,6 +214,9 @@ public:
     void PrepareDeviceParameters(const std::string& serial);
     // The optics self-check before a run (true at once for the 32-position instrument).
     bool SelfCheckDevice();
+    // A box, or with "/NoMessages" (nobody answers a box) a line on the error output, headed by
+    // its caption when it has one.
+    void TellMessage(QMessageBox::Icon icon, const QString& caption, const QString& text);
     // Boxes of the instrument link; tests answer them.
     std::function<void(QMessageBox::Icon, const QString& caption, const QString& text)> ShowDeviceMessage;
     // One line on the monitoring panel; callable from any thread (the panel takes it over on
@@ -500,9 +503,6 @@ private:
     // The program's own test file read again (written when it was missing), without boxes when
     // nobody can answer them.
     void ReadOwnTests();
-    // A box, or with "/NoMessages" (nobody answers a box) a line on the error output, headed by
-    // its caption when it has one.
-    void TellMessage(QMessageBox::Icon icon, const QString& caption, const QString& text);
     // A message of the start (construction and first show): a box, or with "/NoMessages" a line
     // on the error output, kept so that the first show ends the unattended start with it.
     void ShowStartMessage(QMessageBox::Icon icon, const QString& caption, const QString& text);

@@ -86,11 +86,9 @@ public:
     bool endBySignal = false;
 
 private:
-    // Nobody answers a box in an unattended start: the text goes to the error output.
-    void TellError(const QString& text) {
-        if (MainForm().Params.NoMessages) qWarning("%s", text.toUtf8().constData());
-        else QMessageBox::critical(&form_, QString(), text);
-    }
+    // Nobody answers a box in an unattended start: the window's routine sends the text to the
+    // error output then.
+    void TellError(const QString& text) { form_.TellMessage(QMessageBox::Critical, QString(), text); }
     // The unsaved analysis written beside the temporary files (next to the process's own folder,
     // which the end removes), under the run's file name; the log names the copy.
     void KeepRecoveryCopy() {
