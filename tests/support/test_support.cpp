@@ -128,6 +128,8 @@ void RemoveFreshRoot() {
 
 TempDir::TempDir() : path_(MakeTempFolder("lumora-d-")) {}
 
+TempDir::TempDir(const std::filesystem::path& parent) : path_(MakeTempFolder("lumora-d-", parent)) {}
+
 TempDir::~TempDir() {
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);

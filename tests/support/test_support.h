@@ -20,10 +20,11 @@ void EndDeviceServers();
 // Removes the root made by MakeFreshRoot unless LUMORA_KEEP_TEST_ROOT is set.
 void RemoveFreshRoot();
 
-// A temporary folder removed at scope end.
+// A temporary folder removed at scope end, made in the system temp folder or in the given folder.
 class TempDir {
 public:
     TempDir();
+    explicit TempDir(const std::filesystem::path& parent);
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;

@@ -34,7 +34,16 @@ struct TestsFolder {
     TestTable table;
     int32_t count = 1;
 
-    TestsFolder() {
+    TestsFolder() { Prepare(); }
+    // The program folder made in the given folder instead of the system temp folder.
+    explicit TestsFolder(const std::filesystem::path& parent) : dir(parent) { Prepare(); }
+    std::filesystem::path File() const { return dir / "Test_INFO.ini"; }
+    // UTF-8 text with "\n" line ends, stored as code page 1251 with CR-LF.
+    void WriteText(const std::string& utf8) const { WriteFileBytes(File(), Crlf1251(utf8)); }
+    TestsFileReadResult Read() { return ReadTestsFile(context, table, count); }
+
+private:
+    void Prepare() {
         context.ApplicationDir = dir.Path();
         context.RegistryStore = dir / "registry.txt";
         context.Texts.Variant_1_str = "Allele_1";
@@ -42,10 +51,6 @@ struct TestsFolder {
         context.Texts.BiocenoseNames_str = "Total\r\nLactobacillus\r\n";
         context.Texts.BiocenoseComments_str = "Norm\r\nDysbiosis\r\n";
     }
-    std::filesystem::path File() const { return dir / "Test_INFO.ini"; }
-    // UTF-8 text with "\n" line ends, stored as code page 1251 with CR-LF.
-    void WriteText(const std::string& utf8) const { WriteFileBytes(File(), Crlf1251(utf8)); }
-    TestsFileReadResult Read() { return ReadTestsFile(context, table, count); }
 };
 
 }  // namespace lumora::test

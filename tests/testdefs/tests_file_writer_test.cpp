@@ -281,10 +281,31 @@ std::optional<std::pair<int, std::string>> AsAnotherUser(const std::function<std
     return std::make_pair(WIFEXITED(status) ? WEXITSTATUS(status) : 128, said);
 }
 
+// True when every user may pass through the folder and each folder above it.
+bool EveryUserCanPassThrough(const std::filesystem::path& folder) {
+    for (std::filesystem::path p = folder;; p = p.parent_path()) {
+        struct stat st {};
+        if (::stat(p.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || (st.st_mode & S_IXOTH) == 0) return false;
+        if (p == p.parent_path()) return true;
+    }
+}
+
+// A system folder that every user may reach and this process may write in, for a folder shared
+// with another user: the temp folder may be this user's own (0700), which nobody else can enter.
+std::filesystem::path FolderEveryUserReaches() {
+    for (const char* candidate : {"/tmp", "/var/tmp", "/dev/shm", "/"}) {
+        if (EveryUserCanPassThrough(candidate) && ::access(candidate, W_OK | X_OK) == 0) return candidate;
+    }
+    return std::filesystem::temp_directory_path();
+}
+
 // The first user of a shared folder has umask 077: the lock file that the save makes must still
 // let a second user (folder 0777, file 0666) save.
 TEST(TestsFileWriter, ALockMadeUnderAStrictUmaskLetsTheOtherUsersOfTheFolderSave) {
-    TestsFolder f;
+    // The shared folder sits in one of our own that others may pass through but not list.
+    test::TempDir shared(FolderEveryUserReaches());
+    ASSERT_EQ(::chmod(shared.Path().c_str(), 0711), 0);
+    TestsFolder f(shared.Path());
     ASSERT_EQ(::chmod(f.dir.Path().c_str(), 0777), 0);
     f.WriteText("[A v1]\nName_Test=A\n");
     ASSERT_FALSE(f.Read().Failed);
