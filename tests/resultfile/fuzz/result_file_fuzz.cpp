@@ -16,22 +16,23 @@
 #include "resultfile/result_file_reader.h"
 #include "resultfile/result_file_writer.h"
 #include "support/fuzz_support.h"
+#include "../result_file_samples.h"
 
 namespace {
 
 using namespace lumora;
 
-// Where a load puts what it read: the program's tables, one set for the fuzzing process.
-struct LoadedProgram {
-    TestTable tests;
-    int count = 0;
-    ReportFormsList forms;
-    RunBuffers run;
-    AnalysisFrameData frame;
-    LoadedRunState state;
+// Where a load puts what it read: the tests' stand-in for the program's tables, with the
+// default preference and the patient records a load of an opened file fills as well.
+struct LoadedProgram : test::Program {
     TestPreference defaultPreference;
     MedicInfoList medic;
-    LoadTargets Targets() { return {&tests, &count, &forms, &run, &frame, &state, &defaultPreference, &medic}; }
+    LoadTargets Targets() {
+        LoadTargets targets = test::Program::Targets();
+        targets.DefaultPreference = &defaultPreference;
+        targets.MedicInfo = &medic;
+        return targets;
+    }
 };
 
 void ParseAndWriteAgain(std::string_view bytes, int deviceType, bool templateMode) {
