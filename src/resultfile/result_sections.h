@@ -94,13 +94,13 @@ std::size_t ReadMeasurements(ReadContext&, std::size_t);
 bool HasDyePrefix(std::string_view line);
 // The header word of a measurement line: its third token ("word decimal hex").
 std::int32_t HeaderWordOf(std::string_view line);
-// The line's header word, header values and tube values as line `target` of the buffers (the
-// line is cut after its first "_"; a missing field reads as 1).
 // Whether a measurement line holds its header and a number for every tube's reading. A file's
 // last line without its line end is cut when its last reading lacks the blank the writers put
 // after every reading.
 enum class MeasurementLineState { Whole, Cut, Damaged };
 MeasurementLineState StateOfMeasurementLine(std::string_view line, int tubes, bool lastWithoutLineEnd);
+// The line's header word, header values and tube values as line `target` of the buffers (the
+// line is cut after its first "_"; a missing field reads as 1).
 void PlaceLine(std::string_view line, RunBuffers& run, int target, int tubes);
 // The line t of an older file that lacks its dye (q = t mod (5 x repeats)): tube values 1,
 // header values 0, the header word of the measurement's first line with the dye bits of q.
