@@ -197,10 +197,17 @@ bool WriteProtocolToDevice(InstrumentLink& link, int flags, const CardRunInfo& i
     return true;
 }
 
-std::string NotReadText(const std::string& languageFile) {
-    const std::string found = GetMessageText(std::string_view("MainForm"), "NotRead_str", languageFile);
-    return found.empty() ? std::string("Not read:") : found;
+namespace {
+
+// A text of the main window's section of the language file; the built-in one without it.
+std::string MainFormText(const std::string& languageFile, const char* key, const char* builtIn) {
+    const std::string found = GetMessageText(std::string_view("MainForm"), key, languageFile);
+    return found.empty() ? std::string(builtIn) : found;
 }
+
+}  // namespace
+
+std::string NotReadText(const std::string& languageFile) { return MainFormText(languageFile, "NotRead_str", "Not read:"); }
 
 bool ReadProtocolFromDevice(InstrumentLink& link, int flags, ProtocolArrays& arrays, CardReadBack& back,
                             ProtocolCopyMirror& mirror, const std::string& progressText, const CardHooks& hooks) {
@@ -212,10 +219,7 @@ bool ReadProtocolFromDevice(InstrumentLink& link, int flags, ProtocolArrays& arr
     back.Unread.clear();
     // The box's texts, from the language file (the English ones without it).
     const std::string& file = link.MainFormState().LanguageFile;
-    auto text = [&](const char* key, const char* builtIn) {
-        const std::string found = GetMessageText(std::string_view("MainForm"), key, file);
-        return found.empty() ? std::string(builtIn) : found;
-    };
+    auto text = [&](const char* key, const char* builtIn) { return MainFormText(file, key, builtIn); };
     // A block that does not come is named. What it held is not this run's to keep: its tubes
     // are left empty (unnamed, no test), and without the header block the protocol number.
     auto read = [&](int number, DeviceBlock& block, int part, std::string name) {
