@@ -1,5 +1,8 @@
 #include "analysis/worker_pool.h"
 
+#include <chrono>
+#include <thread>
+
 namespace lumora {
 
 WorkerPool::WorkerPool(int threads) {
@@ -13,6 +16,7 @@ WorkerPool::~WorkerPool() {
     {
         std::lock_guard lock(mutex_);
         stop_ = true;
+        stopping_.store(true, std::memory_order_relaxed);
     }
     wake_.notify_all();
     for (auto& worker : workers_) worker.join();
@@ -35,9 +39,41 @@ void WorkerPool::RunShare() {
     }
 }
 
+namespace {
+
+// How long a worker that has run out of indexes keeps looking for the next loop before it
+// sleeps. The analysis runs its stages as loops one after another, and while the last indexes
+// of a loop run (a fit to the iteration limit takes milliseconds) the other workers wait; a
+// sleeping thread can take milliseconds more to be woken (a virtual machine halts its idle
+// processors), so the next loop would start on fewer threads. The worker gives its processor
+// away between looks, so the wait costs nothing when other work is ready to run.
+constexpr auto kLookTime = std::chrono::milliseconds(4);
+
+// Tells the processor that this is a wait loop (it then spends less on it).
+inline void RelaxWhileWaiting() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+}  // namespace
+
+void WorkerPool::AwaitLoop(std::size_t seen) const {
+    const auto until = std::chrono::steady_clock::now() + kLookTime;
+    for (;;) {
+        for (int i = 0; i < 64; ++i) {
+            if (published_.load(std::memory_order_acquire) != seen || stopping_.load(std::memory_order_relaxed)) return;
+            RelaxWhileWaiting();
+        }
+        if (std::chrono::steady_clock::now() >= until) return;
+        std::this_thread::yield();
+    }
+}
+
 void WorkerPool::WorkerLoop() {
     std::size_t seen = 0;
     for (;;) {
+        AwaitLoop(seen);
         {
             std::unique_lock lock(mutex_);
             wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
@@ -68,6 +104,7 @@ void WorkerPool::ParallelFor(std::size_t count, const std::function<void(std::si
         failed_.store(false);
         error_ = nullptr;
         ++generation_;
+        published_.store(generation_, std::memory_order_release);
     }
     wake_.notify_all();
     RunShare();

@@ -31,6 +31,9 @@ public:
 
 private:
     void WorkerLoop();
+    // Looks for a loop after `seen` (or the pool's end) for a short while before the worker
+    // sleeps on wake_.
+    void AwaitLoop(std::size_t seen) const;
     void RunShare();
 
     int threadCount_ = 1;
@@ -46,6 +49,9 @@ private:
     std::atomic<std::size_t> count_{0};
     std::atomic<std::size_t> next_{0};
     std::atomic<bool> failed_{false};
+    // generation_ and stop_ as the looking workers read them without the mutex.
+    std::atomic<std::size_t> published_{0};
+    std::atomic<bool> stopping_{false};
     std::exception_ptr error_;
 };
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace lumora {
@@ -17,6 +19,18 @@ TEST(WorkerPool, RunsEveryIndexOnceWhateverTheThreadCount) {
             pool.ParallelFor(hits.size(), [&](std::size_t i) { hits[i].fetch_add(1); });
             for (const auto& h : hits) ASSERT_EQ(h.load(), 1);
         }
+    }
+}
+
+// Workers keep looking for the next loop for a few milliseconds, then sleep: loops that follow
+// at once and loops that follow a longer pause both run every index once.
+TEST(WorkerPool, RunsEveryIndexWhetherTheWorkersStillLookOrSleep) {
+    WorkerPool pool(4);
+    for (int pause_ms : {0, 20, 0, 20}) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms));
+        std::vector<std::atomic<int>> hits(499);
+        pool.ParallelFor(hits.size(), [&](std::size_t i) { hits[i].fetch_add(1); });
+        for (const auto& h : hits) ASSERT_EQ(h.load(), 1);
     }
 }
 
