@@ -16,7 +16,6 @@ WorkerPool::~WorkerPool() {
     {
         std::lock_guard lock(mutex_);
         stop_ = true;
-        stopping_.store(true, std::memory_order_relaxed);
     }
     wake_.notify_all();
     for (auto& worker : workers_) worker.join();
@@ -62,7 +61,7 @@ void WorkerPool::AwaitLoop(std::size_t seen) const {
     const auto until = std::chrono::steady_clock::now() + kLookTime;
     for (;;) {
         for (int i = 0; i < 64; ++i) {
-            if (published_.load(std::memory_order_acquire) != seen || stopping_.load(std::memory_order_relaxed)) return;
+            if (generation_.load() != seen || stop_.load()) return;
             RelaxWhileWaiting();
         }
         if (std::chrono::steady_clock::now() >= until) return;
@@ -104,7 +103,6 @@ void WorkerPool::ParallelFor(std::size_t count, const std::function<void(std::si
         failed_.store(false);
         error_ = nullptr;
         ++generation_;
-        published_.store(generation_, std::memory_order_release);
     }
     wake_.notify_all();
     RunShare();

@@ -41,17 +41,16 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable done_;
-    bool stop_ = false;
-    std::size_t generation_ = 0;
+    // Written under mutex_ (the condition variables' waits read them there); a worker looking
+    // for the next loop reads them without it.
+    std::atomic<bool> stop_{false};
+    std::atomic<std::size_t> generation_{0};
     int busy_ = 0;
 
     std::atomic<const std::function<void(std::size_t)>*> body_{nullptr};
     std::atomic<std::size_t> count_{0};
     std::atomic<std::size_t> next_{0};
     std::atomic<bool> failed_{false};
-    // generation_ and stop_ as the looking workers read them without the mutex.
-    std::atomic<std::size_t> published_{0};
-    std::atomic<bool> stopping_{false};
     std::exception_ptr error_;
 };
 
