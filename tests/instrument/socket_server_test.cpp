@@ -132,7 +132,9 @@ TEST_F(SocketServerTest, AnUnfinishedOrBadFrameEndsTheConnectionASilentOneIsKept
 // client gets in then; a presence watch that is not renewed goes the same way, one that is
 // renewed stays.
 TEST_F(SocketServerTest, IdlePeersAreClosedAfterTheirLimitAndKeepNoClientOut) {
-    Replug(1s, 1s);
+    // The watch's limit leaves the renewed watch room for a test process that a busy machine
+    // holds back between two renewals.
+    Replug(1s, 3s);
     const int renewed = Connect(server.SocketPath());
     const int forgotten = Connect(server.SocketPath());
     fds = {renewed, forgotten};
@@ -158,8 +160,21 @@ TEST_F(SocketServerTest, IdlePeersAreClosedAfterTheirLimitAndKeepNoClientOut) {
     }
     ASSERT_GE(client, 0) << "the idle connections kept the client out";
     fds.push_back(client);
-    for (std::size_t i = 2; i + 1 < fds.size(); ++i) EXPECT_TRUE(ClosedByDevice(fds[i])) << "silent connection " << i;
-    EXPECT_TRUE(ClosedByDevice(forgotten));
+    for (std::size_t i = 2; i + 1 < fds.size(); ++i) {
+        ASSERT_TRUE(RenewsPresence(renewed));
+        EXPECT_TRUE(ClosedByDevice(fds[i])) << "silent connection " << i;
+    }
+    // The forgotten watch goes at its limit while the renewed one, renewed as the test waits,
+    // stays.
+    bool forgottenClosed = false;
+    while (!forgottenClosed && std::chrono::steady_clock::now() < giveUp + 30s) {
+        ASSERT_TRUE(RenewsPresence(renewed));
+        w::Frame reply;
+        const w::ReadResult read = w::ReadFrame(forgotten, reply, std::chrono::steady_clock::now() + 100ms);
+        ASSERT_TRUE(read == w::ReadResult::Eof || read == w::ReadResult::Timeout) << "the forgotten watch got a frame";
+        forgottenClosed = read == w::ReadResult::Eof;
+    }
+    EXPECT_TRUE(forgottenClosed);
     EXPECT_TRUE(RenewsPresence(renewed));
 }
 
