@@ -15,8 +15,8 @@ FollowUpResult RunCommandLineFollowUps(FollowUpRequest& request, bool loadOk, co
         if (request.Any()) {
             request = FollowUpRequest{};
             result.Closed = true;
-            result.ExitCode = 1;
-            if (actions.Close) actions.Close(1);
+            result.ExitCode = kJobFailedExitCode;
+            if (actions.Close) actions.Close(kJobFailedExitCode);
         }
         return result;
     }
@@ -50,7 +50,7 @@ FollowUpResult RunCommandLineFollowUps(FollowUpRequest& request, bool loadOk, co
     if (request.Exit && !request.Combined) {
         request.Exit = false;
         result.Closed = true;
-        result.ExitCode = ok ? 0 : 1;
+        result.ExitCode = ok ? 0 : kJobFailedExitCode;
         if (actions.Close) actions.Close(result.ExitCode);
     }
     return result;

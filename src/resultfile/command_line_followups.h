@@ -8,6 +8,10 @@
 
 namespace lumora {
 
+// Exit code of a start whose job failed (a job after the load, or the external test file that
+// could not be copied), "/Exit" or not.
+inline constexpr int kJobFailedExitCode = 4;
+
 struct FollowUpRequest {
     bool SaveAs = false;
     std::string SaveAsFile;
@@ -38,11 +42,11 @@ struct FollowUpResult {
 };
 
 // After a failed load no job runs: the jobs would work on the run loaded before (or on none)
-// and report success. A start that asked for jobs then ends with exit code 1. After a
+// and report success. A start that asked for jobs then ends with kJobFailedExitCode. After a
 // successful load: "/Convert" alone (not combined) converts; a combined start imports; else the
 // combined start returns to the analysis page and "/SaveAs", "/Convert" and "/ExportAfterOpen"
-// run in order. "/Exit" (not combined) then ends the program, with exit code 1 when a job
-// failed. The request's flags are cleared as the jobs are taken.
+// run in order. "/Exit" (not combined) then ends the program, with kJobFailedExitCode when a
+// job failed. The request's flags are cleared as the jobs are taken.
 FollowUpResult RunCommandLineFollowUps(FollowUpRequest& request, bool loadOk, const FollowUpActions& actions);
 
 }  // namespace lumora

@@ -89,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(AFileThatCannotBeUsed, CommandLineJobsProcess,
                                            Case{"CutPlateFile", {"/Import", "@plate.xml", "/NoMessages"}, "plate.xml"},
                                            Case{"ResultFileThatIsAPipe", {"@fifo.r96", "/NoMessages"}, "fifo.r96: not a regular file"},
                                            Case{"ResultFileThatIsAFolder", {"@folder.r96", "/NoMessages"}, "folder.r96: not a regular file"},
-                                           Case{"SaveAsIntoAMissingFolder", {"@run.r96", "/SaveAs", "@missing/copy.r96", "/NoMessages"}, "missing/copy.r96"}),
+                                           Case{"SaveAsIntoAMissingFolder", {"@run.r96", "/SaveAs", "@missing/copy.r96", "/NoMessages"}, "missing/copy.r96"},
+                                           Case{"SaveAsIntoAMissingFolderThenExit", {"@run.r96", "/SaveAs", "@missing/copy.r96", "/Exit", "/NoMessages"}, "missing/copy.r96"}),
                          CaseName);
 
 // What an unattended start meets before its job: a program folder's file, a setting or a folder

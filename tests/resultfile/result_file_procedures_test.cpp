@@ -271,12 +271,12 @@ TEST(CommandLineFollowUps, NoJobRunsAfterAFailedLoad) {
     FollowUpRequest request{true, "/out.r96", true, true, true, false};
     const FollowUpResult failed = RunCommandLineFollowUps(request, false, actions);
     EXPECT_EQ(ran, 0);
-    EXPECT_EQ(exitCode, 1);
-    EXPECT_EQ(failed.ExitCode, 1);
+    EXPECT_EQ(exitCode, kJobFailedExitCode);
+    EXPECT_EQ(failed.ExitCode, kJobFailedExitCode);
 
     request = FollowUpRequest{true, "/out.r96", false, false, true, false};
     actions.SaveAs = [&](const std::string&) { return false; };
-    EXPECT_EQ(RunCommandLineFollowUps(request, true, actions).ExitCode, 1);
+    EXPECT_EQ(RunCommandLineFollowUps(request, true, actions).ExitCode, kJobFailedExitCode);
     request = FollowUpRequest{false, "", true, false, true, false};
     exitCode = -1;
     EXPECT_EQ(RunCommandLineFollowUps(request, true, actions).ExitCode, 0);

@@ -32,6 +32,7 @@
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/usb.h"
+#include "resultfile/command_line_followups.h"
 #include "run/program_start.h"
 #include "run/run_start.h"
 #include "device/status_poll.h"
@@ -85,9 +86,6 @@ std::unique_ptr<PowerInhibitor> MakeDesktopPowerInhibitor();
 // The desktop's power service (the session and system message buses); requests go nowhere
 // when a bus is missing.
 std::unique_ptr<PowerInhibitor> MakeDesktopPowerInhibitor();
-
-// Exit code of a start whose job failed (for instance the external test file could not be copied).
-inline constexpr int kJobFailedExitCode = 4;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
