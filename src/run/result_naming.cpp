@@ -1,5 +1,10 @@
 #include "run/result_naming.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <system_error>
 
 #include "shell/date_time_text.h"
@@ -38,8 +43,45 @@ std::filesystem::path FreeResultPath(const std::filesystem::path& path) {
     return free;
 }
 
+namespace {
+
+// 0 when `path` was made empty by this call, else the reason (errno).
+int Claim(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0644);
+    if (fd < 0) return errno;
+    ::close(fd);
+    return 0;
+}
+
+}  // namespace
+
+bool ClaimResultPath(const std::filesystem::path& path, std::string* why) {
+    const int error = Claim(path);
+    if (error != 0 && why) *why = path.string() + ": " + std::strerror(error);
+    return error == 0;
+}
+
+std::filesystem::path ClaimFreeResultPath(const std::filesystem::path& path, std::string* why) {
+    const std::string stem = path.stem().string(), extension = path.extension().string();
+    std::filesystem::path free = path;
+    for (int n = 2;; ++n) {
+        const int error = Claim(free);
+        if (error == 0) return free;
+        // Anything but a name in use (a link, even a broken one, is in use) ends the look: the
+        // folder takes no file.
+        if (error != EEXIST) {
+            if (why) *why = free.string() + ": " + std::strerror(error);
+            return {};
+        }
+        free = path.parent_path() / (stem + "_" + std::to_string(n) + extension);
+    }
+}
+
 std::filesystem::path FallbackResultPath(const std::filesystem::path& appDir, std::string_view extension) {
-    return FreeResultPath(appDir / ("PCR_result" + std::string(extension)));
+    const std::filesystem::path path = appDir / ("PCR_result" + std::string(extension));
+    const std::filesystem::path claimed = ClaimFreeResultPath(path);
+    // A folder that takes no file: the free name, whose write then fails and says so.
+    return claimed.empty() ? FreeResultPath(path) : claimed;
 }
 
 }  // namespace lumora

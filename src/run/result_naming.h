@@ -36,9 +36,21 @@ std::filesystem::path AutoRunResultPath(const std::filesystem::path& folder, con
 // result.
 std::filesystem::path FreeResultPath(const std::filesystem::path& path);
 
+// The name a run takes for itself: `path`, or when a file of that name exists the first of
+// "<name>_2<ext>", "<name>_3<ext>", ... that does not, made at once as an empty file that only
+// this call could create (O_EXCL), so that another window or program naming its run in the same
+// folder at the same moment gets another name. Empty when no file can be made there, with the
+// reason in `why` when given.
+std::filesystem::path ClaimFreeResultPath(const std::filesystem::path& path, std::string* why = nullptr);
+
+// `path` made as an empty file for this run alone; false (with the reason) when it exists or
+// cannot be made.
+bool ClaimResultPath(const std::filesystem::path& path, std::string* why = nullptr);
+
 // The program folder's fallback result file: "PCR_result" + extension, or, when a file of that
 // name exists, the first of "PCR_result_2", "PCR_result_3", ... that does not, so that no
-// earlier result is overwritten or deleted.
+// earlier result is overwritten or deleted. The name is taken for the run as
+// ClaimFreeResultPath takes it (in a folder that takes no file it is only looked for).
 std::filesystem::path FallbackResultPath(const std::filesystem::path& appDir, std::string_view extension);
 
 }  // namespace lumora

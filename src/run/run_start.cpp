@@ -401,7 +401,19 @@ bool NameResultFile(Starter& s) {
             if (chosen.empty()) break;
             std::filesystem::path path(chosen);
             if (path.extension() != s.ext) path += s.ext;
-            if (!std::filesystem::exists(path, ec) || std::filesystem::equivalent(path, fallback, ec)) {
+            // A new name is made at once, for this run alone: a file that appeared under it since
+            // the dialog looked is refused like any existing one.
+            if (std::filesystem::equivalent(path, fallback, ec)) {
+                RunResultPath = path;
+                break;
+            }
+            if (ClaimResultPath(path)) {
+                RunResultPath = s.Claimed = path;
+                break;
+            }
+            // A name that cannot be made (no such folder, no rights) is taken: the header's
+            // write then says that the file cannot be created.
+            if (!std::filesystem::exists(path, ec) && !std::filesystem::is_symlink(path, ec)) {
                 RunResultPath = path;
                 break;
             }
@@ -409,23 +421,29 @@ bool NameResultFile(Starter& s) {
         }
     }
     if (unasked) {
-        // Nobody was asked for this name: an earlier result of that name stays, the run takes the
-        // next free name and the device log says so.
-        const std::filesystem::path free = FreeResultPath(RunResultPath);
-        if (free != RunResultPath) {
-            const std::string line = FormatDateTimeText("h:nn:ss", name.Now) + "> " + RunResultPath.string() +
-                                     " exists: the result is written to " + free.string();
-            if (s.c.Link.OpenDeviceLog(DeviceLogFolder(s.c.AppDir.string()))) s.c.Link.DeviceLogFile.WriteText("\r\n" + line);
-            s.c.Link.AddMonitorLine(line);
-            RunResultPath = free;
+        // Nobody was asked for this name: an earlier result of that name stays, and the run takes
+        // the first free name, made at once so that no other window's run takes it too; the
+        // device log says so.
+        const std::filesystem::path free = ClaimFreeResultPath(RunResultPath);
+        if (!free.empty()) {
+            s.Claimed = free;
+            if (free != RunResultPath) {
+                const std::string line = FormatDateTimeText("h:nn:ss", name.Now) + "> " + RunResultPath.string() +
+                                         " exists: the result is written to " + free.string();
+                if (s.c.Link.OpenDeviceLog(DeviceLogFolder(s.c.AppDir.string())))
+                    s.c.Link.DeviceLogFile.WriteText("\r\n" + line);
+                s.c.Link.AddMonitorLine(line);
+                RunResultPath = free;
+            }
         }
+        // A folder that takes no file: the header's write says that the file cannot be created.
     }
     if (RunResultPath.empty()) {
         if (s.Ask(RunIcon::Question, s.m.ContinueStart_str, false, false) != RunAnswer::Yes) {
             s.ProgramClick();
             return false;
         }
-        RunResultPath = FallbackResultPath(s.c.AppDir, s.ext);
+        RunResultPath = s.Claimed = FallbackResultPath(s.c.AppDir, s.ext);
     }
     return true;
 }
@@ -529,6 +547,10 @@ bool FreshStart(Starter& s) {
         if (!lost.empty()) s.Message(RunIcon::Warning, s.m.Attention_str, lost);
     }
     if (!s.WriteHeader()) {
+        // The name made for this run and never written is given back.
+        std::error_code ec;
+        if (!s.Claimed.empty() && std::filesystem::file_size(s.Claimed, ec) == 0 && !ec)
+            std::filesystem::remove(s.Claimed, ec);
         s.Message(RunIcon::Error, s.m.Error_str, s.m.CreateFileResult_str);
         s.ProgramClick();
         return false;

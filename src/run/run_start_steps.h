@@ -3,6 +3,7 @@
 // hand-over).
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 #include "run/run_start.h"
@@ -19,6 +20,8 @@ struct Starter {
     std::string ext;
     // A run taken over: the date of its file's header as its start wrote it; empty otherwise.
     std::string RunDate;
+    // The result file this start made empty for its run (result_naming.h); empty when none.
+    std::filesystem::path Claimed;
 
     bool Plate() const;
     bool Send(const std::string& command, std::string& answer, int target);

@@ -43,10 +43,32 @@ unsigned AppendBytes(const std::filesystem::path& file, const std::string& bytes
 
 }  // namespace
 
+bool RunningResultFile::CopyIsThisRuns(const std::filesystem::path& copyPath) {
+    const std::optional<platform::FileStamp> stamp = platform::StatFile(copyPath);
+    if (copyPath != copyPath_) {
+        copyPath_ = copyPath;
+        copyInode_ = stamp ? stamp->inode : 0;
+        return true;
+    }
+    return !stamp || copyInode_ == 0 || stamp->inode == copyInode_;
+}
+
+void RunningResultFile::RememberCopy(const std::filesystem::path& copyPath) {
+    const std::optional<platform::FileStamp> stamp = platform::StatFile(copyPath);
+    copyPath_ = copyPath;
+    copyInode_ = stamp ? stamp->inode : 0;
+}
+
 bool RunningResultFile::CopyOver(const std::filesystem::path& copyPath, unsigned failureBit) {
     if (copyPath.empty()) return true;
+    // Another window's run or another program's file in its place is not written over.
+    if (!CopyIsThisRuns(copyPath)) {
+        errors_ |= failureBit;
+        return false;
+    }
     try {
         platform::WriteFileAtomically(copyPath, platform::ReadFileBytes(workingFile_));
+        RememberCopy(copyPath);
         return true;
     } catch (const std::exception&) {
         errors_ |= failureBit;
@@ -62,6 +84,9 @@ bool RunningResultFile::WriteRunFileHeader(const std::string& header, const std:
         return false;
     }
     linesWritten_ = 0;
+    // A new file of a run: its copy is taken as it is found (see CopyIsThisRuns).
+    copyPath_.clear();
+    copyInode_ = 0;
     return CopyOver(copyPath, kHeaderCopyFailed);
 }
 
@@ -149,7 +174,7 @@ bool RunningResultFile::AppendFormattedLines(const std::filesystem::path& copyPa
     // the same bytes at its end, so a poll costs the same however long the run has grown;
     // any other is replaced by a whole copy.
     bool copied = false;
-    if (!copyPath.empty() && knownSize) {
+    if (!copyPath.empty() && knownSize && CopyIsThisRuns(copyPath)) {
         const auto copySize = std::filesystem::file_size(copyPath, ec);
         copied = !ec && copySize == sizeBefore && AppendBytes(copyPath, bytes) == 0;
     }

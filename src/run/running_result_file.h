@@ -39,6 +39,8 @@ public:
     void Reset() {
         errors_ = 0;
         linesWritten_ = 0;
+        copyPath_.clear();
+        copyInode_ = 0;
     }
     unsigned Errors() const { return errors_; }
     // The instrument holds more lines than the run arrays (kAppendTooManyLines).
@@ -90,8 +92,15 @@ public:
 
 private:
     bool CopyOver(const std::filesystem::path& copyPath, unsigned failureBit);
+    // Whether the file at `copyPath` may be written by this run: a path seen for the first time
+    // is taken with what it holds (the empty file its naming made, or the run's own file); after
+    // that only the file this run last wrote there, or none, is written over.
+    bool CopyIsThisRuns(const std::filesystem::path& copyPath);
+    void RememberCopy(const std::filesystem::path& copyPath);
 
     std::filesystem::path workingFile_;
+    std::filesystem::path copyPath_;  // the copy as this run last left it (its inode)
+    long long copyInode_ = 0;
     std::timed_mutex mutex_;
     std::atomic<unsigned> errors_{0};
     std::atomic<int> linesWritten_{0};

@@ -106,8 +106,17 @@ struct RunWindow {
         form->show();
         if (!WaitUntil([&] { return shown; })) return false;
         if (beforeConnect) beforeConnect();
+        // The instrument's row of the device list (the simulator may serve several).
         TListDevice_Form* list = form->ListDevice_Form;
-        if (!WaitUntil([&] { return list->Grid().Cells[1][1] == serial; }, 60000)) return false;
+        int row = -1;
+        if (!WaitUntil([&] {
+                const auto& serials = list->Grid().Cells;
+                for (std::size_t r = 1; r < serials.size(); ++r)
+                    if (serials[r][1] == serial) row = static_cast<int>(r);
+                return row > 0;
+            }, 60000))
+            return false;
+        list->Grid_Device->setCurrentCell(row, 1);
         list->BitBtn_ok->click();
         return WaitUntil([&] { return form->StatusPanels[1]->text() == "Instrument ON"; }, 60000);
     }

@@ -50,6 +50,20 @@ TEST(ResultNaming, NamesKeepToTheFileNameCharactersAndTheFallbackOverwritesNothi
     test::WriteFileBytes(dir / "PCR_result.r96", "kept");
     test::WriteFileBytes(dir / "PCR_result_2.r96", "kept too");
     EXPECT_EQ(FallbackResultPath(dir.Path(), ".r96"), dir / "PCR_result_3.r96");
+    // Each name is taken when it is given: the next look, another window's in the same folder
+    // at the same moment, gets the next one, and nothing given before is touched.
+    EXPECT_EQ(FallbackResultPath(dir.Path(), ".r96"), dir / "PCR_result_4.r96");
+    EXPECT_EQ(ClaimFreeResultPath(dir / "PCR_result.r96"), dir / "PCR_result_5.r96");
+    EXPECT_EQ(test::ReadFileBytes(dir / "PCR_result_2.r96"), "kept too");
+    EXPECT_EQ(std::filesystem::file_size(dir / "PCR_result_3.r96"), 0u);
+    // A link in the way, even a broken one, is a name in use; a folder that takes no file gives
+    // no name, and says why.
+    std::filesystem::create_symlink(dir / "nowhere", dir / "linked.r96");
+    EXPECT_EQ(ClaimFreeResultPath(dir / "linked.r96"), dir / "linked_2.r96");
+    EXPECT_FALSE(std::filesystem::exists(dir / "nowhere"));
+    std::string why;
+    EXPECT_EQ(ClaimFreeResultPath(dir / "missing" / "run.r96", &why), std::filesystem::path());
+    EXPECT_NE(why.find((dir / "missing" / "run.r96").string()), std::string::npos) << why;
 }
 
 TEST(PreRunChecks, VolumeAndMeasurementTime) {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "platform/file_io.h"
 #include "run/measurement_kinds.h"
 #include "support/test_support.h"
 
@@ -56,6 +57,20 @@ TEST_F(ResultFileTest, AChosenFileOutOfStepIsReplacedByTheWholeWorkingFile) {
     ASSERT_TRUE(file.AppendMeasurementLines(chosen, arrays, 2, 2));
     EXPECT_EQ(test::ReadFileBytes(chosen), test::ReadFileBytes(file.WorkingFile()));
     EXPECT_EQ(file.Errors(), 0u);
+}
+
+// Another run's or another program's file put in the place of the run's copy (a rename over
+// it) is not this run's: no later write of the run replaces it, and the copy counts as failed.
+TEST_F(ResultFileTest, AFilePutInThePlaceOfTheCopyIsNotWrittenOver) {
+    test::WriteFileBytes(chosen, "");  // the empty file the run's naming made
+    ASSERT_TRUE(file.WriteRunFileHeader("head\r\n", chosen));
+    ASSERT_TRUE(file.AppendMeasurementLines(chosen, arrays, 0, 1));
+    platform::WriteFileAtomically(chosen, "another window's run");
+    EXPECT_FALSE(file.AppendMeasurementLines(chosen, arrays, 1, 1));
+    EXPECT_FALSE(file.AppendMeasurementLines(chosen, arrays, 2, 1));
+    EXPECT_EQ(test::ReadFileBytes(chosen), "another window's run");
+    EXPECT_EQ(file.Errors(), unsigned{kAppendCopyFailed});
+    EXPECT_EQ(file.LinesWritten(), 3) << "the working file goes on";
 }
 
 TEST_F(ResultFileTest, MoreLinesThanTheRunHoldsWritesTheAllowedOnesAndFlags) {

@@ -1,0 +1,164 @@
+// The files of runs on the simulated instrument where a laboratory's folders are shared or fill:
+// two windows whose runs are named without asking in one results folder, each of whose runs
+// ends whole in a file of its own although one start waits at a box between naming its file
+// and writing it (the other window is a second process of this test program sharing the
+// settings root, each window with an instrument of its own).
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+
+#include "e2e/run_start_window.h"
+#include "platform/process.h"
+#include "resultfile/result_file_reader.h"
+#include "run/run_start.h"
+#include "shell/language_file.h"
+#include "shell/other_preferences_model.h"
+#include "support/simulated_instrument.h"
+
+namespace lumora {
+namespace {
+
+constexpr const char* kFirstSerial = "L5000045";   // the other process's window
+constexpr const char* kSecondSerial = "L5000046";  // this process's window, held at the box
+constexpr const char* kSharedFolderChild = "LUMORA_SHARED_FOLDER_CHILD";
+
+std::filesystem::path SharedRoot() { return std::getenv("LUMORA_ROOT"); }
+std::filesystem::path SharedResults() { return SharedRoot() / "shared-results"; }
+std::filesystem::path Marker(const char* name) { return SharedRoot() / name; }
+
+// Written whole under another name and then renamed: the other process reads it as soon as it
+// is there.
+void WriteMarker(const char* name, const std::string& text) {
+    const std::filesystem::path partial = Marker(name).string() + ".partial";
+    {
+        std::ofstream out(partial);
+        out << text;
+    }
+    std::filesystem::rename(partial, Marker(name));
+}
+
+// A window whose run is named without asking (a save-as start without a file, as the plate
+// instrument's own start names it) by a name without the time, so that two windows' runs get
+// the same one whenever they start.
+void NameRunsWithoutAsking() {
+    std::filesystem::create_directories(SharedResults());
+    MainForm().ResultDir = SharedResults().string();
+    MainForm().Params.SaveAs = true;
+    MainForm().Params.SaveAsFile.clear();
+    OtherStoredSettings& other = OtherPreferences().Members;
+    other.TemplateOn = true;
+    other.TemplateCaption = "Shared";
+    other.TemplateNumber = false;
+    other.TemplateFormatted = "";
+}
+
+// The other window: starts its run while this process's start waits at its box, lets it take
+// two measurements, then ends as a window closed during a run ends (its file finished).
+TEST(SharedResultsFolder, OtherWindowStartsWhileTheFirstStartWaits) {
+    if (!std::getenv(kSharedFolderChild)) GTEST_SKIP() << "started by TwoWindowsRunsEndInFilesOfTheirOwn only";
+    test::RunWindow window;
+    ASSERT_TRUE(window.StartAndConnect(kFirstSerial));
+    ASSERT_TRUE(window.BuildProtocol(2));
+    NameRunsWithoutAsking();
+    ASSERT_TRUE(test::WaitUntil([] { return std::filesystem::exists(Marker("held")); }, 300000));
+    ASSERT_EQ(window.PressRun(), RunStartOutcome::Started) << (window.boxes.empty() ? std::string() : window.boxes.back());
+    WriteMarker("started", RunResultPath.string());
+    ASSERT_TRUE(test::WaitUntil([&] { return window.form->RunResultFile().LinesWritten() >= 10; }, 180000));
+    window.form->EndBySignal();
+    ASSERT_TRUE(test::WaitUntil([&] { return window.form->Released(); }, 60000));
+    WriteMarker("ended", window.form->RunResultFile().WorkingFile().string());
+    window.form.reset();
+}
+
+TEST(SharedResultsFolder, TwoWindowsRunsEndInFilesOfTheirOwn) {
+    if (std::getenv(kSharedFolderChild)) GTEST_SKIP();
+    test::SimulatedInstrument sim({"--clock", std::to_string(test::kRunClock), "--scenario",
+                                   LUMORA_FIXTURE("run_plate.txt").string(), "--instrument",
+                                   std::string("96:") + kFirstSerial, "--instrument", std::string("96:") + kSecondSerial});
+    ASSERT_TRUE(sim.Start().Ok()) << sim.Start().error;
+    ASSERT_TRUE(test::WaitForInterface(platform::kCyDevInterfaceClass));
+
+    // This window connects its instrument first: a window without one would take the other
+    // process's start over as a second instance of its mode.
+    test::RunWindow window;
+    ASSERT_TRUE(window.StartAndConnect(kSecondSerial));
+    ASSERT_TRUE(window.BuildProtocol(3));
+    NameRunsWithoutAsking();
+    setenv(test::kSharedRootVariable, SharedRoot().c_str(), 1);
+    setenv(kSharedFolderChild, "1", 1);
+    const platform::ProcessStart child = platform::StartProgram(
+        std::filesystem::read_symlink("/proc/self/exe"), {"--gtest_filter=SharedResultsFolder.OtherWindowStartsWhileTheFirstStartWaits"});
+    unsetenv(test::kSharedRootVariable);
+    unsetenv(kSharedFolderChild);
+    ASSERT_TRUE(child.Ok()) << child.error;
+    struct EndChild {
+        pid_t pid;
+        ~EndChild() {
+            if (!platform::WaitForProgram(pid, std::chrono::seconds(1))) {
+                ::kill(pid, SIGKILL);
+                platform::WaitForProgram(pid, std::chrono::seconds(20));
+            }
+        }
+    } endChild{child.pid};
+
+    // A sample name whose characters the file cannot keep: the start warns after it has named
+    // the run's file and before it writes it; the operator reads the box while the other window
+    // starts its run.
+    Run_InfoPump[0][0] = "Проба ✓";
+    const std::string lostLead = MainForm().Messages.LostCharacters_str;
+    bool held = false;
+    window.form->ShowRunMessage = [&](RunIcon, const QString&, const QString& text) {
+        window.boxes.push_back(text.toStdString());
+        if (held || text.toStdString().find(lostLead) == std::string::npos) return;
+        held = true;
+        WriteMarker("held", RunResultPath.string());
+        EXPECT_TRUE(test::WaitUntil([] { return std::filesystem::exists(Marker("started")); }, 300000))
+            << "the other window did not start its run";
+    };
+    ASSERT_EQ(window.PressRun(), RunStartOutcome::Started) << (window.boxes.empty() ? std::string() : window.boxes.back());
+    ASSERT_TRUE(held) << "the start showed no box between naming its file and writing it";
+    const std::filesystem::path mine = RunResultPath;
+    ASSERT_TRUE(test::WaitUntil([&] { return window.form->RunResultFile().LinesWritten() >= 10; }, 180000));
+    ASSERT_TRUE(test::WaitUntil([] { return std::filesystem::exists(Marker("ended")); }, 240000))
+        << "the other window did not end its run";
+    window.form->EndBySignal();
+    ASSERT_TRUE(test::WaitUntil([&] { return window.form->Released(); }, 60000));
+    const auto code = platform::WaitForProgram(child.pid, std::chrono::seconds(60));
+    ASSERT_TRUE(code) << "the other window did not end";
+    EXPECT_EQ(*code, 0) << "the other window's test failed";
+
+    std::string otherPath, otherWorking;
+    std::getline(std::ifstream(Marker("started")), otherPath);
+    std::getline(std::ifstream(Marker("ended")), otherWorking);
+    const std::filesystem::path other = otherPath;
+    EXPECT_NE(other, mine) << "both runs were given one file";
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(SharedResults())) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::filesystem::path>{SharedResults() / "Shared.r96", SharedResults() / "Shared_2.r96"}));
+
+    // Each file holds its own run whole: its instrument, and every line its working file holds.
+    const struct {
+        std::filesystem::path file, working;
+        const char* serial;
+    } runs[] = {{mine, window.form->RunResultFile().WorkingFile(), kSecondSerial}, {other, otherWorking, kFirstSerial}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.file.string());
+        ResultReadOptions options;
+        options.DeviceType = 0;
+        const std::string bytes = test::ReadFileBytes(run.file);
+        const LoadedResultFile loaded = ReadResultFileBytes(bytes, options);
+        EXPECT_EQ(loaded.Content.Device.Serial, run.serial);
+        const std::string working = test::ReadFileBytes(run.working);
+        EXPECT_GE(loaded.Counts.LinesCount, 10);
+        EXPECT_TRUE(bytes == working) << "the file is not its run's working file: " << loaded.Counts.LinesCount
+                                      << " measurement lines, the working file "
+                                      << ReadResultFileBytes(working, options).Counts.LinesCount;
+    }
+    window.form.reset();
+    test::EndDeviceServers();
+}
+
+}  // namespace
+}  // namespace lumora
