@@ -377,6 +377,8 @@ bool NameResultFile(Starter& s) {
     RunResultPath.clear();
     const bool autoRun = AutoRunSettings.Enabled && s.c.AutoRunActive;
     const bool unasked = form.Params.SaveAs || (autoRun && !AutoRunSettings.ChangeName);
+    // A file named on the command line: whoever started the program reads where the run goes.
+    const bool named = form.Params.SaveAs && !form.Params.SaveAsFile.empty();
     if (form.Params.SaveAs) {
         if (TrimText(form.ResultDir).empty()) form.ResultDir = s.c.AppDir.string();
         RunResultPath = !form.Params.SaveAsFile.empty()
@@ -433,6 +435,10 @@ bool NameResultFile(Starter& s) {
                 if (s.c.Link.OpenDeviceLog(DeviceLogFolder(s.c.AppDir.string())))
                     s.c.Link.DeviceLogFile.WriteText("\r\n" + line);
                 s.c.Link.AddMonitorLine(line);
+                if (named)
+                    s.Message(RunIcon::Warning, s.m.Attention_str,
+                              s.m.ResultFileExists_str + " " + RunResultPath.string() + "\r\n" + s.m.NewFileResult_str +
+                                  " " + free.string());
                 RunResultPath = free;
             }
         }

@@ -2,16 +2,22 @@
 // two windows whose runs are named without asking in one results folder, each of whose runs
 // ends whole in a file of its own although one start waits at a box between naming its file
 // and writing it (the other window is a second process of this test program sharing the
-// settings root, each window with an instrument of its own).
+// settings root, each window with an instrument of its own); a "/SaveAs" file that exists,
+// which the run leaves as it is, saying where it went on the error output of its process.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 
 #include "e2e/run_start_window.h"
+#include "platform/paths.h"
 #include "platform/process.h"
 #include "resultfile/result_file_reader.h"
 #include "run/run_start.h"
+#include "run/ui/information_form.h"
 #include "shell/language_file.h"
 #include "shell/other_preferences_model.h"
 #include "support/simulated_instrument.h"
@@ -157,6 +163,77 @@ TEST(SharedResultsFolder, TwoWindowsRunsEndInFilesOfTheirOwn) {
                                       << ReadResultFileBytes(working, options).Counts.LinesCount;
     }
     window.form.reset();
+    test::EndDeviceServers();
+}
+
+constexpr const char* kSaveAsSerial = "L5000048";
+constexpr const char* kSaveAsChild = "LUMORA_SAVE_AS_CHILD";
+std::filesystem::path SaveAsFile() { return SharedRoot() / "lis" / "plate.r96"; }
+
+// The window of a start with "/TestInfo", "/SaveAs" and "/NoMessages", as a script starts it:
+// nobody answers a box, so what the start says goes to the error output.
+TEST(SaveAsStart, WindowStartedWithSaveAs) {
+    if (!std::getenv(kSaveAsChild)) GTEST_SKIP() << "started by AnExistingSaveAsFileIsLeftAndTheRunsFileIsSaid only";
+    test::RunWindow window;
+    const std::filesystem::path tests = platform::DefaultApplicationDir() / "Test_INFO.ini";
+    window.commandLine = {"/TestInfo", tests.string(), "/SaveAs", SaveAsFile().string(), "/NoMessages"};
+    window.beforeConnect = [&] { window.form->ShowRunMessage = nullptr; };
+    ASSERT_TRUE(window.StartAndConnect(kSaveAsSerial));
+    ASSERT_TRUE(window.BuildProtocol(2));
+    ASSERT_EQ(window.PressRun(), RunStartOutcome::Started);
+    // The run information names the file the run went to.
+    window.form->Form_Information->show();
+    EXPECT_EQ(window.form->Form_Information->Label_FileName->toolTip().toStdString(), RunResultPath.string());
+    window.form->Form_Information->hide();
+    ASSERT_TRUE(test::WaitUntil([&] { return window.form->RunResultFile().LinesWritten() >= 5; }, 180000));
+    window.form->EndBySignal();
+    ASSERT_TRUE(test::WaitUntil([&] { return window.form->Released(); }, 60000));
+    window.form.reset();
+}
+
+TEST(SaveAsStart, AnExistingSaveAsFileIsLeftAndTheRunsFileIsSaid) {
+    if (std::getenv(kSaveAsChild)) GTEST_SKIP();
+    test::SimulatedInstrument sim({"--clock", std::to_string(test::kRunClock), "--scenario",
+                                   LUMORA_FIXTURE("run_plate.txt").string(), "--instrument", std::string("96:") + kSaveAsSerial});
+    ASSERT_TRUE(sim.Start().Ok()) << sim.Start().error;
+    ASSERT_TRUE(test::WaitForInterface(platform::kCyDevInterfaceClass));
+    test::WriteFileBytes(SaveAsFile(), "an earlier run");
+    const std::filesystem::path said = SharedRoot() / "save-as-stderr.txt";
+    setenv(test::kSharedRootVariable, SharedRoot().c_str(), 1);
+    setenv(kSaveAsChild, "1", 1);
+    std::optional<int> code;
+    {
+        // The process's error output is a file of the test's.
+        const int capture = ::open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(capture, 0);
+        const int saved = ::dup(STDERR_FILENO);
+        ::dup2(capture, STDERR_FILENO);
+        const platform::ProcessStart child = platform::StartProgram(std::filesystem::read_symlink("/proc/self/exe"),
+                                                                    {"--gtest_filter=SaveAsStart.WindowStartedWithSaveAs"});
+        ::dup2(saved, STDERR_FILENO);
+        ::close(saved);
+        ::close(capture);
+        unsetenv(test::kSharedRootVariable);
+        unsetenv(kSaveAsChild);
+        ASSERT_TRUE(child.Ok()) << child.error;
+        code = platform::WaitForProgram(child.pid, std::chrono::seconds(300));
+        if (!code) {
+            ::kill(child.pid, SIGKILL);
+            platform::WaitForProgram(child.pid, std::chrono::seconds(20));
+        }
+    }
+    const std::string errors = test::ReadFileBytes(said);
+    ASSERT_TRUE(code) << "the window did not end\n" << errors;
+    EXPECT_EQ(*code, 0) << errors;
+    const std::filesystem::path taken = SharedRoot() / "lis" / "plate_2.r96";
+    EXPECT_EQ(test::ReadFileBytes(SaveAsFile()), "an earlier run");
+    EXPECT_NE(errors.find(SaveAsFile().string()), std::string::npos) << errors;
+    EXPECT_NE(errors.find(taken.string()), std::string::npos) << "the error output does not say where the run went\n" << errors;
+    ResultReadOptions options;
+    options.DeviceType = 0;
+    const LoadedResultFile run = ReadResultFileBytes(test::ReadFileBytes(taken), options);
+    EXPECT_EQ(run.Content.Device.Serial, kSaveAsSerial);
+    EXPECT_GE(run.Counts.LinesCount, 5);
     test::EndDeviceServers();
 }
 

@@ -55,6 +55,8 @@ struct RunWindow {
     std::filesystem::path standardsFile;
     // Run once the window is shown, before the instrument is chosen in the device list.
     std::function<void()> beforeConnect;
+    // The window's command line (none: the start-up form chooses the instrument mode).
+    std::vector<std::string> commandLine;
 
     // A test definitions file with the built-in example test (a fresh program folder has none),
     // whose program is `program`.
@@ -82,7 +84,7 @@ struct RunWindow {
         ResetProgramState();
         PrepareProgramFolder();
         WriteExampleTestsFile();
-        form = std::make_unique<TMainForm>(std::vector<std::string>{});
+        form = std::make_unique<TMainForm>(commandLine);
         if (!form->Constructed()) return false;
         form->RunStartupForm = [](TAbout_Form& startup) {
             startup.show();

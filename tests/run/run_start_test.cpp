@@ -207,7 +207,9 @@ TEST_F(RunStartTest, TheCommandLinesResultFileIsTakenWithoutAskingOnce) {
 
 // A name nobody was asked for (the command line's, the automatic run's) never replaces an
 // earlier result: the run takes the next free name, and the device log and the monitoring
-// panel say so.
+// panel say so; a file the command line named is said where its starter reads it (a box, or
+// the error output with "/NoMessages"), the automatic run's name is not worth holding its
+// start at a box.
 TEST_F(RunStartTest, AnUnaskedNameTakesTheNextFreeNameBesideAnEarlierResult) {
     const AUTORUN autoRunBefore = AutoRunSettings;
     struct Case {
@@ -258,6 +260,9 @@ TEST_F(RunStartTest, AnUnaskedNameTakesTheNextFreeNameBesideAnEarlierResult) {
         EXPECT_NE(test::ReadFileBytes(link.DeviceLogFile.FileName()).find(said), std::string::npos);
         const auto lines = link.Monitoring.Lines();
         EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(said) != std::string::npos; }));
+        const std::string box = form.Messages.ResultFileExists_str + " " + c.named.string() + "\r\n" +
+                                form.Messages.NewFileResult_str + " " + third.string();
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), box), c.autoRun ? 0 : 1);
         state.RunActive = false;
         ASSERT_TRUE(polling.Terminate(std::chrono::seconds(20)));
         AutoRunSettings = autoRunBefore;
