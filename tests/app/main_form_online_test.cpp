@@ -355,11 +355,13 @@ TEST_F(MainFormOnLine, TheHistogramFitsItsChartAtEverySize) {
     h.hide();
 }
 
-// What the histogram window paints at the size it opens at, read from its pixels: a full plate of
-// readings of about 450 (the value axis stays 0 to 4100), every row in a colour of its own. Each
-// row's bars are seen, its letter stands at the right end of its own row, and the front row
-// stands on the "0" of the value axis.
-TEST_F(MainFormOnLine, TheHistogramPaintsEachRowOnItsLetterAndTheFrontRowOnTheZero) {
+// What the histogram window paints at the size it opens at, read from its pixels, in the
+// window's own font and in a larger one: a full plate of readings of about 450 with the first
+// column near its plateau at 3,417 (the value axis stays 0 to 4100), every row in a colour of its
+// own. Each row's bars are seen and its letter stands whole in the plot at the right end of its
+// own row; every column's number stands under its own column; the value labels are whole, and no
+// bar rises above the axis' top label, however far back it stands.
+TEST_F(MainFormOnLine, TheHistogramPaintsEachRowOnItsLetterAndNoBarAboveTheAxisTop) {
     const QRgb kRows[8] = {0xE02020, 0x20A020, 0x2040E0, 0xE0A000, 0xA020C0, 0x00B0B0, 0x906030, 0xE06090};
     for (int t = 0; t < 96; ++t) {
         Run_PumpEnable[t] = 1;
@@ -371,7 +373,8 @@ TEST_F(MainFormOnLine, TheHistogramPaintsEachRowOnItsLetterAndTheFrontRowOnTheZe
     for (int l = 0; l < 5; ++l) run.Arrays.Header(l)[0] = 1 << 2;
     for (int t = 0; t < 96; ++t) {
         const std::size_t i = RunningArrays::ValueIndex(0, 0, t, 96);
-        run.Arrays.FluorSignal[i] = run.Arrays.FluorCalibrated[i] = run.Arrays.FluorCorrected[i] = 430 + t % 12 * 5;
+        run.Arrays.FluorSignal[i] = run.Arrays.FluorCalibrated[i] = run.Arrays.FluorCorrected[i] =
+            t % 12 == 0 ? 3417 : 430 + t % 12 * 5;
     }
     run.MeasureLinesDone = 5;
     form->On_Line1->ResetForRun(10);
@@ -386,6 +389,8 @@ TEST_F(MainFormOnLine, TheHistogramPaintsEachRowOnItsLetterAndTheFrontRowOnTheZe
     chart::BarView3D& chart = *h.Histogramma;
     ASSERT_EQ(chart.Series().size(), 8u);
     const std::vector<QString> titles{"A", "B", "C", "D", "E", "F", "G", "H"};
+    std::vector<QString> numbers;
+    for (int c = 1; c <= 12; ++c) numbers.push_back(QString::number(c));
 
     // The pixels where `drawn` differs from `base`, as a box.
     auto changed = [](const QImage& base, const QImage& drawn) {
@@ -395,70 +400,118 @@ TEST_F(MainFormOnLine, TheHistogramPaintsEachRowOnItsLetterAndTheFrontRowOnTheZe
                 if (base.pixel(x, y) != drawn.pixel(x, y)) box |= QRect(x, y, 1, 1);
         return box;
     };
-    chart.SetSeriesTitles({});
-    const QImage bare = chart.grab().toImage();
-    chart.SetSeriesTitles(titles);
-    const QImage painted = chart.grab().toImage();
-    ASSERT_EQ(painted.size(), chart.size());
+    const QFont windowFont = h.font();
+    QFont larger = windowFont;
+    larger.setPointSize(14);
+    for (const QFont& font : {windowFont, larger}) {
+        SCOPED_TRACE("font of " + std::to_string(font.pointSize()) + " points");
+        const bool ownFont = font == windowFont;
+        h.setFont(font);
+        const QRectF area = chart.ChartArea();
+        chart.SetSeriesTitles({});
+        const QImage bare = chart.grab().toImage();
+        chart.SetSeriesTitles(titles);
+        const QImage painted = chart.grab().toImage();
+        ASSERT_EQ(painted.size(), chart.size());
 
-    // Every row's own colour: how much of it shows, its foot at the right end (the corner
-    // lowest and furthest right) and at the left end.
-    struct Row {
-        int Pixels = 0;
-        QPoint Right{-1, -1}, Left{100000, -1};
-    };
-    std::vector<Row> rows(8);
-    for (int y = 0; y < painted.height(); ++y)
-        for (int x = 0; x < painted.width(); ++x) {
-            const QRgb px = painted.pixel(x, y) & 0xFFFFFF;
-            for (int r = 0; r < 8; ++r) {
-                if (px != kRows[r]) continue;
-                Row& row = rows[static_cast<std::size_t>(r)];
-                ++row.Pixels;
-                if (x + y > row.Right.x() + row.Right.y()) row.Right = QPoint(x, y);
-                if (x - y < row.Left.x() - row.Left.y()) row.Left = QPoint(x, y);
+        // Every row's own colour: how much of it shows, its foot at the right end (the corner
+        // lowest and furthest right), its left end, and the highest pixel of its bars' faces.
+        struct Row {
+            int Pixels = 0;
+            QPoint Right{-1, -1}, Left{100000, -1};
+            int Top = 100000;
+        };
+        std::vector<Row> rows(8);
+        for (int y = 0; y < painted.height(); ++y)
+            for (int x = 0; x < painted.width(); ++x) {
+                const QRgb px = painted.pixel(x, y) & 0xFFFFFF;
+                for (int r = 0; r < 8; ++r) {
+                    const QColor c(kRows[r]);
+                    Row& row = rows[static_cast<std::size_t>(r)];
+                    if (px == (c.lighter(120).rgb() & 0xFFFFFF) || px == (c.darker(130).rgb() & 0xFFFFFF))
+                        row.Top = std::min(row.Top, y);
+                    if (px != kRows[r]) continue;
+                    ++row.Pixels;
+                    row.Top = std::min(row.Top, y);
+                    if (x + y > row.Right.x() + row.Right.y()) row.Right = QPoint(x, y);
+                    if (x - y < row.Left.x() - row.Left.y()) row.Left = QPoint(x, y);
+                }
             }
+        for (int r = 0; r < 8; ++r) {
+            SCOPED_TRACE("row " + titles[static_cast<std::size_t>(r)].toStdString());
+            // At least a strip of every bar of the row is seen (the larger font's labels leave
+            // the bars less room).
+            EXPECT_GE(rows[static_cast<std::size_t>(r)].Pixels, ownFont ? 12 * 6 : 12 * 2);
+            std::vector<QString> one(8);
+            one[static_cast<std::size_t>(r)] = titles[static_cast<std::size_t>(r)];
+            chart.SetSeriesTitles(one);
+            const QRect letter = changed(bare, chart.grab().toImage());
+            ASSERT_FALSE(letter.isEmpty());
+            EXPECT_TRUE(area.contains(QRectF(letter))) << "the letter at " << letter.y() << "-" << letter.bottom();
+            // The letter is nearer the foot of its own row's last bar than that of any other row
+            // (in the larger font the letters stand taller than the rows lie apart).
+            if (!ownFont) continue;
+            const QPoint centre = letter.center();
+            auto distance = [&](int k) { return QLineF(centre, rows[static_cast<std::size_t>(k)].Right).length(); };
+            for (int k = 0; k < 8; ++k)
+                if (k != r) {
+                    EXPECT_LT(distance(r), distance(k)) << "nearer the row " << titles[static_cast<std::size_t>(k)].toStdString();
+                }
+            EXPECT_GE(letter.left(), rows[static_cast<std::size_t>(r)].Right.x() - 2) << "the letter over its row's bars";
         }
-    for (int r = 0; r < 8; ++r) {
-        SCOPED_TRACE("row " + titles[static_cast<std::size_t>(r)].toStdString());
-        // At least a strip of every bar of the row is seen.
-        EXPECT_GE(rows[static_cast<std::size_t>(r)].Pixels, 12 * 6);
-        std::vector<QString> one(8);
-        one[static_cast<std::size_t>(r)] = titles[static_cast<std::size_t>(r)];
-        chart.SetSeriesTitles(one);
-        const QRect letter = changed(bare, chart.grab().toImage());
-        ASSERT_FALSE(letter.isEmpty());
-        EXPECT_TRUE(chart.ChartArea().contains(QRectF(letter)));
-        // The letter is nearer the foot of its own row's last bar than that of any other row.
-        const QPoint centre = letter.center();
-        auto distance = [&](int k) { return QLineF(centre, rows[static_cast<std::size_t>(k)].Right).length(); };
-        for (int k = 0; k < 8; ++k)
-            if (k != r) {
-                EXPECT_LT(distance(r), distance(k)) << "nearer the row " << titles[static_cast<std::size_t>(k)].toStdString();
-            }
-        EXPECT_GE(letter.left(), rows[static_cast<std::size_t>(r)].Right.x() - 2) << "the letter over its row's bars";
-    }
-    chart.SetSeriesTitles(titles);
+        chart.SetSeriesTitles(titles);
 
-    // The value labels are the dark text left of every bar; the lowest of them is the "0", and
-    // the foot of the front row's first bar is level with it.
-    auto dark = [&](int x, int y) { return qGray(painted.pixel(x, y)) < 90; };
-    int barsLeft = painted.width();
-    for (const Row& row : rows) barsLeft = std::min(barsLeft, row.Left.x());
-    QRect labels;
-    for (int y = static_cast<int>(chart.ChartArea().top()); y < painted.height(); ++y)
-        for (int x = 0; x < barsLeft - 3; ++x)
-            if (dark(x, y)) labels |= QRect(x, y, 1, 1);
-    ASSERT_FALSE(labels.isEmpty());
-    const int zeroBottom = labels.bottom();
-    int zeroTop = zeroBottom;
-    for (int y = zeroBottom; y > zeroBottom - 20; --y)
-        for (int x = labels.left(); x <= labels.right(); ++x)
-            if (dark(x, y)) zeroTop = y;
-    const int zeroMiddle = (zeroTop + zeroBottom) / 2;
-    EXPECT_LE(std::abs(rows[0].Left.y() - zeroMiddle), 8)
-        << "the front row stands at " << rows[0].Left.y() << ", the \"0\" at " << zeroMiddle;
-    EXPECT_LE(rows[0].Left.x() - labels.right(), 30) << "the front row starts beside the \"0\"";
+        // Each column's number under the front edge of the floor, nearer its own column's foot
+        // than any other's.
+        chart.SetColumnTitles({});
+        const QImage unnumbered = chart.grab().toImage();
+        for (int c = 0; c < 12; ++c) {
+            SCOPED_TRACE("column " + std::to_string(c + 1));
+            std::vector<QString> one(12);
+            one[static_cast<std::size_t>(c)] = numbers[static_cast<std::size_t>(c)];
+            chart.SetColumnTitles(one);
+            const QRect number = changed(unnumbered, chart.grab().toImage());
+            if (number.isEmpty()) {
+                ADD_FAILURE() << "no number drawn";
+                continue;
+            }
+            EXPECT_TRUE(area.contains(QRectF(number)));
+            const QPointF centre = QRectF(number).center();
+            auto distance = [&](int k) { return QLineF(centre, chart.ScenePoint(k + 0.5, 0, 0)).length(); };
+            for (int k = 0; k < 12 && ownFont; ++k)
+                if (k != c) {
+                    EXPECT_LT(distance(c), distance(k)) << "nearer the column " << k + 1;
+                }
+            EXPECT_GT(number.top(), chart.ScenePoint(c + 0.5, 0, 0).y()) << "under the floor";
+        }
+        chart.SetColumnTitles(numbers);
+
+        // The value labels are the dark text left of the chart's box above its front corner: whole
+        // and inside the plot, and the top one ("4100") is over every bar.
+        const QImage labelled = chart.grab().toImage();
+        auto dark = [&](int x, int y) { return qGray(labelled.pixel(x, y)) < 90; };
+        const QPointF corner = chart.ScenePoint(0, 0, 0);
+        QRect labels;
+        for (int y = static_cast<int>(area.top()); y < static_cast<int>(corner.y()); ++y)
+            for (int x = 0; x < static_cast<int>(corner.x()) - 2; ++x)
+                if (dark(x, y)) labels |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(labels.isEmpty());
+        EXPECT_GT(labels.left(), area.left()) << "a value label cut at the left edge";
+        EXPECT_GE(labels.width(), QFontMetrics(chart.font()).horizontalAdvance("4100") - 4) << "the widest label whole";
+        int topBottom = labels.top();
+        while (topBottom + 1 < labels.bottom()) {
+            bool any = false;
+            for (int x = labels.left(); x <= labels.right(); ++x) any = any || dark(x, topBottom + 1);
+            if (!any) break;
+            ++topBottom;
+        }
+        const int topMiddle = (labels.top() + topBottom) / 2;
+        for (int r = 0; r < 8; ++r)
+            EXPECT_GT(rows[static_cast<std::size_t>(r)].Top, topMiddle)
+                << "row " << titles[static_cast<std::size_t>(r)].toStdString() << " rises to " << rows[static_cast<std::size_t>(r)].Top
+                << ", the axis' top label at " << topMiddle;
+    }
+    h.setFont(windowFont);
     h.hide();
 }
 

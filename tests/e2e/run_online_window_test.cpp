@@ -7,6 +7,7 @@
 #include "e2e/run_start_window.h"
 
 #include <QAction>
+#include <QImage>
 #include <QMessageBox>
 #include <QSpinBox>
 
@@ -29,6 +30,7 @@
 #include "run/ui/on_line.h"
 #include "shell/preferences.h"
 #include "shell/preferences_registry.h"
+#include "shell/ui/qt_colour.h"
 #include "shell/value_text.h"
 #include "support/simulated_instrument.h"
 #include "workspace/ui/analysis_pcr.h"
@@ -335,6 +337,53 @@ TEST_F(OnLineRun, AWholeRunIsFollowedPausedExtendedSkippedAndOpenedForAnalysis) 
     ExpectThePlatesThresholdCycles();
 }
 
+// The histogram opened at a later cycle of the run shows the latest measurement under its
+// number: the bar of a sample whose product came early stands at its plateau, as painted, not at
+// its first reading; it follows the run as measurements come, and closed and opened again it
+// shows the latest one again.
+TEST_F(OnLineRun, TheHistogramOpenedDuringTheRunShowsTheLatestMeasurementAndFollowsIt) {
+    Start();
+    ASSERT_TRUE(test::WaitUntil([&] { return Measurements() >= 24 && Frame().Histogramma_Button->isEnabled(); }, 120000));
+    THistogramma_Form& h = *form->Histogramma_Form;
+    const QColor colour = ToQColor(static_cast<ColorRef>(Run_ColorPump[0]));
+    // The window against the run's arrays: its number, and tube A1's bar at that measurement,
+    // well above the tube's first reading, its front face painted up to that height.
+    auto expectShowsItsMeasurement = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const int shown = h.Label_NumMeas->text().toInt();
+        EXPECT_EQ(h.Number_Measure->value(), shown);
+        ASSERT_GE(shown, 24);
+        ASSERT_FALSE(h.Histogramma->Series().empty());
+        const double bar = h.Histogramma->Series()[0][0].Value;
+        double first = 0, latest = 0;
+        {
+            const auto lock = LockRunArrays(&Run());
+            const std::vector<std::int32_t>& values = View_CalibrationData ? Run().Arrays.FluorCalibrated : Run().Arrays.FluorSignal;
+            first = values[RunningArrays::ValueIndex(0, 0, 0, 96)];
+            latest = values[RunningArrays::ValueIndex(shown - 1, 0, 0, 96)];
+        }
+        EXPECT_EQ(bar, latest);
+        EXPECT_GT(bar, 2 * first) << "the first reading " << first;
+        const QImage painted = h.Histogramma->grab().toImage();
+        const QPoint face = h.Histogramma->ScenePoint(0.5, 0.15, 0.85 * bar).toPoint();
+        EXPECT_EQ(QColor(painted.pixel(face)).rgb(), colour.rgb()) << "the bar's face at " << face.x() << "," << face.y();
+    };
+    Frame().Histogramma_Button->click();
+    ASSERT_TRUE(test::WaitUntil([&] { return h.isVisible(); }));
+    expectShowsItsMeasurement("opened");
+    const int opened = h.Label_NumMeas->text().toInt();
+    ASSERT_TRUE(test::WaitUntil([&] { return h.Label_NumMeas->text().toInt() > opened; }, 60000)) << "the window did not follow";
+    expectShowsItsMeasurement("followed");
+    h.close();
+    const int closedAt = Measurements();
+    ASSERT_TRUE(test::WaitUntil([&] { return Measurements() > closedAt && Frame().Histogramma_Button->isEnabled(); }, 60000));
+    Frame().Histogramma_Button->click();
+    ASSERT_TRUE(test::WaitUntil([&] { return h.isVisible(); }));
+    EXPECT_GT(h.Label_NumMeas->text().toInt(), closedAt);
+    expectShowsItsMeasurement("opened again");
+    h.close();
+}
+
 // The example program with its storage block turned into a last one-cycle block: the instrument
 // ends the program by itself, and the frame's time labels show the end as its box comes.
 struct OnLineRunToItsEnd : OnLineRun {
@@ -524,3 +573,4 @@ TEST_F(OnLineRun, TheLastRunIsReadBackFromTheInstrumentIntoItsOwnFileAndOpened) 
 
 }  // namespace
 }  // namespace lumora
+

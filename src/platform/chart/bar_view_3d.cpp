@@ -1,5 +1,6 @@
 #include "platform/chart/bar_view_3d.h"
 
+#include <QFontMetricsF>
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
@@ -61,7 +62,20 @@ void BarView3D::SetTitle(const QString& title) {
     update();
 }
 
-QRectF BarView3D::ChartArea() const { return QRectF(rect()).adjusted(6, 24, -6, -6); }
+namespace {
+
+// The gap in pixels between the chart's box and what is written beside it.
+constexpr double kLabelGap = 4;
+// How far beyond the last column the rows' floor lines reach, their letters just after them.
+constexpr double kLetterColumn = 0.2;
+
+double TitleHeight(const QFontMetricsF& fm) { return fm.height() + 4; }
+
+QString ValueLabel(double low, double high, int k) { return QString::number(low + (high - low) * k / 4, 'f', 0); }
+
+}  // namespace
+
+QRectF BarView3D::ChartArea() const { return QRectF(rect()).adjusted(6, TitleHeight(QFontMetricsF(font())) + 4, -6, -6); }
 
 QPointF BarView3D::Projection::Raw(double col, double row, double value) const {
     const double share = std::clamp((value - low) / (high - low), 0.0, 1.0);
@@ -98,12 +112,11 @@ BarView3D::Projection BarView3D::Fit() const {
     fit.height = columns * 0.6;
     fit.low = low_;
     fit.high = high_;
-    // The box of the whole chart (floor and the value range above it, with the row letters'
-    // place beyond the last column) fitted into the area, with room for the value labels on the
-    // left and the bar labels on top; the zoom scales it from there (60 per cent fits).
+    // The box of the whole chart: the floor and the value range above it, the rows' floor lines
+    // reaching a little beyond the last column.
     double left = 0, right = 0, top = 0, bottom = 0;
     bool first = true;
-    for (double c : {0.0, static_cast<double>(columns) + 0.9})
+    for (double c : {0.0, static_cast<double>(columns) + kLetterColumn})
         for (double r : {0.0, static_cast<double>(rows)})
             for (double v : {low_, high_}) {
                 const QPointF q = fit.Raw(c, r, v);
@@ -112,11 +125,21 @@ BarView3D::Projection BarView3D::Fit() const {
                 top = std::min(top, q.y()), bottom = std::max(bottom, q.y());
                 first = false;
             }
-    constexpr double kLeftRoom = 44, kRightRoom = 6, kTopRoom = 18, kBottomRoom = 10;
-    const double roomW = std::max(area.width() - kLeftRoom - kRightRoom, 1.0);
-    const double roomH = std::max(area.height() - kTopRoom - kBottomRoom, 1.0);
+    // Room in the widget's font for what is written beside the box: the value labels left of the
+    // left wall, the row letters right of their lines, the column labels under the front edge and
+    // a bar's value over the highest bar. The zoom scales the box from there (60 per cent fits).
+    const QFontMetricsF fm(font());
+    // The room does not follow the labels given, so that setting them moves nothing.
+    double labelWidth = 0, letterWidth = fm.horizontalAdvance(QStringLiteral("W"));
+    for (int k = 0; k <= 4; ++k) labelWidth = std::max(labelWidth, fm.horizontalAdvance(ValueLabel(low_, high_, k)));
+    for (const QString& t : titles_) letterWidth = std::max(letterWidth, fm.horizontalAdvance(t));
+    const double leftRoom = labelWidth + 2 * kLabelGap, rightRoom = letterWidth + 2 * kLabelGap;
+    const double topRoom = fm.height() + kLabelGap;
+    const double bottomRoom = fm.height() + 2 * kLabelGap;
+    const double roomW = std::max(area.width() - leftRoom - rightRoom, 1.0);
+    const double roomH = std::max(area.height() - topRoom - bottomRoom, 1.0);
     fit.scale = std::min(roomW / std::max(right - left, 1e-6), roomH / std::max(bottom - top, 1e-6)) * zoom_ / 60.0;
-    fit.centre = QPointF(area.left() + kLeftRoom + roomW / 2, area.top() + kTopRoom + roomH / 2);
+    fit.centre = QPointF(area.left() + leftRoom + roomW / 2, area.top() + topRoom + roomH / 2);
     fit.midX = (left + right) / 2;
     fit.midY = (top + bottom) / 2;
     return fit;
@@ -130,9 +153,10 @@ void BarView3D::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), palette().color(QPalette::Window));
     const QRectF area = ChartArea();
     p.fillRect(area, background_);
-    QFont font = p.font();
+    const QFontMetricsF fm(font());
+    const double line = fm.height();
     p.setPen(Qt::black);
-    p.drawText(QRectF(0, 2, width(), 20), Qt::AlignCenter, title_);
+    p.drawText(QRectF(0, 2, width(), TitleHeight(fm)), Qt::AlignCenter, title_);
 
     const int rows = static_cast<int>(series_.size());
     int columns = 0;
@@ -142,22 +166,43 @@ void BarView3D::paintEvent(QPaintEvent*) {
     const Projection fit = Fit();
     auto at = [&](double col, double row, double value) { return fit.Map(col, row, value); };
 
-    // The value grid, dashed, on the left wall and the back wall; the value labels beside the
-    // front edge of the left wall, so the "0" stands where the front row's bars stand.
+    // The value grid, dashed, on the left wall and the back wall, and the value axis on the edge
+    // where the two walls meet: seen from above, a bar further back stands higher on the screen,
+    // so only the back edge's lines lie over every bar of a lower value. Its labels stand at the
+    // heights of that edge, left of the whole chart, where no bar covers them.
+    double labelWidth = 0;
+    for (int k = 0; k <= 4; ++k) labelWidth = std::max(labelWidth, fm.horizontalAdvance(ValueLabel(low_, high_, k)));
+    const double labelRight = at(0, 0, low_).x() - kLabelGap;
     for (int k = 0; k <= 4; ++k) {
         const double v = low_ + (high_ - low_) * k / 4;
         p.setPen(QPen(QColor(120, 120, 120), 1, k == 0 ? Qt::SolidLine : Qt::DashLine));
         p.drawPolyline(QPolygonF({at(0, 0, v), at(0, rows, v), at(columns, rows, v)}));
+        // A leader from the label to the axis, at the label's height.
+        const QPointF onAxis = at(0, rows, v);
+        const double y = onAxis.y();
+        p.setPen(QPen(QColor(160, 160, 160), 1, Qt::DotLine));
+        p.drawLine(QPointF(labelRight + 1, y), onAxis);
         p.setPen(Qt::black);
-        const QPointF a = at(0, 0, v);
-        p.drawText(QRectF(a.x() - 44, a.y() - 8, 40, 16), Qt::AlignRight | Qt::AlignVCenter, QString::number(v, 'f', 0));
+        p.drawText(QRectF(labelRight - labelWidth, y - line / 2, labelWidth, line), Qt::AlignRight | Qt::AlignVCenter,
+                   ValueLabel(low_, high_, k));
     }
     p.setPen(QPen(QColor(120, 120, 120), 1));
+    p.drawLine(at(0, rows, low_), at(0, rows, high_));
+    // The left wall's front edge, where the grid's levels end at the front rows.
+    p.setPen(QPen(QColor(170, 170, 170), 1));
     p.drawLine(at(0, 0, low_), at(0, 0, high_));
     // The floor, and the line each row stands on from the left wall to its letter.
     p.setPen(QPen(Qt::gray, 1));
     p.drawPolygon(QPolygonF({at(0, 0, low_), at(columns, 0, low_), at(columns, rows, low_), at(0, rows, low_)}));
-    for (int r = 0; r < rows; ++r) p.drawLine(at(0, r + 0.5, low_), at(columns + 0.15, r + 0.5, low_));
+    for (int r = 0; r < rows; ++r) p.drawLine(at(0, r + 0.5, low_), at(columns + kLetterColumn - 0.05, r + 0.5, low_));
+    // Each column's label under the front edge of the floor.
+    p.setPen(Qt::black);
+    for (int c = 0; c < std::min(columns, static_cast<int>(columnTitles_.size())); ++c) {
+        const QPointF foot = at(c + 0.5, 0, low_);
+        const QString& text = columnTitles_[static_cast<std::size_t>(c)];
+        const double w = fm.horizontalAdvance(text);
+        p.drawText(QRectF(foot.x() - w / 2 - 1, foot.y() + kLabelGap, w + 2, line), Qt::AlignCenter, text);
+    }
 
     // Back rows first, so the front ones cover them.
     for (int r = rows - 1; r >= 0; --r) {
@@ -180,18 +225,18 @@ void BarView3D::paintEvent(QPaintEvent*) {
                 p.setPen(Qt::black);
                 const QPointF t = at(c + 0.5, r + 0.5, bar.Value);
                 const QString text = QLocale().toString(bar.Value, 'f', 0) + suffix_;
-                p.drawText(QRectF(t.x() - 30, t.y() - 16, 60, 14), Qt::AlignCenter, text);
+                const double w = fm.horizontalAdvance(text);
+                p.drawText(QRectF(t.x() - w / 2 - 1, t.y() - line - 2, w + 2, line), Qt::AlignCenter, text);
             }
         }
     }
     // Each row's letter at the end of the line its bars stand on, over what the bars cover.
     p.setPen(Qt::black);
     for (int r = 0; r < std::min(rows, static_cast<int>(titles_.size())); ++r) {
-        const QPointF label = at(columns + 0.2, r + 0.5, low_);
-        p.drawText(QRectF(label.x(), label.y() - 8, 20, 16), Qt::AlignLeft | Qt::AlignVCenter,
-                   titles_[static_cast<std::size_t>(r)]);
+        const QPointF label = at(columns + kLetterColumn, r + 0.5, low_);
+        const QString& text = titles_[static_cast<std::size_t>(r)];
+        p.drawText(QRectF(label.x(), label.y() - line / 2, fm.horizontalAdvance(text) + 2, line), Qt::AlignLeft | Qt::AlignVCenter, text);
     }
-    p.setFont(font);
 }
 
 }  // namespace lumora::chart

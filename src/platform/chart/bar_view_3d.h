@@ -28,6 +28,8 @@ public:
     void Clear() { SetSeries({}); }
     const std::vector<std::vector<Bar3D>>& Series() const { return series_; }
     void SetSeriesTitles(std::vector<QString> titles) { titles_ = std::move(titles); update(); }
+    // The column labels along the front edge of the floor, one per column from the left.
+    void SetColumnTitles(std::vector<QString> titles) { columnTitles_ = std::move(titles); update(); }
 
     void SetValueRange(double low, double high);
     void SetDepthPercent(int percent);
@@ -50,7 +52,8 @@ public:
     QRectF ChartArea() const;
     // Where the point (column, row, value) of the chart lands in the widget: columns from 0 to
     // the column count, rows from 0 (front) to the row count (back), values clamped to the value
-    // range. At the zoom of 60 per cent the whole chart with its labels lies in ChartArea.
+    // range. At the zoom of 60 per cent the whole chart with its labels, in the widget's font,
+    // lies in ChartArea.
     QPointF ScenePoint(double col, double row, double value) const;
 
 protected:
@@ -73,7 +76,7 @@ private:
     Projection Fit() const;
 
     std::vector<std::vector<Bar3D>> series_;
-    std::vector<QString> titles_;
+    std::vector<QString> titles_, columnTitles_;
     double low_ = 0, high_ = 4100;
     int depth_ = 50, rotation_ = 337, elevation_ = 327, zoom_ = 60;
     bool showValues_ = false;

@@ -104,7 +104,9 @@ void THistogramma_Form::showEvent(QShowEvent* event) {
     SetTitle();
     QFont font(QString::fromStdString(Font_Name));
     for (QWidget* w : std::initializer_list<QWidget*>{Box_Fluor, Histogramma_Marker}) w->setFont(font);
-    FillHistogram(0);
+    // Opened during a run, the window shows the latest measurement with its number, as the
+    // polling thread's updates go on to show each new one.
+    ShowLatest(FetchedMeasurements());
 }
 
 void THistogramma_Form::FillHistogram(int m) {
@@ -135,6 +137,10 @@ void THistogramma_Form::FillHistogram(int m) {
             series.push_back(std::move(bars));
         }
         Histogramma->SetDepthPercent(content.DepthPercent);
+        // The bottom axis carries the plate's column numbers.
+        std::vector<QString> columns;
+        for (int k = 1; k <= content.Columns; ++k) columns.push_back(QString::number(k));
+        Histogramma->SetColumnTitles(std::move(columns));
         Histogramma->SetSeries(std::move(series));
     } catch (const std::exception&) {
         if (ShowFillError) ShowFillError(U(kHistogramFillError));
