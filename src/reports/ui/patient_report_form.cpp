@@ -1,7 +1,6 @@
 #include "reports/ui/patient_report_form.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QMessageBox>
@@ -240,12 +239,9 @@ void PatientReportForm::EnterBatchMode() {
     show();
 }
 
-void PatientReportForm::closeEvent(QCloseEvent* event) {
-    if (!closing_) {
-        closing_ = true;
-        report_->MergeBack();
-    }
-    QDialog::closeEvent(event);
+void PatientReportForm::done(int result) {
+    report_->MergeBack();
+    QDialog::done(result);
 }
 
 void PatientReportForm::wheelEvent(QWheelEvent* event) {

@@ -96,7 +96,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    // However the window ends (the close button, the close box, Escape, the batch's last
+    // sample), the edited patient records join the run's list.
+    void done(int result) override;
     void wheelEvent(QWheelEvent* event) override;
 
     // The family's steps: once the window shows (before the first preparation), and after the
@@ -126,7 +128,6 @@ private:
     report::QtTextMeasurer measure_;
     int preparations_ = 0;
     bool shown_ = false;
-    bool closing_ = false;
 };
 
 }  // namespace lumora

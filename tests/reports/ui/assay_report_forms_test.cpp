@@ -1,7 +1,8 @@
 // The biocenosis report's window over a small run: the preview by the sample ticks, the saves in
 // the form's formats read back by their readers, the information dialog's OK with the lab-info
 // file and the merge into the run's records at closing, and the batch export of one picture per
-// sample that names a sample it could not write and goes on with the others.
+// sample that names a sample it could not write and goes on with the others; and every patient
+// report window, however it is ended, keeping the patient records edited in it.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include "platform/mem_ini.h"
 #include "reports/ui/assay_report_forms.h"
 #include "reports/ui/medic_info_form.h"
+#include "testdefs/test_kinds.h"
 
 namespace lumora {
 namespace {
@@ -114,6 +116,78 @@ TEST_F(BiocenosisForm, InformationOkWritesTheLabFileAndTheRecordsJoinTheRunAtClo
     ASSERT_EQ(f.MedicInfo.size(), 2u);
     EXPECT_EQ(f.MedicInfo[0].patient, "Иванова Анна");
     EXPECT_EQ(f.MedicInfo[1].patient, "...");
+}
+
+// Every patient report window, ended each way a user ends it: the patient edited in the
+// information dialog joins the run's records and the run counts as changed.
+TEST(PatientReportWindows, EveryWayOutKeepsThePatientTypedInTheInformationDialog) {
+    using Make = std::function<std::unique_ptr<PatientReportForm>(test::AssayFixture&)>;
+    const std::pair<const char*, Make> kinds[] = {
+        {"biocenosis",
+         [](test::AssayFixture& f) {
+             f.FillRecords(10);
+             return std::make_unique<TForm_BiocenoseReport>(f.Source());
+         }},
+        {"HPV",
+         [](test::AssayFixture& f) {
+             f.UseHpvKit();
+             f.FillRecords(12);
+             return std::make_unique<TForm_HpvReport>(f.Source(), 0, -1);
+         }},
+        {"immune status",
+         [](test::AssayFixture& f) {
+             f.UseImmunityKit();
+             f.FillRecords(18);
+             return std::make_unique<TForm_ImmunityReport>(f.Source());
+         }},
+        {"genotypes",
+         [](test::AssayFixture& f) {
+             TEST_INFO& panel = (*f.Tests)[0];
+             panel = TEST_INFO{};
+             panel.Name_Test = "Thrombophilia panel";
+             panel.Type_Analysis = TestKind::CpAllMy;
+             f.SetGroups({{"A1,A2", "Зуева Е.Е."}});
+             f.Records->Snp4List = {{"MTHFR:C677T\tF2:G20210A", "C\tT\tG\tA", "2\t0", ""}};
+             return std::make_unique<TForm_snp4>(f.Source());
+         }},
+        {"SNP",
+         [](test::AssayFixture& f) {
+             f.UseSnpKit();
+             return std::make_unique<TForm_SNPReport>(f.Source(), false);
+         }},
+    };
+    enum class WayOut { Escape, CloseBox, CloseButton };
+    for (const auto& [kind, make] : kinds) {
+        for (const WayOut way : {WayOut::Escape, WayOut::CloseBox, WayOut::CloseButton}) {
+            SCOPED_TRACE(std::string(kind) + " report, " +
+                         (way == WayOut::Escape ? "Escape" : way == WayOut::CloseBox ? "close box" : "close button"));
+            test::AssayFixture f;
+            std::unique_ptr<PatientReportForm> form = make(f);
+            form->ShowError = [](const QString&, const QString& text) { ADD_FAILURE() << text.toStdString(); };
+            form->RunMedicInfo = [](TForm_MedicInfo& dialog) {
+                dialog.show();
+                dialog.Edits[2]->selectAll();
+                dialog.Edits[2]->insert(QString::fromUtf8("Иванова Анна"));
+                dialog.Ok->click();
+                return dialog.result();
+            };
+            form->show();
+            ASSERT_TRUE(WaitFor([&] { return form->Preparations() >= 1 && form->Panel3->isEnabled(); }));
+            ASSERT_TRUE(form->Edit_InfoLab->isEnabled());
+            form->Edit_InfoLab->click();
+            ASSERT_TRUE(WaitFor([&] { return form->Panel3->isEnabled(); }));
+            ASSERT_TRUE(f.MedicInfo.empty());
+            switch (way) {
+                case WayOut::Escape: QTest::keyClick(form.get(), Qt::Key_Escape); break;
+                case WayOut::CloseBox: form->close(); break;
+                case WayOut::CloseButton: form->CloseReport->click(); break;
+            }
+            ASSERT_TRUE(WaitFor([&] { return !form->isVisible(); }));
+            EXPECT_TRUE(f.InfoChanged);
+            EXPECT_TRUE(std::any_of(f.MedicInfo.begin(), f.MedicInfo.end(),
+                                    [](const Medic_Info& m) { return m.patient == "Иванова Анна"; }));
+        }
+    }
 }
 
 TEST_F(BiocenosisForm, BatchWritesOnePdfPerSampleAndNamesTheOneItCouldNotWrite) {
