@@ -81,7 +81,7 @@ std::string ReportValueText(const LumoraReportValue* value) {
     return {};
 }
 
-bool SetSampleInfoField(MedicInfoList& list, std::string_view sample, std::string_view field, std::string_view value) {
+SampleFieldSet SetSampleInfoField(MedicInfoList& list, std::string_view sample, std::string_view field, std::string_view value) {
     static const std::pair<std::string_view, std::string Medic_Info::*> kFields[] = {
         {"date", &Medic_Info::date},
         {"display_name", &Medic_Info::display_name},
@@ -97,12 +97,13 @@ bool SetSampleInfoField(MedicInfoList& list, std::string_view sample, std::strin
         if (record.name != sample) continue;
         for (const auto& [name, member] : kFields) {
             if (name != field) continue;
+            if (record.*member == value) return SampleFieldSet::Same;
             record.*member = std::string(value);
-            return true;
+            return SampleFieldSet::Changed;
         }
-        return false;
+        return SampleFieldSet::Unknown;
     }
-    return false;
+    return SampleFieldSet::Unknown;
 }
 
 std::optional<int> StoreTestReportSettings(TestTable& tests, int countTest, std::string_view settings,

@@ -63,8 +63,10 @@ std::string ReportValueText(const LumoraReportValue* value);
 
 // SetSampleInfoField: the first record of that sample name (exact) gets the field, when the field
 // is one of date, display_name, patient, age, organization, physician, note, sex and
-// Results_Analysis. False when nothing changed.
-bool SetSampleInfoField(MedicInfoList& list, std::string_view sample, std::string_view field, std::string_view value);
+// Results_Analysis. Unknown when there is no such record or field (nothing is set); Same when
+// the record held that value already.
+enum class SampleFieldSet { Unknown, Same, Changed };
+SampleFieldSet SetSampleInfoField(MedicInfoList& list, std::string_view sample, std::string_view field, std::string_view value);
 
 // StoreTestReportSettings: the test whose number the chosen item of the test list begins with
 // gets the text (base64) as its report settings, when the chosen item is a single test (one of

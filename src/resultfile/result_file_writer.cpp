@@ -89,4 +89,26 @@ ResultFileBytes BuildResultFileBytes(const ResultFileSource& source) {
     return {std::move(w.Bytes()), w.Lossy()};
 }
 
+std::optional<std::string> WithReportData(std::string_view bytes, std::string_view data, std::string_view hash) {
+    // The sections stand after the samples' section and before the concentrations, each at
+    // the start of a line.
+    const auto lineStart = [bytes](std::string_view heading, std::size_t from) {
+        for (std::size_t at = bytes.find(heading, from); at != std::string_view::npos; at = bytes.find(heading, at + 1))
+            if (at == 0 || bytes[at - 1] == '\n') return at;
+        return std::string_view::npos;
+    };
+    const std::size_t samples = lineStart("$Information about Samples:$", 0);
+    if (samples == std::string_view::npos) return std::nullopt;
+    const std::size_t begin = lineStart("$Information about QZReportData:$", samples);
+    if (begin == std::string_view::npos) return std::nullopt;
+    const std::size_t end = lineStart("$MultiChannel:$", begin);
+    if (end == std::string_view::npos) return std::nullopt;
+    ResultWriter w;
+    sections::WriteReportSections(w, data, hash);
+    std::string out(bytes.substr(0, begin));
+    out += w.Bytes();
+    out.append(bytes.substr(end));
+    return out;
+}
+
 }  // namespace lumora

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,6 +70,11 @@ private:
 // The whole file of the kind. The Content's Tubes table is written as it stands: the caller
 // puts "-" for blank names (the run-start writer stores it in its arrays too).
 ResultFileBytes BuildResultFileBytes(const ResultFileSource& source);
+
+// A saved file's bytes with the report library's data and hash in place of those it holds,
+// every other byte as it was; nothing when the file has no such sections where the saving
+// writer puts them.
+std::optional<std::string> WithReportData(std::string_view bytes, std::string_view data, std::string_view hash);
 
 // The samples whose texts code page 1251 cannot hold (written, those characters become "?"):
 // each of the tube names that has such a character, then the sample name of each record with

@@ -117,6 +117,8 @@ void WriteRunSettingsSections(ResultWriter&, const ResultFileSource&);
 void WriteBiocenoseFamilySections(ResultWriter&, const ResultFileSource&);
 void WriteOtherFamilySections(ResultWriter&, const ResultFileSource&);
 void WriteTubeSections(ResultWriter&, const ResultFileSource&);
+// The report library's two sections, from their headings to the blank lines after them.
+void WriteReportSections(ResultWriter&, std::string_view data, std::string_view hash);
 void WriteDeviceSections(ResultWriter&, const ResultFileSource&);
 void WriteMeasurementSection(ResultWriter&, const ResultFileSource&);
 

@@ -225,6 +225,22 @@ std::size_t ReadMultiChannel(ReadContext& ctx, std::size_t i) {
     return j;
 }
 
+void WriteReportSections(ResultWriter& w, std::string_view data, std::string_view hash) {
+    const auto section = [&w](const char* heading, std::string_view text) {
+        w.Raw(heading);
+        w.EndLine();
+        for (const auto& line : SplitResultLines(text)) {
+            if (TrimView(line).empty()) continue;
+            w.Text(TrimView(line));
+            w.EndLine();
+        }
+        w.EndLine();
+        w.EndLine();
+    };
+    section("$Information about QZReportData:$ ", data);
+    section("$Information about QZReportHash:$ ", hash);
+}
+
 void WriteTubeSections(ResultWriter& w, const ResultFileSource& s) {
     const ResultFileContent& c = *s.Content;
     const ResultTubes& tubes = c.Tubes;
@@ -272,24 +288,7 @@ void WriteTubeSections(ResultWriter& w, const ResultFileSource& s) {
     w.EndLine();
     if (saving) {
         w.EndLine();
-        w.Raw("$Information about QZReportData:$ ");
-        w.EndLine();
-        for (const auto& line : SplitResultLines(c.ReportData)) {
-            if (TrimView(line).empty()) continue;
-            w.Text(TrimView(line));
-            w.EndLine();
-        }
-        w.EndLine();
-        w.EndLine();
-        w.Raw("$Information about QZReportHash:$ ");
-        w.EndLine();
-        for (const auto& line : SplitResultLines(c.ReportHash)) {
-            if (TrimView(line).empty()) continue;
-            w.Text(TrimView(line));
-            w.EndLine();
-        }
-        w.EndLine();
-        w.EndLine();
+        WriteReportSections(w, c.ReportData, c.ReportHash);
     }
     w.Raw("$MultiChannel:$ ");
     w.EndLine();

@@ -19,6 +19,8 @@
 #include "export/report_link.h"
 #include "export/lis_batch.h"
 #include "export/xml_protocol_file.h"
+#include "resultfile/result_file_reader.h"
+#include "shell/text_lines.h"
 #include "platform/temp_folder.h"
 #include "shell/main_state.h"
 #include "shell/other_preferences_model.h"
@@ -50,9 +52,9 @@ struct StandIn {
         return out;
     }
     void Clear() const { reinterpret_cast<void (*)()>(::dlsym(handle, "TestReportLogClear"))(); }
-    int Call(const char* what, const char* a = "") const {
+    int Call(const char* what, const char* a = "", const char* b = "", const char* c = "") const {
         return reinterpret_cast<int (*)(const char*, const char*, const char*, const char*)>(::dlsym(handle, "TestReportCall"))(
-            what, a, "", "");
+            what, a, b, c);
     }
 };
 
@@ -173,6 +175,74 @@ TEST_F(CpAllPanel, TheLibrarysReportDataGoesOnlyIntoTheFileOfTheRunOnScreen) {
     EXPECT_EQ(test::ReadFileBytes(first), firstBytes);
     EXPECT_FALSE(frame.IsProtocolChanged());
     form_->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
+}
+
+// The report data handed over after a save goes into the saved file and nothing else does: a
+// sample renamed and a patient field set since the save stay out of it, and the run stays
+// changed until the user saves it.
+TEST_F(CpAllPanel, TheLibrarysReportDataGoesIntoTheFileAsItWasSaved) {
+    const StandIn standIn;
+    TAnalysisPCR& frame = OpenQualityRun();
+    ASSERT_TRUE(frame.ReportLib && frame.ReportLib->Library) << "the frame did not load the library";
+    const std::string saved = (dir_.Path() / "saved.r96").string();
+    frame.ChooseSaveFile = [&](const ui::FileDialogComponent&, const QString&) { return QString::fromStdString(saved); };
+    ASSERT_TRUE(frame.SaveResult_ButtonClick("Tool_Save"));
+    const std::string savedBytes = test::ReadFileBytes(saved);
+    ASSERT_FALSE(MainForm().MedicInfoList.empty());
+    const std::string sample = MainForm().MedicInfoList[0].name;
+    frame.Data.TubeName[0] = "Renamed after the save";
+    ASSERT_EQ(standIn.Call("field", sample.c_str(), "physician", "Dr. Unsaved"), 1);
+    ASSERT_TRUE(frame.IsProtocolChanged());
+
+    ASSERT_EQ(standIn.Call("data", "<report of=\"saved\"/>", "H1"), 1);
+    const std::string bytes = test::ReadFileBytes(saved);
+    // Everything before and after the library's sections is the file as it was saved.
+    const std::size_t from = savedBytes.find("$Information about QZReportData:$");
+    const std::size_t to = savedBytes.find("$MultiChannel:$");
+    ASSERT_NE(from, std::string::npos);
+    ASSERT_NE(to, std::string::npos);
+    const std::size_t tail = savedBytes.size() - to;
+    ASSERT_GT(bytes.size(), from + tail);
+    EXPECT_EQ(bytes.substr(0, from), savedBytes.substr(0, from));
+    EXPECT_EQ(bytes.substr(bytes.size() - tail), savedBytes.substr(to));
+    ResultReadOptions options;
+    options.DeviceType = 0;
+    const LoadedResultFile kept = ReadResultFileBytes(bytes, options);
+    EXPECT_EQ(TrimText(kept.Content.ReportData), "<report of=\"saved\"/>");
+    EXPECT_EQ(TrimText(kept.Content.ReportHash), "H1");
+    EXPECT_NE(kept.Content.Tubes.Name[0], "Renamed after the save");
+    EXPECT_EQ(bytes.find("Dr. Unsaved"), std::string::npos);
+    EXPECT_TRUE(frame.IsProtocolChanged());
+
+    // "No" at the close keeps the file as the user saved it, with the library's data.
+    form_->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
+    form_->close();
+    EXPECT_EQ(test::ReadFileBytes(saved), bytes);
+}
+
+// A patient field the library sets is a change of the run: the close asks, and the save keeps
+// it. A field of no sample of the run changes nothing.
+TEST_F(CpAllPanel, APatientFieldTheLibrarySetsIsAChangeOfTheRun) {
+    const StandIn standIn;
+    TAnalysisPCR& frame = OpenQualityRun();
+    ASSERT_TRUE(frame.ReportLib && frame.ReportLib->Library) << "the frame did not load the library";
+    ASSERT_FALSE(frame.IsProtocolChanged());
+    ASSERT_FALSE(MainForm().MedicInfoList.empty());
+    const std::string sample = MainForm().MedicInfoList[0].name;
+    ASSERT_EQ(standIn.Call("field", "No such sample", "patient", "Nobody"), 1);
+    EXPECT_FALSE(frame.IsProtocolChanged());
+    ASSERT_EQ(standIn.Call("field", sample.c_str(), "patient", "Ivanova Anna"), 1);
+    EXPECT_TRUE(frame.IsProtocolChanged());
+    std::vector<QString> asked;
+    form_->AskCloseQuestion = [&](const QString& key) {
+        asked.push_back(key);
+        return CloseAnswer::Yes;
+    };
+    const std::string saved = (dir_.Path() / "with patient.r96").string();
+    frame.ChooseSaveFile = [&](const ui::FileDialogComponent&, const QString&) { return QString::fromStdString(saved); };
+    EXPECT_TRUE(form_->close());
+    EXPECT_EQ(asked, std::vector<QString>{"ChangePreRes_str"});
+    EXPECT_NE(test::ReadFileBytes(saved).find("Ivanova Anna"), std::string::npos);
 }
 
 // The wells of the last list of tubes left out that the library was given.

@@ -89,12 +89,14 @@ TEST(ReportLink, SampleFields) {
     list[0].name = "S1";
     list[1].name = "S2";
     list[2].name = "S2";
-    EXPECT_TRUE(SetSampleInfoField(list, "S2", "patient", "Петров"));
+    EXPECT_EQ(SetSampleInfoField(list, "S2", "patient", "Петров"), SampleFieldSet::Changed);
     EXPECT_EQ(list[1].patient, "Петров");
     EXPECT_EQ(list[2].patient, "");
-    EXPECT_TRUE(SetSampleInfoField(list, "S1", "Results_Analysis", "+"));
-    for (const char* field : {"Results_Analysis_User", "name", "id_Test", "Patient"}) EXPECT_FALSE(SetSampleInfoField(list, "S1", field, "x")) << field;
-    EXPECT_FALSE(SetSampleInfoField(list, "s1", "patient", "x"));
+    EXPECT_EQ(SetSampleInfoField(list, "S2", "patient", "Петров"), SampleFieldSet::Same);
+    EXPECT_EQ(SetSampleInfoField(list, "S1", "Results_Analysis", "+"), SampleFieldSet::Changed);
+    for (const char* field : {"Results_Analysis_User", "name", "id_Test", "Patient"})
+        EXPECT_EQ(SetSampleInfoField(list, "S1", field, "x"), SampleFieldSet::Unknown) << field;
+    EXPECT_EQ(SetSampleInfoField(list, "s1", "patient", "x"), SampleFieldSet::Unknown);
     EXPECT_EQ(list[0].Results_Analysis_User, "");
 }
 

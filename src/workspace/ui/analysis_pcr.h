@@ -152,6 +152,9 @@ public:
     // The loaded run with the frame's protocol to `path` (the "/SaveAs" job); false with the
     // reason shown.
     bool WriteResultFile(const std::string& path);
+    // The report library's data and hash into the saved file at `path`, the rest of it as it
+    // was saved; false with the reason shown.
+    bool WriteReportDataInto(const std::string& path, const std::string& data, const std::string& hash);
 
     // True when the loaded result's protocol was changed since it was loaded.
     bool IsProtocolChanged() const;

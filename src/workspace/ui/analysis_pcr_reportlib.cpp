@@ -10,8 +10,10 @@
 #include "export/lis_batch.h"
 #include "export/report_forms.h"
 #include "export/xml_protocol_file.h"
+#include "platform/file_io.h"
 #include "platform/ui/qt_text.h"
 #include "resultfile/load_procedure.h"
+#include "resultfile/result_file_writer.h"
 #include "shell/analysis_items.h"
 #include "shell/command_line.h"
 #include "shell/main_state.h"
@@ -51,13 +53,22 @@ void TAnalysisPCR::LoadReportLibrary() {
         loaded.Content.ReportData = data;
         loaded.Content.ReportHash = hash;
         if (data.empty() && hash.empty()) return;
-        // Only the file the user saved the run on screen into is rewritten; without one (or when
-        // it cannot be written) the run counts as changed, so that a close or another load asks.
-        const bool written = FileExistsOnDisk(Data.SavedResultName) && WriteResultFile(Data.SavedResultName);
+        // Only the file the user saved the run on screen into takes the data, and nothing else
+        // of the run: the changes since that save wait for the user's own save. Without such a
+        // file (or when it cannot be written) the run counts as changed, so that a close or
+        // another load asks.
+        const bool written = FileExistsOnDisk(Data.SavedResultName) && WriteReportDataInto(Data.SavedResultName, data, hash);
         if (!written && changed) ResultChanged = true;
     };
-    host.SetSampleInfoField = [](const std::string& sample, const std::string& field, const std::string& value) {
-        SetSampleInfoField(MainForm().MedicInfoList, sample, field, value);
+    host.SetSampleInfoField = [this](const std::string& sample, const std::string& field, const std::string& value) {
+        switch (SetSampleInfoField(MainForm().MedicInfoList, sample, field, value)) {
+            case SampleFieldSet::Changed: SampleInfoEdited = true; break;
+            case SampleFieldSet::Same: break;
+            case SampleFieldSet::Unknown:
+                std::fprintf(stderr, "The report library's %s \"%s\" was not kept: the run has no sample \"%s\" with that field\n",
+                             field.c_str(), value.c_str(), sample.c_str());
+                break;
+        }
     };
     host.CreateProtocolXmlFile = [this] {
         TXMLResult builder(XmlProtocolSourceOfFrame());
@@ -84,6 +95,23 @@ void TAnalysisPCR::LoadReportLibrary() {
         if (OnlySinglePump->isChecked() && Fluor_Type->currentIndex() == 5) DrawFluorCurves();
     };
     ReportLib->Library->Initialize(static_cast<std::uint64_t>(winId()), host.Table());
+}
+
+bool TAnalysisPCR::WriteReportDataInto(const std::string& path, const std::string& data, const std::string& hash) {
+    std::string why;
+    try {
+        if (const auto bytes = WithReportData(platform::ReadFileBytes(path), data, hash)) {
+            platform::WriteFileAtomically(path, *bytes);
+            return true;
+        }
+        why = "the file holds no report sections";
+    } catch (const std::exception& error) {
+        why = error.what();
+    }
+    Message(QMessageBox::Critical, MainForm().Messages.Error_str,
+            "The report library's data was not written into " + path + " (" + why +
+                "); the run on screen keeps it until it is saved.");
+    return false;
 }
 
 void TAnalysisPCR::PrepareCpAllValues() {
