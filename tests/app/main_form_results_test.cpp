@@ -415,6 +415,64 @@ TEST_F(MainFormResults, LastResultsEntriesAndTheSaveQuestion) {
     form->close();
 }
 
+// "No" to saving a changed run before another open (or a new protocol) drops its edits only once
+// another run has taken its place: a cancelled open dialog, a file that cannot be read or a
+// cancelled new protocol leaves the run on screen changed, and the close asks about it. The
+// run's file is never written.
+TEST_F(MainFormResults, NoBeforeAnOpenDropsTheEditsOnlyWhenAnotherRunIsOpened) {
+    SetAutoStart(false);
+    auto form = Start({file_});
+    TAnalysisPCR& frame = *form->AnalysisPCR1;
+    ASSERT_TRUE(test::WaitUntil([&] { return frame.LastLoadOk(); }));
+    const std::string bytes = test::ReadFileBytes(file_);
+    std::vector<std::string> boxes;
+    frame.ShowMessage = [&](QMessageBox::Icon, const QString&, const QString& text) { boxes.push_back(text.toStdString()); };
+    frame.AskSaveChanges = [](const QString&, const QString&) { return QMessageBox::No; };
+    frame.Data.TubeName[0] = "Renamed";
+    ASSERT_TRUE(frame.IsProtocolChanged());
+    const std::string damaged = (dir_ / "damaged.r96").string();
+    test::WriteFileBytes(damaged, "not a result file\r\n");
+    for (const std::string& chosen : {std::string(), damaged}) {
+        SCOPED_TRACE(chosen.empty() ? "dialog cancelled" : "file that cannot be read");
+        frame.ChooseOpenFile = [&](const ui::FileDialogComponent&) { return QString::fromStdString(chosen); };
+        frame.Open_Result->click();
+        EXPECT_EQ(frame.Data.ResultFileName, file_);
+        EXPECT_EQ(frame.Data.TubeName[0], "Renamed");
+        EXPECT_TRUE(frame.IsProtocolChanged());
+    }
+    EXPECT_EQ(boxes.size(), 1u) << "the unreadable file is named";
+    // The same for a new protocol: "No" to saving, then the new protocol cancelled.
+    std::vector<QString> protocolQuestions;
+    form->AskProtocolQuestion = [&](QMessageBox::Icon, const QString&, const QString& text, QMessageBox::StandardButtons) {
+        protocolQuestions.push_back(text);
+        return protocolQuestions.size() == 1 ? QMessageBox::No : QMessageBox::Cancel;
+    };
+    form->NewProtocolClick();
+    ASSERT_EQ(protocolQuestions.size(), 2u);
+    EXPECT_EQ(protocolQuestions[1].toStdString(), MainForm().Messages.NewProtocol_str);
+    EXPECT_EQ(MainForm().WorkStep, 3);
+    EXPECT_TRUE(frame.IsProtocolChanged());
+    std::vector<QString> asked;
+    form->AskCloseQuestion = [&](const QString& key) {
+        asked.push_back(key);
+        return CloseAnswer::Cancel;
+    };
+    EXPECT_FALSE(form->close());
+    EXPECT_EQ(asked, std::vector<QString>{"ChangePreRes_str"});
+
+    const std::string second = (dir_ / "second.r96").string();
+    test::WriteFileBytes(second, test::AnalysableResultFileBytes());
+    frame.ChooseOpenFile = [&](const ui::FileDialogComponent&) { return QString::fromStdString(second); };
+    frame.Open_Result->click();
+    ASSERT_TRUE(frame.LastLoadOk());
+    EXPECT_EQ(frame.Data.ResultFileName, second);
+    EXPECT_FALSE(frame.IsProtocolChanged());
+    EXPECT_EQ(test::ReadFileBytes(file_), bytes);
+    asked.clear();
+    EXPECT_TRUE(form->close());
+    EXPECT_TRUE(asked.empty());
+}
+
 // The user's save of a name that code page 1251 cannot hold names the sample; the file holds
 // "?" in place of the character.
 TEST_F(MainFormResults, ASaveNamesTheSamplesWhoseCharactersTheFileCannotHold) {

@@ -50,6 +50,7 @@ void TMainForm::NewProtocolClick() {
     const NewProtocolPlan plan =
         PlanNewProtocol(state.WorkStep, firstRowEmpty, changed, device.RunActive, device.DeviceState, state.Messages);
     if (!plan.Proceed) return;
+    bool dropChanges = false;
     if (plan.AskSaveResult) {
         std::string question = GetMessageText(std::string_view("MainForm"), "ChangePreRes_str", state.LanguageFile);
         if (question.empty()) question = "Внимание! Результаты анализа изменены. Сохранить изменения?";
@@ -59,15 +60,17 @@ void TMainForm::NewProtocolClick() {
             // The result the operator wanted kept stays the open one when it could not be saved.
             if (!AnalysisPCR1->SaveResult_ButtonClick(AnalysisPCR1->Tool_Save->objectName())) return;
         } else if (answer == QMessageBox::No) {
-            AnalysisPCR1->ClearChangedMark();
+            dropChanges = true;
         } else {
             return;
         }
     }
+    // Cancelled here, the run stays on screen with its changes still marked.
     if (!plan.Question.empty() &&
         ProtocolBox(QMessageBox::Question, Q(plan.Question), QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) !=
             QMessageBox::Ok)
         return;
+    if (dropChanges) AnalysisPCR1->ClearChangedMark();
     if (plan.StopRun) {
         FinishRunResultFile(false);
         StopOnLine();

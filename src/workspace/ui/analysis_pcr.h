@@ -806,6 +806,8 @@ private:
     ui::FluorChartView* chartView_ = nullptr;
     std::unique_ptr<CellTextMeter> gridMeter_;
     bool loading_ = false;
+    // "No" to saving the changed run before an open: its changed marks go when the new run is in.
+    bool discardChangesOnLoad_ = false;
     bool built_ = false;
     std::function<void()> showProgramInformation_;
     std::function<int(int tag)> runParametersDialog_;

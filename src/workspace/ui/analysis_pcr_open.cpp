@@ -130,8 +130,9 @@ void TAnalysisPCR::Open_ResultClick(const QString& senderName) {
     loading_ = true;
     struct LoadingEnd {
         bool& flag;
-        ~LoadingEnd() { flag = false; }
-    } loadingEnd{loading_};
+        bool& discard;
+        ~LoadingEnd() { flag = discard = false; }
+    } loadingEnd{loading_, discardChangesOnLoad_};
     TemplateModeEnd templateEnd;
 
     const LoadMode mode = LoadModeOf(LoadSenderOf(senderName.toStdString()));
@@ -150,7 +151,9 @@ void TAnalysisPCR::Open_ResultClick(const QString& senderName) {
                 // the load would discard them.
                 if (!SaveResult_ButtonClick(Tool_Save->objectName())) return;
             } else {
-                ClearChangedMark();
+                // The edits go with the run once another one has replaced it; a cancelled
+                // dialog or a file that cannot be read leaves them on screen, still changed.
+                discardChangesOnLoad_ = true;
             }
         }
     }
@@ -247,6 +250,11 @@ void TAnalysisPCR::LoadPath(const std::string& path, const QString& senderName) 
             EndWithoutLoad(outcome.Problem);
             return;
         case LoadOutcome::Status::Loaded: break;
+    }
+    if (discardChangesOnLoad_) {
+        discardChangesOnLoad_ = false;
+        SampleInfoEdited = false;
+        ResultChanged = false;
     }
     PendingResultFileName.clear();
     analysed_ = false;
