@@ -111,14 +111,17 @@ std::optional<FileSnapshot> ReadFileSnapshot(const fs::path& file) {
     return snapshot;
 }
 
-void WriteFileAtomically(const fs::path& file, const std::string& bytes) {
+namespace {
+
+// forcedMode: the mode of the written file whatever the umask and the replaced file's mode.
+void WriteAtomically(const fs::path& file, const std::string& bytes, std::optional<mode_t> forcedMode) {
     const fs::path dir = file.has_parent_path() ? file.parent_path() : fs::path(".");
     std::string tmpl = (dir / ("." + file.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkstemp(tmpl.data());
     if (fd < 0) throw FileCreateError("Cannot write file " + file.string() + ": " + Errno());
     struct stat st {};
     // Keep the permissions of the file being replaced; a new file gets the usual 0644.
-    ::fchmod(fd, ::stat(file.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
+    ::fchmod(fd, forcedMode ? *forcedMode : ::stat(file.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
     const char* p = bytes.data();
     size_t left = bytes.size();
     bool ok = true;
@@ -157,6 +160,12 @@ void WriteFileAtomically(const fs::path& file, const std::string& bytes) {
     }
     RemoveStaleTemporaries(dir, file.filename().string());
 }
+
+}  // namespace
+
+void WriteFileAtomically(const fs::path& file, const std::string& bytes) { WriteAtomically(file, bytes, std::nullopt); }
+
+void WritePrivateFileAtomically(const fs::path& file, const std::string& bytes) { WriteAtomically(file, bytes, 0600); }
 
 std::optional<FileStamp> StatFile(const fs::path& file) {
     struct stat st {};

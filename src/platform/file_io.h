@@ -32,7 +32,11 @@ std::optional<std::string> TryReadFileBytes(const std::filesystem::path& file);
 // kStaleTemporaryAge, are removed after a save succeeds.
 // Throws FileError naming the file (FileCreateError when the temporary file cannot be made); the
 // old file is left untouched on failure.
+// A new file gets 0644; a replaced one keeps its mode.
 void WriteFileAtomically(const std::filesystem::path& file, const std::string& bytes);
+// The same for a file its owner alone may read and write (0600 whatever the umask, also when an
+// existing file is replaced).
+void WritePrivateFileAtomically(const std::filesystem::path& file, const std::string& bytes);
 inline constexpr std::chrono::minutes kStaleTemporaryAge{10};
 
 // Copies a file's bytes over the target through WriteFileAtomically, so that a reader of the

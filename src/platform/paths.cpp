@@ -177,6 +177,12 @@ fs::path LogDir() { return RootFolder("logs"); }
 
 fs::path ResultsDir() { return RootFolder("results"); }
 
+fs::path RecoveryDir() {
+    const fs::path dir = SettingsRoot() / "recovery";
+    EnsurePrivateFolder(dir);
+    return dir;
+}
+
 fs::path JoinAppPath(const std::string& folder, const std::string& name) {
     std::string n = name;
     while (!n.empty() && (n.front() == '\\' || n.front() == '/')) n.erase(n.begin());

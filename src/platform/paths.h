@@ -37,6 +37,10 @@ std::filesystem::path LogDir();
 // reports of a new installation are not kept in the program folder.
 std::filesystem::path ResultsDir();
 
+// The folder of the copies of unsaved work kept when the system ends a program: <root>/recovery,
+// with mode 0700; refused (std::runtime_error) when it cannot be made or belongs to another user.
+std::filesystem::path RecoveryDir();
+
 // Joins a folder and a file name written the original way ("\name" or "name").
 std::filesystem::path JoinAppPath(const std::string& folder, const std::string& name);
 

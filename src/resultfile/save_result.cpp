@@ -35,12 +35,13 @@ bool IsTemporaryResultPath(const std::string& path, const std::string& tempFileB
     return !tempFileBase.empty() && path.find(tempFileBase + "_TMP_result") != std::string::npos;
 }
 
-SaveOutcome WriteResultFile(const std::filesystem::path& path, const ResultFileSource& source) {
+SaveOutcome WriteResultFile(const std::filesystem::path& path, const ResultFileSource& source, bool privateFile) {
     SaveOutcome outcome;
     const ResultFileBytes bytes = BuildResultFileBytes(source);
     outcome.lossy = bytes.lossy;
     try {
-        platform::WriteFileAtomically(path, bytes.bytes);
+        if (privateFile) platform::WritePrivateFileAtomically(path, bytes.bytes);
+        else platform::WriteFileAtomically(path, bytes.bytes);
         outcome.ok = true;
     } catch (const platform::FileCreateError& e) {
         outcome.message = std::string(kCreateProblemText) + "\n" + e.what();

@@ -45,7 +45,8 @@ inline constexpr const char* kCreateProblemText = "Not possible create file with
 // fsync and rename, so the file at the path is the old one or the new one, never a part. A file
 // that cannot be made at all is reported with kCreateProblemText, a failed write or replacement
 // with kSaveProblemText, each followed by the reason.
-SaveOutcome WriteResultFile(const std::filesystem::path& path, const ResultFileSource& source);
+// A private file is the owner's alone (0600) whatever the umask.
+SaveOutcome WriteResultFile(const std::filesystem::path& path, const ResultFileSource& source, bool privateFile = false);
 
 // The end of a save by the user: on success the path becomes LastResultFileName, the report
 // library is told (when it supplied its function) and the open protocol counts as unchanged. A

@@ -9,7 +9,11 @@ namespace lumora {
 RunningProgramStep AskAboutRunningProgram(const CloseState& state, CloseActions& actions) {
     actions.SetStatusTimer(false);
     RunningProgramStep step;
-    if (state.DeviceState != 0 && state.RunActive && !state.OffDeviceChecked) {
+    if (state.DeviceState != 0 && state.RunActive) {
+        if (state.SwitchOffConfirmed) {
+            step.SwitchOff = true;
+            return step;
+        }
         step.Asked = true;
         step.Answer = actions.AskRunningProgram();
         if (step.Answer == CloseAnswer::Cancel) actions.SetStatusTimer(true);
@@ -32,6 +36,12 @@ bool FinishCloseQuestions(const CloseState& state, const RunningProgramStep& run
         }
         actions.FinishRunResultFile();
         actions.ReportResultFileErrors();
+    }
+    if (running.SwitchOff) {
+        // The instrument ends its program itself: nothing is sent to it.
+        actions.FinishRunResultFile();
+        actions.ReportResultFileErrors();
+        actions.NoteSwitchOffRunFile();
     }
 
     if (!actions.SaveProgramList()) actions.ShowProgramListWriteError();

@@ -15,7 +15,9 @@ enum class CloseAnswer { Yes, No, Cancel };
 struct CloseState {
     int DeviceState = 0;           // 0 idle
     bool RunActive = false;
-    bool OffDeviceChecked = false; // the on-line frame's "do not ask" box
+    // The close the instrument's switch-off after the run asks for, confirmed by the operator
+    // (or by the box's own timer): the run's file is finished without a further question.
+    bool SwitchOffConfirmed = false;
     bool AnalysisTabVisible = false;
     bool ProtocolChanged = false;  // the analysis frame's IsProtocolChanged
     bool ExitAfterExport = false;
@@ -31,13 +33,16 @@ class CloseActions {
 public:
     virtual ~CloseActions() = default;
     virtual void SetStatusTimer(bool on) = 0;
-    // "FormClose_str", Yes/No/Cancel, third button default. The window lets 500 ms pass
+    // "FormClose_str" with where the run's file is, Yes/No/Cancel, third button default. The
+    // switch-off at the run's end the operator confirmed is not asked. The window lets 500 ms pass
     // after the answer before the close goes on (see AskAboutRunningProgram).
     virtual CloseAnswer AskRunningProgram() = 0;
     virtual void StopShowMessageTimer() = 0;
     // Answers are not looked at.
     virtual void SendDeviceCommand(const std::string& command, int target) = 0;
     virtual void FinishRunResultFile() = 0;  // with true
+    // The log names the run's file left to the instrument that switches itself off.
+    virtual void NoteSwitchOffRunFile() = 0;
     // The on-line frame's ReportDeviceError with the run's ResultFileErrors: the failed writes
     // to the running result file shown and logged (nothing when there were none).
     virtual void ReportResultFileErrors() = 0;
@@ -69,6 +74,7 @@ bool RunCloseQuestions(const CloseState& state, CloseActions& actions);
 // stops); the second acts on that answer and asks the rest.
 struct RunningProgramStep {
     bool Asked = false;
+    bool SwitchOff = false;  // a run was followed and its switch-off closes the window
     CloseAnswer Answer = CloseAnswer::No;
     bool Cancelled() const { return Asked && Answer == CloseAnswer::Cancel; }
 };

@@ -1,10 +1,13 @@
 // The main window's guards: the question before a page change with unapplied protocol changes,
 // the pause after the running-program question of the close and the report of the run file's
-// failed writes that follows it, the error-box watch during an analysis, the analysis switches
+// failed writes that follows it, the close during a run with the switch-off box, the close under
+// /NoMessages, a missing mode picture, the error-box watch during an analysis, the analysis switches
 // and keeping the computer awake.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QMessageBox>
+#include <QTimer>
 #include <QTabBar>
 #include <QTest>
 
@@ -13,6 +16,7 @@
 #include <chrono>
 #include <thread>
 
+#include "analysable_run.h"
 #include "analysis/ui/analysis_result_form.h"
 #include "app/main_form_fixture.h"
 #include "device/instrument_state.h"
@@ -20,9 +24,16 @@
 #include "device/instrument_link.h"
 #include "protocol/ui/create_protocol.h"
 #include "protocol/ui/grid_views.h"
+#include "platform/paths.h"
+#include "platform/registry.h"
+#include "run/run_state.h"
 #include "run/running_result_file.h"
 #include "run/ui/on_line.h"
 #include "shell/instance_registry.h"
+#include "shell/language_file.h"
+#include "shell/main_state.h"
+#include "shell/preferences.h"
+#include "shell/preferences_registry.h"
 #include "support/test_support.h"
 #include "testdefs/test_info.h"
 #include "workspace/ui/analysis_pcr.h"
@@ -189,6 +200,137 @@ TEST_F(MainFormTest, ClosingDuringARunShowsAndLogsTheFailedWritesOfItsResultFile
     EXPECT_NE(boxes[0].find(":(0x8)"), std::string::npos) << boxes[0];
     const std::string log = test::ReadFileBytes(logFile);
     EXPECT_NE(log.find("> error_code:(0x8)"), std::string::npos) << log;
+}
+
+std::vector<std::string>& Logged() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+bool LoggedLine(const std::string& part, const std::string& also = {}) {
+    return std::any_of(Logged().begin(), Logged().end(), [&](const std::string& line) {
+        return line.find(part) != std::string::npos && line.find(also) != std::string::npos;
+    });
+}
+
+// The log of the test's window, kept from now until it goes out of scope.
+struct KeepLog {
+    KeepLog() {
+        Logged().clear();
+        previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            Logged().push_back(text.toStdString());
+        });
+    }
+    ~KeepLog() { qInstallMessageHandler(previous); }
+    QtMessageHandler previous;
+};
+
+// Any box that opens is noted and closed, until the watch goes.
+struct BoxWatch {
+    BoxWatch() {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal) return;
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            texts.push_back(box ? box->text().toStdString() : modal->objectName().toStdString());
+            if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+        });
+        timer.start(10);
+    }
+    QTimer timer;
+    std::vector<std::string> texts;
+};
+
+// Closing while a run is followed asks, the "switch off the instrument" box checked or not, and
+// the question names the run's file; the switch-off the operator confirmed at the end of the
+// run closes without a question and the log names the file.
+TEST_F(MainFormTest, ClosingDuringARunAsksWithTheSwitchOffBoxCheckedAndNamesTheRunsFile) {
+    auto form = Start({"archive"});
+    InstrumentState& device = Instrument();
+    device.DeviceState = 1;
+    device.RunActive = true;
+    form->On_Line1->Off_Device->setChecked(true);
+    test::TempDir dir;
+    RunResultPath = dir / "run of today.r96";
+    {
+        BoxWatch boxes;
+        EXPECT_FALSE(form->close());  // the box, closed: Cancel
+        ASSERT_EQ(boxes.texts.size(), 1u);
+        const std::string question = GetMessageText(std::string_view("MainForm"), "FormClose_str", MainForm().LanguageFile);
+        EXPECT_NE(boxes.texts[0].find(question), std::string::npos) << boxes.texts[0];
+        EXPECT_NE(boxes.texts[0].find(RunResultPath.string()), std::string::npos) << boxes.texts[0];
+        EXPECT_TRUE(form->isVisible());
+    }
+
+    std::vector<QString> asked;
+    form->AskCloseQuestion = [&](const QString& key) {
+        asked.push_back(key);
+        return CloseAnswer::No;
+    };
+    KeepLog log;
+    form->On_Line1->Hosting.CloseMainWindow();
+    ASSERT_TRUE(test::WaitUntil([&] { return !form->isVisible(); }));
+    EXPECT_TRUE(asked.empty());
+    EXPECT_TRUE(LoggedLine(RunResultPath.string())) << ::testing::PrintToString(Logged());
+    RunResultPath.clear();
+}
+
+// Under /NoMessages the close's questions wait for nobody: the running program goes on with its
+// file finished, the unsaved analysis is kept in a recovery copy, the changed preferences are
+// written; the error output says each.
+TEST_F(MainFormTest, UnderNoMessagesTheCloseTakesTheAnswersThatLoseNothing) {
+    test::TempDir dir;
+    const std::filesystem::path file = dir / "run.r96";
+    const std::string bytes = test::AnalysableResultFileBytes();
+    test::WriteFileBytes(file, bytes);
+    auto form = Start({"archive", "/NoMessages"});
+    TAnalysisPCR& frame = *form->AnalysisPCR1;
+    frame.ChooseOpenFile = [&](const ui::FileDialogComponent&) { return QString::fromStdString(file.string()); };
+    frame.Open_Result->click();
+    ASSERT_TRUE(frame.LastLoadOk());
+    frame.Data.TubeName[0] = "Renamed";
+    ASSERT_TRUE(frame.IsProtocolChanged());
+    InstrumentState& device = Instrument();
+    device.DeviceState = 1;
+    device.RunActive = true;
+    RunResultPath = dir / "followed.r96";
+    // A preference changed in this session, as the options dialog changes one.
+    Criteria_PCR = SavedPreferences.Criteria_PCR + 1;
+    SnapshotPreferences();
+    ASSERT_TRUE(PreferencesChanged());
+    const int criteria = Criteria_PCR;
+
+    BoxWatch boxes;
+    KeepLog log;
+    form->close();
+    ASSERT_TRUE(test::WaitUntil([&] { return !form->isVisible(); }));
+    EXPECT_TRUE(boxes.texts.empty()) << ::testing::PrintToString(boxes.texts);
+    for (const auto& [key, answer] : std::vector<std::pair<const char*, const char*>>{
+             {"FormClose_str", "No"}, {"ChangePreRes_str", "No"}, {"ChangePre_str", "Yes"}}) {
+        const std::string text = GetMessageText(std::string_view("MainForm"), key, MainForm().LanguageFile);
+        EXPECT_TRUE(LoggedLine("\"" + text, std::string("\" answered ") + answer)) << key << ::testing::PrintToString(Logged());
+    }
+    EXPECT_TRUE(LoggedLine(RunResultPath.string()));
+    EXPECT_TRUE(LoggedLine("the unsaved analysis is kept in " + (platform::SettingsRoot() / "recovery").string()))
+        << ::testing::PrintToString(Logged());
+    EXPECT_EQ(test::ReadFileBytes(file), bytes);
+    platform::Registry registry;
+    ASSERT_TRUE(registry.OpenKey(platform::RegKey(kPreferenceKey), false));
+    EXPECT_EQ(registry.ReadInteger("Criteria_PCR"), criteria);
+    RunResultPath.clear();
+}
+
+// A mode picture missing from the program folder is a warning on the log, as a plate kind's is:
+// no box waits for an answer.
+TEST_F(MainFormTest, AMissingModePictureIsAWarningOnTheLog) {
+    ASSERT_TRUE(std::filesystem::remove(std::filesystem::path(Application_Dir) / "Chart5a.ico"));
+    BoxWatch boxes;
+    KeepLog log;
+    auto form = Start({"archive"});
+    EXPECT_TRUE(boxes.texts.empty()) << ::testing::PrintToString(boxes.texts);
+    EXPECT_TRUE(LoggedLine("Chart5a.ico")) << ::testing::PrintToString(Logged());
+    form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
+    form->close();
 }
 
 TEST_F(MainFormTest, ErrorBoxesCaptionedWithTheProgramNameCloseWhileAnAnalysisRuns) {

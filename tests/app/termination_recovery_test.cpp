@@ -1,10 +1,11 @@
 // A window with unsaved analysis edits that gets SIGTERM (a logout): nobody answers its close
 // questions, so each is answered No and the log says which, and the edits are kept in a recovery
-// copy beside the temporary files, whose name the log gives. The window is a second process of
-// this test program, with the program's own signal path.
+// copy in the settings root, the user's alone, whose name the log gives and the next start tells.
+// The window is a second process of this test program, with the program's own signal path.
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QSocketNotifier>
@@ -92,19 +93,28 @@ TEST(EndBySignalRecovery, TheUnsavedAnalysisIsKeptAndEveryNoLogged) {
     if (std::getenv(kRecoveryChildVariable)) GTEST_SKIP();
     test::TempDir dir;
     test::TempDir tmp;
-    const std::filesystem::path file = dir / "run.r96";
+    // A run whose file name is as long as a folder entry takes, with characters of two bytes.
+    std::string name;
+    while (name.size() < 236) name += "Пациент ";
+    const std::filesystem::path file = dir / (name + ".r96");
     const std::string bytes = test::AnalysableResultFileBytes();
     test::WriteFileBytes(file, bytes);
+    const std::filesystem::path root = std::getenv("LUMORA_ROOT");
 
     const char* saved = std::getenv("TMPDIR");
     const std::string savedTmp = saved ? saved : "";
     setenv("TMPDIR", tmp.Path().c_str(), 1);
     setenv(kRecoveryChildVariable, "1", 1);
     setenv(kRecoveryFileVariable, file.c_str(), 1);
+    setenv(test::kSharedRootVariable, root.c_str(), 1);
+    // The window's process makes its files under a umask that lets everybody read them.
+    const mode_t savedMask = ::umask(0);
     const platform::ProcessStart child = platform::StartProgram(
         std::filesystem::read_symlink("/proc/self/exe"), {"--gtest_filter=EndBySignalRecovery.WindowWithUnsavedEditsGetsTheSignal"});
+    ::umask(savedMask);
     unsetenv(kRecoveryChildVariable);
     unsetenv(kRecoveryFileVariable);
+    unsetenv(test::kSharedRootVariable);
     if (saved) setenv("TMPDIR", savedTmp.c_str(), 1);
     else unsetenv("TMPDIR");
     ASSERT_TRUE(child.Ok()) << child.error;
@@ -113,10 +123,22 @@ TEST(EndBySignalRecovery, TheUnsavedAnalysisIsKeptAndEveryNoLogged) {
     ASSERT_TRUE(code) << "the window did not end";
     EXPECT_EQ(*code, 0) << "the window's test failed or the window crashed";
 
-    // The copy beside the process's own temporary folder (which the end removed), with the edit;
-    // the run's own file as it was.
-    const std::filesystem::path copy = tmp / ("Zentrivo-recovery-" + std::to_string(child.pid) + "-run.r96");
-    ASSERT_TRUE(std::filesystem::is_regular_file(copy));
+    // The copy in the recovery folder of the settings root, the user's alone, with the edit; the
+    // run's own file as it was; nothing left in the temporary folder.
+    const std::filesystem::path folder = root / "recovery";
+    std::vector<std::filesystem::path> copies;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().find("-" + std::to_string(child.pid) + "-") != std::string::npos)
+            copies.push_back(entry.path());
+    ASSERT_EQ(copies.size(), 1u);
+    const std::filesystem::path copy = copies[0];
+    EXPECT_EQ(copy.extension(), ".r96");
+    EXPECT_NE(copy.filename().string().find("Пациент"), std::string::npos) << copy;
+    struct stat st {};
+    ASSERT_EQ(::stat(copy.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
     ResultReadOptions options;
     options.DeviceType = 0;
     const LoadedResultFile kept = ReadResultFileBytes(test::ReadFileBytes(copy), options);
@@ -126,6 +148,25 @@ TEST(EndBySignalRecovery, TheUnsavedAnalysisIsKeptAndEveryNoLogged) {
     const std::string own = "lumora-" + std::to_string(child.pid) + "-";
     for (const auto& entry : std::filesystem::directory_iterator(tmp.Path()))
         EXPECT_NE(entry.path().filename().string().rfind(own, 0), 0u) << "left behind: " << entry.path();
+
+    // The next start names the copy with its folder, once.
+    test::ResetProgramState();
+    test::PrepareProgramFolder();
+    std::string told;
+    test::AnswerNextModal(&told);
+    auto next = ShowMainWindow({"archive"});
+    ASSERT_TRUE(test::WaitUntil([&] { return !told.empty(); }));
+    EXPECT_NE(told.find(copy.string()), std::string::npos) << told;
+    next->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
+    next->close();
+    next.reset();
+    Logged().clear();
+    qInstallMessageHandler(KeepLogged);
+    auto again = ShowMainWindow({"archive", "/NoMessages"});
+    qInstallMessageHandler(nullptr);
+    EXPECT_FALSE(LoggedLine(copy.filename().string())) << ::testing::PrintToString(Logged());
+    again->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
+    again->close();
 }
 
 }  // namespace

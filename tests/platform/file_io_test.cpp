@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <functional>
 #include <vector>
 
@@ -19,6 +21,30 @@ TEST(FileIo, AtomicWriteReplacesContentAndLeavesNoTempFile) {
     int entries = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Path())) ++entries;
     EXPECT_EQ(entries, 1);
+}
+
+unsigned ModeOf(const std::filesystem::path& file) {
+    struct stat st {};
+    return ::stat(file.c_str(), &st) == 0 ? static_cast<unsigned>(st.st_mode & 0777) : 0u;
+}
+
+// A replaced file keeps its mode; a private one is 0600 whatever the umask and the mode of the
+// file it replaces.
+TEST(FileIo, AReplacedFileKeepsItsModeAndAPrivateOneIsTheOwnersAlone) {
+    test::TempDir dir;
+    const mode_t saved = ::umask(0);
+    WriteFileAtomically(dir / "kept", "a");
+    ::chmod((dir / "kept").c_str(), 0640);
+    WriteFileAtomically(dir / "kept", "b");
+    WritePrivateFileAtomically(dir / "private", "a");
+    WriteFileAtomically(dir / "shared", "a");
+    ::chmod((dir / "shared").c_str(), 0666);
+    WritePrivateFileAtomically(dir / "shared", "b");
+    ::umask(saved);
+    EXPECT_EQ(ModeOf(dir / "kept"), 0640u);
+    EXPECT_EQ(ModeOf(dir / "private"), 0600u);
+    EXPECT_EQ(ModeOf(dir / "shared"), 0600u);
+    EXPECT_EQ(test::ReadFileBytes(dir / "shared"), "b");
 }
 
 TEST(FileIo, FailedWriteKeepsOldFileAndNamesIt) {

@@ -22,6 +22,7 @@ public:
         calls.push_back("send " + command + " " + std::to_string(target));
     }
     void FinishRunResultFile() override { calls.push_back("finish result"); }
+    void NoteSwitchOffRunFile() override { calls.push_back("note run file"); }
     void ReportResultFileErrors() override { calls.push_back("report file errors"); }
     bool SaveProgramList() override { calls.push_back("save programs"); return programListSaves; }
     void ShowProgramListWriteError() override { calls.push_back("programs error"); }
@@ -75,11 +76,13 @@ TEST(CloseSequence, RunningProgramAnswers) {
         EXPECT_EQ(a.calls[4], "send +XSP 0 -1");
     }
     {
+        // The switch-off the operator confirmed closes without a question, the file finished and
+        // nothing sent to the instrument.
         RecordingActions a;
         CloseState s = Running();
-        s.OffDeviceChecked = true;
+        s.SwitchOffConfirmed = true;
         EXPECT_TRUE(RunCloseQuestions(s, a));
-        EXPECT_EQ(a.calls, (Calls{"timer off", "save programs"}));
+        EXPECT_EQ(a.calls, (Calls{"timer off", "finish result", "report file errors", "note run file", "save programs"}));
     }
 }
 

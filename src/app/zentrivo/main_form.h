@@ -215,6 +215,9 @@ public:
     // A box, or with "/NoMessages" (nobody answers a box) a line on the error output, headed by
     // its caption when it has one.
     void TellMessage(QMessageBox::Icon icon, const QString& caption, const QString& text);
+    // The copies of unsaved analysis edits kept at an end by the system that no start has named
+    // yet: named once, with where they are.
+    void AnnounceRecoveryCopies();
     // Boxes of the instrument link; tests answer them.
     std::function<void(QMessageBox::Icon, const QString& caption, const QString& text)> ShowDeviceMessage;
     // One line on the monitoring panel; callable from any thread (the panel takes it over on
@@ -516,6 +519,8 @@ private:
     bool released_ = false;
     bool closing_ = false;
     bool endRequested_ = false;
+    // The close comes from the confirmed switch-off at the end of a run.
+    bool switchOffClose_ = false;
     QTimer* endTimer_ = nullptr;
     int exitCode_ = 0;
     QStringList startMessages_;

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 
 #include "app/zentrivo/main_form.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/qt_text.h"
 #include "run/manual_measure.h"
 #include "run/run_polling.h"
+#include "run/run_state.h"
 #include "device/device_list.h"
 #include "device/instrument_link.h"
 #include "device/motor_thread.h"
@@ -22,12 +24,13 @@
 #include "shell/language_file.h"
 #include "shell/main_state.h"
 #include "platform/file_io.h"
-#include "platform/temp_folder.h"
+#include "platform/paths.h"
 #include "resultfile/load_procedure.h"
 #include "programs/recent_programs.h"
 #include "programs/ui/program_page.h"
 #include "shell/preferences.h"
 #include "shell/preferences_registry.h"
+#include "shell/recovery_copies.h"
 #include "shell/ui/mysql_form.h"
 #include "shell/ui/other_form.h"
 #include "workspace/ui/analysis_pcr.h"
@@ -37,6 +40,7 @@ namespace lumora {
 namespace {
 
 constexpr std::chrono::milliseconds kThreadStopTimeout{5000};
+constexpr const char* kRunFileLead = "The run's result file: ";
 
 // The window's side of the close questions.
 class WindowCloseActions : public CloseActions {
@@ -47,13 +51,16 @@ public:
     void SetStatusTimer(bool on) override {
         if (on) form_.Timer_ReadUsbStatus->start(); else form_.Timer_ReadUsbStatus->stop();
     }
-    CloseAnswer AskRunningProgram() override { return Ask("FormClose_str", QMessageBox::Cancel); }
+    CloseAnswer AskRunningProgram() override { return Ask("FormClose_str", QMessageBox::Cancel, RunFileText()); }
     void StopShowMessageTimer() override { form_.Timer_ShowMessage->stop(); }
     void SendDeviceCommand(const std::string& command, int target) override {
         std::string answer;
         if (link_) link_->SendDeviceCommand(command, answer, target);
     }
     void FinishRunResultFile() override { form_.FinishRunResultFile(true); }
+    void NoteSwitchOffRunFile() override {
+        qWarning("The instrument switches itself off after its program; the program ends.%s", qUtf8Printable(RunFileText()));
+    }
     void ReportResultFileErrors() override { form_.On_Line1->ReportDeviceError(form_.RunResultFile().Errors()); }
     bool SaveProgramList() override {
         try {
@@ -67,7 +74,8 @@ public:
     CloseAnswer AskUnsavedAnalysis() override {
         const CloseAnswer answer = Ask("ChangePreRes_str", QMessageBox::No);
         // An end nobody answers drops no analysis edits: they are kept in a recovery copy.
-        if (endBySignal && answer == CloseAnswer::No) KeepRecoveryCopy();
+        if (endBySignal && answer == CloseAnswer::No) KeepRecoveryCopy("Ended by the system");
+        else if (unattended_ && answer == CloseAnswer::No) KeepRecoveryCopy("/NoMessages");
         return answer;
     }
     void ClearAnalysisChanged() override { form_.AnalysisPCR1->ClearChangedMark(); }
@@ -89,30 +97,54 @@ private:
     // Nobody answers a box in an unattended start: the window's routine sends the text to the
     // error output then.
     void TellError(const QString& text) { form_.TellMessage(QMessageBox::Critical, QString(), text); }
-    // The unsaved analysis written beside the temporary files (next to the process's own folder,
-    // which the end removes), under the run's file name; the log names the copy.
-    void KeepRecoveryCopy() {
+    // The unsaved analysis written into the recovery folder of the settings root, the user's
+    // alone; the log names the copy, and the next start names it to the user.
+    void KeepRecoveryCopy(const char* why) {
         TAnalysisPCR& frame = *form_.AnalysisPCR1;
         std::filesystem::path folder;
         try {
-            folder = platform::ProcessTempDir().parent_path();
+            folder = platform::RecoveryDir();
         } catch (const std::exception& error) {
-            qWarning("Ended by the system: the unsaved analysis is lost (%s)", error.what());
+            qWarning("%s: the unsaved analysis is lost (%s)", why, error.what());
             return;
         }
-        std::string name = std::filesystem::u8path(frame.Data.ResultFileName).filename().string();
-        if (name.empty()) name = "result" + std::string(ResultExtension(LoadedRun().DeviceType));
-        const std::filesystem::path copy = folder / ("Zentrivo-recovery-" + std::to_string(::getpid()) + "-" + name);
-        if (frame.WriteResultFile(copy.string()))
-            qWarning("Ended by the system: the unsaved analysis is kept in %s", copy.string().c_str());
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        const std::filesystem::path copy =
+            folder / RecoveryCopyName(frame.Data.ResultFileName, std::string(ResultExtension(LoadedRun().DeviceType)), ::getpid(), local);
+        const std::string problem = frame.WriteRecoveryCopy(copy.string());
+        if (problem.empty())
+            qWarning("%s: the unsaved analysis is kept in %s", why, copy.string().c_str());
         else
-            qWarning("Ended by the system: the unsaved analysis could not be written to %s", copy.string().c_str());
+            qWarning("%s: the unsaved analysis could not be written to %s (%s)", why, copy.string().c_str(), problem.c_str());
     }
 
-    CloseAnswer Ask(const char* key, QMessageBox::StandardButton defaultButton) {
+    // The line that says where the followed run's file is; empty without one.
+    QString RunFileText() const {
+        std::filesystem::path file = RunResultPath;
+        if (file.empty()) file = form_.RunResultFile().WorkingFile();
+        if (file.empty()) return {};
+        return "\n\n" + QString::fromUtf8(kRunFileLead) + QString::fromStdString(file.string());
+    }
+
+    // The answer of a close nobody can answer (/NoMessages) that loses nothing: the running
+    // program goes on on the instrument with its file finished, the unsaved analysis goes into
+    // a recovery copy, the changed preferences are written. The error output says which.
+    CloseAnswer Unattended(const char* key, const QString& text) {
+        unattended_ = true;
+        const CloseAnswer answer = std::string_view(key) == "ChangePre_str" ? CloseAnswer::Yes : CloseAnswer::No;
+        qWarning("/NoMessages: \"%s\" answered %s", qUtf8Printable(text.isEmpty() ? QString(key) : text),
+                 answer == CloseAnswer::Yes ? "Yes" : "No");
+        return answer;
+    }
+
+    CloseAnswer Ask(const char* key, QMessageBox::StandardButton defaultButton, const QString& more = {}) {
+        unattended_ = false;
         if (ask) return ask(key);
         const auto& state = MainForm();
-        const QString text = Q(GetMessageText(std::string_view("MainForm"), key, state.LanguageFile));
+        const QString text = Q(GetMessageText(std::string_view("MainForm"), key, state.LanguageFile)) + more;
+        if (state.Params.NoMessages) return Unattended(key, text);
         const auto button = QMessageBox::warning(&form_, Q(state.Messages.Attention_str), text,
                                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, defaultButton);
         if (button == QMessageBox::Yes) return CloseAnswer::Yes;
@@ -123,6 +155,7 @@ private:
     TMainForm& form_;
     InstrumentLink* link_;
     platform::Registry* registry_;
+    bool unattended_ = false;
 };
 
 }  // namespace
@@ -159,7 +192,7 @@ CloseState TMainForm::CurrentCloseState() const {
     CloseState s;
     s.DeviceState = device.DeviceState;
     s.RunActive = device.RunActive;
-    s.OffDeviceChecked = On_Line1->Off_Device->isChecked();
+    s.SwitchOffConfirmed = switchOffClose_;
     s.AnalysisTabVisible = PageControl1->isTabVisible(3);
     s.ProtocolChanged = AnalysisPCR1->IsProtocolChanged();
     s.ExitAfterExport = state.Params.ExitAfterExport;

@@ -84,7 +84,12 @@ void TMainForm::BuildOnLine() {
             PageControl1Change();
         });
     };
-    h.CloseMainWindow = [this] { close(); };
+    h.CloseMainWindow = [this] {
+        // The switch-off the operator (or the box's timer) confirmed: the close asks nothing more.
+        switchOffClose_ = true;
+        close();
+        switchOffClose_ = false;
+    };
     h.ShowAnalysisPage = [this] {
         MainForm().WorkStep = 3;
         PageControl1->setCurrentIndex(3);

@@ -11,6 +11,7 @@
 #include "device/instrument_state.h"
 #include "device/server_protocol.h"
 #include "device/ui/list_device_form.h"
+#include "platform/paths.h"
 #include "platform/process.h"
 #include "protocol/ui/create_protocol.h"
 #include "run/ui/on_line.h"
@@ -18,6 +19,7 @@
 #include "shell/language_file.h"
 #include "shell/main_state.h"
 #include "shell/preferences.h"
+#include "shell/recovery_copies.h"
 #include "shell/text_lines.h"
 #include "shell/ui/about_form.h"
 #include "shell/ui/add_operator_form.h"
@@ -169,7 +171,24 @@ void TMainForm::FormShowMode() {
     AnalysisPCR1->Method_Analysis->setCurrentIndex(2);
     AnalysisPCR1->Method_AnalysisChange();
     Create_Protocol1->FrameResize();
+    AnnounceRecoveryCopies();
     RunJobs();
+}
+
+void TMainForm::AnnounceRecoveryCopies() {
+    std::vector<std::filesystem::path> copies;
+    std::filesystem::path folder;
+    try {
+        folder = platform::RecoveryDir();
+        copies = UnannouncedRecoveryCopies(folder);
+    } catch (const std::exception& error) {
+        qWarning("The recovery folder cannot be looked at: %s", error.what());
+        return;
+    }
+    if (copies.empty()) return;
+    // Noted first, so that the window of the other mode starting now does not name them again.
+    if (!MarkRecoveryCopiesAnnounced(folder, copies)) qWarning("The recovery folder %s cannot be written", folder.string().c_str());
+    TellMessage(QMessageBox::Information, Q(MainForm().Messages.Attention_str), Q(RecoveryCopiesText(copies)));
 }
 
 bool TMainForm::DecideInstanceAndRegister(InstanceMode mode) {

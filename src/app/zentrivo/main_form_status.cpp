@@ -102,8 +102,10 @@ void TMainForm::SetMode(bool instrumentMode) {
     // The instrument type's icon replaces the instrument-mode one once an instrument is known.
     const auto icon = platform::JoinAppPath(Application_Dir, instrumentMode ? "\\Run384.ico" : "\\Chart5a.ico");
     std::error_code ec;
+    // A missing picture is no reason to wait for anybody: the window keeps its icon, as it
+    // does for a plate kind's picture, and the log says why.
     if (std::filesystem::is_regular_file(icon, ec)) QApplication::setWindowIcon(QIcon(Q(icon.string())));
-    else ShowError(Q("Cannot open file \"" + icon.string() + "\""));
+    else qWarning("Cannot open file \"%s\": the window keeps its icon", icon.string().c_str());
     Open_RunArchive->setIcon(ImageList5[instrumentMode ? 1 : 3]);
     if (instrumentMode) {
         Open_RunArchive->setText(Q(GetMessageText(std::string_view("MainForm"), "RunBtn_caption", file)));

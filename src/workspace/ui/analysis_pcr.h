@@ -152,6 +152,9 @@ public:
     // The loaded run with the frame's protocol to `path` (the "/SaveAs" job); false with the
     // reason shown.
     bool WriteResultFile(const std::string& path);
+    // The loaded run with the frame's edits as a copy only the user may read, at the end the
+    // system asks for; shows nothing (nobody answers then). Empty, or why it was not written.
+    std::string WriteRecoveryCopy(const std::string& path);
     // The report library's data and hash into the saved file at `path`, the rest of it as it
     // was saved; false with the reason shown.
     bool WriteReportDataInto(const std::string& path, const std::string& data, const std::string& hash);

@@ -68,6 +68,14 @@ bool TAnalysisPCR::WriteResultFile(const std::string& path) {
     return true;
 }
 
+std::string TAnalysisPCR::WriteRecoveryCopy(const std::string& path) {
+    if (ui::AnalysisFormOpen.load()) return "an analysis holds the run";
+    if (!LoadedRun().Loaded) return "no run is loaded";
+    ResultFileContent content;
+    const SaveOutcome outcome = lumora::WriteResultFile(path, SavingSource(content), true);
+    return outcome.ok ? std::string() : outcome.message;
+}
+
 bool TAnalysisPCR::SaveResult_ButtonClick(const QString& senderName) {
     if (senderName.isEmpty()) return SaveTemporaryResult();
     return SaveByUser();
