@@ -810,13 +810,13 @@ TEST_F(MainFormResults, CommandLineJobsFollowTheLoad) {
         EXPECT_FALSE(LoadedRun().Snapshot.Valid);
     }
     EXPECT_NE(test::ReadFileBytes(copy).find("$Results of optical measurements:$"), std::string::npos);
-    // A job that fails after a sound load ends the start with a failure: the run's report data
-    // is no XML, so no XML protocol can be written.
+    // A job that fails after a sound load ends the start with the failure code of a job, as it
+    // does without "/Exit": the run's report data is no XML, so no XML protocol can be written.
     ResetMainForm();
     SetLanguage(1);
     auto form = Start({file_, "/Convert", (dir_ / "out.xml").string(), "/Exit", "/NoMessages"});
     EXPECT_TRUE(test::WaitUntil([&] { return !form->isVisible(); }, 60000));
-    EXPECT_EQ(form->ExitCode(), 1);
+    EXPECT_EQ(form->ExitCode(), kJobFailedExitCode);
     EXPECT_FALSE(std::filesystem::exists(dir_ / "out.xml"));
 }
 
