@@ -27,7 +27,7 @@ std::set<std::string> AnnouncedNames(const std::filesystem::path& folder) {
 }  // namespace
 
 std::string RecoveryCopyName(const std::string& runFileName, const std::string& extension, long pid, const std::tm& now) {
-    char stamp[32];
+    char stamp[96];
     std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d-%ld-", now.tm_year + 1900, now.tm_mon + 1, now.tm_mday,
                   now.tm_hour, now.tm_min, now.tm_sec, pid);
     const std::filesystem::path file = std::filesystem::path(runFileName).filename();
