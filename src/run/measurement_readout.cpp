@@ -232,4 +232,15 @@ int ReadStoredMeasurements(InstrumentLink& link, RunningArrays& a, int deviceTyp
     return stored * perMeasure;
 }
 
+int ReadStoredMeasurements(InstrumentLink& link, RunningRun& run, int deviceType, const ExposureTableT& exposures,
+                           const std::function<void(int, int)>& progress) {
+    std::unique_lock lock(run.RunArraysLock);
+    return ReadStoredMeasurements(link, run.Arrays, deviceType, exposures, [&](int done, int total) {
+        if (!progress) return;
+        lock.unlock();
+        progress(done, total);
+        lock.lock();
+    });
+}
+
 }  // namespace lumora

@@ -49,5 +49,10 @@ bool ReadMeasureBulk(InstrumentLink& link, RunningArrays& arrays, int line, int 
 // measurement. Returns the lines read (MeasureLinesDone); 0 when "FN" is not answered.
 int ReadStoredMeasurements(InstrumentLink& link, RunningArrays& arrays, int deviceType,
                            const ExposureTableT& exposures, const std::function<void(int, int)>& progress = {});
+// The same into the arrays of `run`, holding RunArraysLock while a measurement is read and
+// never while `progress` runs: a progress that runs the event loop lets the windows take the
+// lock for their views in between.
+int ReadStoredMeasurements(InstrumentLink& link, RunningRun& run, int deviceType, const ExposureTableT& exposures,
+                           const std::function<void(int, int)>& progress = {});
 
 }  // namespace lumora

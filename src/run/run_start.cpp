@@ -461,13 +461,15 @@ bool FreshStart(Starter& s) {
     std::string answer;
     s.c.ResultFile.Reset();
     if (!LidCheck(s)) return false;
-    if (state.DeviceState == 0 && s.h.SelfCheck && !s.h.SelfCheck()) return false;
+    // A fresh start is decided on an idle instrument: a status poll that comes while the start
+    // waits (its boxes, the polling thread) skips none of its checks.
+    if (s.h.SelfCheck && !s.h.SelfCheck()) return false;
     if (s.Plate()) {
         if (s.Send("DRBC", answer, kTargetDisplaySave) && answer.find('?') == std::string::npos)
             s.v.PlateBarcode = TrimText(answer);
         // The plate the imported protocol is meant for, against the plate in the instrument.
         const std::string& code = ImportedPlateCode;
-        if (state.DeviceState == 0 && s.v.PlateBarcode != code && !TrimText(code).empty() &&
+        if (s.v.PlateBarcode != code && !TrimText(code).empty() &&
             s.Ask(RunIcon::Warning, s.m.Attention_BarCode_str_2 + " (" + code + ") " +
                                          s.m.Attention_BarCode_str_3 + " (" + s.v.PlateBarcode + ") " +
                                          s.m.Attention_BarCode_str_4) != RunAnswer::Yes)
@@ -592,7 +594,6 @@ RunStartOutcome RunProgram_ButtonClick(RunStartContext& context, const RunStartH
                 return RunStartOutcome::Refused;
         }
     } else {
-        state.RunStarted = false;
         s.v.ContinueRun = false;
         if (!run_start::ChannelCheck(s)) return RunStartOutcome::Refused;
     }
@@ -607,6 +608,10 @@ RunStartOutcome RunProgram_ButtonClick(RunStartContext& context, const RunStartH
     // over before anything of this start reaches the instrument, so that a program once
     // started is always followed.
     if (!run_start::AwaitPollingIdle(s)) return RunStartOutcome::Refused;
+    // Only now is a fresh start's run marked as not started: the last pass of a run just
+    // stopped would take it for a start left to the thread and start the program the
+    // instrument still holds.
+    if (!s.v.ContinueRun) state.RunStarted = false;
 
     const std::filesystem::path working = WorkingResultFile(context.AppDir, state.DeviceSerial, s.type);
     std::error_code ec;

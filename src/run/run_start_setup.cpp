@@ -108,13 +108,14 @@ RunStartOutcome Starter::SetUpAndHandOver() {
         if (counted && finished > 0) {
             // The read-optical-data progress, named by the program.
             if (h.BeginProgress) h.BeginProgress(finished, SelectedProgramInfo.Name);
-            int lines = 0;
+            // The progress runs the event loop, whose views take the arrays' lock: the read
+            // holds it only between two steps.
+            const int lines = ReadStoredMeasurements(c.Link, c.Run, type, Optics().OpticalChannelTable.Exposure,
+                                                     [this](int, int) {
+                                                         if (h.StepProgress) h.StepProgress();
+                                                     });
             {
                 std::lock_guard lock(c.Run.RunArraysLock);
-                lines = ReadStoredMeasurements(c.Link, c.Run.Arrays, type, Optics().OpticalChannelTable.Exposure,
-                                               [this](int, int) {
-                                                   if (h.StepProgress) h.StepProgress();
-                                               });
                 RunningArrays& a = c.Run.Arrays;
                 for (int line = 0; line < lines; line += a.LinesPerMeasure())
                     ProcessMeasure(a, Optics().CalibrationCoefficients, line);

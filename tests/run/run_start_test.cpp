@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
+#include <future>
 #include <map>
 #include <mutex>
 
+#include "device/status_poll.h"
 #include "optics/crosstalk_tables.h"
 #include "optics/optical_parameters.h"
 #include "platform/condition_wait.h"
@@ -126,6 +129,15 @@ struct RunStartTest : ::testing::Test, test::ScriptedLink {
     RunStartOutcome Start(RunPolling* polling = nullptr) {
         RunStartContext context{link, run, file, polling, registry, app.Path()};
         return RunProgram_ButtonClick(context, hooks);
+    }
+    // The thermal controller executes a program of one measured cycle block of three cycles.
+    void ExecutingProgram() {
+        answers["3 XGP"] = "0 35 1 1 0";
+        answers["3 XGB 0"] = "3 1 1";
+        answers["3 XGL 0"] = "6000 20 0 0 0 1";
+        answers["3 XGN"] = "Taken";
+        answers["3 XGS"] = "1 1 1 0";
+        state.DeviceState = 1;
     }
     // Whether anything was written into the instrument: card, exposures, program, run.
     bool InstrumentWritten() {
@@ -550,6 +562,64 @@ TEST_F(RunStartTest, APollingPassUnderWayRefusesTheStartBeforeTheInstrumentIsAsk
     ASSERT_TRUE(polling.Terminate(std::chrono::seconds(20)));
 }
 
+// The start pressed right after a run was stopped, while the polling thread's last pass of
+// that run is still to come (the thread is in its pause) and the status timer ticks while the
+// start waits for it: that pass starts none of the programs the instrument still holds, and
+// the start checks the plate as a fresh start does.
+TEST_F(RunStartTest, AStartRightAfterAStopLetsTheLastPassStartNothingAndChecksThePlate) {
+    std::atomic<bool> running = false;
+    unit->controllers[3].reply = [this, &running](const std::string& line) {
+        if (line == "RN") running = true;
+        if (line == "ST") running = false;
+        if (line == "XGS") return std::string(running ? "1 1 0 0" : "0 0 0 0");
+        if (line == "RDEV") return std::string("5");
+        const auto it = answers.find("3 " + line);
+        return it == answers.end() ? std::string("Ok") : it->second;
+    };
+    // The pass ends only after the next tick of the status timer, so the tick sees what the
+    // pass left on the instrument.
+    std::mutex m;
+    std::condition_variable cv;
+    bool passEnding = false, tickedAfter = false;
+    PollingHooks passHooks;
+    passHooks.StartProgram = [this] {
+        std::string answer;
+        link.SendDeviceCommand("RN", answer, kTargetThermal);
+        state.RunStarted = true;
+    };
+    passHooks.RunNotFollowed = [&] {
+        std::unique_lock lock(m);
+        passEnding = true;
+        cv.wait(lock, [&] { return tickedAfter; });
+    };
+    UsbStatusPoll status(link, {});
+    hooks.ProcessEvents = [&] {
+        status.Tick();
+        std::lock_guard lock(m);
+        if (passEnding) tickedAfter = true;
+        cv.notify_all();
+    };
+    answers["5 DRBC"] = "PLATE-2";
+    ImportedPlateCode = "PLATE-1";
+    form.Messages.Attention_BarCode_str_3 = "plate";
+    form.Messages.Attention_BarCode_str_4 = "go on?";
+
+    // The run stopped: it had been started, is no longer followed, and the thread is pausing.
+    state.RunStarted = true;
+    state.RunActive = false;
+    state.DeviceReady = true;
+    state.DeviceState = 0;
+    RunPolling polling(link, run, file, passHooks, {std::chrono::milliseconds(1000), std::chrono::milliseconds(1000)});
+    polling.Resume();
+    ASSERT_EQ(Start(&polling), RunStartOutcome::Started) << (shown.empty() ? "" : shown.back());
+    EXPECT_TRUE(tickedAfter) << "the thread's last pass came while the start waited";
+    EXPECT_EQ(Sent("RN"), 0) << "the last pass started the program the instrument held";
+    EXPECT_EQ(shown, std::vector<std::string>{"? protocol (PLATE-1) plate (PLATE-2) go on?"});
+    EXPECT_TRUE(started);
+    state.RunActive = false;
+    ASSERT_TRUE(polling.Terminate(std::chrono::seconds(20)));
+}
+
 // A run found executing whose memory-card copy does not come whole (the block of tubes 17 to
 // 32 is refused): what came is applied, the tubes of the block not read are left empty, the
 // box names what did not come, and the run is taken up and followed, its stored measurements
@@ -590,13 +660,7 @@ TEST_F(RunStartTest, AContinuedRunWhoseCardReadIsCutShortIsFollowedWithEveryMeas
         const auto it = answers.find("2 " + line);
         return it == answers.end() ? std::string("Ok") : it->second;
     };
-    // The program the thermal controller holds: one measured cycle block of three cycles.
-    answers["3 XGP"] = "0 35 1 1 0";
-    answers["3 XGB 0"] = "3 1 1";
-    answers["3 XGL 0"] = "6000 20 0 0 0 1";
-    answers["3 XGN"] = "Taken";
-    answers["3 XGS"] = "1 1 1 0";
-    state.DeviceState = 1;
+    ExecutingProgram();
     Run_InfoPump[0][20] = "next run's";
     Run_TypePump[20] = ArrayTubeType::Sample;
     Run_TypeTest[20] = 0;
@@ -635,6 +699,37 @@ TEST_F(RunStartTest, AContinuedRunWhoseCardReadIsCutShortIsFollowedWithEveryMeas
     EXPECT_EQ(loaded.Content.Tubes.Test[20], -1);
     EXPECT_EQ(loaded.Content.Header.Barcode, "PLATE-12");
     EXPECT_EQ(loaded.Counts.LinesCount, 3 * perMeasure);
+}
+
+// A run taken up fetches the measurements the instrument already made with a progress that
+// runs the event loop: while it runs, the arrays' lock is free for the views that the loop
+// redraws (a view in the window's thread would otherwise wait on it for ever).
+TEST_F(RunStartTest, ATakenUpRunsMeasurementsAreFetchedWithTheArraysLockFreeForTheViews) {
+    unit->onCommand = [&](const std::string& line) {
+        int m = 0, c = 0, part = 0;
+        if (std::sscanf(line.c_str(), "FDB %d %d %d", &m, &c, &part) == 3)
+            unit->QueueIn(test::MeasureBlock(1, c, [](int, int w) { return 400 + w; }));
+    };
+    unit->controllers[2].reply = [&](const std::string& line) {
+        if (line == "FN") return std::string("2");
+        if (line.rfind("PRDS", 0) == 0) return std::string("-1");
+        return std::string("Ok");
+    };
+    ExecutingProgram();
+    std::vector<bool> lockFree;
+    hooks.StepProgress = [&] {
+        lockFree.push_back(std::async(std::launch::async, [&] {
+                               return std::unique_lock(run.RunArraysLock, std::try_to_lock).owns_lock();
+                           }).get());
+    };
+    RunPolling polling(link, run, file, {}, {std::chrono::milliseconds(20), std::chrono::milliseconds(20)});
+    ASSERT_EQ(Start(&polling), RunStartOutcome::Started) << (shown.empty() ? "" : shown.back());
+    // The card's read steps and the two measurements'.
+    EXPECT_GE(lockFree.size(), 2u);
+    EXPECT_EQ(std::count(lockFree.begin(), lockFree.end(), false), 0);
+    EXPECT_EQ(run.MeasureLinesDone.load(), 2 * run.Arrays.LinesPerMeasure());
+    state.RunActive = false;
+    ASSERT_TRUE(polling.Terminate(std::chrono::seconds(20)));
 }
 
 TEST_F(RunStartTest, ARunFoundExecutingIsBroughtForwardStoppedOrLeft) {

@@ -65,15 +65,12 @@ void TForm_ProgressBar::Progress(int done, int total) {
 
 void TForm_ProgressBar::Timer_SuspendTimer() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    // The readout holds the run arrays; the window only follows its progress.
+    // The readout holds the run arrays while it reads a measurement (never across the whole
+    // read, so the window's views are not held up); the window only follows its progress.
     worker_ = std::thread([this] {
-        int lines = 0;
-        {
-            std::lock_guard lock(run_.RunArraysLock);
-            lines = ReadStoredMeasurements(link_, run_.Arrays, deviceType_, exposures_, [this](int done, int total) {
-                QMetaObject::invokeMethod(this, [this, done, total] { Progress(done, total); }, Qt::QueuedConnection);
-            });
-        }
+        const int lines = ReadStoredMeasurements(link_, run_, deviceType_, exposures_, [this](int done, int total) {
+            QMetaObject::invokeMethod(this, [this, done, total] { Progress(done, total); }, Qt::QueuedConnection);
+        });
         linesRead_ = lines;
         QMetaObject::invokeMethod(this, [this] {
             run_.MeasureLinesDone = linesRead_.load();
