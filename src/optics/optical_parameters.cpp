@@ -183,8 +183,8 @@ int ReadChannelConfiguration(InstrumentLink& link, OpticsTables& t, const Optics
 
 bool ReadOpticalParameters(InstrumentLink& link, OpticsTables& t, const OpticsMessage& message) {
     const OpticsContext c = OpticsContextOf(link);
-    t.OpticsCheckFlags &= ~0x0Fu;
     if (c.DeviceType == kDeviceType32) return ReadOpticalParametersBulk(link, t, message);
+    t.OpticsCheckFlags &= ~0x0Fu;
     const MainFormMessages& m = link.MainFormState().Messages;
     std::string answer;
     auto fail = [&] {
@@ -263,14 +263,22 @@ bool ReadBulkParameterAnswer(InstrumentLink& link, OpticsTables& t) {
 bool ReadOpticalParametersBulk(InstrumentLink& link, OpticsTables& t, const OpticsMessage& message) {
     const OpticsContext c = OpticsContextOf(link);
     const MainFormMessages& m = link.MainFormState().Messages;
-    // What fails here is said, but no check flag is set: the run start does not refuse a run
-    // on the 32-position instrument for its optics parameters.
+    // This instrument's channels are fixed (no configuration is read), so every flag is this
+    // read's: none of a plate instrument connected before stays.
+    t.OpticsCheckFlags = 0;
+    // The run start writes the table's exposures into the instrument ("FEXP"): exposures that
+    // did not come from this read (an earlier instrument's, the zeros of the program's start,
+    // those the exposure form's store replaced) or that the check refuses keep a run from
+    // starting, as on the plate instruments. The positions are measured by the instrument
+    // itself, so a refused geometry is only said.
     if (!ReadBulkParameterAnswer(link, t)) {
         Report(message, true, m.Error_str, m.Error_ReadParameters_str);
+        t.OpticsCheckFlags |= kOpticsParametersFailed;
         return false;
     }
     if (!CheckExposures(c, t.OpticalChannelTable.Exposure)) {
         Report(message, true, m.Error_str, m.Error_ReadExpo_str);
+        t.OpticsCheckFlags |= kOpticsExposureFailed;
         return false;
     }
     if (!CheckWellCoordinates(c, t.WellCoordinates, t.Rx, t.Ry)) {

@@ -83,9 +83,10 @@ using OpticsMessage = std::function<void(bool error, const std::string& caption,
 // "FLCFG c" for the five channels: the mask of fitted channels; 15 when it cannot be read.
 int ReadChannelConfiguration(InstrumentLink& link, OpticsTables& tables, const OpticsMessage& message);
 // The parameter blocks of a plate instrument (FPGET), or the 32-position instrument's FPAR
-// answer; true when every block came and every check passed. ReadOpticalParameters clears the
-// flags of the last read; a plate instrument's read sets the flag of what failed, the
-// 32-position instrument's read only says it.
+// answer; true when every block came and every check passed. A plate instrument's read clears
+// the flags of the last read and sets the flag of what failed; the 32-position instrument's
+// read clears every flag (its channels are fixed) and sets those of an answer that did not
+// come and of exposures out of range (a geometry out of range is only said).
 bool ReadOpticalParameters(InstrumentLink& link, OpticsTables& tables, const OpticsMessage& message);
 bool ReadOpticalParametersBulk(InstrumentLink& link, OpticsTables& tables, const OpticsMessage& message);
 // The 32-position instrument's FPAR answer taken into the tables, unchecked and unsaid; false

@@ -108,19 +108,26 @@ struct RunWindow {
         form->show();
         if (!WaitUntil([&] { return shown; })) return false;
         if (beforeConnect) beforeConnect();
-        // The instrument's row of the device list (the simulator may serve several).
+        return Connect(serial);
+    }
+
+    // Chooses the instrument of `serial` in the device list (shown already) and waits until the
+    // status timer has identified it.
+    bool Connect(const std::string& serial) {
         TListDevice_Form* list = form->ListDevice_Form;
         int row = -1;
-        if (!WaitUntil([&] {
-                const auto& serials = list->Grid().Cells;
-                for (std::size_t r = 1; r < serials.size(); ++r)
-                    if (serials[r][1] == serial) row = static_cast<int>(r);
-                return row > 0;
-            }, 60000))
-            return false;
+        if (!WaitUntil([&] { return (row = ListRow(serial)) > 0; }, 60000)) return false;
         list->Grid_Device->setCurrentCell(row, 1);
         list->BitBtn_ok->click();
         return WaitUntil([&] { return form->StatusPanels[1]->text() == "Instrument ON"; }, 60000);
+    }
+
+    // The device list's row of `serial`; -1 when it lists no such instrument.
+    int ListRow(const std::string& serial) const {
+        const auto& cells = form->ListDevice_Form->Grid().Cells;
+        for (std::size_t r = 1; r < cells.size(); ++r)
+            if (cells[r][1] == serial) return static_cast<int>(r);
+        return -1;
     }
 
     // The built-in test for `samples` samples on the protocol page, applied to the next run.

@@ -55,10 +55,11 @@ TEST_F(BulkOptics, CoefficientsAreHundredthsAndOnlyValuesBeyondOneHundredWarn) {
     EXPECT_TRUE(boxes.empty()) << "100.00 is still within the range";
 }
 
-// What the parameter read cannot take is said, and no check flag is set: the run start does not
-// refuse a run for it on this instrument. The flags of the last read go; the channel
-// configuration has a read of its own.
-TEST_F(BulkOptics, ParameterReadSaysWhatFailedAndSetsNoCheckFlag) {
+// What the parameter read cannot take is said. An answer that did not come or exposures out of
+// range are flagged, so that the run start refuses to write unread exposures into the
+// instrument; a geometry out of range is only said. No flag of an earlier read stays, the
+// channel configuration's neither (the 32-position instrument has none to read).
+TEST_F(BulkOptics, ParameterReadSaysWhatFailedAndFlagsWhatKeepsARunFromStarting) {
     // The connection gives the 32-position instrument Fam and Hex.
     const int maskBefore = ActiveChannelMask;
     ActiveChannelMask = 0x03;
@@ -75,12 +76,13 @@ TEST_F(BulkOptics, ParameterReadSaysWhatFailedAndSetsNoCheckFlag) {
         bool answered;
         char exposure;  // every exposure byte, in 40 ms
         std::string said;
+        unsigned flags;
     } cases[] = {
-        {"no answer to FPAR", false, 0, "not read"},
+        {"no answer to FPAR", false, 0, "not read", kOpticsParametersFailed},
         // 0 ms is below the optics' minimum.
-        {"exposures out of range", true, 0, "exposures"},
+        {"exposures out of range", true, 0, "exposures", kOpticsExposureFailed},
         // Every position at the frame's corner, spot radii 0.
-        {"well geometry out of range", true, 1, "geometry"},
+        {"well geometry out of range", true, 1, "geometry", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -95,7 +97,7 @@ TEST_F(BulkOptics, ParameterReadSaysWhatFailedAndSetsNoCheckFlag) {
                                   kOpticsChannelConfigFailed;
         EXPECT_FALSE(ReadOpticalParameters(link, tables, message));
         EXPECT_EQ(text, c.said);
-        EXPECT_EQ(tables.OpticsCheckFlags, kOpticsChannelConfigFailed);
+        EXPECT_EQ(tables.OpticsCheckFlags, c.flags);
     }
     ActiveChannelMask = maskBefore;
 }
