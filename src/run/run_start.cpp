@@ -459,6 +459,12 @@ bool FreshStart(Starter& s) {
     InstrumentState& state = s.c.Link.State();
     TMainFormState& form = s.c.Link.MainFormState();
     std::string answer;
+    // A protocol whose program could not be opened is not run with the program that was
+    // current before: nothing is asked of the instrument.
+    if (const std::string why = s.h.ProgramNotOpened ? s.h.ProgramNotOpened() : std::string(); !why.empty()) {
+        s.Message(RunIcon::Error, s.m.Error_str, why);
+        return false;
+    }
     s.c.ResultFile.Reset();
     if (!LidCheck(s)) return false;
     // A fresh start is decided on an idle instrument: a status poll that comes while the start

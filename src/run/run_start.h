@@ -83,6 +83,9 @@ struct RunStartHooks {
     std::function<void(const std::vector<std::string>& entry)> MoveProgramToTop;
     std::function<bool()> SaveRecentPrograms;
     std::function<void()> List_ProgramClick;
+    // Why the current program is not the one the applied protocol asks for (the program of
+    // its first test could not be opened and none was chosen since); empty when it is.
+    std::function<std::string()> ProgramNotOpened;
     // The result file's save dialog: a path chosen, or empty when cancelled.
     std::function<std::string(const std::string& name, const std::string& filter, const std::string& title,
                               const std::filesystem::path& folder)>

@@ -68,6 +68,19 @@ struct RunStartWindow : ::testing::Test, test::RunWindow {
         StopAndClose();
         test::EndDeviceServers();
     }
+    // The import folder's plate file for the plate of the bar-code scenario ("PLATE-0002"): the
+    // protocol `id`, a sample of the built-in test in each well of the first row, by name.
+    void WritePlateFile(const std::string& id, const std::vector<std::string>& names) {
+        const std::string test = Test_Table[0].Name_Test;
+        std::string cells;
+        for (std::size_t x = 0; x < names.size(); ++x)
+            cells += "<cell x=\"" + std::to_string(x + 1) + "\" y=\"1\" name=\"" + names[x] + "\"><t id=\"" + test +
+                     "\"/></cell>";
+        test::WriteFileBytes(results.Path() / "worklist.xml",
+                             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plate><create_plate size_x=\"12\" size_y=\"8\" "
+                             "code=\"PLATE-0002\" id=\"" + id + "\">" + cells + "</create_plate></plate>");
+        OtherPreferences().Members.ImportDirPath = results.Path().string();
+    }
     std::string Command(const std::string& line) {
         return instrument::SendControlCommand(ControlSocket(), "command " + std::string(kSerial) + " " + line);
     }
@@ -486,14 +499,7 @@ TEST_F(RunStartWindowCpAll, AStartRequestWhosePlateFileIsNotAppliedIsRefused) {
     ASSERT_EQ(instrument::SendControlCommand(ControlSocket(), std::string("scenario ") + kSerial + " " +
                                                                   LUMORA_FIXTURE("barcode_plate.txt").string()),
               "ok\n");
-    const std::string test = Test_Table[0].Name_Test;
-    test::WriteFileBytes(results.Path() / "worklist.xml",
-                         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plate><create_plate size_x=\"12\" size_y=\"8\" "
-                         "code=\"PLATE-0002\" id=\"W-18\"><cell x=\"1\" y=\"1\" name=\"Ivanov\"><t id=\"" + test +
-                             "\"/></cell><cell x=\"2\" y=\"1\" name=\"Petrov\"><t id=\"" + test +
-                             "\"/></cell><cell x=\"3\" y=\"1\" name=\"Ivanov\"><t id=\"" + test +
-                             "\"/></cell></create_plate></plate>");
-    OtherPreferences().Members.ImportDirPath = results.Path().string();
+    WritePlateFile("W-18", {"Ivanov", "Petrov", "Ivanov"});
     std::vector<std::string> warnings;
     form->Create_Protocol1->ShowWarning = [&](const QString&, const QString& text) { warnings.push_back(text.toStdString()); };
     boxes.clear();
@@ -505,6 +511,57 @@ TEST_F(RunStartWindowCpAll, AStartRequestWhosePlateFileIsNotAppliedIsRefused) {
     EXPECT_FALSE(Instrument().RunActive);
     EXPECT_NE(form->LastRunStartOutcome, RunStartOutcome::Started);
     EXPECT_EQ(Run_InfoPump[0][0], before) << "the next-run protocol stays the one applied before";
+}
+
+// The built-in test with a program the Program page cannot open (a cycle line without its
+// count): its protocol is applied, and the program current before stays on the Program page.
+struct RunStartWindowUnopenedProgram : RunStartWindow {
+    RunStartWindowUnopenedProgram() { program = {"XPRG 0 35 0", "XLEV 9500 30 0 0 0 1", "XCYC", "XSAV Cut"}; }
+    std::vector<std::string> told;  // the Program page's boxes
+    void SetUp() override {
+        RunStartWindow::SetUp();
+        form->ProgramPage1->ShowMessage = [this](const QString& text, const QString&, QMessageBox::Icon) {
+            told.push_back(text.toStdString());
+        };
+    }
+};
+
+// Started by hand or by the plate's bar code, a protocol whose program could not be opened is
+// not run with the program that was current before: the start stops with the reason and
+// nothing reaches the instrument.
+TEST_F(RunStartWindowUnopenedProgram, AStartWhoseProgramCouldNotBeOpenedStopsWithTheReason) {
+    const std::vector<std::string> before = form->ProgramPage1->CurrentProgram();
+    InstrumentLink& link = *form->Link();
+    auto nothingRan = [&] {
+        std::string program;
+        link.SendDeviceCommand("XGP", program, kTargetThermal);
+        return program.find('?') != std::string::npos && !Instrument().RunActive && !std::filesystem::exists(chosen);
+    };
+
+    // By hand: the protocol applied, the Run button pressed.
+    ASSERT_TRUE(BuildProtocol(2)) << "the protocol is applied all the same";
+    ASSERT_EQ(told.size(), 1u);
+    ASSERT_EQ(form->ProgramPage1->CurrentProgram(), before);
+    boxes.clear();
+    EXPECT_EQ(PressRun(), RunStartOutcome::Refused);
+    ASSERT_EQ(boxes.size(), 1u) << boxes.back();
+    EXPECT_NE(boxes[0].find(told[0]), std::string::npos) << boxes[0];
+    EXPECT_TRUE(nothingRan());
+
+    // By the plate's bar code: the plate file of the same test in the import folder.
+    ASSERT_EQ(instrument::SendControlCommand(ControlSocket(), std::string("scenario ") + kSerial + " " +
+                                                                  LUMORA_FIXTURE("barcode_plate.txt").string()),
+              "ok\n");
+    WritePlateFile("W-19", {"Ivanov"});
+    told.clear();
+    boxes.clear();
+    ASSERT_EQ(instrument::SendControlCommand(ControlSocket(), std::string("start-button ") + kSerial), "ok\n");
+    ASSERT_TRUE(test::WaitUntil([&] { return Instrument().RunActive || !boxes.empty(); }, 60000));
+    EXPECT_EQ(told.size(), 1u) << "the Program page said why the program was not opened";
+    EXPECT_EQ(boxes, std::vector<std::string>{"It is impossible to run the Protocol on the bar code of the Plate!"});
+    EXPECT_NE(form->LastRunStartOutcome, RunStartOutcome::Started);
+    EXPECT_EQ(Run_NumProtocol, "W-19");
+    EXPECT_TRUE(nothingRan());
 }
 
 // With the plate's file in the import folder the start request imports it and starts the run

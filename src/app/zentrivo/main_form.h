@@ -542,6 +542,10 @@ private:
     std::shared_ptr<const std::pair<int, ProgramStartTexts>> threadStart_;
     bool varnoketReported_ = false;
     bool runStartBusy_ = false;
+    // The applied protocol's program could not be opened: why, as the Program page said it, and
+    // the program that stayed current; a start refuses while that one is still current.
+    std::string unopenedProgramReason_;
+    std::vector<std::string> programLeftCurrent_;
     bool splashShown_ = false;
     bool progressShown_ = false;
     int runPicture_ = 0;

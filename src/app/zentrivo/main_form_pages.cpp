@@ -101,7 +101,16 @@ bool TMainForm::Apply_ProtocolClick() {
         return false;
     }
     ResetMedicInfoList(state.MedicInfoList, true, frame->State.SampleNames);
-    if (takesProgram && !ProgramPage1->OpenProgramFile({}, text)) return true;
+    if (takesProgram && !ProgramPage1->OpenProgramFile({}, text)) {
+        // The protocol is the next run's, the program before it stays current: the start
+        // refuses until another program is chosen or a protocol applied again.
+        if (state.WorkStep != 3) {
+            unopenedProgramReason_ = ProgramPage1->LastProblemText().toStdString();
+            programLeftCurrent_ = ProgramPage1->CurrentProgram();
+        }
+        return true;
+    }
+    if (state.WorkStep != 3) unopenedProgramReason_.clear();
     frame->Apply_Button->setEnabled(false);
     // On the analysis step the open run is saved with the applied protocol to its temporary
     // copy and read back from it, so that it is analysed again. A copy that could not be

@@ -82,6 +82,7 @@ void TMainForm::NewProtocolClick() {
     Create_Protocol1->Auto_FillClick();
     Run_TypePump.fill(0);
     Create_Protocol1->SaveProtocolToArrays(kTargetNextRun);
+    unopenedProgramReason_.clear();
     Create_Protocol1->Apply_Button->setEnabled(false);
     Create_Protocol1->Label_Date->setText(Q(FormatDateTimeText("d.mm.yyyy", LocalNow())));
     Create_Protocol1->State.ProtocolFileName.clear();

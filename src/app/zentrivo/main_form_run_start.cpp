@@ -266,6 +266,13 @@ RunStartHooks TMainForm::RunStartWindowHooks() {
         }
     };
     h.List_ProgramClick = [this] { ProgramPage1->List_ProgramClick(); };
+    h.ProgramNotOpened = [this] {
+        if (unopenedProgramReason_.empty() || ProgramPage1->CurrentProgram() != programLeftCurrent_) return std::string();
+        return std::string(ID_Lang == 0 ? "Программа первого теста протокола не может быть открыта, запуск остановлен:"
+                                        : "The program of the protocol's first test could not be opened; the run is "
+                                          "not started:") +
+               "\n" + unopenedProgramReason_;
+    };
     h.ChooseResultFile = [this](const std::string& name, const std::string& filter, const std::string& title,
                                 const std::filesystem::path& folder) {
         if (ChooseRunResultFile) return ChooseRunResultFile(Q(name), Q(filter), Q(title), Q(folder.string())).toStdString();
@@ -460,8 +467,9 @@ bool TMainForm::LoadProtocolByBarcode() {
     params.Import = false;
     if (!imported) return false;
     // A protocol the frame refuses to apply (its box says why) leaves the next-run arrays as
-    // another plate's: the start does not go on with them.
-    if (!Create_Protocol1->Apply_ButtonClick(false)) return false;
+    // another plate's, and one whose program could not be opened (the Program page said why)
+    // would run with the program before it: the start does not go on with either.
+    if (!Create_Protocol1->Apply_ButtonClick(false) || !unopenedProgramReason_.empty()) return false;
     params.SaveAs = true;
     return true;
 }

@@ -313,6 +313,7 @@ void ProgramPage::TellProgramProblem(const ProgramFileProblem& problem) {
         message += "\n" + Q(DescribeProblemLocation(problem, ProgramsText(kProgramLineMessage).toStdString()));
     else if (!problem.File.empty())
         message += "\n" + Q(DescribeProblemLocation(problem, ProgramsText(kProgramFileMessage).toStdString()));
+    lastProblemText_ = message;
     Message(message, Q(problem.Caption), QMessageBox::Critical);
 }
 
@@ -323,6 +324,7 @@ bool ProgramPage::ProgramOpens(const std::string& path, const std::string& text)
 }
 
 bool ProgramPage::OpenProgramFile(const std::string& path, const std::string& text) {
+    lastProblemText_.clear();
     const ProgramOpenResult read = ReadProgramForList(path, text);
     if (read.Problem) {
         TellProgramProblem(*read.Problem);

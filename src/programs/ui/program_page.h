@@ -64,6 +64,9 @@ public:
     void AddProgramToList(const std::vector<std::string>& lines);
     void DeleteProgramFromList(int k);
     bool OpenProgramFile(const std::string& path, const std::string& text);
+    // Why the last OpenProgramFile refused its program, as its box said it; empty after one
+    // that took its program.
+    const QString& LastProblemText() const { return lastProblemText_; }
     // Whether OpenProgramFile would take the program, without taking it: a program it would
     // refuse is told as it would tell it.
     bool ProgramOpens(const std::string& path, const std::string& text);
@@ -151,6 +154,7 @@ private:
     // The list as this page last read it from the file or wrote it there.
     std::vector<std::string> recentBase_;
     std::string recentFile_;  // My_Program.dat the list was loaded from
+    QString lastProblemText_;
     int drawButtonLevel_ = 0;
     int textImageLevel_ = 0;
 };
