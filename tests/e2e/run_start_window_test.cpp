@@ -212,6 +212,8 @@ TEST_F(RunStartWindow, AnEndAskedByTheSystemLeavesTheRunGoingAndFinishesItsFile)
     EXPECT_GE(file.Counts.LinesCount, linesBefore);
     const std::string state = Command("3 XGS");
     EXPECT_EQ(state.rfind("1 ", 0), 0u) << "the instrument's program goes on: " << state;
+    // A level-bar tick left queued from the run sends nothing once the link is gone.
+    form->On_Line1->Timer_LevelTimer();
     Command("3 ST");
     form.reset();
 }

@@ -265,6 +265,9 @@ void TMainForm::ReleaseAll() {
     Panel_Monitoring->Detach();
     ListDevice_Form->Hosting.Link = nullptr;
     Diagnostic_Form->SetLink(nullptr);
+    // The level bar's timer sends to the instrument's display through the same link.
+    On_Line1->Timer_Level->stop();
+    On_Line1->Hosting.Link = nullptr;
     statusPoll_.reset();
     link_.reset();
     RequestDeviceList();
