@@ -1,10 +1,13 @@
 #include "export/lis_batch.h"
 
+#include <algorithm>
 #include <fstream>
 #include <system_error>
 
+#include "export/lis_package.h"
 #include "platform/registry.h"
 #include "platform/temp_folder.h"
+#include "shell/list_helpers.h"
 #include "shell/other_preferences_model.h"
 #include "shell/text_lines.h"
 #include "testdefs/test_kinds.h"
@@ -51,7 +54,8 @@ public:
     PreviousTarget(const PreviousTarget&) = delete;
     PreviousTarget& operator=(const PreviousTarget&) = delete;
     // Whether the target is this export's: the older file is dropped when it is, and put back
-    // over whatever the failed call left when it is not.
+    // over whatever the failed call left when it is not. Without an older file, what a failed
+    // call left is removed: a failed export leaves nothing where the LIS reads.
     bool Settle(bool written) const {
         std::error_code ec;
         if (written && !blocked_) {
@@ -59,6 +63,7 @@ public:
             return true;
         }
         if (kept_) std::filesystem::rename(aside_, target_, ec);
+        else if (!blocked_) std::filesystem::remove(target_, ec);
         return false;
     }
 
@@ -130,13 +135,18 @@ LisTargetChoice ChooseLisTarget(const std::string& exportDir, bool forbidName, b
     LisTargetChoice c;
     if (exists && forbidName) {
         // The protocol number comes from a plate or result file: one that leads out of the
-        // export folder names no file in it.
+        // export folder names no file in it, and a blank one or "." no file a LIS takes.
         if (LeavesExportFolder(protocolNumber)) {
             c.Kind = LisTargetChoice::Kind::Refused;
             return c;
         }
+        const std::filesystem::path file = WithXmlExtension(std::filesystem::path(exportDir) / protocolNumber);
+        if (!IsProperLisFile(file)) {
+            c.Kind = LisTargetChoice::Kind::Improper;
+            return c;
+        }
         c.Kind = LisTargetChoice::Kind::Direct;
-        c.Path = WithXmlExtension(std::filesystem::path(exportDir) / protocolNumber);
+        c.Path = file;
     } else if (exists && forbidDir) {
         c.Kind = LisTargetChoice::Kind::AskName;
         c.Folder = exportDir;
@@ -147,11 +157,18 @@ LisTargetChoice ChooseLisTarget(const std::string& exportDir, bool forbidName, b
     return c;
 }
 
+bool IsProperLisFile(const std::filesystem::path& file) {
+    const std::string name = file.filename().string();
+    return !name.empty() && name[0] != '.' && !TrimText(file.stem().string()).empty();
+}
+
 std::optional<std::filesystem::path> TypedLisTarget(const std::filesystem::path& folder, const std::string& typed) {
     if (TrimText(typed).empty()) return std::nullopt;
     // The export folder is the laboratory's rule: a name may not lead out of it.
     if (LeavesExportFolder(typed)) return std::nullopt;
-    return WithXmlExtension(folder / typed);
+    std::filesystem::path file = WithXmlExtension(folder / typed);
+    if (!IsProperLisFile(file)) return std::nullopt;
+    return file;
 }
 
 std::filesystem::path WithXmlExtension(const std::filesystem::path& file) {
@@ -199,6 +216,18 @@ bool LisTargetWritten(const std::filesystem::path& target, const std::string& er
     return in.tellg() > 0;
 }
 
+std::vector<std::string> SamplesWithoutPictures(const std::filesystem::path& folder, const std::vector<std::string>& samples) {
+    const std::vector<ReportPicture> pictures = ListReportPictures(folder);
+    std::vector<std::string> missing;
+    for (const std::string& sample : samples) {
+        const std::string name = BlankForQuotedUnderscore(sample);
+        if (TrimText(name).empty() || std::find(missing.begin(), missing.end(), name) != missing.end()) continue;
+        if (std::none_of(pictures.begin(), pictures.end(), [&](const ReportPicture& p) { return p.Sample == name; }))
+            missing.push_back(name);
+    }
+    return missing;
+}
+
 LisExportResult RunLisExport(const LisExportInput& input, const LisExportHooks& hooks) {
     struct Guard {
         const LisExportHooks& hooks;
@@ -206,9 +235,11 @@ LisExportResult RunLisExport(const LisExportInput& input, const LisExportHooks& 
             if (hooks.Finally) hooks.Finally();
         }
     };
+    const Guard guard{hooks};
+    // A run without results (no measurements, not analysed) never goes out as results.
+    if (hooks.ResultsExportable && !hooks.ResultsExportable()) return LisExportResult::Refused;
     if (hooks.SelectAllTests) hooks.SelectAllTests();
     if (hooks.ShowControlChannels) hooks.ShowControlChannels();
-    const Guard guard{hooks};
     if (hooks.MakeHpvLoadTexts) hooks.MakeHpvLoadTexts();
     const LisExportChoice choice = hooks.ReadSettings ? hooks.ReadSettings() : LisExportChoice{};
 
@@ -220,13 +251,19 @@ LisExportResult RunLisExport(const LisExportInput& input, const LisExportHooks& 
         case LisTargetChoice::Kind::Refused:
             if (hooks.Error) hooks.Error(input.Attention, input.NameRefused + " " + input.ProtocolNumber);
             return LisExportResult::Failed;
+        case LisTargetChoice::Kind::Improper:
+            if (hooks.Error) hooks.Error(input.Attention, input.NameImproper + " \"" + input.ProtocolNumber + "\"");
+            return LisExportResult::Failed;
         case LisTargetChoice::Kind::AskName: {
             const std::optional<std::string> typed = hooks.AskName ? hooks.AskName() : std::nullopt;
             if (!typed) return LisExportResult::Cancelled;
             const std::optional<std::filesystem::path> file = TypedLisTarget(rule.Folder, *typed);
             if (!file) {
-                // A blank name ends the command; one that leads out of the export folder is refused.
-                if (!TrimText(*typed).empty() && hooks.Error) hooks.Error(input.Attention, input.NameRefused + " " + *typed);
+                // A blank name ends the command; one that leads out of the export folder, or
+                // gives no proper file, is refused.
+                if (!TrimText(*typed).empty() && hooks.Error)
+                    hooks.Error(input.Attention, LeavesExportFolder(*typed) ? input.NameRefused + " " + *typed
+                                                                            : input.NameImproper + " \"" + *typed + "\"");
                 return LisExportResult::Cancelled;
             }
             target = *file;
@@ -276,17 +313,26 @@ LisExportResult RunLisExport(const LisExportInput& input, const LisExportHooks& 
                     if (hooks.Error) hooks.Error(input.Attention, kExportReportMissing);
                     return LisExportResult::Stopped;
                 }
-                if (!(*called)->empty() && hooks.Error) hooks.Error(input.Attention, **called);
+                // The library's pictures that failed fail the export as a form's do: the samples
+                // it left without a picture are named with its text.
+                if (const std::string& error = **called; !error.empty()) {
+                    for (const std::string& sample : SamplesWithoutPictures(input.PictureFolder, input.LibrarySamples))
+                        missingReports.push_back(sample + ": " + error);
+                    if (missingReports.empty()) missingReports.push_back(error);
+                }
             } else if (hooks.RunReportForm) {
                 const bool onco = action.Step == LisPictureStep::SnpReport && input.Tests &&
                                   OncoGeneticsModeOf(input.TestTypeItems, *input.Tests, input.CountTest);
                 missingReports = hooks.RunReportForm(action, onco, choice);
-                if (!missingReports.empty() && hooks.Error) {
-                    std::string text = input.ReportsMissing;
-                    for (const std::string& sample : missingReports) text += "\r\n" + sample;
-                    hooks.Error(input.Attention, text);
-                }
             }
+        }
+        if (!missingReports.empty()) {
+            // No package that lacks a report reaches the LIS: the target keeps what it held.
+            std::string text = input.ReportsMissing;
+            for (const std::string& sample : missingReports) text += "\r\n" + sample;
+            text += "\r\n" + input.ErrorWriteFile + "  " + target.string() + "\r\n" + input.RepeatProcedure;
+            if (hooks.Error) hooks.Error(input.Attention, text);
+            return LisExportResult::Failed;
         }
         std::error_code ec;
         std::filesystem::remove(input.WorkFile, ec);
@@ -295,7 +341,6 @@ LisExportResult RunLisExport(const LisExportInput& input, const LisExportHooks& 
         written = outcome.Saved && LisTargetWritten(target, {});
     }
 
-    if (written && !missingReports.empty()) return LisExportResult::Failed;
     if (written) {
         if (!TrimText(target.stem().string()).empty() && !input.NoMessages && packageMade && hooks.Information)
             hooks.Information(input.XMLFileSaveToDisk + " " + target.string());

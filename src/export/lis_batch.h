@@ -58,10 +58,11 @@ std::filesystem::path LisPictureFolder();
 
 // The target file: directly in the export folder (Forbid_Name), by a name typed for the export
 // folder (Forbid_Dir), or through the save dialog. The folder restriction counts only while
-// the folder exists. A protocol number that would leave the export folder (a separator or "..")
-// is refused under Forbid_Name: nothing is written.
+// the folder exists. Under Forbid_Name a protocol number that would leave the export folder (a
+// separator or "..") is refused, and so is one that gives no proper file name (blank, or a
+// hidden file such as "..xml"): nothing is written.
 struct LisTargetChoice {
-    enum class Kind { Direct, AskName, Dialog, Refused } Kind = Kind::Dialog;
+    enum class Kind { Direct, AskName, Dialog, Refused, Improper } Kind = Kind::Dialog;
     std::filesystem::path Path;          // Direct: the file
     std::filesystem::path Folder;        // AskName: the export folder; Dialog: its start folder
 };
@@ -69,8 +70,12 @@ LisTargetChoice ChooseLisTarget(const std::string& exportDir, bool forbidName, b
                                 const std::string& protocolNumber, const std::string& resultDir);
 // A name with a separator or "..", which could lead out of the export folder.
 bool LeavesExportFolder(const std::string& name);
+// A package file a LIS takes by its name: a name before ".xml" that is not blank, and no
+// hidden file (a leading ".").
+bool IsProperLisFile(const std::filesystem::path& file);
 // The file of a name typed for the export folder, its extension made ".xml"; nothing for a
-// blank name, and nothing for a name that would leave the folder (a separator or "..").
+// blank name, for a name that would leave the folder (a separator or "..") and for one that
+// gives no proper file.
 std::optional<std::filesystem::path> TypedLisTarget(const std::filesystem::path& folder, const std::string& typed);
 std::filesystem::path WithXmlExtension(const std::filesystem::path& file);
 
@@ -89,6 +94,10 @@ LisPictureAction PictureActionOf(int testKind);
 // The target counts as written when it exists, opens and is not empty, and no error came back.
 bool LisTargetWritten(const std::filesystem::path& target, const std::string& error);
 
+// The samples (blanks held as "'_'" written as blanks, each once) that have no page picture in
+// the folder, in the order given.
+std::vector<std::string> SamplesWithoutPictures(const std::filesystem::path& folder, const std::vector<std::string>& samples);
+
 // What the package step did: the package flag (false when the stylesheet failed) and whether
 // this run's package was copied over the target (an older file there counts for nothing).
 struct LisPackageOutcome {
@@ -98,6 +107,8 @@ struct LisPackageOutcome {
 
 // What the command does through the program; each step as the frame does it.
 struct LisExportHooks {
+    // Whether the loaded run has results to export; says why not (or asks) by itself.
+    std::function<bool()> ResultsExportable;
     std::function<void()> SelectAllTests;       // step 1 (Test_Type and Test_TypeCloseUp)
     std::function<void()> ShowControlChannels;  // step 2
     std::function<void()> Finally;              // Fluor_TypeCloseUp, and the close with /ExitAfterExport
@@ -109,7 +120,7 @@ struct LisExportHooks {
     std::function<std::string(const std::filesystem::path& target, const LumoraExportParams&)> ExportResults;
     std::function<bool(const std::filesystem::path& folder)> ClearPictureFolder;
     // The report form in batch mode; its pictures go to the picture folder. It names the samples
-    // whose report could not be written (with the reason), which the package then lacks.
+    // whose report could not be written or was never reached (with the reason).
     std::function<std::vector<std::string>(const LisPictureAction&, bool oncoGenetics, const LisExportChoice&)> RunReportForm;
     std::function<std::optional<std::filesystem::path>()> BuildProtocol;
     // The library's ExportReport: nothing when the library cannot be loaded, an empty optional
@@ -130,6 +141,8 @@ struct LisExportInput {
     std::string ResultDir;
     bool NoMessages = false;
     std::vector<std::string> TestTypeItems;
+    // The samples whose report pictures the outside library renders (the HLA kinds).
+    std::vector<std::string> LibrarySamples;
     const TestTable* Tests = nullptr;
     int CountTest = 0;
     std::filesystem::path WorkFile;       // the package's work file
@@ -137,14 +150,17 @@ struct LisExportInput {
     // The frame's texts.
     std::string XMLFileSaveToDisk, ErrorWriteFile, RepeatProcedure, Attention;
     std::string NameRefused;  // a typed name or protocol number that would leave the export folder
-    std::string ReportsMissing;  // before the samples whose report pictures could not be written
+    std::string NameImproper;  // one that gives no proper file name
+    std::string ReportsMissing;  // before the samples whose report pictures could not be made
 };
 
-enum class LisExportResult { Written, Failed, Cancelled, Stopped };
+enum class LisExportResult { Written, Failed, Cancelled, Stopped, Refused };
 
-// ExportQuorvexLIS_ButtonClick's steps in their order. Every way out runs hooks.Finally. A package
-// that lacks a sample's report, because its picture could not be written, is written with the
-// others, but the export fails: the samples are named in an error, and no success box follows.
+// ExportQuorvexLIS_ButtonClick's steps in their order, after the check that the run has results
+// to export (Refused when it has none). Every way out runs hooks.Finally. A package that would
+// lack a sample's report, because its picture could not be made (a form's picture not written,
+// the batch ended early, an error of the outside library), is a failure: it is not written, an
+// older package of the target stays as it was, and the samples are named in the failure box.
 LisExportResult RunLisExport(const LisExportInput& input, const LisExportHooks& hooks);
 
 // Texts the command shows as the program always wrote them.

@@ -260,6 +260,15 @@ BatchStep PatientReport::EndDocBatchStep() {
     return step;
 }
 
+std::vector<std::string> PatientReport::BatchLeftOut() const {
+    const Auto_GenerationPDF& a = AutoGeneration;
+    std::vector<std::string> left;
+    // The walk turns the switch off when it closes the form after the last sample.
+    if (!a.Enabled) return left;
+    for (int i = std::max(a.SampleIndex, 0); i < a.SampleCount; ++i) left.push_back(ListText(i));
+    return left;
+}
+
 void PatientReport::BatchExportFailed(const std::string& sample, const std::string& reason) {
     BatchFailures.push_back(sample + (reason.empty() ? std::string() : ": " + reason));
 }

@@ -220,6 +220,9 @@ public:
     BatchStep EndDocBatchStep();
     void BatchExportFailed(const std::string& sample, const std::string& reason);
     std::vector<std::string> BatchFailures;
+    // The samples a batch that ended before its last picture (the form closed with Esc) never
+    // wrote, from the one it was making; none when the batch went to its end or never ran.
+    std::vector<std::string> BatchLeftOut() const;
 
     // The merge at closing: with InfoChanged every record's patient record into the run's list,
     // and the frame's SampleInfoEdited set.

@@ -274,6 +274,15 @@ LoadOutcome LoadResultFile(const LoadRequest& request, const LoadTargets& target
         state.Loaded = true;
         state.Crosstalk = crosstalk;
         state.MissingChannelWarning = !request.TemplateMode && loaded.ChannelWarningShown;
+        if (!mode.TemporaryCopy) {
+            state.CutFile.clear();
+            state.CutLine = 0;
+            for (const ResultLoadMessage& m : loaded.Messages)
+                if (m.kind == ResultLoadMessage::Kind::CutMeasurementLine && !request.TemplateMode) {
+                    state.CutFile = m.Names;
+                    state.CutLine = m.Line;
+                }
+        }
     }
     outcome.status = LoadOutcome::Status::Loaded;
     return outcome;

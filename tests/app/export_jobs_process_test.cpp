@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "analysable_run.h"
+#include "support/family_runs.h"
 #include "resultfile/result_file_writer.h"
 #include "app/ui_helpers.h"
 #include "platform/registry.h"
+#include "shell/preferences_registry.h"
 #include "support/file_size_limit.h"
 #include "support/test_support.h"
 #include "testdefs/test_kinds.h"
@@ -42,6 +44,14 @@ protected:
         std::filesystem::create_directories(lis);
         SetExportFolder(lis, true);
         return lis;
+    }
+    // The report pictures of the LIS key, PDF.
+    void SetPictures(bool on) {
+        platform::Registry registry;
+        ASSERT_TRUE(registry.OpenKey(platform::RegKey("\\Preference\\Others\\LIS"), true));
+        registry.WriteString("Add_PDF_Image", on ? "yes" : "no");
+        registry.WriteInteger("Report_Format", 0);
+        registry.CloseKey();
     }
     static std::vector<std::filesystem::path> FilesIn(const std::filesystem::path& folder) {
         std::vector<std::filesystem::path> files;
@@ -117,33 +127,117 @@ TEST_F(ExportJobsProcess, AProtocolNumberLeadingOutOfTheExportFolderWritesNothin
     EXPECT_TRUE(std::filesystem::is_empty(lis));
 }
 
-TEST_F(ExportJobsProcess, ASampleWhoseReportPictureIsNotWrittenFailsTheExport) {
+TEST_F(ExportJobsProcess, ASampleWhoseReportPictureIsNotWrittenFailsTheExportAndKeepsTheOlderPackage) {
     const std::filesystem::path lis = MakeExportFolder();
-    {
-        platform::Registry registry;
-        ASSERT_TRUE(registry.OpenKey(platform::RegKey("\\Preference\\Others\\LIS"), true));
-        registry.WriteString("Add_PDF_Image", "yes");
-        registry.WriteInteger("Report_Format", 0);
-        registry.CloseKey();
-    }
-    // A biocenosis run with a PDF report of every sample; the first sample's name is too long
-    // for a file name, so its picture cannot be written.
+    // A biocenosis run; the first sample's name is too long for a file name, so its report
+    // picture cannot be written.
     const std::string longName(300, 'L');
     test::AnalysableRun spec;
     spec.ReportData = false;
     spec.TestKind = TestKind::Biocenose;
     spec.Names = {longName};
     test::WriteFileBytes(run_, test::AnalysableResultFileBytes(spec));
+    // Without pictures its package is written.
+    const auto first = test::RunZentrivo({run_, "/ExportAfterOpen", "/ExitAfterExport", "/NoMessages"});
+    ASSERT_TRUE(first && *first == 0);
+    const std::vector<std::filesystem::path> written = FilesIn(lis);
+    ASSERT_EQ(written.size(), 1u);
+    const std::string older = test::ReadFileBytes(written[0]);
+    // With a PDF report of every sample the export fails: no package that lacks a report
+    // replaces the older one.
+    SetPictures(true);
     std::string errors;
     const auto code = test::RunZentrivo({run_, "/ExportAfterOpen", "/ExitAfterExport", "/NoMessages"}, &errors);
     ASSERT_TRUE(code) << "the program did not end";
     EXPECT_EQ(*code, 4);
-    EXPECT_NE(errors.find("The LIS package lacks the report of these samples:"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("The LIS package is not written: the report of these samples was not made:"), std::string::npos) << errors;
     EXPECT_NE(errors.find(longName), std::string::npos) << errors;
-    // The package of the other samples is written all the same.
+    EXPECT_EQ(FilesIn(lis), written);
+    EXPECT_EQ(test::ReadFileBytes(written[0]), older);
+}
+
+// The outside library that renders the HLA report pictures fails: the export fails as it does
+// for a picture of a report form, naming the sample, and the older package stays.
+TEST_F(ExportJobsProcess, HlaReportPicturesTheLibraryFailsToRenderFailTheExport) {
+    const std::filesystem::path lis = MakeExportFolder();
+    test::WriteFileBytes(run_, test::FamilyResultFileBytes(test::HlaDqRun()));
+    SetPictures(true);
+    ::setenv("LUMORA_PLUGIN_DIR", LUMORA_TEST_REPORT_LIBRARY_DIR, 1);
+    const auto first = test::RunZentrivo({run_, "/ExportAfterOpen", "/ExitAfterExport", "/NoMessages"});
+    ASSERT_TRUE(first && *first == 0);
     const std::vector<std::filesystem::path> written = FilesIn(lis);
     ASSERT_EQ(written.size(), 1u);
-    EXPECT_NE(test::ReadFileBytes(written[0]).find("<plate id="), std::string::npos);
+    const std::string older = test::ReadFileBytes(written[0]);
+    ASSERT_NE(older.find("<sample name="), std::string::npos) << "the library's pictures are in the package";
+    ::setenv("LUMORA_TEST_REPORT_ERROR", "ExportReport", 1);
+    std::string errors;
+    const auto code = test::RunZentrivo({run_, "/ExportAfterOpen", "/ExitAfterExport", "/NoMessages"}, &errors);
+    ::unsetenv("LUMORA_TEST_REPORT_ERROR");
+    ::unsetenv("LUMORA_PLUGIN_DIR");
+    ASSERT_TRUE(code) << "the program did not end";
+    EXPECT_EQ(*code, 4) << errors;
+    EXPECT_NE(errors.find("The LIS package is not written: the report of these samples was not made:\r\n"
+                          "Донор: The report library failed in ExportReport"),
+              std::string::npos)
+        << errors;
+    EXPECT_EQ(FilesIn(lis), written);
+    EXPECT_EQ(test::ReadFileBytes(written[0]), older);
+}
+
+// Unattended exports of runs that have no results or only part of them: nothing reaches the
+// export folder, the program ends with the failure code and says why on the error output.
+TEST_F(ExportJobsProcess, ARunNotAnalysedOrCutShortIsNotExportedUnattended) {
+    const std::filesystem::path lis = MakeExportFolder();
+    const std::string bytes = test::ReadFileBytes(run_);
+    const int cutLine = test::FileLineOfMeasurementLine(bytes, 199);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool autoAnalysis;
+        std::string said;
+    } cases[] = {
+        {"not analysed", bytes, false, "The run has not been analysed: its results are not exported.\r\n" + run_},
+        // Cut inside the last line of measurement 40: measurement 39 is the last whole one.
+        {"cut", test::CutInsideMeasurementLine(bytes, 199, 40), true,
+         "The file was cut inside a measurement line. The run's last whole measurement: 39\r\n" + run_ + ", line " +
+             std::to_string(cutLine) + "\r\nThe results are not exported."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::WriteFileBytes(run_, c.bytes);
+        {
+            platform::Registry registry;
+            ASSERT_TRUE(registry.OpenKey(platform::RegKey(kPreferenceKey), true));
+            registry.WriteString("AutoStart_Analysis", c.autoAnalysis ? "yes" : "no");
+            registry.CloseKey();
+        }
+        std::string errors;
+        const auto code = test::RunZentrivo({run_, "/ExportAfterOpen", "/ExitAfterExport", "/NoMessages"}, &errors);
+        ASSERT_TRUE(code) << "the program did not end";
+        EXPECT_EQ(*code, 4) << errors;
+        EXPECT_NE(errors.find(c.said), std::string::npos) << c.said << "\n" << errors;
+        EXPECT_TRUE(std::filesystem::is_empty(lis));
+    }
+}
+
+// Under "Forbid change FileName" a protocol number that gives no proper file name (blank, or
+// a hidden ".xml" file) is refused before anything is written.
+TEST_F(ExportJobsProcess, AProtocolNumberGivingNoProperFileNameWritesNothing) {
+    const std::filesystem::path lis = MakeExportFolder();
+    for (const char* number : {"", "."}) {
+        SCOPED_TRACE(std::string("\"") + number + "\"");
+        test::AnalysableRun spec;
+        spec.ReportData = false;
+        test::SampleRun run = test::AnalysableSampleRun(spec);
+        run.Content.Header.NumProtocol = number;
+        test::WriteFileBytes(run_, BuildResultFileBytes(test::SavingSource(run)).bytes);
+        std::string errors;
+        const auto code = test::RunZentrivo({run_, "/ExportAfterOpen", "/ExitAfterExport", "/NoMessages"}, &errors);
+        ASSERT_TRUE(code) << "the program did not end";
+        EXPECT_EQ(*code, 4) << errors;
+        EXPECT_NE(errors.find(std::string("The name gives no proper file name: \"") + number + "\""), std::string::npos) << errors;
+        EXPECT_TRUE(std::filesystem::is_empty(lis));
+    }
 }
 
 TEST_F(ExportJobsProcess, APackageCutShortByAFileSizeLimitIsAFailedWriteWithItsMessage) {

@@ -15,8 +15,11 @@
 #include <sstream>
 
 #include "device/instrument_link.h"
+#include "export/export_texts.h"
 #include "instrument/transport/control_socket.h"
 #include "platform/registry.h"
+#include "resultfile/load_messages.h"
+#include "shell/other_preferences_model.h"
 #include "programs/ui/program_page.h"
 #include "protocol/run_arrays.h"
 #include "resultfile/checksum.h"
@@ -396,6 +399,63 @@ TEST_F(OnLineRunToItsEnd, TheTimeLeftIsNoneWhenTheProgramsEndIsShown) {
     WaitForAnalysis();
     EXPECT_NE(std::find(frameBoxes.begin(), frameBoxes.end(), Frame().StopMsg_0_str), frameBoxes.end());
     EXPECT_EQ(timeLeftAtEnd, std::vector<std::string>{SecondsToTimeText(0)});
+}
+
+// A run stopped during its first step, an hour before its first measurement: its file holds
+// the header the start wrote and no measurement. Opened at the run's end, it is no run with
+// results: neither the frame's LIS button nor an unattended export of the file sends it to a
+// LIS, and the unattended start ends with the failure code and the reason.
+struct OnLineRunStoppedEarly : OnLineRun {
+    OnLineRunStoppedEarly() { program[1] = "XLEV 9400 3600 0 0 0 0"; }
+};
+
+TEST_F(OnLineRunStoppedEarly, ARunEndedBeforeItsFirstMeasurementIsNeverExportedAsResults) {
+    Start();
+    Frame().Stop_Button->click();
+    const std::string absent = std::string(kMeasurementsAbsentText) + "\n" + chosen.string();
+    ASSERT_TRUE(test::WaitUntil([&] { return std::find(analysisBoxes.begin(), analysisBoxes.end(), absent) != analysisBoxes.end(); },
+                                60000))
+        << "the finished run is opened";
+    EXPECT_FALSE(Instrument().RunActive.load());
+    EXPECT_EQ(Status().Measurements, 0);
+    ResultReadOptions options;
+    options.DeviceType = 0;
+    const LoadedResultFile file = ReadResultFileBytes(test::ReadFileBytes(chosen), options);
+    ASSERT_EQ(file.Counts.PointsCount, 0);
+    ASSERT_EQ(file.Content.Tubes.Used[0], 2) << "the protocol is in the file";
+
+    // The export folder with a name fixed by the protocol number, for the window and the program.
+    const std::filesystem::path lis = results.Path() / "lis";
+    std::filesystem::create_directories(lis);
+    {
+        platform::Registry registry;
+        ASSERT_TRUE(registry.OpenKey(platform::RegKey("\\Preference\\Others\\LIS"), true));
+        registry.WriteString("Export_Dir", lis.string());
+        registry.WriteString("Forbid_Name", "yes");
+        registry.CloseKey();
+    }
+    OtherPreferenceState& other = OtherPreferences();
+    const OtherPreferenceState saved = other;
+    other.Members.ExportDirPath = lis.string();
+    other.Members.ForbidName = true;
+    analysisBoxes.clear();
+    TAnalysisPCR& analysis = *form->AnalysisPCR1;
+    ASSERT_TRUE(analysis.Tool_ExportLIS);
+    analysis.Tool_ExportLIS->click();
+    other = saved;
+    const std::string refused = ExportText(kAnalysisViewFormName, "ExportNoMeasurements_str", MainForm().LanguageFile) + "\r\n" +
+                                chosen.string();
+    EXPECT_EQ(analysisBoxes, std::vector<std::string>{refused});
+    EXPECT_TRUE(std::filesystem::is_empty(lis));
+
+    StopAndClose();
+    std::string errors;
+    const auto code = test::RunZentrivo({chosen.string(), "/ExportAfterOpen", "/ExitAfterExport", "/NoMessages"}, &errors);
+    ASSERT_TRUE(code) << "the program did not end";
+    EXPECT_EQ(*code, 4) << errors;
+    EXPECT_NE(errors.find("The run has no measurements: its results are not exported.\r\n" + chosen.string()), std::string::npos)
+        << errors;
+    EXPECT_TRUE(std::filesystem::is_empty(lis));
 }
 
 // The instrument with the 640 x 480 optics: the connection finds them, reads the exposures in

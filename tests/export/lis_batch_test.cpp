@@ -64,8 +64,12 @@ TEST(LisBatch, TheTargetFile) {
     // The protocol number of a plate or result file may not lead out of the folder either.
     for (const char* number : {"../x", "/abs/x", "a\\b", ".."})
         EXPECT_EQ(ChooseLisTarget(folder, true, false, number, "/results").Kind, LisTargetChoice::Kind::Refused) << number;
+    // Nor may it give no file name a LIS takes: a blank name, or a hidden ".xml" file.
+    for (const char* number : {"", "   ", ".", ". ", ".5", " .1"})
+        EXPECT_EQ(ChooseLisTarget(folder, true, false, number, "/results").Kind, LisTargetChoice::Kind::Improper) << '"' << number << '"';
+    EXPECT_EQ(ChooseLisTarget(folder, true, false, "a.", "/results").Path, dir / "a.xml");
     EXPECT_EQ(TypedLisTarget(dir.Path(), "run 7.txt"), dir / "run 7.xml");
-    for (const char* refused : {"   ", "../outside", "sub/name", "a\\b", ".."})
+    for (const char* refused : {"   ", "../outside", "sub/name", "a\\b", "..", ".", ".hidden"})
         EXPECT_FALSE(TypedLisTarget(dir.Path(), refused)) << refused;
 }
 
@@ -189,13 +193,14 @@ TEST_F(LisExportRun, PicturesByTheRunsKind) {
     EXPECT_NE(Calls().find("clear; protocol; report; package"), std::string::npos) << Calls();
 }
 
-TEST_F(LisExportRun, AReportPictureThatWasNotWrittenFailsTheExport) {
+TEST_F(LisExportRun, AReportPictureThatWasNotMadeFailsTheExportWithoutAPackage) {
     r.choice.Pictures = true;
-    r.missingReports = {"S1: no room on the disk"};
+    r.missingReports = {"S1: no room on the disk", "S2: ended early"};
     input.TestKind = TestKind::Biocenose;
     input.Attention = "Attention";
     input.ReportsMissing = "Missing:";
     input.NoMessages = true;
+    test::WriteFileBytes(dir / "12.xml", "older package");
     LisExportHooks hooks = r.Hooks();
     std::string caption;
     hooks.Error = [&](const std::string& c, const std::string& text) {
@@ -203,10 +208,12 @@ TEST_F(LisExportRun, AReportPictureThatWasNotWrittenFailsTheExport) {
         r.calls.push_back("error: " + text);
     };
     EXPECT_EQ(RunLisExport(input, hooks), LisExportResult::Failed);
-    // The package still carries the other samples' reports; no success box follows.
-    EXPECT_EQ(Calls(), "select; controls; hpv; clear; form 4/0; error: Missing:\r\nS1: no room on the disk; package; finally; ");
+    // No package lacking a report reaches the LIS: the older one stays, and the box names the
+    // samples and the file.
+    EXPECT_EQ(Calls(), "select; controls; hpv; clear; form 4/0; error: Missing:\r\nS1: no room on the disk\r\nS2: ended early\r\n"
+                       "Not written:  " + (dir / "12.xml").string() + "\r\nAgain.; finally; ");
     EXPECT_EQ(caption, "Attention");
-    EXPECT_TRUE(std::filesystem::exists(dir / "12.xml"));
+    EXPECT_EQ(test::ReadFileBytes(dir / "12.xml"), "older package");
 }
 
 TEST_F(LisExportRun, EarlyEndsShowTheirMessageAndWriteNoPackage) {
@@ -232,12 +239,19 @@ TEST_F(LisExportRun, EarlyEndsShowTheirMessageAndWriteNoPackage) {
         EXPECT_NE(Calls().find(std::string("error: ") + c.message + "; finally; "), std::string::npos) << c.what << ": " << Calls();
         EXPECT_EQ(Calls().find("package"), std::string::npos) << c.what;
     }
-    // A library's error text is shown, and the package still comes.
+    // A library that fails to render the pictures fails the export as a form does: the samples
+    // it left without a picture are named with its text, and no package comes.
     r.choice.Pictures = true;
     r.exportReport = std::optional<std::string>("pictures partly made");
     input.TestKind = TestKind::Hla;
-    EXPECT_EQ(RunLisExport(input, r.Hooks()), LisExportResult::Written);
-    EXPECT_NE(Calls().find("error: pictures partly made; package"), std::string::npos) << Calls();
+    input.ReportsMissing = "Missing:";
+    input.LibrarySamples = {"Donor'_'1", "S2", "Donor'_'1", "S3"};
+    test::WriteFileBytes(input.PictureFolder / "Image_S2_page.pdf", "%PDF");
+    EXPECT_EQ(RunLisExport(input, r.Hooks()), LisExportResult::Failed);
+    EXPECT_NE(Calls().find("report; error: Missing:\r\nDonor 1: pictures partly made\r\nS3: pictures partly made\r\nNot written:"),
+              std::string::npos)
+        << Calls();
+    EXPECT_EQ(Calls().find("package"), std::string::npos) << Calls();
 }
 
 TEST_F(LisExportRun, CpAllGoesToTheLibraryAndFailsLoudlyWithoutIt) {
@@ -248,21 +262,30 @@ TEST_F(LisExportRun, CpAllGoesToTheLibraryAndFailsLoudlyWithoutIt) {
     EXPECT_EQ(test::ReadFileBytes(dir / "12.xml"), "cp all");
     EXPECT_FALSE(std::filesystem::exists(dir / "12.xml.previous"));
     // Only a file of this export counts: an older one of the name is no success, and stays as
-    // it was when the library wrote nothing or failed over it.
+    // it was when the library wrote nothing or failed over it; without one, what a failed call
+    // left is not left where the LIS reads.
     struct Case {
         const char* what;
+        const char* older;   // none when null
         const char* writes;  // nothing when null
         const char* error;
     };
-    for (const Case& c : {Case{"nothing written", nullptr, ""}, Case{"failed over the file", "half", "disk full"}}) {
-        test::WriteFileBytes(dir / "12.xml", "older export");
+    for (const Case& c : {Case{"nothing written", "older export", nullptr, ""},
+                          Case{"failed over the file", "older export", "half", "disk full"},
+                          Case{"failed without an older file", nullptr, "half", "disk full"}}) {
+        std::filesystem::remove(dir / "12.xml");
+        if (c.older) test::WriteFileBytes(dir / "12.xml", c.older);
         LisExportHooks hooks = r.Hooks();
         hooks.ExportResults = [&c](const std::filesystem::path& target, const LumoraExportParams&) {
             if (c.writes) test::WriteFileBytes(target, c.writes);
             return std::string(c.error);
         };
         EXPECT_EQ(RunLisExport(input, hooks), LisExportResult::Failed) << c.what;
-        EXPECT_EQ(test::ReadFileBytes(dir / "12.xml"), "older export") << c.what;
+        if (c.older) {
+            EXPECT_EQ(test::ReadFileBytes(dir / "12.xml"), c.older) << c.what;
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(dir / "12.xml")) << c.what;
+        }
         EXPECT_FALSE(std::filesystem::exists(dir / "12.xml.previous")) << c.what;
     }
     r.calls.clear();
@@ -285,6 +308,13 @@ TEST_F(LisExportRun, ANameLeavingTheExportFolderIsRefused) {
     hooks.AskName = [] { return std::optional<std::string>("../../etc/lis"); };
     EXPECT_EQ(RunLisExport(input, hooks), LisExportResult::Cancelled);
     EXPECT_EQ(Calls(), "select; controls; hpv; error: Refused: ../../etc/lis; finally; ");
+    // A name that would give a hidden file is no name for the LIS either.
+    input.NameImproper = "Improper:";
+    hooks.AskName = [] { return std::optional<std::string>("."); };
+    r.calls.clear();
+    EXPECT_EQ(RunLisExport(input, hooks), LisExportResult::Cancelled);
+    EXPECT_EQ(Calls(), "select; controls; hpv; error: Improper: \".\"; finally; ");
+    EXPECT_FALSE(std::filesystem::exists(dir / "..xml"));
     hooks.AskName = [] { return std::optional<std::string>("  "); };
     r.calls.clear();
     EXPECT_EQ(RunLisExport(input, hooks), LisExportResult::Cancelled);

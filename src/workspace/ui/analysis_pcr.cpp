@@ -72,6 +72,10 @@ TAnalysisPCR::TAnalysisPCR(QWidget* parent) : QWidget(parent) {
                                      tr("%1 already exists.\nDo you want to replace it?").arg(path),
                                      QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
     };
+    ConfirmExport = [this](const QString& caption, const QString& text) {
+        return QMessageBox::question(this, caption, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+               QMessageBox::Yes;
+    };
     ConfirmServicePanel = [this] {
         return QMessageBox::warning(this, QString::fromStdString(Text("Attention_str")),
                                     QString::fromStdString(ViewText("ServiceEngineer_str")),

@@ -639,6 +639,13 @@ public:
     bool xml_protocolClick();
     // The XML protocol form modally; true when "/Convert" wrote its file.
     bool ShowXmlProtocolForm();
+    // Whether the loaded run's results may be exported (the LIS package, the short result XML,
+    // the export text): a box says why a run without measurements or not analysed has none,
+    // and a run whose file was cut inside a measurement line goes out only when the user says
+    // so; under "/NoMessages" nobody is asked and the reason goes to the error output.
+    bool ResultsMayBeExported();
+    // The question before the results of a cut run are exported; tests answer it.
+    std::function<bool(const QString& caption, const QString& text)> ConfirmExport;
     void SaveAs_ToolButtonClick();
     void ExportAs_ToolButtonClick();
     void WriteExportText(const std::string& path);
@@ -706,7 +713,7 @@ public:
     // The HPV-family reports: a button's analysis type and the report type it opens.
     void OpenHpvFamilyReport(int analysisType, SpecialReport report, int reportType);
     // The pictures of every sample by the report form of the LIS export's picture step; the
-    // samples whose picture could not be written.
+    // samples whose picture could not be written, and those a batch ended early never reached.
     std::vector<std::string> RunAssayReportBatch(const LisPictureAction& action, bool oncoGenetics, const LisExportChoice& choice);
     // What the assay reports read of the frame.
     AssayReportSource AssayReportSourceOfFrame();

@@ -10,6 +10,7 @@
 #include <exception>
 #include <memory>
 
+#include "export/export_texts.h"
 #include "export/lis_batch.h"
 #include "export/report_commands.h"
 #include "protocol/run_arrays.h"
@@ -149,7 +150,11 @@ std::vector<std::string> TAnalysisPCR::RunAssayReportBatch(const LisPictureActio
         a.SampleCount = form->Core().ResultCount();
         if (RunAssayReportForm) RunAssayReportForm(*form);
         else form->exec();
-        return form->Core().BatchFailures;
+        std::vector<std::string> failures = form->Core().BatchFailures;
+        // A batch ended early (Esc on its progress bar) made no report of the samples after it.
+        const std::string reason = ExportText(kAnalysisViewFormName, "BatchEndedEarly_str", MainForm().LanguageFile);
+        for (const std::string& sample : form->Core().BatchLeftOut()) failures.push_back(sample + ": " + reason);
+        return failures;
     } catch (const std::exception& error) {
         // The form ended before its pictures were made: no sample's report is there.
         std::fprintf(stderr, "assay report pictures: %s\n", error.what());

@@ -10,6 +10,7 @@
 #include "export/email_handoff.h"
 #include "export/export_text.h"
 #include "export/export_texts.h"
+#include "export/results_export_check.h"
 #include "export/ui/form_xml.h"
 #include "export/ui/form_xml_result.h"
 #include "export/xml_protocol_file.h"
@@ -172,7 +173,30 @@ QString TAnalysisPCR::ProposedExportPath(bool exportFolder) const {
     return QString::fromStdString((folder / name).string());
 }
 
+bool TAnalysisPCR::ResultsMayBeExported() {
+    const LoadedRunState& loaded = LoadedRun();
+    RunResultsState run;
+    run.ResultFile = Data.ResultFileName;
+    run.PointsCount = Data.PointsCount;
+    run.Analysed = analysed_;
+    run.CutFile = loaded.CutFile;
+    run.CutLine = loaded.CutLine;
+    const ResultsExportCheck check = CheckResultsExport(run, MainForm().LanguageFile);
+    const std::string caption = Text("Attention_str");
+    switch (check.Verdict) {
+        case ResultsExportCheck::Verdict::Allowed: return true;
+        case ResultsExportCheck::Verdict::Refused: Message(QMessageBox::Warning, caption, check.Reason); return false;
+        case ResultsExportCheck::Verdict::Ask: break;
+    }
+    if (MainForm().Params.NoMessages) {
+        Message(QMessageBox::Warning, caption, check.Reason + "\r\n" + check.NotAsked);
+        return false;
+    }
+    return ConfirmExport && ConfirmExport(Q(caption), Q(check.Reason + "\r\n" + check.Question));
+}
+
 void TAnalysisPCR::SaveAs_ToolButtonClick() {
+    if (!ResultsMayBeExported()) return;
     TForm_XML form(LisFormSourceOfFrame(), QApplication::activeWindow());
     form.Mode = 0;
     // The work file lies in the program's own temporary folder, never in the shared program folder.
@@ -186,6 +210,7 @@ void TAnalysisPCR::SaveAs_ToolButtonClick() {
 }
 
 void TAnalysisPCR::ExportAs_ToolButtonClick() {
+    if (!ResultsMayBeExported()) return;
     const std::string work = (platform::ProcessTempDir() / "Export.txt").string();
     try {
         WriteExportText(work);

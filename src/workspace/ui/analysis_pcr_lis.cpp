@@ -77,6 +77,13 @@ bool TAnalysisPCR::ExportQuorvexLIS_ButtonClick() {
     for (int i = 0; i < Test_Type->count(); ++i) in.TestTypeItems.push_back(Test_Type->itemText(i).toStdString());
     in.Tests = &Test_Table;
     in.CountTest = Count_Test;
+    // The samples whose pictures the outside library renders: those of the HLA tubes.
+    for (int t = 0; t < std::min(Data.TubeCount, kMaxTubes); ++t) {
+        const int test = Data.TubeTest[static_cast<std::size_t>(t)];
+        if (Data.TubeUsed[static_cast<std::size_t>(t)] == 0 || test < 0 || test >= Count_Test) continue;
+        const int kind = Test_Table[test].Type_Analysis;
+        if (kind == TestKind::Hla || kind == TestKind::HlaDq) in.LibrarySamples.push_back(Data.TubeName[static_cast<std::size_t>(t)]);
+    }
     // The work file and the pictures lie in the program's own temporary folder.
     in.WorkFile = platform::ProcessTempDir() / "Quorvex_LIS.xml";
     in.PictureFolder = LisPictureFolder();
@@ -84,11 +91,13 @@ bool TAnalysisPCR::ExportQuorvexLIS_ButtonClick() {
     in.ErrorWriteFile = frameText("ErrorWriteFile_str");
     in.RepeatProcedure = frameText("RepeatProcedure_str");
     in.NameRefused = frameText("ExportNameRefused_str");
+    in.NameImproper = frameText("ExportNameImproper_str");
     in.ReportsMissing = frameText("ReportsMissing_str");
     in.Attention = Text("Attention_str");
     const std::string title = frameText("SelectNameXMLReport_str");
 
     LisExportHooks h;
+    h.ResultsExportable = [this] { return ResultsMayBeExported(); };
     h.SelectAllTests = [this] {
         const int kind = Data.TestKind;
         if (Test_Type->count() > 3) Test_Type->setCurrentIndex(Test_Type->count() - 1);

@@ -1,15 +1,20 @@
 // The analysis frame's assay report buttons on a loaded run: each opens its report form only in
 // the analysis types it answers to, with the form's mode, and the special-report tool reaches them;
 // patient information typed in a report is offered for saving before the run is left.
+#include <QKeyEvent>
+#include <QProgressBar>
 #include <QToolButton>
 
 #include <algorithm>
 
 #include "analysis_frame_fixture.h"
+#include "export/export_texts.h"
 #include "export/lis_batch.h"
+#include "export/lis_package.h"
 #include "platform/codepage.h"
 #include "platform/registry.h"
 #include "reports/ui/assay_report_forms.h"
+#include "resultfile/result_file_writer.h"
 #include "reports/ui/medic_info_form.h"
 #include "shell/other_preferences_model.h"
 #include "testdefs/test_kinds.h"
@@ -169,6 +174,64 @@ TEST_F(FrameAssayReports, TheLisExportCarriesABiocenosisReportOfEverySample) {
     EXPECT_EQ(pictures, samples);
     const std::string package = ReadFileBytes(dir_ / "lis" / "78.xml");
     EXPECT_NE(package.find("JVBERi0"), std::string::npos) << "a PDF in base64";
+}
+
+// Esc on the batch's progress bar ends the batch before the last samples' pictures: the export
+// fails naming the samples left out, and the package of the export before stays as it was.
+TEST_F(FrameAssayReports, ABatchEndedWithEscIsAFailedExportThatLeavesTheOlderPackage) {
+    // Every tube a sample of its own.
+    AnalysableRun spec;
+    spec.TestKind = TestKind::Biocenose;
+    SampleRun run = AnalysableSampleRun(spec);
+    for (int t = 0; t < spec.UsedTubes; ++t) run.Content.Tubes.Copy[static_cast<std::size_t>(t)] = ((t + 1) << 8) | ((t + 1) & 1);
+    const std::string file = (dir_ / "samples.r96").string();
+    WriteFileBytes(file, BuildResultFileBytes(SavingSource(run)).bytes);
+    frame_->ChooseOpenFile = [file](const ui::FileDialogComponent&) { return QString::fromStdString(file); };
+    frame_->Open_ResultClick("Open_Result");
+    ASSERT_TRUE(frame_->Analysed());
+    // The older package: the export without pictures.
+    const OtherPreferenceState saved = ExportIntoLisFolder("82");
+    ASSERT_TRUE(frame_->ExportQuorvexLIS_ButtonClick());
+    const std::filesystem::path target = dir_ / "lis" / "82.xml";
+    const std::string older = ReadFileBytes(target);
+    ASSERT_FALSE(older.empty());
+    ExportWithPdfPictures("82");
+    std::vector<std::string> samples;
+    frame_->RunAssayReportForm = [&](PatientReportForm& form) {
+        for (int i = 0; i < form.Core().ResultCount(); ++i) samples.push_back(form.Core().ListText(i));
+        form.show();
+        // Esc once the first sample's picture is written.
+        ASSERT_TRUE(form.BatchProgress);
+        QObject::connect(form.BatchProgress, &QProgressBar::valueChanged, &form, [&form](int value) {
+            if (value == 2) QCoreApplication::postEvent(&form, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        });
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                QApplication::processEvents();
+                return !form.isVisible();
+            },
+            120000));
+    };
+    boxes_.clear();
+    EXPECT_FALSE(frame_->ExportQuorvexLIS_ButtonClick());
+    OtherPreferences() = saved;
+    ASSERT_GT(samples.size(), 2u);
+    EXPECT_EQ(ReadFileBytes(target), older);
+    ASSERT_EQ(boxes_.size(), 1u);
+    // Each sample either has its picture, made before the Esc, or is named as left out; the
+    // first came before it, the last after.
+    const std::string reason = ExportText(kAnalysisViewFormName, "BatchEndedEarly_str", MainForm().LanguageFile);
+    const std::vector<ReportPicture> pictures = ListReportPictures(LisPictureFolder());
+    std::vector<bool> named;
+    for (const std::string& sample : samples) {
+        const bool pictured =
+            std::any_of(pictures.begin(), pictures.end(), [&](const ReportPicture& p) { return p.Sample == sample; });
+        named.push_back(boxes_[0].find("\r\n" + sample + ": " + reason + "\r\n") != std::string::npos);
+        EXPECT_NE(pictured, named.back()) << sample << " in " << boxes_[0];
+    }
+    EXPECT_FALSE(named[0]);
+    EXPECT_TRUE(named.back());
+    EXPECT_NE(boxes_[0].find(target.string()), std::string::npos) << boxes_[0];
 }
 
 TEST_F(FrameAssayReports, TheLisPackageKeepsASampleNameThatNoFileNameCouldHold) {

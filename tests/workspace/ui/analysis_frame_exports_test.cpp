@@ -10,6 +10,7 @@
 
 #include "analysis_frame_fixture.h"
 #include "export/export_text.h"
+#include "export/export_texts.h"
 #include "export/lis_batch.h"
 #include "export/ui/form_xml.h"
 #include "export/xml_protocol_file.h"
@@ -270,6 +271,94 @@ TEST_F(AnalysisFrameTest, AnInvalidQuantitativeTubeIsExportedAsInvalid) {
     ASSERT_NE(tube, std::string::npos) << xml.substr(0, 2000);
     const std::string tubes = xml.substr(tube, xml.find("</Tubes>", tube) - tube);
     EXPECT_NE(tubes.find("<result>" + word + "</result>"), std::string::npos) << tubes;
+}
+
+// The results exports of the frame, each through its tool: the LIS package, the short result
+// XML and the export text.
+struct ResultsExport {
+    const char* Name;
+    QToolButton* TAnalysisPCR::*Tool;
+};
+constexpr ResultsExport kResultsExports[] = {{"LIS", &TAnalysisPCR::Tool_ExportLIS},
+                                             {"short XML", &TAnalysisPCR::SaveAs_ToolButton},
+                                             {"export text", &TAnalysisPCR::ExportAs_ToolButton}};
+
+// A run that ended before its first measurement, and one that was opened without its analysis,
+// have no results: every results export says so and writes nothing.
+TEST_F(AnalysisFrameTest, ARunWithoutResultsIsExportedByNoResultsExport) {
+    const std::string bytes = AnalysableResultFileBytes();
+    struct Case {
+        const char* Name;
+        std::string Bytes;
+        bool AutoAnalysis;
+        const char* Key;
+    } cases[] = {
+        {"no measurements", WithoutMeasurementsBytes(bytes), true, "ExportNoMeasurements_str"},
+        {"not analysed", bytes, false, "ExportNotAnalysed_str"},
+    };
+    int forms = 0;
+    frame_->RunLisForm = [&](TForm_XML&) { ++forms; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string file = (dir_ / (std::string(c.Name) + ".r96")).string();
+        WriteFileBytes(file, c.Bytes);
+        AutoStart_Analysis = c.AutoAnalysis;
+        frame_->ChooseOpenFile = [file](const ui::FileDialogComponent&) { return QString::fromStdString(file); };
+        frame_->Open_ResultClick("Open_Result");
+        ASSERT_EQ(frame_->Data.ResultFileName, file);
+        ASSERT_FALSE(frame_->Analysed());
+        const OtherPreferenceState saved = ExportIntoLisFolder("90");
+        std::filesystem::remove(platform::ProcessTempDir() / "Export.txt");
+        for (const ResultsExport& e : kResultsExports) {
+            SCOPED_TRACE(e.Name);
+            boxes_.clear();
+            (frame_.get()->*e.Tool)->click();
+            ASSERT_EQ(boxes_.size(), 1u);
+            EXPECT_EQ(boxes_[0], ExportText(kAnalysisViewFormName, c.Key, MainForm().LanguageFile) + "\r\n" + file);
+        }
+        OtherPreferences() = saved;
+        EXPECT_TRUE(std::filesystem::is_empty(dir_ / "lis"));
+        EXPECT_FALSE(std::filesystem::exists(platform::ProcessTempDir() / "Export.txt"));
+    }
+    AutoStart_Analysis = true;
+    EXPECT_EQ(forms, 0) << "no export form was shown";
+}
+
+// A file cut inside a measurement line is analysed on its whole measurements; their results go
+// out only when the user says so after being told the file, its line and the last whole
+// measurement.
+TEST_F(AnalysisFrameTest, TheResultsOfACutFileAreExportedOnlyWhenTheUserAgrees) {
+    const std::string bytes = AnalysableResultFileBytes();
+    const std::string file = (dir_ / "cut.r96").string();
+    WriteFileBytes(file, CutInsideMeasurementLine(bytes, 199, 40));
+    frame_->ChooseOpenFile = [file](const ui::FileDialogComponent&) { return QString::fromStdString(file); };
+    frame_->Open_ResultClick("Open_Result");
+    ASSERT_TRUE(frame_->Analysed());
+    ASSERT_EQ(frame_->Data.PointsCount, 39);
+    std::vector<std::string> asked;
+    bool answer = false;
+    frame_->ConfirmExport = [&](const QString&, const QString& text) {
+        asked.push_back(text.toStdString());
+        return answer;
+    };
+    int forms = 0;
+    frame_->RunLisForm = [&](TForm_XML&) { ++forms; };
+    const OtherPreferenceState saved = ExportIntoLisFolder("91");
+    for (const ResultsExport& e : kResultsExports) {
+        SCOPED_TRACE(e.Name);
+        asked.clear();
+        (frame_.get()->*e.Tool)->click();
+        ASSERT_EQ(asked.size(), 1u);
+        const auto text = [](const char* key) { return ExportText(kAnalysisViewFormName, key, MainForm().LanguageFile); };
+        EXPECT_EQ(asked[0], text("ExportCutRun_str") + " 39\r\n" + file + ", line " +
+                                std::to_string(FileLineOfMeasurementLine(bytes, 199)) + "\r\n" + text("ExportCutRunAsk_str"));
+    }
+    EXPECT_EQ(forms, 0);
+    EXPECT_TRUE(std::filesystem::is_empty(dir_ / "lis"));
+    answer = true;
+    EXPECT_TRUE(frame_->ExportQuorvexLIS_ButtonClick());
+    OtherPreferences() = saved;
+    EXPECT_NE(ReadFileBytes(dir_ / "lis" / "91.xml").find("<plate id=\"91\">"), std::string::npos);
 }
 
 // The cycles the outside report library reads: in a channel the tubes use but the run's
