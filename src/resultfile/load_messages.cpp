@@ -31,6 +31,7 @@ const std::vector<AnalysisFrameMessage>& AnalysisFrameMessages() {
         {"WarningDeviceChannels_Pro_str", "Внимание! Нет оптических измерений в каналах протокола:"},
         {"WarningSC_str", "Отсутствуют данные для определения \"Стандартной кривой\"!"},
         {"MeasureAbsent_str", "В приборе нет оптических измерений!"},
+        {"StandardsNotKnown_str", "Внимание! Файла результатов этого запуска нет на компьютере: концентрации стандартов неизвестны."},
         {"OpenFileResultAdd_str", "Открыть файл результатов с дополнительными стандартами"},
         {"AddStandartsAbsent_str", "Внимание! Отсутствуют дополнительные стандарты..."},
     };

@@ -217,6 +217,7 @@ bool ReadProtocolFromDevice(InstrumentLink& link, int flags, ProtocolArrays& arr
     Begin(hooks, progressText);
     back.UnreadParts = 0;
     back.Unread.clear();
+    back.UnreadTubes.fill(false);
     // The box's texts, from the language file (the English ones without it).
     const std::string& file = link.MainFormState().LanguageFile;
     auto text = [&](const char* key, const char* builtIn) { return MainFormText(file, key, builtIn); };
@@ -263,6 +264,7 @@ bool ReadProtocolFromDevice(InstrumentLink& link, int flags, ProtocolArrays& arr
             for (int e = 0; e < kEntriesPerBlock; ++e) {
                 const auto t = static_cast<std::size_t>(k * kEntriesPerBlock + e);
                 const std::size_t at = static_cast<std::size_t>(e) * kEntry;
+                back.UnreadTubes[t] = !ok;
                 arrays.InfoPump[0][t] = ok ? TextAt(block, at, 16) : empty.InfoPump[0][t];
                 arrays.TypePump[t] = ok ? U16(block, at + 16) : empty.TypePump[t];
                 arrays.PumpEnable[t] = arrays.TypePump[t] != 0 ? 1 : 0;

@@ -81,6 +81,8 @@ struct CardReadBack {
     // named by what it holds ("tubes 17-32").
     int UnreadParts = 0;
     std::vector<std::string> Unread;
+    // The tubes whose sample entry did not come.
+    std::array<bool, kProtocolCapacity> UnreadTubes{};
 };
 
 // "Not read:" in the language file's words (the English ones without it): what begins the

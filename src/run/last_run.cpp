@@ -12,6 +12,7 @@
 #include "resultfile/protocol_card.h"
 #include "resultfile/result_file_model.h"
 #include "run/device_run_parameters.h"
+#include "run/run_own_file.h"
 #include "run/run_setup.h"
 #include "run/run_start.h"
 #include "run/running_result_file.h"
@@ -68,6 +69,8 @@ LastRunOutcome ReadLastRunFromDevice(LastRunContext& c, const LastRunHooks& h) {
     // The protocol of the run: the card copy, or the registry copy of the 32-position instrument.
     RunStartValues values;
     int channelMask = 0x1F;
+    std::filesystem::path named;
+    StoredProtocolGiven given;
     if (plate) {
         CardReadBack back;
         CardHooks card{h.BeginProgress, h.StepProgress, h.EndProgress, h.Error};
@@ -81,6 +84,8 @@ LastRunOutcome ReadLastRunFromDevice(LastRunContext& c, const LastRunHooks& h) {
         const std::string operatorName = h.OperatorName ? TrimText(h.OperatorName()) : std::string();
         if (operatorName != TrimText(back.Operator) && h.Warning)
             h.Warning(m.Attention_str, AnalysisFrameText("OperatorLastRun_str", form.LanguageFile));
+        if (!(back.UnreadParts & kCardPreferences)) named = back.RunResultPath;
+        given = GivenByCard(back, NextRunArrays);
     } else {
         DeviceRunTexts texts;
         const DeviceParametersRead read =
@@ -89,6 +94,27 @@ LastRunOutcome ReadLastRunFromDevice(LastRunContext& c, const LastRunHooks& h) {
         if (!read.Problem.empty() && h.Error) h.Error(m.Error_str, NotReadText(form.LanguageFile) + " " + read.Problem);
         values.Comments = texts.Comments;
         if (h.SetOnLineComments) h.SetOnLineComments(texts.Comments);
+        named = texts.RunResultPath;
+        given = GivenByRegistry(read.Ok);
+    }
+    // What the stored protocol does not keep (the date, the analysis kind, the standards'
+    // concentrations, whole names, the patient records, the additional-standards file) comes
+    // from the run's own file where it is on this computer: the file the store names, or this
+    // instrument's working file.
+    const std::optional<RunOwnFile> own =
+        FindRunOwnFile({{named, true}, {WorkingResultFile(c.AppDir, c.Link.State().DeviceSerial, type), false}}, type,
+                       c.Link.State().DeviceSerial, NextRunArrays, given);
+    std::string date, standards;
+    if (own) {
+        const RunFileTexts texts = TakeRunFromOwnFile(own->Content, given, NextRunArrays, form.TubeCount);
+        values.PlateBarcode = texts.PlateBarcode;
+        values.Comments = texts.Comments;
+        date = own->Content.Header.Date;
+        standards = own->Content.AdditionalStandards;
+        // The patient records of the run's samples, not those of a run opened before.
+        c.Link.MainFormState().MedicInfoList = own->Content.SampleInfo;
+    } else if (ProtocolHasStandards(NextRunArrays, form.TubeCount) && h.Warning) {
+        h.Warning(m.Attention_str, AnalysisFrameText("StandardsNotKnown_str", form.LanguageFile));
     }
     values.ChannelMask = channelMask;
 
@@ -103,7 +129,7 @@ LastRunOutcome ReadLastRunFromDevice(LastRunContext& c, const LastRunHooks& h) {
     RunningResultFile writer;
     writer.SetWorkingFile(file);
     const std::string header = RunStartHeader(c.Link, values, h.OperatorName ? h.OperatorName() : std::string(), lines,
-                                              h.ProtocolFileName ? h.ProtocolFileName() : std::string(), c.Now);
+                                              standards, c.Now, date);
     bool written = writer.WriteRunFileHeader(header, {});
     if (written && read > 0) {
         std::lock_guard lock(c.Run.RunArraysLock);

@@ -41,8 +41,6 @@ struct LastRunHooks {
     std::function<void()> EndProgress;
     // The protocol frame's operator, and the on-line comments box given the run's comments.
     std::function<std::string()> OperatorName;
-    // The protocol frame's additional-standards file, named in the header.
-    std::function<std::string()> ProtocolFileName;
     std::function<void(const std::string& comments)> SetOnLineComments;
     // The read-optical-data window over the arrays made for the run (TForm_ProgressBar): every
     // measurement the instrument holds; returns the lines read.

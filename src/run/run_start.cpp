@@ -24,6 +24,7 @@
 #include "run/device_run_parameters.h"
 #include "run/pre_run_checks.h"
 #include "run/result_naming.h"
+#include "run/run_own_file.h"
 #include "run/run_start_steps.h"
 #include "shell/analysis_items.h"
 #include "shell/channel_masks.h"
@@ -103,9 +104,11 @@ std::tm Starter::Now() const {
 }
 
 bool Starter::WriteHeader() {
-    const std::string header = RunStartHeader(c.Link, v, h.OperatorName ? h.OperatorName() : std::string(),
+    const std::string operatorName = RunOperator ? *RunOperator : h.OperatorName ? h.OperatorName() : std::string();
+    const std::string standards = RunStandards ? *RunStandards : h.ProtocolFileName ? h.ProtocolFileName() : std::string();
+    const std::string header = RunStartHeader(c.Link, v, operatorName,
                                               h.CurrentProgram ? h.CurrentProgram() : std::vector<std::string>{},
-                                              h.ProtocolFileName ? h.ProtocolFileName() : std::string(), Now(), RunDate);
+                                              standards, Now(), RunDate);
     return c.ResultFile.WriteRunFileHeader(header, RunResultPath);
 }
 
@@ -209,37 +212,32 @@ bool ParseSelectedProgram(Starter& s, const std::vector<std::string>& program) {
     return false;
 }
 
-// What neither the memory card nor the registry keeps of a run taken over comes from the
-// header its start wrote into the run's file: the date, and on a plate instrument the
-// analysis kind and the standards' concentrations (for a tube that is a standard both on the
-// card and in the file). A file that does not read as a result file leaves them as they are.
-void TakeUpRunFile(Starter& s) {
-    const auto bytes = platform::TryReadFileBytes(RunResultPath);
-    if (!bytes) return;
-    std::string_view header(*bytes);
-    if (const auto at = header.find("$Results of optical measurements:$"); at != std::string_view::npos)
-        header = header.substr(0, at);
-    LoadedResultFile earlier;
-    try {
-        ResultReadOptions options;
-        options.FileName = RunResultPath.string();
-        options.DeviceType = s.type;
-        earlier = ReadResultFileBytes(header, options);
-    } catch (const ResultFileError&) {
-        return;
+// What neither the memory card nor the registry gave of a run taken over comes from the header
+// its start wrote into the run's own file (the file the store names, or the working file of a
+// run started here): the tubes of a block or value not read, the whole sample names, the
+// concentrations, the analysis kind, the protocol number, the date, the operator, the comments,
+// the patient records and the additional-standards file. False when the file the store names
+// is not the run's.
+bool TakeUpRunFile(Starter& s, const StoredProtocolGiven& given, bool named) {
+    std::vector<RunFileCandidate> candidates;
+    if (named) candidates.push_back({RunResultPath, true});
+    candidates.push_back({s.c.ResultFile.WorkingFile(), false});
+    const std::optional<RunOwnFile> own =
+        FindRunOwnFile(candidates, s.type, s.c.Link.State().DeviceSerial, NextRunArrays, given);
+    // The run's own additional standards, or none: the frame's belong to another protocol.
+    s.RunStandards = own ? own->Content.AdditionalStandards : std::string();
+    if (own) {
+        const RunFileTexts texts = TakeRunFromOwnFile(own->Content, given, NextRunArrays, s.c.Link.MainFormState().TubeCount);
+        s.v.PlateBarcode = texts.PlateBarcode;
+        s.v.Comments = texts.Comments;
+        if (s.h.SetComments) s.h.SetComments(texts.Comments);
+        s.RunDate = own->Content.Header.Date;
+        s.RunOperator = own->Content.Header.Operator;
+        // The patient records of the run's samples, not those of a run opened before.
+        s.c.Link.MainFormState().MedicInfoList = own->Content.SampleInfo;
     }
-    s.RunDate = earlier.Content.Header.Date;
-    if (!s.Plate()) return;
-    const ResultTubes& tubes = earlier.Content.Tubes;
-    NextRunArrays.TypeAnalysis = tubes.TestKind;
-    const int count = std::min(s.c.Link.MainFormState().TubeCount, kProtocolCapacity);
-    for (int t = 0; t < count; ++t) {
-        const auto k = static_cast<std::size_t>(t);
-        const bool standard = NextRunArrays.TypePump[k] == ArrayTubeType::Standard && tubes.Used[k] == ArrayTubeType::Standard;
-        for (int ch = 0; ch < kProtocolChannels && ch < kResultChannels; ++ch)
-            NextRunArrays.Concentration[static_cast<std::size_t>(ch)][k] =
-                standard ? tubes.Concentration[static_cast<std::size_t>(ch * kResultMaxTubes) + k] : 0.0f;
-    }
+    if (s.h.SetProtocolFileName) s.h.SetProtocolFileName(s.RunStandards.value_or(std::string()));
+    return !named || (own && own->File == RunResultPath);
 }
 
 // Steps 10 to 15: the protocol and program of the run the instrument is executing.
@@ -248,6 +246,7 @@ bool Continuation(Starter& s) {
     CardHooks card{s.h.BeginProgress, s.h.StepProgress, s.h.EndProgress,
                    [&s](const std::string& caption, const std::string& text) { s.Message(RunIcon::Error, caption, text); }};
     const std::string file = s.c.Link.MainFormState().LanguageFile;
+    StoredProtocolGiven given;
     if (s.Plate()) {
         // What the card gives is applied; a block that does not come is named in the read's
         // box and its part keeps what it held. The run goes on being measured either way, so
@@ -267,6 +266,7 @@ bool Continuation(Starter& s) {
         } else {
             s.v.Comments = s.h.Comments ? s.h.Comments() : std::string();
         }
+        given = GivenByCard(back, NextRunArrays);
     } else {
         DeviceRunTexts texts;
         texts.RunResultPath = RunResultPath.string();
@@ -281,9 +281,11 @@ bool Continuation(Starter& s) {
         RunResultPath = texts.RunResultPath;
         s.v.Comments = texts.Comments;
         if (s.h.SetComments) s.h.SetComments(texts.Comments);
+        given = GivenByRegistry(read.Ok);
     }
     std::error_code ec;
-    if (RunResultPath.empty() || !std::filesystem::is_regular_file(RunResultPath, ec)) {
+    const bool named = !RunResultPath.empty() && std::filesystem::is_regular_file(RunResultPath, ec);
+    if (!named) {
         RunResultPath = FallbackResultPath(s.c.AppDir, s.ext);
         s.Message(RunIcon::Warning, s.m.Attention_str,
                   s.m.CreateFileResult_str + "\r\n" + s.m.NewFileResult_str + " " + RunResultPath.string());
@@ -295,7 +297,16 @@ bool Continuation(Starter& s) {
             }
         }
     }
-    TakeUpRunFile(s);
+    if (!TakeUpRunFile(s, given, named)) {
+        // A file the store names that is not this run's stays as it is: the run goes to a
+        // name of its own, made for it at once (the program folder's fallback where the
+        // folder takes no file).
+        const std::filesystem::path other = RunResultPath;
+        RunResultPath = ClaimFreeResultPath(other);
+        if (RunResultPath.empty()) RunResultPath = FallbackResultPath(s.c.AppDir, s.ext);
+        s.Message(RunIcon::Warning, s.m.Attention_str,
+                  s.m.NotRunFile_str + " " + other.string() + "\r\n" + s.m.NewFileResult_str + " " + RunResultPath.string());
+    }
     if (s.h.LoadProtocolFromArrays) s.h.LoadProtocolFromArrays();
     LinkCommandChannel channel(s.c.Link);
     const ReadBackResult program = ReadProgramFromDevice(channel, s.type);

@@ -74,6 +74,8 @@ struct RunStartHooks {
     std::function<void()> OpenProtocolTemplate;  // the automatic run's Open_Protocol
     std::function<std::string()> OperatorName;
     std::function<std::string()> ProtocolFileName;
+    // A run taken over: its own additional-standards file (empty: none) becomes the frame's.
+    std::function<void(const std::string&)> SetProtocolFileName;
     // The Program page.
     std::function<std::vector<std::string>()> CurrentProgram;
     std::function<void(const std::vector<std::string>&)> SetCurrentProgram;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "run/run_start.h"
@@ -18,10 +19,14 @@ struct Starter {
     RunStartValues& v;
     int type;
     std::string ext;
-    // A run taken over: the date of its file's header as its start wrote it; empty otherwise.
-    std::string RunDate;
     // The result file this start made empty for its run (result_naming.h); empty when none.
     std::filesystem::path Claimed;
+    // A run taken over: the date, the operator and the additional-standards file of its
+    // file's header as its start wrote them (the date empty, the others unset otherwise; the
+    // standards empty when the run's file was not found).
+    std::string RunDate;
+    std::optional<std::string> RunOperator;
+    std::optional<std::string> RunStandards;
 
     bool Plate() const;
     bool Send(const std::string& command, std::string& answer, int target);

@@ -52,6 +52,7 @@ const std::vector<MainMessageKey>& MainMessageKeys() {
         {"LostCharacters_str", false, &MainFormMessages::LostCharacters_str, "Символы, которых нет в кодовой странице 1251, будут записаны в файл результатов как \"?\":"},
         {"NoCopyResult_str", false, &MainFormMessages::NoCopyResult_str, "Ни одна копия не записана. Результаты запуска в рабочем файле:"},
         {"ResultFileExists_str", false, &MainFormMessages::ResultFileExists_str, "Файл с таким именем уже существует, он не изменится:"},
+        {"NotRunFile_str", false, &MainFormMessages::NotRunFile_str, "Внимание! Файл, указанный для этого запуска, не является его файлом результатов и оставлен без изменений:"},
         {"Attention_str", true, &MainFormMessages::Attention_str, "Внимание!"},
         {"Error_str", true, &MainFormMessages::Error_str, "Ошибка!"},
         {"FormRun_caption", true, &MainFormMessages::FormRun_caption, nullptr},

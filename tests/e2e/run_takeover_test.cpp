@@ -1,8 +1,10 @@
 // A main window killed in the middle of a run, and the one started after it: the second finds
 // the run executing on the simulated instrument, asks, takes it over from the instrument's
 // memory card and stored measurements, and its result file keeps every measurement line the
-// killed window had written, then goes on growing. The killed window is a second process of
-// this test program sharing the settings root.
+// killed window had written, then goes on growing; what the stored protocol does not give
+// comes from the run's own file, and a file the card names that is not the run's stays as it
+// is. The last run read back from the instrument takes from the run's own file too. The killed
+// window is a second process of this test program sharing the settings root.
 #include <signal.h>
 
 #include <algorithm>
@@ -11,7 +13,10 @@
 #include <fstream>
 #include <thread>
 
+#include <QAction>
+
 #include "e2e/run_start_window.h"
+#include "device/instrument_state.h"
 #include "platform/process.h"
 #include "programs/program_text.h"
 #include "shell/text_lines.h"
@@ -21,11 +26,13 @@
 #include "shell/language_file.h"
 #include "instrument/transport/control_socket.h"
 #include "platform/registry.h"
+#include "resultfile/load_messages.h"
 #include "resultfile/protocol_card.h"
 #include "run/device_run_parameters.h"
 #include "run/run_start.h"
 #include "run/ui/on_line.h"
 #include "support/simulated_instrument.h"
+#include "workspace/ui/analysis_pcr.h"
 
 namespace lumora {
 namespace {
@@ -59,6 +66,19 @@ std::vector<std::string> HeaderLines(const std::string& bytes) {
     std::vector<std::string> lines;
     for (const auto line : SplitResultLines(header)) lines.emplace_back(line);
     return lines;
+}
+
+// Each line of a header against the one the run's start wrote (the first few that differ
+// named).
+void ExpectHeaderOfTheRun(const std::vector<std::string>& header, const std::vector<std::string>& started) {
+    EXPECT_EQ(header.size(), started.size());
+    int named = 0;
+    for (std::size_t i = 0; i < std::max(header.size(), started.size()) && named < 12; ++i) {
+        const std::string a = i < header.size() ? header[i] : "(none)", b = i < started.size() ? started[i] : "(none)";
+        if (a == b) continue;
+        ADD_FAILURE() << "line " << i + 1 << ": " << a << "\n  the run's start wrote: " << b;
+        ++named;
+    }
 }
 
 // The cycles of the program the runs here carry, as the program reader counts them.
@@ -138,16 +158,41 @@ void StartAndKillFirstWindow(KilledRun& run, const std::string& serial = kTakeOv
     marker >> run.fourthType;
 }
 
+// The simulated 96-well instrument of the runs here (`options` before its own, at `clock`), the
+// run a first window started on it, and that window killed.
+std::unique_ptr<test::SimulatedInstrument> StartPlateRunAndKillItsWindow(KilledRun& killed, std::vector<std::string> options = {},
+                                                                         int clock = test::kRunClock) {
+    for (const std::string& option : {std::string("--clock"), std::to_string(clock), std::string("--scenario"),
+                                       LUMORA_FIXTURE("run_plate.txt").string(), std::string("--instrument"),
+                                       std::string("96:") + kTakeOverSerial})
+        options.push_back(option);
+    auto sim = std::make_unique<test::SimulatedInstrument>(options);
+    if (!sim->Start().Ok()) {
+        ADD_FAILURE() << sim->Start().error;
+        return nullptr;
+    }
+    if (!test::WaitForInterface(platform::kCyDevInterfaceClass)) {
+        ADD_FAILURE() << "the instrument did not come";
+        return nullptr;
+    }
+    StartAndKillFirstWindow(killed);
+    return sim;
+}
+
+// The second window, connected: true once it has taken the run over.
+bool TakeOver(test::RunWindow& second, const std::string& serial = kTakeOverSerial, int wait = 120000) {
+    if (!second.StartAndConnect(serial)) return false;
+    const bool started =
+        test::WaitUntil([&] { return second.form->LastRunStartOutcome == RunStartOutcome::Started; }, wait);
+    if (!started) ADD_FAILURE() << (second.boxes.empty() ? std::string() : second.boxes.back());
+    return started;
+}
+
 TEST(RunTakeOver, AKilledWindowsRunIsTakenOverWithEveryLine) {
     if (std::getenv(kChildVariable)) GTEST_SKIP();
-    test::SimulatedInstrument sim({"--clock", std::to_string(test::kRunClock), "--scenario",
-                                   LUMORA_FIXTURE("run_plate.txt").string(), "--instrument",
-                                   std::string("96:") + kTakeOverSerial});
-    ASSERT_TRUE(sim.Start().Ok()) << sim.Start().error;
-    ASSERT_TRUE(test::WaitForInterface(platform::kCyDevInterfaceClass));
-
     KilledRun killedRun;
-    ASSERT_NO_FATAL_FAILURE(StartAndKillFirstWindow(killedRun));
+    std::unique_ptr<test::SimulatedInstrument> sim;
+    ASSERT_NO_FATAL_FAILURE(sim = StartPlateRunAndKillItsWindow(killedRun));
     const std::string& chosenText = killedRun.chosen;
     const std::string& firstName = killedRun.firstName;
     const int fourthType = killedRun.fourthType;
@@ -160,9 +205,7 @@ TEST(RunTakeOver, AKilledWindowsRunIsTakenOverWithEveryLine) {
     // The second window: the instrument still runs the program.
     test::RunWindow second;
     second.standards = 3;
-    ASSERT_TRUE(second.StartAndConnect(kTakeOverSerial));
-    ASSERT_TRUE(test::WaitUntil([&] { return second.form->LastRunStartOutcome == RunStartOutcome::Started; }, 120000))
-        << (second.boxes.empty() ? std::string() : second.boxes.back());
+    ASSERT_TRUE(TakeOver(second));
     ASSERT_FALSE(second.boxes.empty());
     EXPECT_EQ(second.boxes.front(), "? " + MainForm().Messages.AttentionRun1_str) << "asked before the take-over";
     EXPECT_EQ(RunResultPath, chosen) << "the run's own file, named on the memory card";
@@ -173,13 +216,7 @@ TEST(RunTakeOver, AKilledWindowsRunIsTakenOverWithEveryLine) {
     EXPECT_EQ(second.form->PageControl1->currentIndex(), 2);
     // The header the take-over wrote again is the one the run's start wrote: its date, the
     // analysis kind and the standards' concentrations included, which the card does not keep.
-    const std::vector<std::string> header = HeaderLines(test::ReadFileBytes(chosen));
-    const std::vector<std::string> started = HeaderLines(killed);
-    EXPECT_EQ(header, started);
-    for (std::size_t i = 0; i < std::max(header.size(), started.size()); ++i) {
-        const std::string a = i < header.size() ? header[i] : "(none)", b = i < started.size() ? started[i] : "(none)";
-        if (a != b) ADD_FAILURE() << "line " << i + 1 << ": " << a << "\n  the run's start wrote: " << b;
-    }
+    ExpectHeaderOfTheRun(HeaderLines(test::ReadFileBytes(chosen)), HeaderLines(killed));
 
     // The on-line frame counts the taken-over program's cycles as the instrument runs them.
     TOn_Line& frame = *second.form->On_Line1;
@@ -207,21 +244,19 @@ TEST(RunTakeOver, AKilledWindowsRunIsTakenOverWithEveryLine) {
 // A run taken over whose memory-card copy comes without its first blocks (header, preferences,
 // tubes 1-16: each block takes about a dozen refused commands, the block command's tries over
 // the channel's own, before it is given up): the box names them in the language file's words,
-// and the run's file holds none of the tubes or the protocol number of the new window's
-// next-run protocol: the tubes of a block not read are left empty, the others are the run's
-// own. The instrument's clock runs at half the speed of the other runs here, so that the run
-// outlasts the refused reads.
-TEST(RunTakeOver, ATakeOverWithoutTheCardsFirstBlocksLeavesThoseTubesEmpty) {
+// the card does not say where the run's file is, and the run goes to the fallback file. The
+// working file of the run, started on this computer, agrees with every block that came: the
+// tubes and the protocol number of the blocks not read come from it, and the new window's
+// next-run protocol leaves nothing in the run's file. The instrument's clock runs at half the
+// speed of the other runs here, so that the run outlasts the refused reads.
+TEST(RunTakeOver, ATakeOverWithoutTheCardsFirstBlocksTakesThemFromTheRunsOwnFile) {
     if (std::getenv(kChildVariable)) GTEST_SKIP();
     const std::filesystem::path control = Root() / "instrument-control.sock";
-    test::SimulatedInstrument sim({"--control", control.string(), "--clock", std::to_string(test::kRunClock / 2), "--scenario",
-                                   LUMORA_FIXTURE("run_plate.txt").string(), "--instrument",
-                                   std::string("96:") + kTakeOverSerial});
-    ASSERT_TRUE(sim.Start().Ok()) << sim.Start().error;
-    ASSERT_TRUE(test::WaitForInterface(platform::kCyDevInterfaceClass));
     KilledRun killed;
-    ASSERT_NO_FATAL_FAILURE(StartAndKillFirstWindow(killed));
-    const LoadedResultFile started = ReadResultFileBytes(HeaderText(test::ReadFileBytes(killed.chosen)), ResultReadOptions{});
+    std::unique_ptr<test::SimulatedInstrument> sim;
+    ASSERT_NO_FATAL_FAILURE(sim = StartPlateRunAndKillItsWindow(killed, {"--control", control.string()}, test::kRunClock / 2));
+    const std::string started = HeaderText(test::ReadFileBytes(killed.chosen));
+    ASSERT_EQ(ReadResultFileBytes(started, ResultReadOptions{}).Content.Tubes.Name[0], "Sample1") << "the killed run's first tube";
     ASSERT_EQ(instrument::SendControlCommand(control, std::string("fault ") + kTakeOverSerial + " no-answer:channel=2,word=PRDS,count=36"),
               "ok\n");
 
@@ -233,9 +268,7 @@ TEST(RunTakeOver, ATakeOverWithoutTheCardsFirstBlocksLeavesThoseTubesEmpty) {
         for (int t = 0; t < 96; ++t) Run_PumpEnable[t] = 1;
         Run_NumProtocol = "OTHER";
     };
-    ASSERT_TRUE(second.StartAndConnect(kTakeOverSerial));
-    ASSERT_TRUE(test::WaitUntil([&] { return second.form->LastRunStartOutcome == RunStartOutcome::Started; }, 240000))
-        << (second.boxes.empty() ? std::string() : second.boxes.back());
+    ASSERT_TRUE(TakeOver(second, kTakeOverSerial, 240000));
 
     const std::string& file = MainForm().LanguageFile;
     const std::string notRead = GetMessageText(std::string_view("MainForm"), "NotRead_str", file);
@@ -248,29 +281,19 @@ TEST(RunTakeOver, ATakeOverWithoutTheCardsFirstBlocksLeavesThoseTubesEmpty) {
     EXPECT_NE(box.find(tubes + " 1-16"), std::string::npos) << box;
 
     // The run's file (the fallback file: the card's preferences did not come) read back.
-    const LoadedResultFile loaded = ReadResultFileBytes(test::ReadFileBytes(RunResultPath), ResultReadOptions{});
-    EXPECT_EQ(loaded.Content.Header.NumProtocol, "");
-    const ResultTubes& before = started.Content.Tubes;
-    const ResultTubes& after = loaded.Content.Tubes;
-    ASSERT_EQ(before.Name[0], "Sample1") << "the killed run's first tube";
-    auto named = [&](int block) {
-        return box.find(tubes + " " + std::to_string(16 * block + 1) + "-" + std::to_string(16 * block + 16)) != std::string::npos;
-    };
-    for (int t = 0; t < 96; ++t) {
-        const bool lost = named(t / 16);
-        EXPECT_EQ(after.Name[t], lost ? "-" : before.Name[t]) << "tube " << t;
-        EXPECT_EQ(after.Used[t], lost ? 0 : before.Used[t]) << "tube " << t;
-        EXPECT_EQ(after.Test[t], lost ? -1 : before.Test[t]) << "tube " << t;
-    }
-    EXPECT_FALSE(MeasurementLines(test::ReadFileBytes(RunResultPath)).empty()) << "the run is followed into its file";
+    EXPECT_NE(RunResultPath, std::filesystem::path(killed.chosen));
+    const std::string bytes = test::ReadFileBytes(RunResultPath);
+    ExpectHeaderOfTheRun(HeaderLines(bytes), HeaderLines(started));
+    EXPECT_FALSE(MeasurementLines(bytes).empty()) << "the run is followed into its file";
     second.StopAndClose();
     test::EndDeviceServers();
 }
 
 // A run of the 32-position instrument taken over whose stored protocol is damaged (a list of
 // the instrument's registry key shorter than its 32 tubes): the take-over names the value and
-// goes on without the stored protocol, in the run's own file, and the run is followed: its
-// file keeps growing, and it records no tube of the new window's next-run protocol.
+// takes the protocol from the run's own file, which the key names, and the run is followed: its
+// file keeps growing with the header its start wrote, and it records no tube of the new
+// window's next-run protocol.
 TEST(RunTakeOver, AThirtyTwoPositionRunWithADamagedStoredProtocolIsFollowedAllTheSame) {
     if (std::getenv(kChildVariable)) GTEST_SKIP();
     constexpr const char* kSerial = "W2000043";
@@ -280,7 +303,8 @@ TEST(RunTakeOver, AThirtyTwoPositionRunWithADamagedStoredProtocolIsFollowedAllTh
     KilledRun killed;
     ASSERT_NO_FATAL_FAILURE(StartAndKillFirstWindow(killed, kSerial));
     const std::filesystem::path chosen = killed.chosen;
-    const std::size_t linesBefore = MeasurementLines(test::ReadFileBytes(chosen)).size();
+    const std::string killedBytes = test::ReadFileBytes(chosen);
+    const std::size_t linesBefore = MeasurementLines(killedBytes).size();
     {
         platform::Registry registry(Root() / "registry.txt");
         ASSERT_TRUE(registry.OpenKey(DeviceParametersKey(kSerial), false));
@@ -291,9 +315,7 @@ TEST(RunTakeOver, AThirtyTwoPositionRunWithADamagedStoredProtocolIsFollowedAllTh
     test::RunWindow second;
     second.standards = 3;
     second.beforeConnect = [] { SetAnotherPlatesSamples(32); };
-    ASSERT_TRUE(second.StartAndConnect(kSerial));
-    ASSERT_TRUE(test::WaitUntil([&] { return second.form->LastRunStartOutcome == RunStartOutcome::Started; }, 120000))
-        << (second.boxes.empty() ? std::string() : second.boxes.back());
+    ASSERT_TRUE(TakeOver(second, kSerial));
     std::string box;
     for (const std::string& shown : second.boxes)
         if (shown.find("Type_Pump") != std::string::npos) box = shown;
@@ -305,13 +327,105 @@ TEST(RunTakeOver, AThirtyTwoPositionRunWithADamagedStoredProtocolIsFollowedAllTh
         << "the run is followed";
     const std::string bytes = test::ReadFileBytes(chosen);
     EXPECT_GT(MeasurementLines(bytes).size(), linesBefore);
-    ResultReadOptions options;
-    options.DeviceType = 2;
-    const LoadedResultFile loaded = ReadResultFileBytes(HeaderText(bytes), options);
-    for (int t = 0; t < 32; ++t) {
-        EXPECT_EQ(loaded.Content.Tubes.Name[t], "-") << "tube " << t;
-        EXPECT_EQ(loaded.Content.Tubes.Used[t], 0) << "tube " << t;
-    }
+    ExpectHeaderOfTheRun(HeaderLines(bytes), HeaderLines(killedBytes));
+    second.StopAndClose();
+    test::EndDeviceServers();
+}
+
+// The file the memory card names for the run holds something else now: the take-over leaves
+// it as it is, says so, and writes the run under a free name beside it, with the header the
+// run's start wrote (from the run's working file on this computer).
+TEST(RunTakeOver, AFileTheCardNamesThatIsNotTheRunsIsLeftAsItIs) {
+    if (std::getenv(kChildVariable)) GTEST_SKIP();
+    KilledRun killed;
+    std::unique_ptr<test::SimulatedInstrument> sim;
+    ASSERT_NO_FATAL_FAILURE(sim = StartPlateRunAndKillItsWindow(killed));
+    const std::filesystem::path chosen = killed.chosen;
+    const std::string started = test::ReadFileBytes(chosen);
+    const std::string other = "The laboratory's notes, kept under the run's name.\r\n";
+    test::WriteFileBytes(chosen, other);
+
+    test::RunWindow second;
+    second.standards = 3;
+    ASSERT_TRUE(TakeOver(second));
+    const std::filesystem::path free = chosen.parent_path() / (chosen.stem().string() + "_2" + chosen.extension().string());
+    EXPECT_EQ(RunResultPath, free);
+    const MainFormMessages& m = MainForm().Messages;
+    EXPECT_NE(std::find(second.boxes.begin(), second.boxes.end(),
+                        m.NotRunFile_str + " " + chosen.string() + "\r\n" + m.NewFileResult_str + " " + free.string()),
+              second.boxes.end())
+        << (second.boxes.empty() ? std::string() : second.boxes.back());
+    const int taken = second.form->RunResultFile().LinesWritten();
+    ASSERT_TRUE(test::WaitUntil([&] { return second.form->RunResultFile().LinesWritten() > taken; }, 120000))
+        << "the run is followed";
+    EXPECT_EQ(test::ReadFileBytes(chosen), other);
+    const std::string bytes = test::ReadFileBytes(free);
+    ExpectHeaderOfTheRun(HeaderLines(bytes), HeaderLines(started));
+    EXPECT_GE(MeasurementLines(bytes).size(), MeasurementLines(started).size());
+    second.StopAndClose();
+    test::EndDeviceServers();
+}
+
+// The last run read back from the instrument by a window that did not follow it (the run taken
+// over is refused, which stops it). With the run's file the card names on this computer, the
+// written "Last_RUN" file has the header the run's start wrote: its date, analysis kind and
+// standards' concentrations included; without it the user is told that the standards'
+// concentrations are not known.
+TEST(RunTakeOver, TheLastRunOnTheInstrumentTakesWhatTheCardLacksFromTheRunsOwnFile) {
+    if (std::getenv(kChildVariable)) GTEST_SKIP();
+    KilledRun killed;
+    std::unique_ptr<test::SimulatedInstrument> sim;
+    ASSERT_NO_FATAL_FAILURE(sim = StartPlateRunAndKillItsWindow(killed));
+    const std::filesystem::path chosen = killed.chosen;
+
+    test::RunWindow second;
+    second.standards = 3;
+    std::vector<std::string> analysisBoxes;
+    second.beforeConnect = [&] {
+        second.form->AskRunQuestion = [&](RunIcon, const QString&, const QString& text, bool) {
+            second.boxes.push_back("? " + text.toStdString());
+            return RunAnswer::No;
+        };
+        second.form->AnalysisPCR1->ShowMessage = [&](QMessageBox::Icon, const QString&, const QString& text) {
+            analysisBoxes.push_back(text.toStdString());
+        };
+    };
+    ASSERT_TRUE(second.StartAndConnect(kTakeOverSerial));
+    // Asked whether to take the run over, and answered No: the instrument's program is stopped.
+    ASSERT_TRUE(test::WaitUntil([&] { return !second.boxes.empty() && Instrument().DeviceState == 0; }, 120000))
+        << "the run taken over is refused and stopped";
+    EXPECT_EQ(second.boxes.front(), "? " + MainForm().Messages.AttentionRun1_str);
+    const std::string started = test::ReadFileBytes(chosen);
+    // The run's file is the one the card names: the working file is not there.
+    std::filesystem::remove(WorkingResultFile(Application_Dir, kTakeOverSerial, 0));
+    const std::filesystem::path lastRun = std::filesystem::path(Application_Dir) / "Last_RUN.r96";
+    const std::string notKnown = AnalysisFrameText("StandardsNotKnown_str", MainForm().LanguageFile);
+    ASSERT_FALSE(notKnown.empty());
+    QAction* item = second.form->findChild<QAction*>("ReadLastRun_submenu");
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(test::WaitUntil([&] { return item->isEnabled(); }, 20000));
+    auto readLastRun = [&] {
+        second.boxes.clear();
+        item->trigger();
+        return second.form->AnalysisPCR1->LastLoadOk();
+    };
+
+    const std::filesystem::path away = chosen.string() + ".away";
+    std::filesystem::rename(chosen, away);
+    ASSERT_TRUE(readLastRun()) << (second.boxes.empty() ? std::string() : second.boxes.back());
+    EXPECT_EQ(second.boxes, std::vector<std::string>{notKnown}) << "the run's file is not on this computer";
+
+    std::filesystem::rename(away, chosen);
+    ASSERT_TRUE(readLastRun()) << (second.boxes.empty() ? std::string() : second.boxes.back());
+    for (const std::string& box : second.boxes) ADD_FAILURE() << box;
+    const std::vector<std::string> header = HeaderLines(test::ReadFileBytes(lastRun));
+    ExpectHeaderOfTheRun(header, HeaderLines(started));
+    const LoadedResultFile read = ReadResultFileBytes(HeaderText(test::ReadFileBytes(lastRun)), ResultReadOptions{});
+    const LoadedResultFile run = ReadResultFileBytes(HeaderText(started), ResultReadOptions{});
+    EXPECT_EQ(read.Content.Header.Date, run.Content.Header.Date);
+    EXPECT_EQ(read.Content.Tubes.TestKind, run.Content.Tubes.TestKind);
+    EXPECT_EQ(read.Content.Tubes.Concentration, run.Content.Tubes.Concentration);
+    EXPECT_EQ(test::ReadFileBytes(chosen), started) << "the run's own file is only read";
     second.StopAndClose();
     test::EndDeviceServers();
 }

@@ -23,6 +23,7 @@
 #include "protocol/run_arrays.h"
 #include "resultfile/protocol_card.h"
 #include "resultfile/result_file_reader.h"
+#include "resultfile/run_start_content.h"
 #include "run/finish_run_file.h"
 #include "run/scripted_link.h"
 #include "shell/analysis_items.h"
@@ -621,9 +622,9 @@ TEST_F(RunStartTest, AStartRightAfterAStopLetsTheLastPassStartNothingAndChecksTh
 }
 
 // A run found executing whose memory-card copy does not come whole (the block of tubes 17 to
-// 32 is refused): what came is applied, the tubes of the block not read are left empty, the
-// box names what did not come, and the run is taken up and followed, its stored measurements
-// and the later ones in its file.
+// 32 is refused): what came is applied, the box names what did not come, the tubes of the
+// block not read come from the run's own file (which agrees with every block that came), and
+// the run is taken up and followed, its stored measurements and the later ones in its file.
 TEST_F(RunStartTest, AContinuedRunWhoseCardReadIsCutShortIsFollowedWithEveryMeasurement) {
     // The copy the run's start wrote, from the program's own card writer.
     ProtocolArrays written;
@@ -640,7 +641,17 @@ TEST_F(RunStartTest, AContinuedRunWhoseCardReadIsCutShortIsFollowedWithEveryMeas
     info.ChannelMask = 0x1;
     info.RunResultPath = (app.Path() / "run12.r96").string();
     info.PlateBarcode = "PLATE-12";
-    test::WriteFileBytes(app.Path() / "run12.r96", "the run's file so far");
+    {
+        // The header the run's start wrote, from the program's own writer.
+        ProtocolArrays arrays = written;
+        RunStartHeaderInput in;
+        in.Date = " 3.02.2025, 9:15:00";
+        in.PlateBarcode = info.PlateBarcode;
+        in.Comments = {info.Comments};
+        in.Program = program;
+        in.Serial = "L5000042";
+        test::WriteFileBytes(app.Path() / "run12.r96", RunStartHeaderBytes(RunStartContent(in, arrays, 0), 0));
+    }
     std::map<int, DeviceBlock> card = {{0, BuildCardHeaderBlock(info, written)}, {1, BuildCardPreferencesBlock(info)},
                                        {26, BuildCardCodeBlock(written, 0)}};
     for (int k = 0; k < 6; ++k) card[8 + k] = BuildCardSampleBlock(written, k);
@@ -677,8 +688,9 @@ TEST_F(RunStartTest, AContinuedRunWhoseCardReadIsCutShortIsFollowedWithEveryMeas
     EXPECT_EQ(Run_NumProtocol, "P-12");
     EXPECT_EQ(Run_InfoPump[0][0], "S1");
     EXPECT_EQ(Run_InfoPump[0][40], "S41");
-    // A tube of the block not read is left empty: what the arrays held is another protocol's.
-    EXPECT_EQ(Run_TypePump[20], 0);
+    // A tube of the block not read is the run's own, not what the arrays held before.
+    EXPECT_EQ(Run_InfoPump[0][20], "S21");
+    EXPECT_EQ(Run_TypePump[20], ArrayTubeType::Sample);
     EXPECT_EQ(Run_TypeTest[20], -1);
 
     // The two measurements the instrument held are in the file; the third is fetched by the
@@ -694,10 +706,11 @@ TEST_F(RunStartTest, AContinuedRunWhoseCardReadIsCutShortIsFollowedWithEveryMeas
     const LoadedResultFile loaded = ReadResultFileBytes(test::ReadFileBytes(app.Path() / "run12.r96"), options);
     EXPECT_EQ(loaded.Content.Header.NumProtocol, "P-12");
     EXPECT_EQ(loaded.Content.Tubes.Name[0], "S1");
-    EXPECT_EQ(loaded.Content.Tubes.Name[20], "-") << "no name of the next run's protocol in this run's file";
-    EXPECT_EQ(loaded.Content.Tubes.Used[20], 0);
+    EXPECT_EQ(loaded.Content.Tubes.Name[20], "S21") << "no name of the next run's protocol in this run's file";
+    EXPECT_EQ(loaded.Content.Tubes.Used[20], ArrayTubeType::Sample);
     EXPECT_EQ(loaded.Content.Tubes.Test[20], -1);
     EXPECT_EQ(loaded.Content.Header.Barcode, "PLATE-12");
+    EXPECT_EQ(loaded.Content.Header.Date, "3.02.2025, 9:15:00") << "the date of the run's start";
     EXPECT_EQ(loaded.Counts.LinesCount, 3 * perMeasure);
 }
 

@@ -63,7 +63,6 @@ void TMainForm::ReadLastRunFromDevice() {
     };
     h.EndProgress = [this] { EndProgress(); };
     h.OperatorName = [this] { return Create_Protocol1->Box_NameOperator->currentText().toStdString(); };
-    h.ProtocolFileName = [this] { return Create_Protocol1->State.ProtocolFileName; };
     h.SetOnLineComments = [this](const std::string& comments) {
         On_Line1->Comments_online->setText(QString::fromStdString(comments));
     };

@@ -243,6 +243,7 @@ RunStartHooks TMainForm::RunStartWindowHooks() {
     h.OpenProtocolTemplate = [this] { Open_ProtocolClick(); };
     h.OperatorName = [this] { return Create_Protocol1->Box_NameOperator->currentText().toStdString(); };
     h.ProtocolFileName = [this] { return Create_Protocol1->State.ProtocolFileName; };
+    h.SetProtocolFileName = [this](const std::string& file) { Create_Protocol1->State.ProtocolFileName = file; };
     h.CurrentProgram = [this] { return ProgramPage1->CurrentProgram(); };
     h.SetCurrentProgram = [this](const std::vector<std::string>& lines) { ProgramPage1->SetCurrentProgram(lines); };
     h.ProgramIndex = [this] { return List_Program->currentIndex(); };
