@@ -194,6 +194,8 @@ PlateImport ImportRead(PlateRead read, const ProtocolState& current, const Plate
         return import;
     }
     import.State = current;
+    // The file of additional standards belongs to the protocol the plate replaces.
+    import.State.ProtocolFileName.clear();
     ApplyPlateGeometry(import.State, plate);
     ClearProtocolRows(import.State);
     import.State.NumProtocol = read.NumProtocol;

@@ -72,7 +72,8 @@ std::size_t ReadBarcode(ReadContext& ctx, std::size_t i) {
 }
 
 std::size_t ReadNumberProtocol(ReadContext& ctx, std::size_t i) {
-    if (!ctx.Template()) ctx.Header().NumProtocol = ReadContext::Text(WordAt(ctx.Line(i), 2));
+    // Also when only the protocol is taken: the number is the protocol's.
+    ctx.Header().NumProtocol = ReadContext::Text(WordAt(ctx.Line(i), 2));
     return i + 1;
 }
 

@@ -25,6 +25,7 @@
 #include "run/run_start.h"
 #include "run/ui/information_form.h"
 #include "shell/other_preferences_model.h"
+#include "shell/ui/file_dialog_component.h"
 #include "support/simulated_instrument.h"
 #include "workspace/ui/analysis_pcr.h"
 
@@ -100,6 +101,19 @@ struct RunStartWindow : ::testing::Test, test::RunWindow {
         if (ImportedPlateCode != code || !frame->Apply_Button->isEnabled()) return false;
         QTest::mouseClick(frame->Apply_Button, Qt::LeftButton);
         return Run_NumProtocol == "H-3";
+    }
+    // Ends the run with a new protocol (the program on the instrument stopped first), back on
+    // the protocol step.
+    bool EndRunWithANewProtocol() {
+        form->AskProtocolQuestion = [](QMessageBox::Icon, const QString&, const QString&, QMessageBox::StandardButtons) {
+            return QMessageBox::Ok;
+        };
+        form->NewProtocol->click();
+        std::string state;
+        return test::WaitUntil([&] {
+            form->Link()->SendDeviceCommand("XGS", state, kTargetThermal);
+            return state.rfind("0", 0) == 0 && Instrument().DeviceState == 0 && !Instrument().RunActive;
+        }, 30000) && MainForm().WorkStep == 1;
     }
 };
 
@@ -257,6 +271,78 @@ TEST_F(RunStartWindowWithStandards, TheRunsFileNamesTheAdditionalStandardsFile) 
     EXPECT_EQ(file.Content.AdditionalStandards, standardsFile.string());
     Command("3 ST");
     form.reset();
+}
+
+// A plate imported by hand after a run with additional standards was opened for analysis: the
+// plate's run names no additional standards, they were the other run's.
+TEST_F(RunStartWindowWithStandards, APlateImportedAfterARunOpenedForAnalysisNamesNoneOfItsStandards) {
+    standardsFile = results.Path() / "standards.r96";
+    test::WriteFileBytes(standardsFile, "the standards' run");
+    ASSERT_TRUE(BuildProtocol(2));
+    ASSERT_EQ(PressRun(), RunStartOutcome::Started) << (boxes.empty() ? std::string() : boxes.back());
+    ASSERT_TRUE(EndRunWithANewProtocol());
+    const std::filesystem::path first = chosen;
+    form->AnalysisPCR1->AskSaveChanges = [](const QString&, const QString&) { return QMessageBox::No; };
+    form->AnalysisPCR1->ShowMessage = [](QMessageBox::Icon, const QString&, const QString&) {};
+    form->AnalysisPCR1->ChooseOpenFile = [&](const ui::FileDialogComponent&) { return QString::fromStdString(first.string()); };
+    form->AnalysisPCR1->Open_ResultClick("Open_Result");
+    ASSERT_EQ(form->Create_Protocol1->State.ProtocolFileName, standardsFile.string());
+
+    form->AnalysisPCR1->ShowProtocolPage();
+    ASSERT_EQ(MainForm().WorkStep, 1);
+    ASSERT_TRUE(ImportPlateByHand("PLATE-0002"));
+    // The tests of the opened run, which the plate's took, carry no reaction volume: the
+    // operator gives it.
+    form->Edit_Volume->setValue(35);
+    chosen = results.Path() / "plate.r96";
+    boxes.clear();
+    ASSERT_EQ(PressRun(), RunStartOutcome::Started) << (boxes.empty() ? std::string() : boxes.back());
+    ResultReadOptions options;
+    options.DeviceType = 0;
+    const LoadedResultFile file = ReadResultFileBytes(test::ReadFileBytes(chosen), options);
+    EXPECT_EQ(file.Content.Header.NumProtocol, "H-3");
+    EXPECT_EQ(file.Content.AdditionalStandards, "");
+    EXPECT_EQ(form->Create_Protocol1->State.ProtocolFileName, "");
+}
+
+// A protocol opened from a run's file (Open protocol, the file of a run, Apply, Run) keeps the
+// protocol number the file holds, in the number field, the proposed name and the new run's
+// header; and it replaces the plate imported before it, whose code the start no longer checks
+// against the plate in the instrument.
+TEST_F(RunStartWindow, AProtocolOpenedFromARunsFileKeepsItsNumberAndNoImportedPlateCode) {
+    TCreate_Protocol* frame = form->Create_Protocol1;
+    frame->Edit_NumProtocol->setText("R-12");
+    ASSERT_TRUE(BuildProtocol(2));
+    ASSERT_EQ(Run_NumProtocol, "R-12");
+    ASSERT_EQ(PressRun(), RunStartOutcome::Started) << (boxes.empty() ? std::string() : boxes.back());
+    ASSERT_TRUE(EndRunWithANewProtocol());
+    const std::filesystem::path first = chosen;
+    ASSERT_TRUE(ImportPlateByHand("PLATE-0001"));
+
+    form->PageControl1->setCurrentIndex(0);
+    form->AnalysisPCR1->AskSaveChanges = [](const QString&, const QString&) { return QMessageBox::No; };
+    form->AnalysisPCR1->ChooseOpenFile = [&](const ui::FileDialogComponent&) { return QString::fromStdString(first.string()); };
+    form->Open_Protocol->click();
+    EXPECT_EQ(frame->Edit_NumProtocol->text().toStdString(), "R-12");
+    EXPECT_EQ(ImportedPlateCode, "");
+    form->PageControl1->setCurrentIndex(0);
+    ASSERT_TRUE(frame->Apply_Button->isEnabled());
+    QTest::mouseClick(frame->Apply_Button, Qt::LeftButton);
+    EXPECT_EQ(Run_NumProtocol, "R-12");
+
+    QString proposed;
+    chosen = results.Path() / "again.r96";
+    form->ChooseRunResultFile = [&](const QString& name, const QString&, const QString&, const QString&) {
+        proposed = name;
+        return QString::fromStdString(chosen.string());
+    };
+    boxes.clear();
+    ASSERT_EQ(PressRun(), RunStartOutcome::Started) << (boxes.empty() ? std::string() : boxes.back());
+    for (const auto& box : boxes) ADD_FAILURE() << box;
+    EXPECT_TRUE(proposed.contains("_R-12_")) << proposed.toStdString();
+    ResultReadOptions options;
+    options.DeviceType = 0;
+    EXPECT_EQ(ReadResultFileBytes(test::ReadFileBytes(chosen), options).Content.Header.NumProtocol, "R-12");
 }
 
 // Each refused start shows its box and leaves the instrument as it was: no protocol copy on

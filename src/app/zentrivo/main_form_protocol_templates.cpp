@@ -10,6 +10,8 @@
 #include "platform/ui/qt_text.h"
 #include "programs/program_file.h"
 #include "programs/ui/program_page.h"
+#include "protocol/protocol_state.h"
+#include "protocol/run_arrays.h"
 #include "protocol/tube_preferences.h"
 #include "protocol/ui/create_protocol.h"
 #include "resultfile/load_procedure.h"
@@ -119,6 +121,10 @@ void TMainForm::Open_ProtocolClick() {
         ProtocolBox(loaded ? QMessageBox::Warning : QMessageBox::Critical, said.join("\n"), QMessageBox::Ok,
                     QMessageBox::Ok);
     if (!loaded) return;
+    // The plate code of an imported plate and the additional-standards file belong to the
+    // protocol the opened one replaces.
+    ImportedPlateCode.clear();
+    Create_Protocol1->State.ProtocolFileName.clear();
     const ResultHeader& header = LoadedRun().Content.Header;
     if (header.TemplateVolume) Edit_Volume->setValue(*header.TemplateVolume);
     if (!header.Program.empty()) {
@@ -129,6 +135,13 @@ void TMainForm::Open_ProtocolClick() {
         } catch (const std::exception& error) {
             ShowError(Q(error.what()));
         }
+    }
+    // On the protocol step the protocol opened is the next run's: it stands against the next
+    // run's arrays, so Apply (or the page change's question) takes it there. Held against the
+    // arrays the load filled it was never different, and Run started the protocol of before.
+    if (MainForm().WorkStep != 3) {
+        ProtocolTarget = kTargetNextRun;
+        Create_Protocol1->UpdateApplyButton();
     }
     Create_Protocol1->Grid_Protocol->SetCurrentCell(1, 1);
 }
