@@ -37,8 +37,8 @@ SeriesStats Statistics(const std::vector<double>& values) {
     for (double v : values) sum += v;
     const double n = static_cast<double>(values.size());
     stats.mean = sum / n;
-    // One value has no spread: its variation is none (shown "-"), not the 100 % that would read
-    // as a failed replicate.
+    // A group of one tube has no spread: its variation is none (shown "-"), not the 100 % that
+    // would read as a failed replicate.
     if (values.size() < 2) return stats;
     double squares = 0.0;
     for (double v : values) squares += (v - stats.mean) * (v - stats.mean);
@@ -139,9 +139,10 @@ void CalculateReplicateStatistics(AnalysisFrameData& frame, int analysisType, co
                 const double a = melting ? frame.McPeaks[tube][static_cast<std::size_t>(c)][0] : frame.CtValue[static_cast<std::size_t>(frame.Cell(c, t))];
                 const double b = melting ? frame.McPeaks[tube][static_cast<std::size_t>(c)][1] : frame.ConcValue[static_cast<std::size_t>(frame.Cell(c, t))];
                 // A tube without a value (none, or a curve that never reached its threshold)
-                // says nothing about the spread of the others.
-                if (a > 0.0) first.push_back(a);
-                if (b > 0.0) second.push_back(b);
+                // counts as 0: the group's mean falls and its variation rises, so a replicate
+                // that failed shows as such.
+                first.push_back(std::max(a, 0.0));
+                second.push_back(std::max(b, 0.0));
             }
             SeriesStats ct = Statistics(first);
             SeriesStats conc = Statistics(second);

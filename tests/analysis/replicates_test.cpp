@@ -81,17 +81,24 @@ TEST(ReplicateStatistics, ASingleTubeHasNoVariation) {
     EXPECT_DOUBLE_EQ(f->Replicates.ReplicateCvConc[0], 0.0);
 }
 
-TEST(ReplicateStatistics, MissingCtIsLeftOut) {
-    auto f = Plate();
-    for (int t = 0; t < 3; ++t) f->TubeCopyCode[static_cast<std::size_t>(t)] = Code(t + 1, 0, t > 0);
-    f->CtValue[0] = 20.0;
-    f->CtValue[1] = -1.0;
-    f->CtValue[2] = 22.0;
-    CalculateInfoCopy(*f, 8, ResultViewState{}, PlateGeometry{});
-    EXPECT_DOUBLE_EQ(f->Replicates.ReplicateMeanCt[0], 21.0);
-    EXPECT_NEAR(f->Replicates.ReplicateCvCt[0], std::sqrt(2.0) / 21.0 * 100.0, 1e-12);
-    // The channel is not used by the group's first tube: nothing is computed for it.
-    EXPECT_EQ(f->Replicates.ReplicateMeanCt[static_cast<std::size_t>(1 * 96 + 0)], 0.0);
+// A tube without a cycle (none, or a curve under the threshold) and so without a quantity counts
+// as 0 in its group: the mean falls and the variation rises.
+TEST(ReplicateStatistics, AMissingValueCountsAsZero) {
+    for (const double missing : {-1.0, 0.0}) {
+        SCOPED_TRACE(missing);
+        auto f = Plate();
+        for (int t = 0; t < 3; ++t) f->TubeCopyCode[static_cast<std::size_t>(t)] = Code(t + 1, 0, t > 0);
+        f->CtValue = {20.0, missing, 22.0};
+        f->ConcValue = {300.0, -1.0, 500.0};
+        CalculateInfoCopy(*f, 8, ResultViewState{}, PlateGeometry{});
+        const auto& r = f->Replicates;
+        EXPECT_DOUBLE_EQ(r.ReplicateMeanCt[0], 14.0);
+        EXPECT_NEAR(r.ReplicateCvCt[0], std::sqrt(148.0) / 14.0 * 100.0, 1e-12);
+        EXPECT_DOUBLE_EQ(r.ReplicateMeanConc[0], 800.0 / 3.0);
+        EXPECT_NEAR(r.ReplicateCvConc[0], std::sqrt(570000.0 / 9.0) / (800.0 / 3.0) * 100.0, 1e-9);
+        // The channel is not used by the group's first tube: nothing is computed for it.
+        EXPECT_EQ(r.ReplicateMeanCt[static_cast<std::size_t>(1 * 96 + 0)], 0.0);
+    }
 }
 
 TEST(ReplicateStatistics, MeltingModesUsePeaksAndRoundTheVariation) {

@@ -4,11 +4,14 @@
 
 #include <qcustomplot.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "app/result_pages_fixture.h"
 #include "app/ui_helpers.h"
 #include "protocol/run_arrays.h"
+#include "reports/ui/report_form.h"
 #include "resultfile/analysable_run.h"
 #include "run/ui/on_line.h"
 #include "shell/number_format.h"
@@ -315,6 +318,87 @@ TEST_F(CurveWindows, TheStatisticsPageShowsTheReplicateGroupsOfTheChannel) {
     // Package kinds have no statistics page.
     LoadAnother(test::QualitativePackageRun());
     EXPECT_FALSE(PageShown(frame, frame.Statistic));
+}
+
+// A duplicate whose second tube gave no cycle is a failed replicate: the missing cycle and
+// quantity count as 0, so the Statistics page and the report's table show half the first
+// tube's figures and a variation of 141.4 % (the spread of a value and 0), not the first tube
+// alone without a variation. A group of one tube keeps "-" for its variation.
+TEST_F(CurveWindows, ADuplicateWithATubeWithoutACycleShowsAsFailed) {
+    test::FamilyRun run = test::QuantitativeRun();
+    test::FamilyTube failed = run.Tubes[3];
+    failed.Midpoint[0] = -1;
+    failed.SameSampleAsPrevious = true;
+    run.Tubes.insert(run.Tubes.begin() + 4, failed);
+    TAnalysisPCR& frame = Open(run, 0);
+    const AnalysisFrameData& d = frame.Data;
+    const double ct = d.CtValue[static_cast<std::size_t>(d.Cell(0, 3))];
+    const double conc = d.ConcValue[static_cast<std::size_t>(d.Cell(0, 3))];
+    ASSERT_GT(ct, 0.0);
+    ASSERT_GT(conc, 0.0);
+    ASSERT_LE(d.CtValue[static_cast<std::size_t>(d.Cell(0, 4))], 0.0);
+    const NumberSeparators separators = CurrentNumberSeparators();
+    const auto number = [&](const std::string& text) {
+        std::string plain;
+        for (std::size_t k = 0; k < text.size();) {
+            if (!separators.Thousands.empty() && text.compare(k, separators.Thousands.size(), separators.Thousands) == 0) {
+                k += separators.Thousands.size();
+            } else if (text.compare(k, separators.Decimal.size(), separators.Decimal) == 0) {
+                plain += '.';
+                k += separators.Decimal.size();
+            } else {
+                plain += text[k++];
+            }
+        }
+        return std::strtod(plain.c_str(), nullptr);
+    };
+    // (mean Ct, its variation, mean quantity, its variation) as one table shows them.
+    const auto expectFailed = [&](const std::array<std::string, 4>& texts) {
+        EXPECT_NEAR(number(texts[0]), ct / 2.0, 0.051) << texts[0];
+        EXPECT_NEAR(number(texts[1]), 141.4, 0.051) << texts[1];
+        // Quantities show three or four significant digits.
+        EXPECT_NEAR(number(texts[2]), conc / 2.0, conc * 0.005) << texts[2];
+        EXPECT_NEAR(number(texts[3]), 141.4, 0.5) << texts[3];
+    };
+    const ResultGrid& g = frame.StatisticTable;
+    int row = 0;
+    for (int r = 1; r < g.RowCount(); ++r)
+        if (g.Cell(1, r) == "X1") row = r;
+    ASSERT_GT(row, 0);
+    EXPECT_EQ(g.Cell(0, row), "A4,A5");
+    expectFailed({g.Cell(2, row), g.Cell(3, row), g.Cell(4, row), g.Cell(5, row)});
+    EXPECT_EQ(g.Cell(0, 1), "A1");
+    EXPECT_NE(g.Cell(2, 1), "-");
+    EXPECT_EQ(g.Cell(3, 1), "-");
+
+    bool ran = false;
+    frame.RunReportForm = [&](TForm_Report& report) {
+        ran = true;
+        report.show();
+        ASSERT_TRUE(WaitUntil([&] { return report.Preparations() >= 1 && report.Panel3->isEnabled(); }, 60000));
+        // The table of the replicate groups is printed when asked for.
+        ASSERT_TRUE(report.Statistic_view->isEnabled());
+        const int prepared = report.Preparations();
+        report.Statistic_view->click();
+        ASSERT_TRUE(WaitUntil([&] { return report.Preparations() > prepared && report.Panel3->isEnabled(); }, 60000));
+        const auto pages = report.Prepared();
+        ASSERT_TRUE(pages);
+        const std::vector<std::string> groups = pages->Texts("Memo_GroupCopy");
+        const auto at = std::find(groups.begin(), groups.end(), "A4,A5");
+        ASSERT_NE(at, groups.end()) << ::testing::PrintToString(groups);
+        const auto i = static_cast<std::size_t>(at - groups.begin());
+        const auto column = [&](const char* memo) {
+            const std::vector<std::string> texts = pages->Texts(memo);
+            return i < texts.size() ? texts[i] : std::string("0");
+        };
+        expectFailed({column("Memo23"), column("Memo29"), column("Memo44"), column("Memo45")});
+        EXPECT_EQ(pages->Texts("Memo29").front(), "-");
+        report.close();
+    };
+    QAction* item = form_->Item("CreateReport_submenu");
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    EXPECT_TRUE(ran);
 }
 
 class TubeLayoutWindow : public StandardCurveWindow {
