@@ -10,11 +10,13 @@
 
 #include "app/result_pages_fixture.h"
 #include "app/ui_helpers.h"
+#include "platform/codepage.h"
 #include "protocol/run_arrays.h"
 #include "reports/ui/report_form.h"
 #include "resultfile/analysable_run.h"
 #include "run/ui/on_line.h"
 #include "shell/number_format.h"
+#include "shell/other_preferences_model.h"
 #include "analysedrun/analysis_view.h"
 #include "workspace/ui/derivation_form.h"
 #include "workspace/ui/gmi_form.h"
@@ -46,6 +48,16 @@ void ExpectSquareAfterTheLetter(const QLabel* letter, const QLabel* square, cons
     EXPECT_LE(left(square) + square->fontMetrics().horizontalAdvance(square->text()), left(value));
 }
 
+// The value of the test of a sample's cell in a LIS package.
+std::string PackageValue(const std::string& package, const std::string& sample) {
+    const std::size_t cell = package.find("name=\"" + sample + "\"");
+    if (cell == std::string::npos) return "no cell";
+    const std::size_t test = package.find("<test ", cell);
+    const std::size_t value = test == std::string::npos ? test : package.find("value=\"", test);
+    if (value == std::string::npos) return "no test";
+    return package.substr(value + 7, package.find('"', value + 7) - value - 7);
+}
+
 class StandardCurveWindow : public test::ResultPagesFixture {
 protected:
     TStandartCurve_Form& Window() { return *form_->AnalysisPCR1->StandartCurve_Form; }
@@ -58,6 +70,21 @@ protected:
         ASSERT_TRUE(frame.LastLoadOk());
     }
     static int Points(QCPGraph* g) { return g->data()->size(); }
+    // The LIS package the frame's export writes for the protocol number into an export folder
+    // with fixed file names.
+    std::string ExportLisPackage(TAnalysisPCR& frame, const std::string& protocolNumber) {
+        OtherPreferenceState& other = OtherPreferences();
+        const OtherPreferenceState saved = other;
+        other.Members.ExportDirPath = (dir_.Path() / "lis").string();
+        other.Members.ForbidName = true;
+        std::filesystem::create_directories(dir_.Path() / "lis");
+        frame.Data.ProtocolNumber = protocolNumber;
+        const bool exported = frame.ExportQuorvexLIS_ButtonClick();
+        other = saved;
+        EXPECT_TRUE(exported) << (boxes_.empty() ? std::string() : boxes_.back());
+        if (!exported) return {};
+        return platform::Cp1251ToUtf8(test::ReadFileBytes(dir_.Path() / "lis" / (protocolNumber + ".xml")));
+    }
 };
 
 TEST_F(StandardCurveWindow, DrawsTheStandardsTheLineAndTheShownSamplesWithTheirFigures) {
@@ -154,10 +181,11 @@ TEST_F(ResultPlateWindow, ColoursTheWellsByResultLabelsThemAndFiltersTheTubes) {
     w.I_ToolButton->click();
     EXPECT_FALSE(w.Cp_ToolButton->isChecked());
     EXPECT_EQ(look(3).second, "X1");
-    // The positive filter keeps the risen tubes for the display and shows the source data.
+    // The positive filter keeps the risen tubes for the display; the method stays.
+    const int method = frame.Cp_Ct_Method->currentIndex();
     w.Positive_Result->click();
     for (int t = 0; t < 5; ++t) EXPECT_EQ(frame.Data.Tube_Selected[static_cast<std::size_t>(t)] != 0, t != 4) << t;
-    EXPECT_EQ(frame.Cp_Ct_Method->currentIndex(), 0);
+    EXPECT_EQ(frame.Cp_Ct_Method->currentIndex(), method);
     // A picture of the map, with the bitmap extension added.
     const std::string picture = (dir_.Path() / "plate").string();
     w.ChooseBitmapFile = [&] { return QString::fromStdString(picture); };
@@ -168,6 +196,54 @@ TEST_F(ResultPlateWindow, ColoursTheWellsByResultLabelsThemAndFiltersTheTubes) {
     // A page change closes it.
     form_->PageControl1Change();
     EXPECT_FALSE(w.isVisible());
+}
+
+// The positives filtered for a report keep their cycles and verdicts: the map, the report of
+// the filtered tubes and the LIS package carry them as they were before the filter.
+TEST_F(ResultPlateWindow, FilteredPositivesKeepTheirResultsInTheReportAndTheLisPackage) {
+    TAnalysisPCR& frame = Open(test::QualitativeRun(), 0);
+    const AnalysisFrameData& d = frame.Data;
+    const auto fam = [&](int t) { return d.CtValue[static_cast<std::size_t>(d.Cell(0, t))]; };
+    const double pos = fam(0);
+    const double late = fam(3);
+    ASSERT_GT(pos, 0.0);
+    ASSERT_GT(late, 0.0);
+    const int method = frame.Cp_Ct_Method->currentIndex();
+    ASSERT_GT(method, 0);
+    frame.ResultPlate_ToolButton->click();
+    TForm_ResultPlate& w = *frame.Form_ResultPlate;
+    ASSERT_TRUE(WaitUntil([&] { return w.isVisible(); }));
+    w.Positive_Result->click();
+    for (int t = 0; t < 4; ++t) EXPECT_EQ(d.Tube_Selected[static_cast<std::size_t>(t)] != 0, t == 0 || t == 3) << t;
+    EXPECT_EQ(frame.Cp_Ct_Method->currentIndex(), method);
+    EXPECT_TRUE(frame.Selection.BaseLineOn);
+    EXPECT_DOUBLE_EQ(fam(0), pos);
+    EXPECT_DOUBLE_EQ(fam(3), late);
+    std::string mapText;
+    for (const CellPaintStep& step : w.Plate_ResultDrawCell(1, 1, CellRect{0, 0, 40, 30}))
+        if (step.kind == CellPaintStep::Kind::Text) mapText = step.Text;
+    EXPECT_EQ(mapText, FixedText(pos, 4, 1, CurrentNumberSeparators()));
+
+    bool ran = false;
+    frame.RunReportForm = [&](TForm_Report& report) {
+        ran = true;
+        report.show();
+        ASSERT_TRUE(WaitUntil([&] { return report.Preparations() >= 1 && report.Panel3->isEnabled(); }, 60000));
+        const auto pages = report.Prepared();
+        ASSERT_TRUE(pages);
+        EXPECT_EQ(pages->Texts("Memo_Identificator").size(), 2u);
+        EXPECT_EQ(pages->Texts("Memo_Concentration_Fam"), (std::vector<std::string>{"+", "+"}));
+        const std::vector<std::string> cycles = pages->Texts("Memo_Ct_Fam");
+        ASSERT_EQ(cycles.size(), 2u);
+        for (const std::string& c : cycles) EXPECT_NE(c.find_first_of("0123456789"), std::string::npos) << c;
+        report.close();
+    };
+    form_->Item("CreateReport_submenu")->trigger();
+    EXPECT_TRUE(ran);
+
+    const std::string package = ExportLisPackage(frame, "filtered");
+    EXPECT_EQ(PackageValue(package, "Pos"), "+") << package;
+    EXPECT_EQ(PackageValue(package, "Late"), "+") << package;
 }
 
 class CurveWindows : public StandardCurveWindow {};

@@ -577,6 +577,8 @@ public:
     void Panel_ResultPlateResize();
     // Repaints both plate maps where they show.
     void RepaintPlates();
+    // The standard-curve and GMO windows while they show, the plate maps and the tube layout.
+    void RefreshViews();
     std::string CurveFormula;
     int CurveEfficiency = 0;
     double CurveSigma = 0;
@@ -784,7 +786,6 @@ private:
     void PlaceOverlays();
     bool SaveByUser();
     void ReanalyseAfterSwitch();
-    void RefreshViews();
     void ShowMethodList(bool meltingList);
     void RecomputeAfterThreshold(const ThresholdDragChange& change);
     // After a threshold drag on a Cp_All test: a new XML protocol, and the kind applied again so

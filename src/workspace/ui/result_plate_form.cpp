@@ -172,10 +172,14 @@ void TForm_ResultPlate::Negative_ResultClick(int tag) {
     if (!ApplyResultPlateFilter(Frame.Data, tag, Frame.Fluor_Type->currentIndex(), Frame.Selection.CurrentAnalysis,
                                 Frame.Test_Type->currentText().toStdString(), Frame.Test_Type->isEnabled()))
         return;
-    // The tubes chosen are shown on the source data, as the design has it.
-    Frame.Cp_Ct_Method->setCurrentIndex(0);
-    Frame.Cp_Ct_MethodCloseUp();
-    RepaintPlate();
+    // A filter picks the tubes that are shown and reported; the method and every result stay as
+    // they are (on the source data there would be no cycle or verdict left to report). The views
+    // and the replicate groups follow the new selection.
+    Frame.CalculateInfoCopy();
+    Frame.OnlySelectPumpClick();
+    Frame.DrawFluorCurves();
+    Frame.RefreshViews();
+    Frame.UpdateReportTubeStatus();
 }
 
 }  // namespace lumora
