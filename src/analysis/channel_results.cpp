@@ -229,7 +229,9 @@ void ChannelComputation::AbsoluteQuantitation() {
     for (int t = 0; t < N_; ++t) {
         const std::size_t i = Cell(t);
         const double ct = frame_.CtValue[i];
-        if (frame_.ChannelValid[i] == 0 || (ct <= 0.01 && !settings_.Cp_Method)) continue;
+        // A tube without a cycle (another test's, -1, or a curve under the threshold, 0) has no
+        // quantity, whatever the method: the line would make one of its intercept.
+        if (frame_.ChannelValid[i] == 0 || ct <= 0.01) continue;
         double log = (ct - intercept) / slope + 1.0;
         double conc = -1.0;
         const int type = frame_.TubeUsed[static_cast<std::size_t>(t)];

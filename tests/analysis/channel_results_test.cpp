@@ -216,6 +216,36 @@ TEST(AbsoluteQuantitation, DegenerateStandardsGiveNoQuantitiesAndAMessage) {
     }
 }
 
+// A tube without a cycle has no quantity, whatever the method: neither a tube of another test
+// than the one shown (-1) nor a curve that stayed under the threshold (0).
+TEST(AbsoluteQuantitation, NoQuantityWithoutACycleWhateverTheMethod) {
+    for (const bool cp : {false, true}) {
+        SCOPED_TRACE(cp ? "Cp" : "Ct");
+        Bench b;
+        b.settings.Cp_Method = cp;
+        b.frame->MaxFluorAtCp.fill(20.0f);
+        b.frame->TubeUsed[0] = 1;
+        b.frame->TubeConc[0] = 100.0f;
+        b.SetCurve(0, 0, {0, 0, 10, 30, 60});  // Ct 3.5
+        b.frame->TubeUsed[1] = 1;
+        b.frame->TubeConc[1] = 1000.0f;
+        b.SetCurve(0, 1, {0, 10, 30, 60});     // Ct 2.5
+        b.SetCurve(0, 2, {0, 1, 2, 3});        // under the threshold
+        b.frame->TubeTest[3] = 1;              // another test
+        b.SetCurve(0, 3, {0, 0, 10, 30, 60});
+        b.SetCurve(0, 4, {0, 0, 0, 10, 30, 60});
+        b.view.TestFilter = 0;
+        b.Compute(0, 1);
+        ASSERT_EQ(b.Ct(0, 2), 0.0);
+        ASSERT_EQ(b.Ct(0, 3), -1.0);
+        for (const int t : {2, 3}) {
+            EXPECT_EQ(b.Conc(0, t), -1.0) << t;
+            EXPECT_EQ(b.ConcLog(0, t), -1.0) << t;
+        }
+        EXPECT_NEAR(b.Conc(0, 4), 10.0, 1e-9);  // one cycle after the 100 standard
+    }
+}
+
 TEST(Verdicts, PositiveWhenValidWithCt) {
     Bench b;
     b.SetCurve(0, 0, {0, 0, 10, 30, 60});

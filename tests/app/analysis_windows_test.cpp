@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "app/plot_checks.h"
 #include "app/result_pages_fixture.h"
 #include "app/ui_helpers.h"
 #include "platform/codepage.h"
@@ -17,6 +18,7 @@
 #include "run/ui/on_line.h"
 #include "shell/number_format.h"
 #include "shell/other_preferences_model.h"
+#include "testdefs/test_kinds.h"
 #include "analysedrun/analysis_view.h"
 #include "workspace/ui/derivation_form.h"
 #include "workspace/ui/gmi_form.h"
@@ -244,6 +246,90 @@ TEST_F(ResultPlateWindow, FilteredPositivesKeepTheirResultsInTheReportAndTheLisP
     const std::string package = ExportLisPackage(frame, "filtered");
     EXPECT_EQ(PackageValue(package, "Pos"), "+") << package;
     EXPECT_EQ(PackageValue(package, "Late"), "+") << package;
+}
+
+// A tube without a cycle has no quantity, whatever the method: neither the tubes of another
+// test than the one chosen (Ct -1) nor a curve that stays under a threshold dragged above it
+// (Ct 0). The grid and the LIS package show them as the tube that never rose.
+class Quantities : public StandardCurveWindow {};
+
+TEST_F(Quantities, ATubeWithoutACycleHasNoQuantityWhateverTheMethod) {
+    test::FamilyRun run = test::QuantitativeRun();
+    run.Tests.push_back(test::FamilyTest("HCV quant", TestKind::Quantitative, 0x1));
+    test::FamilyTube otherTest = run.Tubes[3];
+    otherTest.Name = "Y1";
+    otherTest.Test = 1;
+    test::FamilyTube late = run.Tubes[3];
+    late.Name = "Late";
+    late.Midpoint[0] = 37.5;
+    run.Tubes.push_back(otherTest);  // A6
+    run.Tubes.push_back(late);       // A7
+    TAnalysisPCR& frame = Open(run, 0);
+    ASSERT_TRUE(frame.Selection.CpMethod);
+    const AnalysisFrameData& d = frame.Data;
+    const auto at = [&](const ChannelTubeDoubles& v, int t) { return v[static_cast<std::size_t>(d.Cell(0, t))]; };
+    const auto concCell = [&](const std::string& sample) {
+        for (int r = 1; r < frame.ResultTable.RowCount(); ++r)
+            if (frame.ResultTable.Cell(1, r) == sample) return frame.ResultTable.Cell(4, r);
+        return std::string("no row");
+    };
+    const std::string none = concCell("X2");  // never rose
+    ASSERT_LT(at(d.ConcValue, 4), 0.0);
+
+    // Test 0 chosen: the tube of test 1 has no cycle and no quantity, on either method.
+    ASSERT_EQ(frame.Test_Type->itemText(0).toStdString(), "HBV quant");
+    frame.Test_Type->setCurrentIndex(0);
+    frame.Test_TypeCloseUp();
+    for (const int method : {3, 2}) {
+        SCOPED_TRACE(method);
+        frame.Cp_Ct_Method->setCurrentIndex(method);
+        frame.Cp_Ct_MethodCloseUp();
+        ASSERT_EQ(frame.Selection.CpMethod, method == 3);
+        EXPECT_EQ(at(d.CtValue, 5), -1.0);
+        EXPECT_EQ(at(d.ConcValue, 5), -1.0);
+        EXPECT_GT(at(d.ConcValue, 3), 0.0);
+        EXPECT_EQ(concCell("Y1"), none);
+    }
+
+    // All tests again on the Cp method, with the amplitude normalisation under which it walks a
+    // threshold, and that threshold dragged above the late tube's curve.
+    frame.Test_Type->setCurrentIndex(frame.Test_Type->count() - 1);
+    frame.Test_TypeCloseUp();
+    frame.Cp_Ct_Method->setCurrentIndex(3);
+    frame.Cp_Ct_MethodCloseUp();
+    frame.Fluor_Type->setCurrentIndex(0);
+    frame.Fluor_TypeSelect();
+    if (!frame.Selection.ANormOn) frame.ANorm_Button->click();
+    ASSERT_TRUE(frame.Selection.ANormOn);
+    frame.FlushChart();
+    const RunBuffers& buffers = LoadedRunBuffers();
+    const auto peak = [&](int t) {
+        const std::size_t first = static_cast<std::size_t>(d.Cell(0, t)) * static_cast<std::size_t>(d.PointsCount);
+        return *std::max_element(buffers.RunFluorWork.begin() + static_cast<std::ptrdiff_t>(first),
+                                 buffers.RunFluorWork.begin() + static_cast<std::ptrdiff_t>(first + static_cast<std::size_t>(d.AmpPointsCount)));
+    };
+    const double standardsTop = std::min({peak(0), peak(1), peak(2), peak(3)});
+    const double lateTop = peak(6);
+    ASSERT_LT(lateTop, standardsTop);
+    const ChartSeries& line = frame.Chart.Series[FluorChart::kThreshold];
+    ASSERT_TRUE(line.Active);
+    QCustomPlot* plot = frame.Fluor_Chart;
+    const double level = line.Y.front();
+    const double target = (lateTop + standardsTop) / 2.0;
+    test::SendPlotMouse(plot, QEvent::MouseMove, 20.0, level, false);
+    test::SendPlotMouse(plot, QEvent::MouseButtonPress, 20.0, level, true);
+    ASSERT_TRUE(frame.ThresholdDrag);
+    test::SendPlotMouse(plot, QEvent::MouseMove, 20.0, target, true);
+    test::SendPlotMouse(plot, QEvent::MouseButtonRelease, 20.0, target, false);
+    ASSERT_EQ(at(d.CtValue, 6), 0.0);
+    ASSERT_EQ(d.StdCurve.StdCurve_Count[0], 3);
+    EXPECT_EQ(at(d.ConcValue, 6), -1.0);
+    EXPECT_EQ(concCell("Late"), none);
+    EXPECT_GT(at(d.ConcValue, 3), 0.0);
+
+    const std::string package = ExportLisPackage(frame, "quantities");
+    EXPECT_EQ(PackageValue(package, "Late"), PackageValue(package, "X2")) << package;
+    EXPECT_GT(std::strtod(PackageValue(package, "X1").c_str(), nullptr), 0.0) << package;
 }
 
 class CurveWindows : public StandardCurveWindow {};

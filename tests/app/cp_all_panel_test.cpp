@@ -14,6 +14,7 @@
 #include <set>
 #include <sstream>
 
+#include "app/plot_checks.h"
 #include "app/result_pages_fixture.h"
 #include "app/ui_helpers.h"
 #include "export/report_link.h"
@@ -309,12 +310,7 @@ TEST_F(CpAllPanel, AThresholdDragShowsTheLibraryTheResultsOfTheNewThreshold) {
     const ChartSeries& line = frame.Chart.Series[FluorChart::kThreshold];
     ASSERT_TRUE(line.Active);
     QCustomPlot* plot = frame.Fluor_Chart;
-    const auto mouse = [&](QEvent::Type type, double y, bool held) {
-        const QPointF p(plot->xAxis->coordToPixel(20.0), plot->yAxis->coordToPixel(y));
-        QMouseEvent event(type, p, plot->mapToGlobal(p), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                          held ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(plot, &event);
-    };
+    const auto mouse = [&](QEvent::Type type, double y, bool held) { test::SendPlotMouse(plot, type, 20.0, y, held); };
     const double level = line.Y.front();
     const double ct = frame.Data.CtValue[0];
     mouse(QEvent::MouseMove, level, false);

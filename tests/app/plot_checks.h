@@ -1,10 +1,12 @@
 // What a curve window's plot shows of its series: every point inside the axes, and the series
-// colour painted where a point or a line lies.
+// colour painted where a point or a line lies; the mouse over a plot at a point of its axes.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 
 #include <qcustomplot.h>
 
@@ -54,6 +56,15 @@ inline void ExpectRedPointsAndLinePainted(QCustomPlot& plot, const QCPGraph& poi
         EXPECT_TRUE(RedNear(picture, plot.xAxis->coordToPixel(x), plot.yAxis->coordToPixel(y)))
             << "the line is not painted at (" << x << ", " << y << ")";
     }
+}
+
+// A mouse move (no button), or a press or release of the left button, at (x, y) of the plot's
+// axes; `held` says whether the left button is down after the event.
+inline void SendPlotMouse(QCustomPlot* plot, QEvent::Type type, double x, double y, bool held) {
+    const QPointF p(plot->xAxis->coordToPixel(x), plot->yAxis->coordToPixel(y));
+    QMouseEvent event(type, p, plot->mapToGlobal(p), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      held ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(plot, &event);
 }
 
 }  // namespace lumora::test
