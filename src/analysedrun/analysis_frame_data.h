@@ -62,6 +62,15 @@ struct StandardCurveTables {
     std::array<std::vector<double>, kChannelCount> StdCurve_Points;
 };
 
+// A standard of a kind-784 test that the analysis of a run replaced by the curve of one of
+// the run's tubes. It belongs to that run: the test keeps its own standard.
+struct StandardRefinement {
+    int Test = -1;
+    int Standard = 0;  // 0-5: st0 .. st5
+    int SourceTube = -1;
+    std::string Text;
+};
+
 struct AnalysisFrameData {
     AnalysisFrameData();
 
@@ -148,6 +157,9 @@ struct AnalysisFrameData {
     std::array<std::array<std::array<double, 2>, kChannelCount>, kMaxTubes> McPeakHeight{};
     std::array<std::array<double, 12>, kMaxTubes> McStdMatch{};
     std::array<std::array<double, 16>, kMaxTubes> McStdPoints{};
+    // The kind-784 standards the last analysis of this run refined from its own tubes: drawn
+    // with this run in place of its tests' own; no test, later run or result file takes them.
+    std::vector<StandardRefinement> RefinedStandards;
 
     // Fine melting grid of the last run with melting data: 3 x McPointsCount points.
     int McFinePointsCount = 0;

@@ -260,7 +260,7 @@ void DrawMeltingStandards(FluorChart& chart, const FluorChartInput& in) {
         if (index >= chart.Series.size()) break;
         ChartSeries& s = chart.Series[index];
         s.Clear();
-        const std::vector<double> values = LoadMcStandardCurve((*in.Tests)[*test], c, i);
+        const std::vector<double> values = LoadRunMcStandardCurve(*in.Frame, (*in.Tests)[*test], *test, c, i);
         for (std::size_t k = 0; k < values.size(); ++k) s.Add(25.0 + static_cast<double>(k) / 3.0, values[k]);
         s.Color = colors[static_cast<std::size_t>(i)];
         s.Dotted = true;
@@ -462,6 +462,15 @@ std::vector<double> LoadMcStandardCurve(const TEST_INFO& test, int channel, int 
                                                   &mc.Heterozygote_second, &mc.Homozygote_1_second, &mc.Homozygote_2_second};
     if (curve < 0 || curve > 2) return {};
     return ReadMcStandardNumbers(*texts[static_cast<std::size_t>((channel == 1 ? 3 : 0) + curve)]);
+}
+
+std::vector<double> LoadRunMcStandardCurve(const AnalysisFrameData& frame, const TEST_INFO& test, int testIndex,
+                                           int channel, int curve) {
+    if (curve < 0 || curve > 2) return {};
+    const int standard = (channel == 1 ? 3 : 0) + curve;
+    for (const StandardRefinement& r : frame.RefinedStandards)
+        if (r.Test == testIndex && r.Standard == standard) return ReadMcStandardNumbers(r.Text);
+    return LoadMcStandardCurve(test, channel, curve);
 }
 
 }  // namespace lumora

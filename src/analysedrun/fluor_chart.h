@@ -154,6 +154,10 @@ void HighlightReplicateGroup(FluorChart& chart, const std::string& groupWells, c
 // One melting standard curve of a test of kind 784: curve 0-2 of the channel (channel 1 takes
 // the fourth to sixth standards), numbers separated by blanks or tabs, "," read as ".".
 std::vector<double> LoadMcStandardCurve(const TEST_INFO& test, int channel, int curve);
+// The same curve as the loaded run's chart draws it: the standard the run's analysis refined
+// from its own tubes (`AnalysisFrameData::RefinedStandards`) where there is one, else the test's.
+std::vector<double> LoadRunMcStandardCurve(const AnalysisFrameData& frame, const TEST_INFO& test, int testIndex,
+                                           int channel, int curve);
 // The numbers of one standard text, read while at least 3 characters remain.
 std::vector<double> ReadMcStandardNumbers(std::string text);
 

@@ -37,7 +37,7 @@ struct AnalysisReport {
     std::array<ChannelResultsOutput, 5> Channels;
     std::vector<AnalysisMessage> Messages;
     // Standards of kind-784 tests that the run derived from its own tubes; the analysis frame
-    // writes them into the program's test table when the analysis is over (GUI thread).
+    // keeps them with the run when the analysis is over (GUI thread). The tests keep theirs.
     std::vector<StandardRefinement> RefinedStandards;
 };
 

@@ -166,31 +166,4 @@ std::vector<AnalysisTest> SnapshotTests(const TestTable& table, int count) {
     return tests;
 }
 
-std::string* StandardText(TEST_INFO& test, int standard) {
-    MeltCurve_auto& mc = test.MeltCurve;
-    switch (standard) {
-        case 0: return &mc.Heterozygote;
-        case 1: return &mc.Homozygote_1;
-        case 2: return &mc.Homozygote_2;
-        case 3: return &mc.Heterozygote_second;
-        case 4: return &mc.Homozygote_1_second;
-        case 5: return &mc.Homozygote_2_second;
-        default: return nullptr;
-    }
-}
-
-int ApplyRefinedStandards(TestTable& table, int count, const std::vector<StandardRefinement>& refinements) {
-    int written = 0;
-    for (const auto& r : refinements) {
-        if (r.Test < 0 || r.Test >= count || r.Test >= TestTable::Size()) continue;
-        TEST_INFO& test = table[r.Test];
-        if (test.Type_Analysis != TestKind::SnpMeltingStandards) continue;
-        if (std::string* text = StandardText(test, r.Standard)) {
-            *text = r.Text;
-            ++written;
-        }
-    }
-    return written;
-}
-
 }  // namespace lumora

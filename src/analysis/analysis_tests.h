@@ -1,6 +1,5 @@
 // The tests of a run as the analysis reads them: a snapshot of the fields of each test record
-// taken on the GUI thread, and the explicit hand-over of standards that an analysis refined
-// back into a test table.
+// taken on the GUI thread.
 #pragma once
 
 #include "analysis/analysis_settings.h"
@@ -24,12 +23,5 @@ std::vector<AnalysisTest> SnapshotTests(const TestTable& table, int count);
 // empty where a TPCRTest has no such parameter. No lines when the settings do not mention
 // the parameter or cannot be read.
 std::vector<std::string> ReportSettingsAffLines(std::string_view reportSettings);
-
-// The text field of a kind-784 test that holds standard 0-5 (st0 .. st5).
-std::string* StandardText(TEST_INFO& test, int standard);
-
-// Writes refined standards into a test table (kind-784 tests only); returns how many were
-// written.
-int ApplyRefinedStandards(TestTable& table, int count, const std::vector<StandardRefinement>& refinements);
 
 }  // namespace lumora

@@ -21,14 +21,6 @@ enum class AnalysisStage { Filter, BaselineFit, Normalisation, MeltingSmoothing,
 // Progress of a stage: `done` of `total` items. Called from worker threads, one call at a time.
 using AnalysisProgress = std::function<void(AnalysisStage stage, int done, int total)>;
 
-// A standard of a kind-784 test that the run would replace by the curve of one of its tubes.
-struct StandardRefinement {
-    int Test = -1;
-    int Standard = 0;  // 0-5: st0 .. st5
-    int SourceTube = -1;
-    std::string Text;
-};
-
 struct ProcessingRunInput {
     const AnalysisSettings* Settings = nullptr;
     const std::vector<AnalysisTest>* Tests = nullptr;

@@ -66,15 +66,5 @@ TEST(TestSnapshot, StandardsAndReferencesComeFromTheirFields) {
     EXPECT_EQ(b.MeltCurve_auto.Texts[3], "het");
 }
 
-TEST(TestSnapshot, RefinedStandardsReachTheTableOnlyWhenApplied) {
-    TestTable table;
-    table[0].Type_Analysis = TestKind::SnpMeltingStandards;
-    table[1].Type_Analysis = TestKind::Qualitative;
-    const std::vector<StandardRefinement> refinements{{0, 4, 7, " 1.0  2.0 "}, {1, 0, 3, "x"}, {5, 0, 3, "y"}};
-    EXPECT_EQ(ApplyRefinedStandards(table, 2, refinements), 1);
-    EXPECT_EQ(table[0].MeltCurve.Homozygote_1_second, " 1.0  2.0 ");
-    EXPECT_TRUE(table[1].MeltCurve.Heterozygote.empty());
-}
-
 }  // namespace
 }  // namespace lumora

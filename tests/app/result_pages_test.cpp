@@ -4,7 +4,10 @@
 
 #include <QTabWidget>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <sstream>
 
 #include "app/result_pages_fixture.h"
 #include "app/ui_helpers.h"
@@ -215,13 +218,14 @@ TEST_P(ResultPages, AWeakMarkerIsWarnedAboutAfterTheLoad) {
     EXPECT_NE(boxes_[0].find(":  A1"), std::string::npos) << boxes_[0];
 }
 
-// A genotype group of two tubes gives the test a standard of its own run: the curve of the
-// tube that matched the group's standard best ("%6.1lf " a value) replaces it in the program's
-// test table, which later analyses and the next result file take. A group of one tube keeps
-// the test's standard.
+// A genotype group of two tubes gives the run a standard of its own: the curve of the tube
+// that matched the group's standard best ("%6.1lf " a value) replaces the test's standard for
+// the calls of that run and in its chart. It belongs to that run alone: the test keeps the
+// kit's standard, so a second analysis gives the same calls and the result file saved
+// afterwards holds the kit's standard.
 class RefinedStandards : public test::ResultPagesFixture {};
 
-TEST_F(RefinedStandards, AGroupOfTwoTubesReplacesItsStandardInTheTestTable) {
+TEST_F(RefinedStandards, AGroupOfTwoTubesRefinesTheStandardOfItsRunOnly) {
     test::FamilyRun run = test::MeltingStandardsRun();
     for (int k : {0, 1}) {
         test::FamilyTube twin = run.Tubes[static_cast<std::size_t>(k)];
@@ -232,31 +236,71 @@ TEST_F(RefinedStandards, AGroupOfTwoTubesReplacesItsStandardInTheTestTable) {
     TAnalysisPCR& frame = Open(run, 0);
     ASSERT_TRUE(boxes_.empty()) << boxes_.front();
     const ResultGrid& g = frame.ResultTable;
-    ASSERT_EQ(g.Cell(3, 1), "+-");
-    ASSERT_EQ(g.Cell(3, 2), "+");
-    ASSERT_EQ(g.Cell(3, 3), "-");
-    // The twins share their tube's curve, so either supplies the same text.
+    const auto calls = [&] { return std::vector<std::string>{g.Cell(3, 1), g.Cell(3, 2), g.Cell(3, 3), g.Cell(3, 4), g.Cell(3, 5)}; };
+    const std::vector<std::string> first = calls();
+    ASSERT_EQ(first[0], "+-");
+    ASSERT_EQ(first[1], "+");
+    ASSERT_EQ(first[2], "-");
+    // The twins share their tube's curve, so either supplies the same values.
     const AnalysisFrameData& data = frame.Data;
-    const auto curveText = [&](int tube) {
+    ASSERT_GT(data.McFinePointsCount, 0);
+    const auto curve = [&](int tube) {
         const std::size_t fine = static_cast<std::size_t>(data.McFinePointsCount);
-        const std::size_t start = static_cast<std::size_t>(tube) * fine;  // channel 0
-        std::string text;
+        std::vector<double> values;
         char buffer[32];
         for (std::size_t i = 0; i < fine; ++i) {
-            std::snprintf(buffer, sizeof buffer, "%6.1f ", data.McFineDerivative[start + i]);
-            text += buffer;
+            std::snprintf(buffer, sizeof buffer, "%6.1f", data.McFineDerivative[static_cast<std::size_t>(tube) * fine + i]);
+            values.push_back(std::strtod(buffer, nullptr));  // channel 0
         }
+        return values;
+    };
+    // The chart's standards of the run: the refined heterozygote and first homozygote, the
+    // test's own second homozygote (its group has one tube).
+    const auto drawn = [&](int standard) {
+        if (!frame.standartMC_ToolButton->isChecked()) frame.standartMC_ToolButton->click();
+        const ChartSeries& s = frame.Chart.Series[static_cast<std::size_t>(FluorChart::SeriesBase + data.TubeCount + standard)];
+        std::vector<double> values;
+        for (std::size_t k = 0; k < s.Y.size(); ++k) values.push_back(s.Y[k]);
+        return values;
+    };
+    const auto kitCurve = [&](const std::string& text) {
+        std::vector<double> values;
+        std::string plain = text;
+        std::replace(plain.begin(), plain.end(), ',', '.');
+        std::istringstream in(plain);
+        for (double v; in >> v;) values.push_back(v);
+        return values;
+    };
+    EXPECT_EQ(drawn(0), curve(0));
+    EXPECT_EQ(drawn(1), curve(1));
+    EXPECT_EQ(drawn(2), kitCurve(before.Homozygote_2));
+    EXPECT_NE(curve(0), kitCurve(before.Heterozygote));
+    // The test keeps the kit's standards (the result file keeps a standard without its last
+    // blank).
+    const auto trimmed = [](std::string text) {
+        while (!text.empty() && text.back() == ' ') text.pop_back();
         return text;
     };
-    ASSERT_GT(data.McFinePointsCount, 0);
-    const MeltCurve_auto& kept = Test_Table[0].MeltCurve;
-    EXPECT_EQ(kept.Heterozygote, curveText(0));
-    EXPECT_EQ(kept.Homozygote_1, curveText(1));
-    EXPECT_NE(TrimText(kept.Heterozygote), TrimText(before.Heterozygote));
-    // The result file keeps a standard without its last blank.
-    std::string lonely = before.Homozygote_2;
-    while (!lonely.empty() && lonely.back() == ' ') lonely.pop_back();
-    EXPECT_EQ(kept.Homozygote_2, lonely);
+    const auto expectKit = [&](const MeltCurve_auto& kept) {
+        EXPECT_EQ(kept.Heterozygote, trimmed(before.Heterozygote));
+        EXPECT_EQ(kept.Homozygote_1, trimmed(before.Homozygote_1));
+        EXPECT_EQ(kept.Homozygote_2, trimmed(before.Homozygote_2));
+    };
+    expectKit(Test_Table[0].MeltCurve);
+    // A second analysis starts from the same standards: the same calls and refined curves.
+    frame.Make_AnalysisClick();
+    EXPECT_EQ(calls(), first);
+    EXPECT_EQ(drawn(0), curve(0));
+    expectKit(Test_Table[0].MeltCurve);
+    // The result file saved now holds the kit's standards: opened again, its test has them.
+    const std::string saved = (dir_.Path() / "saved.r96").string();
+    frame.ChooseSaveFile = [&](const ui::FileDialogComponent&, const QString&) { return QString::fromStdString(saved); };
+    ASSERT_TRUE(frame.SaveResult_ButtonClick("SaveResult_Button"));
+    file_ = saved;
+    frame.Open_Result->click();
+    ASSERT_TRUE(frame.LastLoadOk());
+    expectKit(Test_Table[0].MeltCurve);
+    EXPECT_EQ(calls(), first);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ResultPages, ::testing::Values(kRussian, kEnglish),

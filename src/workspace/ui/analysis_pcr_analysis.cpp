@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <exception>
 
-#include "analysis/analysis_tests.h"
 #include "analysis/ui/analysis_result_form.h"
 #include "platform/ui/qt_text.h"
 #include "platform/version_constants.h"
@@ -52,13 +51,15 @@ void TAnalysisPCR::Make_AnalysisClick() {
     QApplication::restoreOverrideCursor();
     if (const std::exception_ptr error = form.Error()) {
         analysed_ = false;
+        Data.RefinedStandards.clear();
         ShowAnalysisFailure(error);
         return;
     }
     const AnalysisReport& report = form.Report();
-    // The standards the run refined from its own tubes replace the tests' own: later analyses
-    // use them and the next result file keeps them.
-    ApplyRefinedStandards(Test_Table, Count_Test, report.RefinedStandards);
+    // The standards the run refined from its own tubes are this run's: its chart draws them,
+    // while the tests keep the kit's, so that every analysis of a run starts from the same
+    // standards and no later run or result file takes one run's curves for the kit's.
+    Data.RefinedStandards = report.RefinedStandards;
     analysed_ = report.Ran;
     lastRequest_ = request;
     if (report.BaseLineTurnedOn) {

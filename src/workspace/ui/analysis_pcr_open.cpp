@@ -258,6 +258,7 @@ void TAnalysisPCR::LoadPath(const std::string& path, const QString& senderName) 
     }
     PendingResultFileName.clear();
     analysed_ = false;
+    Data.RefinedStandards.clear();
     shownSettingsProblems_.clear();
     Timer_Validity->stop();
     ValidityAllClear = true;
