@@ -72,21 +72,19 @@ std::size_t ReadConcentrationLines(const ResultLines& lines, std::size_t heading
     return j;
 }
 
-// The measurement lines after the heading; the lines marked invalid are taken as well.
+// The measurement lines after the heading as far as they are whole (the main run's rule); the
+// lines marked invalid are taken as well.
 void ReadMeasurementLines(const ResultLines& lines, std::size_t heading, int tubeCount, const std::string& fileName,
                           AdditionalRunFile& out) {
-    long long count = 0;
-    std::size_t first = 0;
-    for (std::size_t j = heading + 1; j < lines.Size(); ++j) {
-        if (!sections::HasDyePrefix(lines[j])) continue;
-        if (first == 0) first = j;
-        ++count;
-    }
+    const sections::MeasurementLineScan scan = sections::ScanMeasurementLines(lines, heading, tubeCount, true);
+    long long count = scan.Whole;
+    const std::size_t first = scan.First;
+    const std::size_t end = scan.End;
     int repeats = 1;
     if (first != 0) {
         const std::string prefix(TrimView(lines[first].substr(0, 5)));
         int r = 0;
-        for (std::size_t j = first; j < lines.Size() && lines[j].find(prefix) != std::string_view::npos; ++j) ++r;
+        for (std::size_t j = first; j < end && lines[j].find(prefix) != std::string_view::npos; ++j) ++r;
         repeats = std::max(r, 1);
     }
     const int R = repeats;
@@ -101,6 +99,8 @@ void ReadMeasurementLines(const ResultLines& lines, std::size_t heading, int tub
     out.PointsCount = C / (5 * R);
 
     std::size_t pos = heading;
+    const long long wholeLines = static_cast<long long>(out.PointsCount) * 5 * R;
+    long long usedLines = 0;  // the file's lines that went into a whole measurement
     for (int t = 0; t < C; ++t) {
         const int q = t % (5 * R);
         if (out.Version < 6.2 && q >= 4 * R) {
@@ -109,13 +109,15 @@ void ReadMeasurementLines(const ResultLines& lines, std::size_t heading, int tub
         }
         do {
             ++pos;
-            if (pos >= lines.Size())
-                throw ResultFileError(fileName, static_cast<int>(lines.Size()),
+            if (pos >= end)
+                throw ResultFileError(fileName, static_cast<int>(std::min(end, lines.Size())),
                                       "the file ends after " + std::to_string(t) + " of its " + std::to_string(C) +
                                           " measurement lines");
         } while (!sections::HasDyePrefix(lines[pos]));
         sections::PlaceLine(lines[pos], out.Run, t, tubeCount);
+        if (t < wholeLines) ++usedLines;
     }
+    if (auto message = sections::MeasurementScanMessage(scan, fileName, usedLines)) out.Messages.push_back(std::move(*message));
 }
 
 }  // namespace

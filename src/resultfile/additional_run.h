@@ -6,11 +6,13 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "analysis/analysis_settings.h"
 #include "analysis/crosstalk.h"
 #include "analysedrun/run_buffers.h"
 #include "analysedrun/analysis_frame_data.h"
+#include "resultfile/result_file_reader.h"
 
 namespace lumora {
 
@@ -29,10 +31,14 @@ struct AdditionalRunFile {
     TubeTexts TubeName;
     RunBuffers Run;       // raw words and header words; the curve buffers still empty of values
     int PointsCount = 0;
+    // A measurement line cut short or damaged: the run ends with its last whole measurement
+    // before it, and this says which line and how many lines were not used.
+    std::vector<ResultLoadMessage> Messages;
 };
 
-// Reads the bytes of the second file for `tubeCount` tubes. A file that ends inside its
-// measurement lines, or whose buffers cannot be had, throws ResultFileError naming `fileName`.
+// Reads the bytes of the second file for `tubeCount` tubes. Only whole measurements are taken:
+// a line cut short or with a value that is no number ends the run before it, with a message.
+// A file whose buffers cannot be had throws ResultFileError naming `fileName`.
 AdditionalRunFile ReadAdditionalRunBytes(std::string_view bytes, int tubeCount, const std::string& fileName);
 
 // Makes the read file the loaded additional-standards run: its tables into the frame, its raw

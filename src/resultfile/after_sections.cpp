@@ -314,7 +314,7 @@ void RunAfterSections(const AfterSectionsInput& input, const AfterSectionsTarget
     if (std::none_of(frame.Tube_Selected.begin(), frame.Tube_Selected.begin() + tubes, [](std::uint8_t s) { return s != 0; }))
         std::fill(frame.Tube_Selected.begin(), frame.Tube_Selected.begin() + tubes, std::uint8_t{1});
     if (input.AutoStartAnalysis && hooks.MakeAnalysis) hooks.MakeAnalysis();
-    if (input.InvalidData) warn("InValid_Data_str", input.InvalidDataDetail);
+    if (input.InvalidData) warn("InValid_Data_str");
     if (targets.Snapshot) targets.Snapshot->Valid = true;
     if (selection.CpCtMethodItem == 0) ApplyMethodItem(selection, MethodItemOfTest(selection, tests, count));
     selection.FluorType = selection.Channels.Target;

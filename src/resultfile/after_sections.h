@@ -95,7 +95,6 @@ struct AfterSectionsInput {
     bool TemplateMode = false;
     bool TemplateTestsFound = true;
     bool InvalidData = false;      // the measurement section skipped invalid lines
-    std::string InvalidDataDetail; // after the warning: the file and line of a reading that is no number
     bool InstrumentMode = false;
     bool AutoStartAnalysis = false;
     bool NoMessages = false;

@@ -6,6 +6,15 @@
 
 namespace lumora {
 
+namespace {
+
+void ReplaceFirst(std::string& text, std::string_view what, const std::string& with) {
+    const std::size_t at = text.find(what);
+    if (at != std::string::npos) text.replace(at, what.size(), with);
+}
+
+}  // namespace
+
 const std::vector<AnalysisFrameMessage>& AnalysisFrameMessages() {
     static const std::vector<AnalysisFrameMessage> messages{
         {"Attention_str", "Внимание!"},
@@ -23,6 +32,8 @@ const std::vector<AnalysisFrameMessage>& AnalysisFrameMessages() {
         {"TubeTestAbsent_str", "Тест этих пробирок отсутствует в файле, они показаны по первому тесту файла:"},
         {"InValid_Data_str", "Внимание! Часть строк оптических измерений файла повреждена, эти строки пропущены."},
         {"CutMeasurementLine_str", "строка измерений не полна и не использована; запуск заканчивается последним целым измерением перед ней."},
+        {"DamagedMeasurementLine_str", "значение строки измерений не число или вне диапазона; строка не использована, запуск заканчивается последним целым измерением перед ней."},
+        {"UnusedMeasurementLines_str", "Не использовано строк измерений: %1 из %2."},
         {"InValid_NegativeResult_0_str", "Внимание! В конце программы растёт флуоресценция пробирок:"},
         {"InValid_NegativeResult_1_str", "Отрицательные результаты этих пробирок недостоверны!"},
         {"WarningDeviceChannels1_str", "Внимание! Каналы, не активные в приборе ("},
@@ -78,8 +89,18 @@ std::optional<LoadMessageBox> ReaderMessageBox(const ResultLoadMessage& message,
             box.Text = text("TubeTestAbsent_str") + " " + message.Names;
             return box;
         case ResultLoadMessage::Kind::CutMeasurementLine:
-            box.Text = message.Names + ", line " + std::to_string(message.Line) + ": " + text("CutMeasurementLine_str");
+        case ResultLoadMessage::Kind::DamagedMeasurementLine: {
+            const bool cut = message.kind == ResultLoadMessage::Kind::CutMeasurementLine;
+            box.Text = message.Names + ", line " + std::to_string(message.Line) + ": " +
+                       text(cut ? "CutMeasurementLine_str" : "DamagedMeasurementLine_str");
+            if (message.Total > 0) {
+                std::string unused = text("UnusedMeasurementLines_str");
+                ReplaceFirst(unused, "%1", std::to_string(message.Unused));
+                ReplaceFirst(unused, "%2", std::to_string(message.Total));
+                box.Text += " " + unused;
+            }
             return box;
+        }
         case ResultLoadMessage::Kind::InvalidData:
             return std::nullopt;
     }

@@ -94,30 +94,135 @@ struct FieldScanner {
 
 }  // namespace
 
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+// A header word as the writers put it: hexadecimal digits that fit 32 bits.
+bool IsHeaderWord(const char* p, const char* end) {
+    std::uint64_t v = 0;
+    if (p == end) return false;
+    for (; p < end; ++p) {
+        const char c = *p;
+        int digit = 0;
+        if (c >= '0' && c <= '9') digit = c - '0';
+        else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+        else return false;
+        v = v * 16 + static_cast<std::uint64_t>(digit);
+        if (v > 0xFFFFFFFFull) return false;
+    }
+    return true;
+}
+
+// A header value or a reading: a decimal number, signed or not, that fits 32 bits.
+bool IsValue(const char* p, const char* end) {
+    const bool negative = p < end && *p == '-';
+    if (p < end && (*p == '+' || *p == '-')) ++p;
+    if (p == end) return false;
+    const long long limit = negative ? -static_cast<long long>(std::numeric_limits<std::int32_t>::min())
+                                     : std::numeric_limits<std::int32_t>::max();
+    long long v = 0;
+    for (; p < end; ++p) {
+        if (*p < '0' || *p > '9') return false;
+        v = v * 10 + (*p - '0');
+        if (v > limit) return false;
+    }
+    return true;
+}
+
+// Whether the header word of a measurement line is no header word the writers write (a word,
+// more than 32 bits); false when it is one or when the line ends before it.
+bool HasDamagedHeaderWord(std::string_view line) {
+    const char* p = line.data() + line.find('_') + 1;
+    const char* end = line.data() + line.size();
+    const char* token = p;
+    for (int field = 0; field < 2; ++field) {
+        while (p < end && IsBlank(*p)) ++p;
+        token = p;
+        while (p < end && !IsBlank(*p)) ++p;
+    }
+    return token < p && !IsHeaderWord(token, p);
+}
+
+// What a cut inside the dye name of a line leaves: the start of a dye prefix, without its "_".
+bool IsCutDyePrefix(std::string_view line) {
+    const std::string_view text = TrimView(line);
+    if (text.empty()) return false;
+    for (std::string_view prefix : {"Fam_", "Hex_", "Rox_", "Cy5_", "Cy5.5_"})
+        if (text.size() < prefix.size() && prefix.substr(0, text.size()) == text) return true;
+    return false;
+}
+
+}  // namespace
+
 MeasurementLineState StateOfMeasurementLine(std::string_view line, int tubes, bool lastWithoutLineEnd) {
     const std::size_t cut = line.find('_');
     if (cut == std::string_view::npos) return MeasurementLineState::Cut;
     const char* p = line.data() + cut + 1;
     const char* end = line.data() + line.size();
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
-    // The line index, the header word and the four header values, then a reading a tube.
+    // The line index (never read back), the header word and the four header values, then a
+    // reading a tube.
     const int fields = 6 + tubes;
     bool damaged = false;
     int field = 0;
     for (; field < fields; ++field) {
-        while (p < end && blank(*p)) ++p;
+        while (p < end && IsBlank(*p)) ++p;
         if (p >= end) break;
         const char* token = p;
-        while (p < end && !blank(*p)) ++p;
-        if (field < 6 || damaged) continue;
-        const char* digits = token + ((*token == '+' || *token == '-') ? 1 : 0);
-        damaged = digits == p || !std::all_of(digits, p, [](char c) { return c >= '0' && c <= '9'; });
+        while (p < end && !IsBlank(*p)) ++p;
+        if (field == 0 || damaged) continue;
+        damaged = field == 1 ? !IsHeaderWord(token, p) : !IsValue(token, p);
     }
     if (field < fields) return MeasurementLineState::Cut;
     // The writers put a blank after every reading: a last line that ends in a reading without
     // its blank and line end may have lost the reading's last digits.
     if (lastWithoutLineEnd && p == end) return MeasurementLineState::Cut;
     return damaged ? MeasurementLineState::Damaged : MeasurementLineState::Whole;
+}
+
+MeasurementLineScan ScanMeasurementLines(const ResultLines& lines, std::size_t heading, int tubes, bool countMarked) {
+    MeasurementLineScan scan;
+    scan.End = lines.Size();
+    for (std::size_t j = heading + 1; j < lines.Size(); ++j) {
+        const std::string_view line = lines[j];
+        const bool last = j + 1 == lines.Size() && !lines.EndsWithLineEnd();
+        if (!HasDyePrefix(line)) {
+            // A file cut inside the dye name of its last line.
+            if (last && !scan.Fault && IsCutDyePrefix(line)) {
+                scan.End = j;
+                scan.Fault = ResultLoadMessage::Kind::CutMeasurementLine;
+                ++scan.Total;
+            }
+            continue;
+        }
+        if (scan.First == 0) scan.First = j;
+        // A header word out of its range would read as one with the instrument's invalid bit.
+        const bool damagedWord = HasDamagedHeaderWord(line);
+        if (!countMarked && !damagedWord && (HeaderWordOf(line) & kInvalidLine)) continue;
+        ++scan.Total;
+        if (scan.Fault) continue;
+        const MeasurementLineState state =
+            damagedWord ? MeasurementLineState::Damaged : StateOfMeasurementLine(line, tubes, last);
+        if (state == MeasurementLineState::Whole) {
+            ++scan.Whole;
+            continue;
+        }
+        scan.End = j;
+        scan.Fault = state == MeasurementLineState::Cut ? ResultLoadMessage::Kind::CutMeasurementLine
+                                                        : ResultLoadMessage::Kind::DamagedMeasurementLine;
+    }
+    return scan;
+}
+
+std::optional<ResultLoadMessage> MeasurementScanMessage(const MeasurementLineScan& scan, const std::string& fileName,
+                                                        long long usedLines) {
+    if (!scan.Fault) return std::nullopt;
+    auto asInt = [](long long v) { return static_cast<int>(std::clamp<long long>(v, 0, std::numeric_limits<int>::max())); };
+    ResultLoadMessage message{*scan.Fault, fileName, {}, asInt(static_cast<long long>(scan.End) + 1)};
+    message.Total = asInt(scan.Total);
+    message.Unused = asInt(scan.Total - usedLines);
+    return message;
 }
 
 void PlaceLine(std::string_view line, RunBuffers& run, int target, int tubes) {
@@ -152,28 +257,12 @@ std::size_t ReadMeasurements(ReadContext& ctx, std::size_t i) {
     const int tubes = ctx.Tubes();
 
     // Pass 1: the lines that count. A line without all its readings (what a power cut or a full
-    // disk leaves at the end of a run's file) or with a reading that is no number is not used:
-    // the run ends before it, after its last whole measurement.
-    long long lines = 0;
-    std::size_t first = 0;
-    std::size_t end = ctx.Size();
-    for (std::size_t j = i + 1; j < ctx.Size(); ++j) {
-        const std::string_view line = ctx.Line(j);
-        if (!HasDyePrefix(line)) continue;
-        if (first == 0) first = j;
-        if (HeaderWordOf(line) & kInvalidLine) continue;
-        const MeasurementLineState state =
-            StateOfMeasurementLine(line, tubes, j + 1 == ctx.Size() && !ctx.lines.EndsWithLineEnd());
-        if (state != MeasurementLineState::Whole) {
-            end = j;
-            const int number = static_cast<int>(std::min<std::size_t>(j + 1, std::numeric_limits<int>::max()));
-            ctx.Message({state == MeasurementLineState::Cut ? ResultLoadMessage::Kind::CutMeasurementLine
-                                                            : ResultLoadMessage::Kind::InvalidData,
-                         ctx.options.FileName, {}, number});
-            break;
-        }
-        ++lines;
-    }
+    // disk leaves at the end of a run's file) or with a value that is no number is not used: the
+    // run ends before it, after its last whole measurement.
+    const MeasurementLineScan scan = ScanMeasurementLines(ctx.lines, i, tubes, false);
+    long long lines = scan.Whole;
+    const std::size_t first = scan.First;
+    const std::size_t end = scan.End;
     // Pass 2: the repeats per dye.
     int repeats = 1;
     if (first != 0) {
@@ -202,6 +291,8 @@ std::size_t ReadMeasurements(ReadContext& ctx, std::size_t i) {
     RunBuffers& run = ctx.out.Run;
     std::size_t pos = i;
     int meltingLines = 0;
+    const long long wholeLines = static_cast<long long>(counts.PointsCount) * perMeasurement;
+    long long usedLines = 0;  // the file's lines that went into a whole measurement
     for (int t = 0; t < L; ++t) {
         const int q = t % perMeasurement;
         bool fromFile = true;
@@ -235,11 +326,13 @@ std::size_t ReadMeasurements(ReadContext& ctx, std::size_t i) {
             else if (line.find("Hex_") != std::string_view::npos) target = t + R;
         }
         if (target < 0 || target >= L) continue;
+        if (target < wholeLines) ++usedLines;
         PlaceLine(line, run, target, tubes);
         if (old32) run.Header(target, 0) ^= 1;
         if (run.Header(target, 0) & kMeltingBit) ++meltingLines;
     }
     counts.MeltingLines = meltingLines;
+    if (auto message = MeasurementScanMessage(scan, ctx.options.FileName, usedLines)) ctx.Message(std::move(*message));
 
     // The channel warning: used channels whose first exposure line of the first measurement
     // (line c x R) shows no exposure.

@@ -56,15 +56,19 @@ struct ResultLoadMessage {
         UnmeasuredChannels,       // WarnUnmeasuredChannels: Names
         CalibrationOutOfRange,    // "Error in calibration coefficients!"; Line
         TemplateTestAbsent,       // TestAbsent_str and Names (the test's name)
-        InvalidData,              // InValid_Data_str; Names and Line: the file and its line with a
-                                  // reading that is no number (Line 0: lines the instrument marked)
+        InvalidData,              // InValid_Data_str: lines the instrument marked invalid were skipped
         TubeTestAbsent,           // TubeTestAbsent_str: Names (the tubes' wells)
-        CutMeasurementLine,       // Names and Line: the file and its measurement line cut short
+        CutMeasurementLine,       // Names and Line: the file and its measurement line cut short;
+                                  // Unused of Total: the measurement lines not used
+        DamagedMeasurementLine,   // as CutMeasurementLine, for a line with a value that is no
+                                  // number or out of range
     };
     Kind kind;
     std::string Names;
     std::string Serial;
     int Line = 0;
+    int Unused = 0;
+    int Total = 0;
     bool operator==(const ResultLoadMessage&) const = default;
 };
 

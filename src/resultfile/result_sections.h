@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -94,11 +95,28 @@ std::size_t ReadMeasurements(ReadContext&, std::size_t);
 bool HasDyePrefix(std::string_view line);
 // The header word of a measurement line: its third token ("word decimal hex").
 std::int32_t HeaderWordOf(std::string_view line);
-// Whether a measurement line holds its header and a number for every tube's reading. A file's
-// last line without its line end is cut when its last reading lacks the blank the writers put
-// after every reading.
+// Whether a measurement line holds its header and every tube's reading, each a number the
+// writers could have written (a header word of 32 bits, header values and readings of signed 32
+// bits). A file's last line without its line end is cut when its last reading lacks the blank
+// the writers put after every reading.
 enum class MeasurementLineState { Whole, Cut, Damaged };
 MeasurementLineState StateOfMeasurementLine(std::string_view line, int tubes, bool lastWithoutLineEnd);
+// The measurement lines after a section's heading as far as they are whole: a run ends before
+// its first line that is cut short or damaged (a file's last line cut inside its dye name
+// included). The lines marked invalid by the instrument are passed over unless `countMarked`.
+struct MeasurementLineScan {
+    std::size_t First = 0;  // the first measurement line; 0 when there is none
+    std::size_t End = 0;    // the line the run ends before: the faulty one, else the file's size
+    long long Whole = 0;    // the lines that count before End
+    long long Total = 0;    // every line of the section that counts, whole or not
+    std::optional<ResultLoadMessage::Kind> Fault;  // why the line at End is not used
+};
+MeasurementLineScan ScanMeasurementLines(const ResultLines& lines, std::size_t heading, int tubes, bool countMarked);
+// The message that names the faulty line (its number from 1) and how many of the section's lines
+// went unused, `usedLines` of them having gone into whole measurements; nothing when every line
+// was whole.
+std::optional<ResultLoadMessage> MeasurementScanMessage(const MeasurementLineScan& scan, const std::string& fileName,
+                                                        long long usedLines);
 // The line's header word, header values and tube values as line `target` of the buffers (the
 // line is cut after its first "_"; a missing field reads as 1).
 void PlaceLine(std::string_view line, RunBuffers& run, int target, int tubes);

@@ -6,9 +6,13 @@
 #include <vector>
 
 #include "app/result_pages_fixture.h"
+#include "analysable_run.h"
 #include "app/ui_helpers.h"
 #include "protocol/ui/create_protocol.h"
 #include "resultfile/additional_run.h"
+#include "resultfile/load_messages.h"
+#include "resultfile/result_file_reader.h"
+#include "result_file_samples.h"
 
 namespace lumora {
 namespace {
@@ -155,6 +159,57 @@ TEST_F(AdditionalStandards, AFileThatCannotBeReadLeavesTheRunAsItWas) {
     EXPECT_FALSE(AddRunBuffers().Allocated);
     EXPECT_EQ(frame.Data.CtValue, ct);
     EXPECT_EQ(frame.Data.StdCurve.StdCurve_Count[0], 3);
+}
+
+// A second file cut inside a measurement line or with a reading that is no number: its standards
+// come from the whole measurements before that line, each reading as the load of a result file
+// reads it, and a box names the file, the line and the lines not used.
+TEST_F(AdditionalStandards, OnlyTheWholeMeasurementsOfTheSecondFileAreTaken) {
+    TAnalysisPCR& frame = Open(test::QuantitativeRun(), 0);
+    const std::string bytes = test::FamilyResultFileBytes(SecondRun());
+    const LoadedResultFile sound = ReadResultFileBytes(bytes, test::ReadOptionsFor(0, "standards.r96"));
+    ASSERT_EQ(sound.Counts.RepeatsPerDye, 1);
+    const int lines = sound.Counts.PointsCount * 5;
+    ASSERT_GT(sound.Counts.PointsCount, 36);
+    const int damaged = 5 * 35 + 1;
+    const std::string languageFile = MainForm().LanguageFile;
+    const auto said = [&](const std::string& path, int line, const char* key, int unused) {
+        std::string count = AnalysisFrameText("UnusedMeasurementLines_str", languageFile);
+        count.replace(count.find("%1"), 2, std::to_string(unused));
+        count.replace(count.find("%2"), 2, std::to_string(lines));
+        return path + ", line " + std::to_string(test::FileLineOfMeasurementLine(bytes, line)) + ": " +
+               AnalysisFrameText(key, languageFile) + " " + count;
+    };
+    struct Case {
+        std::string name;
+        std::string bytes;
+        int points;
+        int line;
+        const char* key;
+    } cases[] = {
+        {"cut.r96", test::CutInsideMeasurementLine(bytes, lines - 1, 2), sound.Counts.PointsCount - 1, lines - 1,
+         "CutMeasurementLine_str"},
+        {"word.r96", test::WithReadingNotANumber(bytes, damaged, 1), 35, damaged, "DamagedMeasurementLine_str"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (dir_.Path() / c.name).string();
+        WriteFileBytes(path, c.bytes);
+        boxes_.clear();
+        LoadAdditional(frame, path);
+        const std::vector<std::string> expected{said(path, c.line, c.key, lines - c.points * 5)};
+        EXPECT_EQ(boxes_, expected);
+        EXPECT_TRUE(AddRun_Loaded);
+        EXPECT_EQ(frame.Data.AddRunPointsCount, c.points);
+        const RunBuffers& add = AddRunBuffers();
+        ASSERT_GE(add.LinesCount, c.points * 5);
+        for (int line = 0; line < c.points * 5; ++line)
+            for (int tube = 0; tube < 3; ++tube) {
+                ASSERT_EQ(add.Raw(line, tube), sound.Run.Raw(line, tube)) << line << " " << tube;
+                ASSERT_EQ(add.Header(line, 3), sound.Run.Header(line, 3)) << line;
+            }
+        EXPECT_EQ(ReadFileBytes(path), c.bytes);
+    }
 }
 
 // A result file whose protocol names its file of additional standards: the page names it, the

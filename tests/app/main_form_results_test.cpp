@@ -292,9 +292,10 @@ TEST_F(MainFormResults, ADamagedFileChangesNothingAndSaysWhy) {
     form->close();
 }
 
-// What a run leaves that ended before its first measurement or inside a measurement line, and a
-// file with a reading that is no number: each opens as far as it is whole, its protocol shown, and
-// says why, naming the file and the line; nothing the file does not hold is analysed.
+// What a run leaves that ended before its first measurement, inside a measurement line or inside
+// the dye name of its last line, and a file with a reading that is no number: each opens as far
+// as it is whole, its protocol shown, and says why, naming the file, the line and how many of the
+// file's measurement lines were not used; nothing the file does not hold is analysed.
 TEST_F(MainFormResults, AMeasurementSectionOpensAsFarAsItIsWhole) {
     auto form = Start({"archive"});
     TAnalysisPCR& frame = *form->AnalysisPCR1;
@@ -303,10 +304,24 @@ TEST_F(MainFormResults, AMeasurementSectionOpensAsFarAsItIsWhole) {
     const std::string bytes = test::AnalysableResultFileBytes();
     const int last = 40 * 5 - 1;
     const int damaged = 20 * 5 + 2;
-    const std::string invalid = AnalysisFrameText("InValid_Data_str", MainForm().LanguageFile);
-    ASSERT_FALSE(invalid.empty());
-    const std::string cut = AnalysisFrameText("CutMeasurementLine_str", MainForm().LanguageFile);
-    ASSERT_FALSE(cut.empty());
+    const auto text = [](const char* key) {
+        std::string t = AnalysisFrameText(key, MainForm().LanguageFile);
+        EXPECT_FALSE(t.empty()) << key;
+        return t;
+    };
+    const std::string cut = text("CutMeasurementLine_str");
+    const std::string word = text("DamagedMeasurementLine_str");
+    // That text says damaged lines were skipped: here the run ends before the line instead.
+    const std::string skipped = text("InValid_Data_str");
+    const auto unused = [&](int lines) {
+        std::string t = text("UnusedMeasurementLines_str");
+        t.replace(t.find("%1"), 2, std::to_string(lines));
+        t.replace(t.find("%2"), 2, "200");
+        return " " + t;
+    };
+    const auto line = [&](int measurementLine) {
+        return ", line " + std::to_string(test::FileLineOfMeasurementLine(bytes, measurementLine)) + ": ";
+    };
     struct Case {
         std::string name;
         std::string bytes;
@@ -315,10 +330,9 @@ TEST_F(MainFormResults, AMeasurementSectionOpensAsFarAsItIsWhole) {
         bool analysed;
     } cases[] = {
         {"ended.r96", test::WithoutMeasurementsBytes(bytes), 0, "", false},
-        {"cut.r96", test::CutInsideMeasurementLine(bytes, last, 40), 39,
-         ", line " + std::to_string(test::FileLineOfMeasurementLine(bytes, last)) + ": " + cut, true},
-        {"word.r96", test::WithReadingNotANumber(bytes, damaged, 7), 20,
-         ", line " + std::to_string(test::FileLineOfMeasurementLine(bytes, damaged)), true},
+        {"cut.r96", test::CutInsideMeasurementLine(bytes, last, 40), 39, line(last) + cut + unused(5), true},
+        {"dye.r96", bytes.substr(0, bytes.rfind("Cy5.5_") + 2), 39, line(last) + cut + unused(5), true},
+        {"word.r96", test::WithReadingNotANumber(bytes, damaged, 7), 20, line(damaged) + word + unused(100), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -333,10 +347,9 @@ TEST_F(MainFormResults, AMeasurementSectionOpensAsFarAsItIsWhole) {
         EXPECT_EQ(LoadedRun().Counts.PointsCount, c.points);
         EXPECT_EQ(form->Create_Protocol1->State.ProtocolRowCount, test::kAnalysableUsedTubes);
         EXPECT_EQ(frame.Analysed(), c.analysed);
-        const std::string said = c.points == 0 ? std::string(kMeasurementsAbsentText) + "\n" + path
-                                 : c.name == "word.r96" ? invalid + "\r\n" + path + c.said
-                                                        : path + c.said;
+        const std::string said = c.points == 0 ? std::string(kMeasurementsAbsentText) + "\n" + path : path + c.said;
         EXPECT_NE(std::find(boxes.begin(), boxes.end(), said), boxes.end()) << said << "\n" << ::testing::PrintToString(boxes);
+        for (const std::string& box : boxes) EXPECT_EQ(box.find(skipped), std::string::npos) << box;
         // The analysis button has nothing to work on in a run without measurements.
         if (c.points == 0) {
             frame.Make_AnalysisClick();

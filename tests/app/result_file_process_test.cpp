@@ -82,7 +82,10 @@ TEST(ResultFileProcess, AMeasurementSectionIsTakenAsFarAsItIsWhole) {
         {"cut.r96", test::CutInsideMeasurementLine(bytes, last, 40), 195,
          ", line " + std::to_string(test::FileLineOfMeasurementLine(bytes, last)) + ": the measurement line is incomplete"},
         {"word.r96", test::WithReadingNotANumber(bytes, damaged, 7), 100,
-         ", line " + std::to_string(test::FileLineOfMeasurementLine(bytes, damaged))},
+         ", line " + std::to_string(test::FileLineOfMeasurementLine(bytes, damaged)) +
+             ": a value of the measurement line is no number or lies outside the range of the readings; the line was not "
+             "used, and the run ends with the last whole measurement before it. 100 of the file's 200 measurement lines "
+             "were not used."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -105,9 +105,9 @@ std::string CutInsideMeasurementLine(const std::string& bytes, int line, int rea
     return bytes.substr(0, ReadingStart(bytes, MeasurementLineStart(bytes, line), readings) + 1);
 }
 
-std::string WithReadingNotANumber(const std::string& bytes, int line, int reading) {
+std::string WithReadingNotANumber(const std::string& bytes, int line, int reading, const std::string& word) {
     const std::size_t at = ReadingStart(bytes, MeasurementLineStart(bytes, line), reading);
-    return bytes.substr(0, at) + "XYZ" + bytes.substr(bytes.find(' ', at));
+    return bytes.substr(0, at) + word + bytes.substr(bytes.find(' ', at));
 }
 
 int FileLineOfMeasurementLine(const std::string& bytes, int line) {

@@ -55,8 +55,9 @@ std::string WithoutMeasurementsBytes(const std::string& bytes);
 // The file cut inside measurement line `line` (0 the first after the heading), after `readings`
 // whole readings and the first digit of the next one, as a power cut leaves it.
 std::string CutInsideMeasurementLine(const std::string& bytes, int line, int readings);
-// Reading `reading` of measurement line `line` replaced by a word that is no number.
-std::string WithReadingNotANumber(const std::string& bytes, int line, int reading);
+// Reading `reading` of measurement line `line` replaced by `word` (by default one that is no
+// number). Readings -5 to -1 are the header word and the four header values.
+std::string WithReadingNotANumber(const std::string& bytes, int line, int reading, const std::string& word = "XYZ");
 // The number (from 1) of the file's line that holds measurement line `line`.
 int FileLineOfMeasurementLine(const std::string& bytes, int line);
 

@@ -2,6 +2,8 @@
 // no longer have.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "analysable_run.h"
 #include "result_file_samples.h"
 #include "resultfile/checksum.h"
@@ -177,39 +179,65 @@ TEST(ResultFileFaults, FreeTextsCannotBreakTheSections) {
     EXPECT_EQ(BuildResultFileBytes(SavingSource(again)).bytes, second);
 }
 
-// Where a run's file may end: inside a reading, between readings, after the last reading's
-// blank. The run keeps the measurements before a line that lost readings.
-TEST(ResultFileFaults, AMeasurementLineThatLostReadingsEndsTheRunBeforeIt) {
+// Where a run's file may end (inside a reading, between readings, after the last reading's
+// blank, inside the dye name) and a line with a value no writer writes: the run keeps the whole
+// measurements before the line, and the message names the line and the lines not used.
+TEST(ResultFileFaults, AMeasurementLineThatIsNotWholeEndsTheRunBeforeIt) {
     const std::string bytes = test::AnalysableResultFileBytes();
     const int last = 199;
-    const std::string whole = bytes.substr(0, bytes.find("\r\n", bytes.rfind("Cy5.5_")));
+    const std::size_t lastLine = bytes.rfind("Cy5.5_");
+    const std::string whole = bytes.substr(0, bytes.find("\r\n", lastLine));
+    using Kind = ResultLoadMessage::Kind;
     struct Case {
         const char* what;
         std::string bytes;
         int points;
+        Kind kind;
+        int line;  // the measurement line named
     } cases[] = {
-        {"cut inside the 41st reading", test::CutInsideMeasurementLine(bytes, last, 40), 39},
-        {"cut inside the last reading", test::CutInsideMeasurementLine(bytes, last, 95), 39},
-        {"cut inside the header", test::CutInsideMeasurementLine(bytes, last, -4), 39},
-        {"cut before the line end", whole, 40},
-        {"cut after the last reading", whole.substr(0, whole.size() - 1), 39},
-        {"a word for a reading", test::WithReadingNotANumber(bytes, 102, 95), 20},
+        {"cut inside the 41st reading", test::CutInsideMeasurementLine(bytes, last, 40), 39, Kind::CutMeasurementLine, last},
+        {"cut inside the last reading", test::CutInsideMeasurementLine(bytes, last, 95), 39, Kind::CutMeasurementLine, last},
+        {"cut inside the header", test::CutInsideMeasurementLine(bytes, last, -4), 39, Kind::CutMeasurementLine, last},
+        {"cut inside the dye name", bytes.substr(0, lastLine + 2), 39, Kind::CutMeasurementLine, last},
+        {"cut before the line end", whole, 40, Kind::CutMeasurementLine, -1},
+        {"cut after the last reading", whole.substr(0, whole.size() - 1), 39, Kind::CutMeasurementLine, last},
+        {"a word for a reading", test::WithReadingNotANumber(bytes, 102, 95), 20, Kind::DamagedMeasurementLine, 102},
+        {"a reading of 2^31", test::WithReadingNotANumber(bytes, 102, 3, "2147483648"), 20, Kind::DamagedMeasurementLine, 102},
+        {"a header value of 2^31", test::WithReadingNotANumber(bytes, 102, -4, "2147483648"), 20, Kind::DamagedMeasurementLine,
+         102},
+        {"a header value below -2^31", test::WithReadingNotANumber(bytes, 102, -1, "-2147483649"), 20,
+         Kind::DamagedMeasurementLine, 102},
+        {"a word for a header value", test::WithReadingNotANumber(bytes, 102, -2, "1x"), 20, Kind::DamagedMeasurementLine, 102},
+        {"a header word beyond 32 bits", test::WithReadingNotANumber(bytes, 102, -5, "100000000"), 20,
+         Kind::DamagedMeasurementLine, 102},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const LoadedResultFile f = ReadResultFileBytes(c.bytes, ReadOptionsFor(0, "run.r96"));
         EXPECT_EQ(f.Counts.PointsCount, c.points);
-        if (c.points == 40) {
+        if (c.line < 0) {
             EXPECT_TRUE(f.Messages.empty());
             continue;
         }
         ASSERT_EQ(f.Messages.size(), 1u);
+        EXPECT_EQ(f.Messages[0].kind, c.kind);
         EXPECT_EQ(f.Messages[0].Names, "run.r96");
-        const int line = c.points == 20 ? 102 : last;
-        EXPECT_EQ(f.Messages[0].Line, test::FileLineOfMeasurementLine(bytes, line));
-        EXPECT_EQ(f.Messages[0].kind,
-                  c.points == 20 ? ResultLoadMessage::Kind::InvalidData : ResultLoadMessage::Kind::CutMeasurementLine);
+        EXPECT_EQ(f.Messages[0].Line, test::FileLineOfMeasurementLine(bytes, c.line));
+        EXPECT_EQ(f.Messages[0].Total, 200);
+        EXPECT_EQ(f.Messages[0].Unused, 200 - c.points * 5);
     }
+    // The extremes of 32 bits are values the writers write: the line is whole (a header word
+    // without the instrument's invalid bit).
+    const std::string extremes =
+        test::WithReadingNotANumber(test::WithReadingNotANumber(test::WithReadingNotANumber(bytes, 102, -5, "ffffefff"), 102,
+                                                                -4, "-2147483648"),
+                                    102, 3, "2147483647");
+    const LoadedResultFile f = ReadResultFileBytes(extremes, ReadOptionsFor(0, "run.r96"));
+    EXPECT_TRUE(f.Messages.empty());
+    EXPECT_EQ(f.Counts.PointsCount, 40);
+    EXPECT_EQ(f.Run.Header(102, 0), static_cast<std::int32_t>(0xffffefffu));
+    EXPECT_EQ(f.Run.Header(102, 1), std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ(f.Run.Raw(102, 3), std::numeric_limits<std::int32_t>::max());
 }
 
 TEST(ResultFileFaults, ChannelWarningReadsTheFirstExposureOfEachChannel) {

@@ -18,6 +18,7 @@
 #include "platform/ui/qt_text.h"
 #include "resultfile/additional_run.h"
 #include "resultfile/analysis_start.h"
+#include "resultfile/load_messages.h"
 #include "resultfile/load_procedure.h"
 #include "resultfile/result_file_text.h"
 #include "shell/main_state.h"
@@ -104,6 +105,11 @@ void TAnalysisPCR::Additional_ButtonClick() {
         Message(QMessageBox::Critical, "Error!", std::string(kOpenErrorText) + "\n" + error.what());
         return;
     }
+    // A cut or damaged measurement line: the standards are taken from the whole measurements
+    // before it, and the user is told which line and how much was not used.
+    for (const ResultLoadMessage& m : file.Messages)
+        if (const auto box = ReaderMessageBox(m, MainForm().LanguageFile, ID_Lang))
+            Message(QMessageBox::Warning, box->Caption, box->Text);
     AnalysisSettings settings = SnapshotAnalysisSettings();
     settings.View_CalibrationData_Analysis = View_CalibrationData_Analysis;
     TakeAdditionalRun(file, Data, AddRunBuffers(), run, settings, LoadedRun().Crosstalk,

@@ -288,12 +288,8 @@ void TAnalysisPCR::LoadPath(const std::string& path, const QString& senderName) 
     DateCurrentResult->setText(Q(loaded.Content.Header.Date));
 
     bool invalidData = false;
-    std::string invalidDataDetail;
     for (const ResultLoadMessage& m : outcome.Messages) {
-        if (m.kind == ResultLoadMessage::Kind::InvalidData) {
-            invalidData = true;
-            if (m.Line > 0) invalidDataDetail = "\r\n" + m.Names + ", line " + std::to_string(m.Line);
-        }
+        if (m.kind == ResultLoadMessage::Kind::InvalidData) invalidData = true;
         if (const auto box = ReaderMessageBox(m, languageFile, ID_Lang))
             Message(box->icon == LoadMessageBox::Icon::Error ? QMessageBox::Critical : QMessageBox::Warning, box->Caption,
                     box->Text);
@@ -309,7 +305,6 @@ void TAnalysisPCR::LoadPath(const std::string& path, const QString& senderName) 
     input.TemplateMode = request.TemplateMode;
     input.TemplateTestsFound = outcome.TemplateProtocolTaken;
     input.InvalidData = invalidData;
-    input.InvalidDataDetail = invalidDataDetail;
     input.InstrumentMode = state.InstrumentMode;
     input.AutoStartAnalysis = AutoStart_Analysis && !noMeasurements;
     input.NoMessages = state.Params.NoMessages;
