@@ -180,7 +180,7 @@ void SecondPage(Report& r) {
                      {"Memo28", "[eff]", 461.1, 170.08, 37.8, 15.12, 11, kBold | kAutoWidth, kNone},
                      {"Memo47", "StD =", 434.65, 185.2, 34.02, 15.12, 11, kBold, kNone},
                      {"Memo48", "[std]", 468.66, 185.2, 49.13, 15.12, 11, kBold | kAutoWidth, kNone},
-                     {"Memo49", "R_2 =", 434.65, 200.32, 34.02, 15.12, 11, kBold, kNone},
+                     {"Memo49", "R² =", 434.65, 200.32, 34.02, 15.12, 11, kBold, kNone},
                      {"Memo50", "[R_2]", 468.66, 200.32, 49.13, 15.12, 11, kBold | kAutoWidth, kNone}});
     Band& plate = p.AddBand(BandKind::MasterData, "MasterData8", 427.09);
     Picture& grid = AddPicture(plate, "Picture_GridPump", 75.59, 68.03, 470.55, 332.6, true);

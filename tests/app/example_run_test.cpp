@@ -229,6 +229,16 @@ TEST(ExampleRun, TheReportsStandardCurveStatisticsCoverNeitherTheLineNorThePoint
         for (const auto& [a, b] : segments)
             EXPECT_FALSE(SegmentMeetsBox(a, b, box)) << "the line from " << a.X << "," << a.Y << " to " << b.X << "," << b.Y;
     }
+    // The R² line reads as the standard-curve window writes it: the letter, its raised 2, the
+    // window's sign and value.
+    frame.StCurve_ToolButton->click();
+    TStandartCurve_Form& window = *frame.StandartCurve_Form;
+    ASSERT_TRUE(test::WaitUntil([&] { return window.isVisible() && !window.R_2_value->text().isEmpty(); }));
+    ASSERT_EQ(window.Label4->text(), "2");
+    const QString shown = window.Label3->text() + QString::fromUtf8("²") + window.R_2_value->text();
+    const std::string printed = pages->Texts("Memo49").at(0) + " " + pages->Texts("Memo50").at(0);
+    EXPECT_EQ(printed, shown.toStdString());
+    window.close();
     form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
     form->close();
 }
