@@ -4,6 +4,8 @@
 // dialog; an imported plate applied with its patients.
 #include <gtest/gtest.h>
 
+#include <QFileDialog>
+
 #include "app/main_form_fixture.h"
 #include "device/instrument_state.h"
 #include "programs/ui/program_page.h"
@@ -225,6 +227,31 @@ TEST_F(MainFormTemplates, TheBarcodeAutorunTakesItsTemplateWithoutADialog) {
     form->Open_ProtocolClick();
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(frame.State.Grid, grid);
+}
+
+// The template's save dialog names what it saves, a protocol, in its title and its filter, and
+// opens in the results folder; cancelled, it writes nothing there.
+TEST_F(MainFormTemplates, TheTemplatesSaveDialogAsksForAProtocolInTheResultsFolder) {
+    auto form = StartInstrument();
+    form->PageControl1->setCurrentIndex(0);
+    form->PageControl1Change();
+    ASSERT_TRUE(form->Save_Protocol->isEnabled());
+    test::TempDir dir;
+    MainForm().ResultDir = dir.Path().string();
+    QString title, folder;
+    QStringList filters;
+    WhenModalShows<QFileDialog>([&](QFileDialog& dialog) {
+        title = dialog.windowTitle();
+        filters = dialog.nameFilters();
+        folder = dialog.directory().absolutePath();
+        dialog.reject();
+    });
+    form->Save_Protocol->click();
+    EXPECT_EQ(title.toStdString(), "Choose the file to save the optical measurement protocol");
+    ASSERT_EQ(filters.size(), 1);
+    EXPECT_EQ(filters[0].toStdString(), "Optical measurement protocol: *.t96 (*.t96)");
+    EXPECT_EQ(std::filesystem::weakly_canonical(folder.toStdString()), std::filesystem::weakly_canonical(dir.Path()));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
 }
 
 }  // namespace
