@@ -39,6 +39,14 @@ std::string OperatorResultDir(int selectedIndex, int itemCount, const std::strin
     return guestDir.empty() ? platform::ResultsDir().string() : guestDir;
 }
 
+std::string SaveDialogFolder(const std::string& resultDir, const std::string& preferred) {
+    for (const std::string& folder : {preferred, resultDir}) {
+        std::error_code ec;
+        if (!TrimText(folder).empty() && std::filesystem::is_directory(folder, ec)) return folder;
+    }
+    return platform::ResultsDir().string();
+}
+
 std::string OperatorTestInfoFile(const std::string& operatorName) { return "TestINFO_" + operatorName + ".ini"; }
 
 OperatorItemLook OperatorItemLookOf(const std::string& text, bool operatorBox, bool selected) {

@@ -41,6 +41,13 @@ std::vector<std::string> OperatorBoxItems(const std::string& operators, const st
 std::string OperatorResultDir(int selectedIndex, int itemCount, const std::string& dirOperators,
                               const std::string& guestDir = {});
 
+// The folder a save dialog starts in: `preferred` (a form's own folder, such as the export
+// folder) when it is set and exists, else `resultDir` when it exists, else the guest's folder
+// (platform::ResultsDir, made when missing). A start from the command line, with no operator
+// chosen, or an operator folder that is gone never leaves a dialog in the folder the program
+// was started from; nothing is written until the user chooses a file.
+std::string SaveDialogFolder(const std::string& resultDir, const std::string& preferred = {});
+
 // The operator's own test definitions file name.
 std::string OperatorTestInfoFile(const std::string& operatorName);
 

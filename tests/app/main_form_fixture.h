@@ -88,6 +88,14 @@ protected:
         EXPECT_TRUE(test::WaitUntil([&] { return done; }));
         return form;
     }
+    // The archive chosen on the start-up form.
+    std::unique_ptr<TMainForm> StartArchive() {
+        return Start({}, [](TAbout_Form& startup) {
+            startup.show();
+            startup.Button_Archiv->click();
+            return StartupFormResult(startup);
+        });
+    }
 };
 
 }  // namespace lumora

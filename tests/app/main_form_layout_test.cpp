@@ -7,7 +7,9 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QToolButton>
+#include <QFontInfo>
 #include <QFontMetrics>
+#include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
 #include <QStatusBar>
@@ -17,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "analysable_run.h"
 #include "app/main_form_fixture.h"
 #include "app/zentrivo/main_form.h"
 #include "protocol/protocol_view.h"
@@ -25,6 +28,7 @@
 #include "protocol/ui/create_protocol.h"
 #include "run/ui/on_line.h"
 #include "workspace/ui/analysis_pcr.h"
+#include "workspace/ui/result_grid_view.h"
 
 namespace lumora {
 namespace {
@@ -230,6 +234,72 @@ TEST_F(MainFormTest, TheProgramChartsTickLabelsStayApartAtTheDefaultSizeAndGrown
     }
     form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
     EXPECT_TRUE(form->close());
+}
+
+// The archive chosen on the start-up form.
+struct MainFormArchive : MainFormTest {};
+
+// Before a file is opened the archive's results grid shows no rows, in either tube view: the
+// frame's empty tables are no run's tubes. The first file opened shows its tubes.
+TEST_F(MainFormArchive, TheResultsGridShowsNoRowsBeforeAFileIsOpened) {
+    auto form = StartArchive();
+    form->resize(1600, 1000);
+    form->PageControl1->setCurrentWidget(form->Analysis);
+    TAnalysisPCR& frame = *form->AnalysisPCR1;
+    const auto shownRows = [&] {
+        QApplication::processEvents();
+        int shown = 0;
+        for (int r = 0; r < frame.Grid_Result->model()->rowCount(); ++r) shown += frame.Grid_Result->isRowHidden(r) ? 0 : 1;
+        return shown;
+    };
+    EXPECT_EQ(shownRows(), 0);
+    SavePicture(*form, "archive_before_a_file.png");
+    for (const char* view : {"the other tube view", "back"}) {
+        frame.OnlySelectPump->setChecked(!frame.OnlySelectPump->isChecked());
+        frame.OnlySelectPumpClick();
+        EXPECT_EQ(shownRows(), 0) << view;
+    }
+
+    test::TempDir dir;
+    const std::string file = (dir / "run.r96").string();
+    test::WriteFileBytes(file, test::AnalysableResultFileBytes());
+    frame.ChooseOpenFile = [&](const ui::FileDialogComponent&) { return QString::fromStdString(file); };
+    AutoStart_Analysis = true;
+    frame.Open_Result->click();
+    ASSERT_TRUE(test::WaitUntil([&] { return frame.Analysed(); }));
+    EXPECT_EQ(shownRows(), test::kAnalysableUsedTubes) << "the run's tubes";
+    form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
+}
+
+// The pointer passing over the protocol page's tool and plate boxes turns their titles navy and
+// back, and leaves every control inside in the font it had.
+TEST_F(MainFormArchive, TheProtocolBoxesKeepTheirControlsFontsWhenThePointerPassesOverThem) {
+    auto form = StartArchive();
+    form->resize(1600, 1000);
+    form->PageControl1->setCurrentWidget(form->Samples);
+    QApplication::processEvents();
+    TCreate_Protocol& frame = *form->Create_Protocol1;
+    for (QGroupBox* box : {frame.Protocol_Tools, frame.Pump_Position}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        std::vector<std::pair<QWidget*, QFont>> fonts;
+        for (QAbstractButton* control : box->findChildren<QAbstractButton*>()) fonts.emplace_back(control, control->font());
+        ASSERT_FALSE(fonts.empty());
+        const QColor title = box->palette().color(QPalette::WindowText);
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(box, &enter);
+        EXPECT_EQ(box->palette().color(QPalette::WindowText), QColor(0, 0, 128));
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(box, &leave);
+        EXPECT_EQ(box->palette().color(QPalette::WindowText), title);
+        QApplication::processEvents();
+        for (const auto& [control, font] : fonts) {
+            const QFontInfo shown(control->font()), before(font);
+            EXPECT_EQ(shown.family(), before.family()) << control->objectName().toStdString();
+            EXPECT_EQ(shown.pointSizeF(), before.pointSizeF()) << control->objectName().toStdString();
+        }
+    }
+    EXPECT_EQ(QFontInfo(frame.AddGroup_Button->font()).pointSizeF(), QFontInfo(frame.Add_Button->font()).pointSizeF());
+    SavePicture(*form, "protocol_tools_after_the_pointer.png");
 }
 
 }  // namespace

@@ -19,15 +19,7 @@
 namespace lumora {
 namespace {
 
-struct MainFormRun : MainFormTest {
-    std::unique_ptr<TMainForm> StartArchive() {
-        return Start({}, [](TAbout_Form& startup) {
-            startup.show();
-            startup.Button_Archiv->click();
-            return StartupFormResult(startup);
-        });
-    }
-};
+struct MainFormRun : MainFormTest {};
 
 TEST_F(MainFormRun, RunMessagesFromTheBusReachTheirHandlers) {
     auto form = StartArchive();

@@ -19,6 +19,7 @@
 #include "run/ui/on_line.h"
 #include "shell/language_file.h"
 #include "shell/main_state.h"
+#include "shell/operators.h"
 #include "shell/preferences.h"
 #include "shell/settings_file.h"
 #include "shell/ui/about_form.h"
@@ -260,7 +261,7 @@ void TMainForm::CurrentPreferenceToDefault_submenuClick() {
 void TMainForm::SaveCurrentPreference_submenuClick() {
     const SettingsDialogTexts texts = SettingsDialogTextsFor(false, ID_Lang, MainForm().LanguageFile);
     const QString file = QFileDialog::getSaveFileName(this, QString::fromStdString(texts.title),
-                                                      QString::fromStdString(MainForm().ResultDir),
+                                                      QString::fromStdString(SaveDialogFolder(MainForm().ResultDir)),
                                                       ui::ToQtFileFilter(QString::fromStdString(texts.filter)));
     if (file.isEmpty()) return;
     const SettingsCommandResult result = SaveSettingsFile(file.toStdString());

@@ -21,6 +21,7 @@
 #include "shell/date_time_text.h"
 #include "shell/language_file.h"
 #include "shell/main_state.h"
+#include "shell/operators.h"
 #include "shell/preferences.h"
 #include "shell/sample_info_xml.h"
 #include "shell/text_lines.h"
@@ -156,7 +157,7 @@ void TMainForm::Save_ProtocolClick() {
     }
     const std::string filter = label + " *.t96; | *.t96;";
     const QString name = Q(ProtocolTemplateName(LocalNow()));
-    const QString folder = Q(state.ResultDir);
+    const QString folder = Q(SaveDialogFolder(state.ResultDir));
     QString chosen;
     if (ChooseProtocolTemplateFile) {
         chosen = ChooseProtocolTemplateFile(name, Q(filter), Q(title), folder);

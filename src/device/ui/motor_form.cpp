@@ -15,6 +15,7 @@
 #include "platform/ui/qt_text.h"
 #include "shell/language_file.h"
 #include "shell/main_state.h"
+#include "shell/operators.h"
 #include "shell/preferences.h"
 #include "shell/ui/file_dialog_component.h"
 #include "shell/ui/localize_form.h"
@@ -295,7 +296,7 @@ void TForm_Motor::OpenDoc_ButtonClick() {
 void TForm_Motor::SaveDoc_ButtonClick() {
     const std::string text = MemoText();
     if (text.empty()) return;
-    SaveDialog->SetInitialDir(QString::fromStdString(MainForm().ResultDir));
+    SaveDialog->SetInitialDir(QString::fromStdString(SaveDialogFolder(MainForm().ResultDir)));
     SaveDialog->SetFilter(FilterOf(Extension()));
     const QString chosen = ChooseSaveFile ? ChooseSaveFile(*SaveDialog) : QString();
     if (chosen.isEmpty()) return;

@@ -16,6 +16,7 @@
 #include "programs/ui/program_editor_chart.h"
 #include "programs/ui/program_editor_grid.h"
 #include "shell/language_file.h"
+#include "shell/operators.h"
 #include "shell/preferences.h"
 #include "shell/text_lines.h"
 #include "shell/ui/localize_form.h"
@@ -498,7 +499,7 @@ void TForm_Editor::Save_ButtonClick() {
     }
     SaveDialog_ToDevice->SetTitle(Q(texts.SelectFile_str));
     SaveDialog_ToDevice->SetFilter(Q(texts.ProgramAmpl_str) + " : (*.lma) | *.lma");
-    SaveDialog_ToDevice->SetInitialDir(Q(ResultDir ? ResultDir() : std::string()));
+    SaveDialog_ToDevice->SetInitialDir(Q(SaveDialogFolder(ResultDir ? ResultDir() : std::string())));
     const QString fileName = Q(name) + ".lma";
     QString chosen;
     if (ChooseSaveFile) {

@@ -15,6 +15,7 @@
 #include "programs/program_line.h"
 #include "programs/program_text.h"
 #include "shell/language_file.h"
+#include "shell/operators.h"
 #include "shell/text_lines.h"
 
 namespace lumora::ui {
@@ -352,7 +353,7 @@ void ProgramPage::OpenProgram_ButtonClick() {
 void ProgramPage::SaveProgram_ButtonClick() {
     const QString fileName = List_Program->currentText().trimmed() + ".lma";
     SaveDialog_Program->SetFilter(QString::fromUtf8("Программа амплификации : (*.lma) | *.lma"));
-    SaveDialog_Program->SetInitialDir(ResultDir ? Q(ResultDir()) : QString());
+    SaveDialog_Program->SetInitialDir(Q(SaveDialogFolder(ResultDir ? ResultDir() : std::string())));
     QString file;
     if (ChooseSaveFile) {
         file = ChooseSaveFile(*SaveDialog_Program, fileName);

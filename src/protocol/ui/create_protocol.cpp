@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMessageBox>
+#include <QPalette>
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -393,13 +394,20 @@ bool TCreate_Protocol::eventFilter(QObject* watched, QEvent* event) {
     auto* box = qobject_cast<QGroupBox*>(watched);
     if (box && (event->type() == QEvent::Enter || event->type() == QEvent::Leave)) {
         const bool coloured = box == Protocol_Tools || box == Pump_Position;
+        // The navy text is the box's palette, not a style sheet: a style sheet set on the box and
+        // changed again gives the controls inside without a font of their own the application's
+        // font in place of the window's.
         if (event->type() == QEvent::Enter && box->isEnabled()) {
             box->setFlat(true);
-            if (coloured) box->setStyleSheet("QGroupBox { color: navy; }");
+            if (coloured) {
+                QPalette navy = box->palette();
+                navy.setColor(QPalette::WindowText, QColor(0, 0, 128));
+                box->setPalette(navy);
+            }
         } else if (event->type() == QEvent::Leave &&
                    !box->rect().contains(box->mapFromGlobal(QCursor::pos()))) {
             box->setFlat(false);
-            if (box != Type_Protocol) box->setStyleSheet(QString());
+            if (coloured) box->setPalette(QPalette());
             if (box == Protocol_Table) Grid_Protocol->EndEditing();
         }
     }

@@ -1,6 +1,7 @@
 #include "protocol/ui/plate_print_form.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QMessageBox>
@@ -12,6 +13,7 @@
 #include "platform/ui/qt_text.h"
 #include "protocol/plate_print.h"
 #include "shell/main_state.h"
+#include "shell/operators.h"
 #include "shell/ui/named_controls.h"
 #include "testdefs/test_info.h"
 
@@ -130,7 +132,8 @@ void TForm_PlatePrint::Print_ButtonClick() {
 
 void TForm_PlatePrint::JPG_ButtonClick() {
     const QImage picture = PlatePicture();
-    const QString chosen = AskJpegFile(U("Укажите файл *.jpg для сохранения изображения"), numProtocol_);
+    const QString proposed = QDir(QString::fromStdString(SaveDialogFolder(MainForm().ResultDir))).filePath(numProtocol_);
+    const QString chosen = AskJpegFile(U("Укажите файл *.jpg для сохранения изображения"), proposed);
     if (chosen.isEmpty()) return;
     const QString file = QString::fromStdString(JpegFileName(chosen.toStdString()));
     if (!picture.save(file, "JPG")) ShowError(U("Невозможно записать файл: ") + file);

@@ -11,6 +11,7 @@
 #include "platform/ui/qt_text.h"
 #include "reports/ui/medic_info_form.h"
 #include "shell/main_state.h"
+#include "shell/operators.h"
 #include "shell/preferences.h"
 #include "shell/ui/localize_form.h"
 #include "shell/ui/save_dialog.h"
@@ -301,7 +302,7 @@ void PatientReportForm::SaveReportClick() { SaveMenu->popup(QCursor::pos()); }
 
 void PatientReportForm::SaveAs(ui::SaveFormat format) {
     SaveDialog1->SetFilter(ui::SaveFilter(format));
-    SaveDialog1->SetInitialDir(Q(report_->Source.ResultDir));
+    SaveDialog1->SetInitialDir(Q(SaveDialogFolder(report_->Source.ResultDir)));
     const QString chosen = ChooseSaveFile ? ChooseSaveFile(*SaveDialog1, ui::SaveExtension(format)) : QString();
     if (chosen.isEmpty()) return;
     const std::filesystem::path file = report::WithExtension(chosen.toStdString(), ui::SaveExtension(format).toStdString());

@@ -13,6 +13,7 @@
 #include "platform/ui/qt_text.h"
 #include "reports/ui/preview_tools.h"
 #include "shell/main_state.h"
+#include "shell/operators.h"
 #include "shell/preferences.h"
 #include "shell/ui/clipboard.h"
 #include "shell/ui/localize_form.h"
@@ -244,7 +245,7 @@ void TForm_Report::SaveReportClick() {
 void TForm_Report::SaveAs(Format format) {
     const auto kind = static_cast<ui::SaveFormat>(format);
     SaveDialog1->SetFilter(ui::SaveFilter(kind));
-    SaveDialog1->SetInitialDir(Q(MainForm().ResultDir));
+    SaveDialog1->SetInitialDir(Q(SaveDialogFolder(MainForm().ResultDir)));
     if (format == Format::Rtf) {
         // The RTF variant of the layout (no cycle brackets) is prepared for the export.
         Report.RtfExport = true;

@@ -254,7 +254,7 @@ void TForm_ManagerTests::LoadSource(int a) {
 }
 
 void TForm_ManagerTests::LoadTarget(int a) {
-    SaveDialog->SetInitialDir(Q(hooks_.ResultDir));
+    SaveDialog->SetInitialDir(Q(SaveDialogFolder(hooks_.ResultDir)));
     OUT_Box->clear();
     Label_Target->clear();
     std::filesystem::path path;

@@ -632,8 +632,9 @@ public:
     ExportRun ExportRunOfFrame();
     // Where a file made from the loaded run is proposed in its save dialog: under the run's own
     // name (its protocol number while it has no file), in the export folder when `exportFolder`
-    // and that folder exists, else in the results folder.
+    // and that folder exists, else in the results folder (the guest's folder when that is gone).
     QString ProposedExportPath(bool exportFolder) const;
+    std::string ProposedExportName() const;
     XmlProtocolSource XmlProtocolSourceOfFrame();
     LisFormSource LisFormSourceOfFrame();
     LisPackageSettings LisSettingsOfFrame();

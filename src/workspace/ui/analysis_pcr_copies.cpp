@@ -20,6 +20,7 @@
 #include "analysedrun/run_buffers.h"
 #include "shell/analysis_items.h"
 #include "shell/main_state.h"
+#include "shell/operators.h"
 #include "shell/preferences.h"
 #include "shell/text_lines.h"
 #include "shell/ui/browse_folder.h"
@@ -69,6 +70,7 @@ void TAnalysisPCR::BuildExportMenus() {
     CopyToClipBoard = MenuItem(PopupMenu_GridResult, "CopyToClipBoard", "Копируем содержимое таблицы в ClipBoard");
     CopyToExcel = MenuItem(PopupMenu_GridResult, "CopyToExcel", "Копируем содержимое таблицы в Excel");
     CopyToColumn = MenuItem(PopupMenu_GridResult, "CopyToColumn", "Копируем содержимое таблицы в ClipBoard(Column)");
+    CopyToColumn->setEnabled(false);  // until a run of the all-channels kind is shown
     PopupMenu_MC = new QMenu(this);
     PopupMenu_MC->setObjectName("PopupMenu_MC");
     CopyToClipboard_MC = MenuItem(PopupMenu_MC, "CopyToClipboard_MC", "Copy to Clipboard");
@@ -161,7 +163,7 @@ void TAnalysisPCR::CopyToClipBoardClick() {
 void TAnalysisPCR::CopyToExcelClick() {
     SaveDialog_result->SetFilter("ToExcel: (*.csv) | *.csv");
     SaveDialog_result->SetTitle(Q(ExportText(kAnalysisViewFormName, "ExcelTitleDialog_str", MainForm().LanguageFile)));
-    SaveDialog_result->SetInitialDir(Q(MainForm().ResultDir));
+    SaveDialog_result->SetInitialDir(Q(SaveDialogFolder(MainForm().ResultDir)));
     const QString chosen = ChooseSaveFile(*SaveDialog_result, ProposedExportPath(false));
     if (chosen.isEmpty()) return;
     const std::filesystem::path file = SpreadsheetFile(chosen.toStdString());
@@ -181,7 +183,7 @@ void TAnalysisPCR::CopyToClipboard_MCClick() {
 void TAnalysisPCR::CopyToExcel_MCClick() {
     SaveDialog_result->SetFilter("ToExcel: (*.csv) | *.csv");
     SaveDialog_result->SetTitle(Q(ExportText(kAnalysisViewFormName, "ExcelTitleDialog_str", MainForm().LanguageFile)));
-    SaveDialog_result->SetInitialDir(Q(MainForm().ResultDir));
+    SaveDialog_result->SetInitialDir(Q(SaveDialogFolder(MainForm().ResultDir)));
     const QString chosen = ChooseSaveFile(*SaveDialog_result, ProposedExportPath(false));
     if (chosen.isEmpty()) return;
     const std::filesystem::path file = SpreadsheetFile(chosen.toStdString());
@@ -197,6 +199,7 @@ void TAnalysisPCR::CopyToExcel_MCClick() {
 void TAnalysisPCR::SaveDataChartClick() {
     SaveDialog_result->SetFilter(" *.txt | *.txt");
     SaveDialog_result->SetTitle(ID_Lang == 0 ? QString::fromUtf8("Укажите файл для сохранения текущих данных") : "Save to file");
+    SaveDialog_result->SetInitialDir(Q(SaveDialogFolder(MainForm().ResultDir)));
     const QString chosen = ChooseSaveFile(*SaveDialog_result, QString());
     if (chosen.isEmpty()) return;
     std::filesystem::path file = chosen.toStdString();

@@ -22,6 +22,7 @@
 #include "analysedrun/run_buffers.h"
 #include "shell/analysis_items.h"
 #include "shell/main_state.h"
+#include "shell/operators.h"
 #include "shell/other_preferences_model.h"
 #include "shell/preferences.h"
 #include "shell/ui/browse_folder.h"
@@ -164,13 +165,15 @@ bool TAnalysisPCR::ShowXmlProtocolForm() {
 }
 
 QString TAnalysisPCR::ProposedExportPath(bool exportFolder) const {
-    const std::string& exportDir = OtherPreferences().Members.ExportDirPath;
-    std::error_code ec;
-    const bool exportExists = exportFolder && !exportDir.empty() && std::filesystem::is_directory(exportDir, ec);
-    const std::filesystem::path folder = exportExists ? exportDir : MainForm().ResultDir;
+    const std::filesystem::path folder =
+        SaveDialogFolder(MainForm().ResultDir, exportFolder ? OtherPreferences().Members.ExportDirPath : std::string());
+    return QString::fromStdString((folder / ProposedExportName()).string());
+}
+
+std::string TAnalysisPCR::ProposedExportName() const {
     std::string name = std::filesystem::path(Data.ResultFileName).stem().string();
     if (TrimText(name).empty()) name = Data.ProtocolNumber;
-    return QString::fromStdString((folder / name).string());
+    return name;
 }
 
 bool TAnalysisPCR::ResultsMayBeExported() {

@@ -17,6 +17,7 @@
 #include "shell/analysis_items.h"
 #include "shell/folders.h"
 #include "shell/main_state.h"
+#include "shell/operators.h"
 #include "shell/other_preferences_model.h"
 #include "testdefs/test_kinds.h"
 #include "workspace/ui/analysis_pcr.h"
@@ -96,6 +97,20 @@ bool TAnalysisPCR::ExportQuorvexLIS_ButtonClick() {
     in.Attention = Text("Attention_str");
     const std::string title = frameText("SelectNameXMLReport_str");
 
+    // The export's progress in the status bar from the moment its file is fixed until its
+    // closing box: the pictures, the package and its check take seconds.
+    enum LisStep { kPictures = 1, kPackage, kCheck, kSteps = kCheck };
+    bool progressShown = false;
+    const auto progress = [this, &progressShown](int step) {
+        if (!progressShown && Hooks.BeginProgress) Hooks.BeginProgress(kSteps, ExportQuorvexLIS_Button->toolTip().toStdString());
+        progressShown = true;
+        if (Hooks.StepProgress) Hooks.StepProgress(step);
+    };
+    const auto endProgress = [this, &progressShown] {
+        if (progressShown && Hooks.EndProgress) Hooks.EndProgress();
+        progressShown = false;
+    };
+
     LisExportHooks h;
     h.ResultsExportable = [this] { return ResultsMayBeExported(); };
     h.SelectAllTests = [this] {
@@ -110,7 +125,8 @@ bool TAnalysisPCR::ExportQuorvexLIS_ButtonClick() {
         FillResultTable(std::max(Fluor_Type->currentIndex(), 0));
         Page_Result->update();
     };
-    h.Finally = [this, &state] {
+    h.Finally = [this, &state, endProgress] {
+        endProgress();
         Fluor_TypeCloseUp();
         if (state.Params.ExitAfterExport && CloseMainWindow) CloseMainWindow();
     };
@@ -138,27 +154,33 @@ bool TAnalysisPCR::ExportQuorvexLIS_ButtonClick() {
     };
     h.AskFile = [this, title, unattended](const std::filesystem::path& folder) -> std::optional<std::filesystem::path> {
         if (unattended()) return std::nullopt;
-        SaveDialog_result->SetInitialDir(Q(folder.string()));
+        const std::filesystem::path start = SaveDialogFolder(MainForm().ResultDir, folder.string());
+        SaveDialog_result->SetInitialDir(Q(start.string()));
         SaveDialog_result->SetFilter("XML files (*.xml)|*.xml");
         SaveDialog_result->SetTitle(Q(title));
-        const QString chosen = ChooseSaveFile(*SaveDialog_result, Q(Data.ProtocolNumber));
+        // The run's own name, as the other exports of the run propose it.
+        const QString chosen = ChooseSaveFile(*SaveDialog_result, Q((start / ProposedExportName()).string()));
         if (chosen.isEmpty()) return std::nullopt;
         return std::filesystem::path(chosen.toStdString());
     };
     h.ExportResultsBound = [this] { return ReportLib && ReportLib->Library && ReportLib->Library->Has(ReportEntry::ExportResults); };
-    h.ExportResults = [this](const std::filesystem::path& target, const LumoraExportParams& params) {
+    h.ExportResults = [this, progress](const std::filesystem::path& target, const LumoraExportParams& params) {
+        progress(kPackage);
         return ReportLib->Library->ExportResults(target.string(), params);
     };
-    h.ClearPictureFolder = [](const std::filesystem::path& folder) {
+    h.ClearPictureFolder = [progress](const std::filesystem::path& folder) {
+        progress(kPictures);
         std::error_code ec;
         if (!std::filesystem::exists(folder, ec)) return true;
         return DeleteFolder(folder) == 0;
     };
-    h.RunReportForm = [this](const LisPictureAction& action, bool onco, const LisExportChoice& choice) {
+    h.RunReportForm = [this, progress](const LisPictureAction& action, bool onco, const LisExportChoice& choice) {
+        progress(kPictures);
         if (RunBatchReportForm) return RunBatchReportForm(action, onco, choice);
         return std::vector<std::string>{"the report pictures of this test kind cannot be made by this build"};
     };
-    h.BuildProtocol = [this]() -> std::optional<std::filesystem::path> {
+    h.BuildProtocol = [this, progress]() -> std::optional<std::filesystem::path> {
+        progress(kPictures);
         // The library's HLA pictures read the genotypes of both loci from the protocol.
         if (Selection.CurrentAnalysis == 8 || Selection.CurrentAnalysis == 13) FillBothHlaLoci(Selection.CurrentAnalysis);
         XmlProtocolSource source = XmlProtocolSourceOfFrame();
@@ -177,7 +199,8 @@ bool TAnalysisPCR::ExportQuorvexLIS_ButtonClick() {
         if (!library->Has(ReportEntry::ExportReport)) return std::optional<std::string>();
         return std::optional<std::string>(library->ExportReport(protocol.string(), params));
     };
-    h.BuildPackage = [this, &language](const std::filesystem::path& work, const std::filesystem::path& target) {
+    h.BuildPackage = [this, &language, progress](const std::filesystem::path& work, const std::filesystem::path& target) {
+        progress(kPackage);
         TForm_XML form(LisFormSourceOfFrame(), QApplication::activeWindow());
         if (Selection.CurrentAnalysis == 10) form.Apply_Analysis->setVisible(true);
         form.Mode = 2;
@@ -189,12 +212,19 @@ bool TAnalysisPCR::ExportQuorvexLIS_ButtonClick() {
         LisPackageOutcome outcome;
         outcome.Built = form.BuildLisPackageXml(form.TempFile);
         form.DialogTitle = ExportText(kLisFormName, "SaveDialog_str", language);
+        progress(kCheck);
         form.Button_OkClick();
         outcome.Saved = form.SaveError.empty() && form.result() == QDialog::Accepted;
         return outcome;
     };
-    h.Information = [this](const std::string& text) { Message(QMessageBox::Information, {}, text); };
-    h.Error = [this](const std::string& caption, const std::string& text) { Message(QMessageBox::Critical, caption, text); };
+    h.Information = [this, endProgress](const std::string& text) {
+        endProgress();
+        Message(QMessageBox::Information, {}, text);
+    };
+    h.Error = [this, endProgress](const std::string& caption, const std::string& text) {
+        endProgress();
+        Message(QMessageBox::Critical, caption, text);
+    };
     return RunLisExport(in, h) == LisExportResult::Written;
 }
 

@@ -316,6 +316,7 @@ void TAnalysisPCR::Box_AllChannelCloseUp() {
     Grid_Result->setFocus();
     if (Box_AllChannel->currentIndex() == 1) Box_AllChannel->setCurrentIndex(0);
     BoxAllChannelItem = Box_AllChannel->currentIndex();
+    CopyToColumn->setEnabled(BoxAllChannelItem == 0);
     RecomputeChannelResults();
     FrameResize();
     FillResultTable(0);

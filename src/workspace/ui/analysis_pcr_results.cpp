@@ -15,6 +15,7 @@
 #include "shell/ui/qt_text_width.h"
 #include "interpretation/sample_checks.h"
 #include "protocol/run_arrays.h"
+#include "resultfile/load_procedure.h"
 #include "analysedrun/run_buffers.h"
 #include "shell/main_state.h"
 #include "shell/preferences.h"
@@ -171,6 +172,14 @@ void TAnalysisPCR::Grid_StatisticSelectCell(int row) {
 void TAnalysisPCR::FillResultTable(int channel) {
     (void)channel;
     if (ui::AnalysisFormOpen.load()) return;
+    // With no run opened the frame's tables are their empty defaults, no tubes of a run: the
+    // grid shows no rows until a file is opened (its load sizes the rows again).
+    if (!LoadedRun().Loaded) {
+        ClearResultGrid();
+        for (int r = 1; r < ResultTable.RowCount(); ++r) ResultTable.SetRowHeight(r, kHiddenRowHeight);
+        Grid_Result->SyncRows();
+        return;
+    }
     ResultTable.Resize(ResultTable.RowCount(), ResultGridColumnCount(Selection.CurrentAnalysis, BoxAllChannelItem));
     const ResultGrids grids{&ResultTable, &AdditionalTable, &McTable, &BkTable, &PrTable};
     const std::vector<TestSettingsProblem> problems = lumora::FillResultTable(grids, Results, ResultInput());

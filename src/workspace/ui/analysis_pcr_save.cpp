@@ -18,6 +18,7 @@
 #include "resultfile/result_file_writer.h"
 #include "resultfile/save_result.h"
 #include "shell/main_state.h"
+#include "shell/operators.h"
 #include "shell/other_preferences_model.h"
 #include "shell/preferences.h"
 #include "shell/sample_info_xml.h"
@@ -99,7 +100,7 @@ bool TAnalysisPCR::SaveByUser() {
     const std::string proposed = ProposedResultName(naming, Data.ResultFileName, Run_NumProtocol, local);
     SaveDialog_result->SetFilter(Q(ViewText("FilterDialog_0_str") + ": *" + ext + "; | *" + ext + ";"));
     SaveDialog_result->SetTitle(Q(ViewText("TitleDialog_0_str")));
-    SaveDialog_result->SetInitialDir(Q(MainForm().ResultDir));
+    SaveDialog_result->SetInitialDir(Q(SaveDialogFolder(MainForm().ResultDir)));
     const QString chosen = ChooseSaveFile ? ChooseSaveFile(*SaveDialog_result, Q(proposed)) : QString();
     if (chosen.isEmpty()) return false;
     // The device extension comes first, so that the question names the file that is replaced.

@@ -143,6 +143,8 @@ void TAnalysisPCR::SetAnalysisByTestKind(int kind) {
     Panel_AdditionAnalysis->setVisible(view.RelativePanelVisible);
     BaseLine_Button->setVisible(!view.HideBaseLineAndNorm);
     ANorm_Button->setVisible(!view.HideBaseLineAndNorm);
+    // The column copy takes four channels' Cts: only the all-channels view has them.
+    CopyToColumn->setEnabled(view.CopyToColumnEnabled);
     if (view.CpCaption) Page_Result->setTabText(Page_Result->indexOf(Ct_result), "Cp");
     {
         const QSignalBlocker block(Analysis_Pages);

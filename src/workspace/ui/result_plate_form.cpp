@@ -11,6 +11,7 @@
 #include "shell/preferences.h"
 #include "shell/ui/localize_form.h"
 #include "shell/main_state.h"
+#include "shell/operators.h"
 #include "testdefs/test_info.h"
 #include "workspace/secondary_grid_paint.h"
 #include "workspace/ui/analysis_pcr.h"
@@ -95,7 +96,8 @@ TForm_ResultPlate::TForm_ResultPlate(TAnalysisPCR& frame, QWidget* parent)
         ++tag;
     }
     ChooseBitmapFile = [this] {
-        return QFileDialog::getSaveFileName(this, QString::fromUtf8("Save as *.bmp"), QString(), "Bitmaps (*.bmp)");
+        return QFileDialog::getSaveFileName(this, QString::fromUtf8("Save as *.bmp"),
+                                            QString::fromStdString(SaveDialogFolder(MainForm().ResultDir)), "Bitmaps (*.bmp)");
     };
     ui::LocalizeForm(this, MainForm().LanguageFile);
 }

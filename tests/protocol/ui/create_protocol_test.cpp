@@ -666,14 +666,16 @@ TEST_F(FrameTest, PlatePictureIsPrintedOnALandscapePageAndSavedAsJpeg) {
         EXPECT_EQ(title, "P-12");
         ASSERT_TRUE(std::filesystem::exists(pdf));
         EXPECT_EQ(test::ReadFileBytes(pdf).rfind("%PDF", 0), 0u);
-        // The save dialog proposes the protocol number; another extension becomes ".jpg".
+        // The save dialog proposes the protocol number in the results folder; another extension
+        // becomes ".jpg".
+        MainForm().ResultDir = dir.Path().string();
         QString proposed;
         w.AskJpegFile = [&](const QString&, const QString& name) {
             proposed = name;
             return QString::fromStdString((dir / "map.png").string());
         };
         QTest::mouseClick(w.JPG_Button, Qt::LeftButton);
-        EXPECT_EQ(proposed, "P-12");
+        EXPECT_EQ(proposed.toStdString(), (dir / "P-12").string());
         EXPECT_FALSE(std::filesystem::exists(dir / "map.png"));
         QImage saved;
         ASSERT_TRUE(saved.load(QString::fromStdString((dir / "map.jpg").string()), "JPG"));

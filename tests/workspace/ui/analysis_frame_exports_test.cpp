@@ -20,6 +20,7 @@
 #include "platform/temp_folder.h"
 #include "protocol/run_arrays.h"
 #include "shell/other_preferences_model.h"
+#include "shell/text_lines.h"
 #include "testdefs/test_kinds.h"
 #include "workspace/ui/result_grid_view.h"
 
@@ -86,8 +87,9 @@ TEST_F(FrameExports, ResultXmlAndExportTextGoThroughTheExportForm) {
     EXPECT_NE(text.find("\r\nA1\tS1\t" + std::string(kAnalysableTestName) + "\t2\t"), std::string::npos) << text;
 }
 
-// The short result XML and the export text propose the run's own name in the results folder, or
-// in the export folder once one is set; the spreadsheet copy stays with the results.
+// The short result XML, the export text and the LIS package propose the run's own name in the
+// results folder, or in the export folder once one is set; the spreadsheet copy stays with the
+// results.
 TEST_F(FrameExports, TheExportDialogsOpenWithTheRunsNameInTheResultsOrExportFolder) {
     frame_->RunLisForm = [](TForm_XML& form) {
         form.show();
@@ -96,21 +98,54 @@ TEST_F(FrameExports, TheExportDialogsOpenWithTheRunsNameInTheResultsOrExportFold
     const std::string run = std::filesystem::path(file_).stem().string();
     ASSERT_FALSE(run.empty());
     MainForm().ResultDir = (dir_ / "results").string();
+    std::filesystem::create_directories(MainForm().ResultDir);
     auto proposed = [&] { return dialogs_.back().substr(dialogs_.back().find("| ") + 2); };
     const std::string results = (std::filesystem::path(MainForm().ResultDir) / run).string();
     frame_->SaveAs_ToolButtonClick();
     EXPECT_EQ(proposed(), results);
     frame_->ExportAs_ToolButtonClick();
     EXPECT_EQ(proposed(), results);
+    EXPECT_FALSE(frame_->ExportQuorvexLIS_ButtonClick());
+    EXPECT_EQ(proposed(), results);
     const OtherPreferenceState saved = ExportIntoLisFolder("77");
     frame_->SaveAs_ToolButtonClick();
     EXPECT_EQ(proposed(), (dir_ / "lis" / run).string());
     frame_->ExportAs_ToolButtonClick();
     EXPECT_EQ(proposed(), (dir_ / "lis" / run).string());
+    OtherPreferences().Members.ForbidName = false;
+    EXPECT_FALSE(frame_->ExportQuorvexLIS_ButtonClick());
+    EXPECT_EQ(proposed(), (dir_ / "lis" / run).string());
     frame_->CopyToExcelClick();
     EXPECT_EQ(proposed(), results);
     OtherPreferences() = saved;
-    EXPECT_EQ(dialogs_.size(), 5u);
+    EXPECT_EQ(dialogs_.size(), 7u);
+}
+
+// From the moment its file is fixed until its closing box, the LIS export shows in the status bar
+// what it does, its steps going up to the last.
+TEST_F(FrameExports, TheLisExportShowsItsProgressUntilItsClosingBox) {
+    const OtherPreferenceState saved = ExportIntoLisFolder("77");
+    std::vector<std::string> seen;
+    std::vector<int> steps;
+    frame_->Hooks.BeginProgress = [&](int maximum, const std::string& text) {
+        seen.push_back("begin " + std::to_string(maximum) + " " + text);
+    };
+    frame_->Hooks.StepProgress = [&](int position) {
+        seen.push_back("step");
+        steps.push_back(position);
+    };
+    frame_->Hooks.EndProgress = [&] { seen.push_back("end"); };
+    frame_->ShowMessage = [&](QMessageBox::Icon, const QString&, const QString&) { seen.push_back("box"); };
+    EXPECT_TRUE(frame_->ExportQuorvexLIS_ButtonClick());
+    OtherPreferences() = saved;
+    ASSERT_GE(seen.size(), 4u);
+    EXPECT_EQ(seen.front(), "begin 3 " + frame_->ExportQuorvexLIS_Button->toolTip().toStdString());
+    EXPECT_EQ(seen[1], "step");
+    EXPECT_EQ(seen[seen.size() - 2], "end");
+    EXPECT_EQ(seen.back(), "box");
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "end"), 1);
+    EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end()));
+    EXPECT_EQ(steps.back(), 3);
 }
 
 TEST_F(FrameExports, TheBatchExportWritesThePackageIntoTheExportFolder) {
@@ -168,11 +203,38 @@ TEST_F(FrameExports, CopiesOfTheResultsGrid) {
     EXPECT_EQ(sheet, expected);
     ASSERT_FALSE(dialogs_.empty());
     const std::string run = std::filesystem::path(file_).stem().string();
-    EXPECT_EQ(dialogs_.back().substr(dialogs_.back().find("| ") + 2), (std::filesystem::path(MainForm().ResultDir) / run).string())
+    // No results folder was chosen: the guest's.
+    ASSERT_TRUE(MainForm().ResultDir.empty());
+    EXPECT_EQ(dialogs_.back().substr(dialogs_.back().find("| ") + 2), (platform::ResultsDir() / run).string())
         << "the run's name in the results folder";
-    frame_->CopyToColumnClick();
-    // Four numbers for each tube the grid shows (the used ones).
-    EXPECT_EQ(std::count(clipboard_.begin(), clipboard_.end(), '\n'), 4 * kAnalysableUsedTubes - 1);
+}
+
+// The column copy takes the four channels' Cts of the all-channels view, one number a line, each
+// as the grid shows it; the grids of the other kinds and views, whose columns are no such four
+// numbers, do not offer it.
+TEST_F(FrameExports, TheColumnCopyIsOfferedForTheAllChannelsCtsOnly) {
+    EXPECT_FALSE(frame_->CopyToColumn->isEnabled()) << "a qualitative run";
+    AnalysableRun run;
+    run.TestKind = TestKind::RelativeNorm;
+    Load(run, "channels");
+    ASSERT_EQ(frame_->Box_AllChannel->currentIndex(), 0);
+    ASSERT_TRUE(frame_->CopyToColumn->isEnabled());
+    frame_->CopyToColumn->trigger();
+    const std::vector<std::string> lines = SplitLines(clipboard_);
+    ASSERT_EQ(lines.size(), 4u * kAnalysableUsedTubes) << clipboard_;
+    for (int row = 1; row <= kAnalysableUsedTubes; ++row)
+        for (int col = 2; col <= 5; ++col) {
+            const std::string cell = frame_->ResultTable.Cell(col, row);
+            const std::string& copied = lines[static_cast<std::size_t>(4 * (row - 1) + col - 2)];
+            EXPECT_EQ(copied, std::atof(cell.c_str()) > 0 ? cell : "0") << "row " << row << " column " << col;
+        }
+    EXPECT_NE(std::count(lines.begin(), lines.end(), "0"), static_cast<long>(lines.size())) << "the rising tubes' Cts";
+    frame_->Box_AllChannel->setCurrentIndex(2);
+    frame_->Box_AllChannelCloseUp();
+    EXPECT_FALSE(frame_->CopyToColumn->isEnabled());
+    frame_->Box_AllChannel->setCurrentIndex(0);
+    frame_->Box_AllChannelCloseUp();
+    EXPECT_TRUE(frame_->CopyToColumn->isEnabled());
 }
 
 TEST_F(FrameExports, DataFilesOfTheChart) {
