@@ -630,9 +630,15 @@ RunStartOutcome RunProgram_ButtonClick(RunStartContext& context, const RunStartH
     // instrument still holds.
     if (!s.v.ContinueRun) state.RunStarted = false;
 
-    const std::filesystem::path working = WorkingResultFile(context.AppDir, state.DeviceSerial, s.type);
+    std::filesystem::path working = WorkingResultFile(context.AppDir, state.DeviceSerial, s.type);
     std::error_code ec;
     std::filesystem::create_directories(working.parent_path(), ec);
+    // The working file that the end of the last run named as that run's only copy (it could
+    // not be moved) is not written over: this run takes another working name.
+    if (context.ResultFile.WorkingFileKept(working)) {
+        const std::filesystem::path other = ClaimFreeResultPath(working);
+        working = other.empty() ? FreeResultPath(working) : other;
+    }
     context.ResultFile.SetWorkingFile(working);
     form.ResultFile = working.string();
 

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <optional>
 #include <thread>
 
 #include "platform/file_io.h"
@@ -14,80 +16,182 @@ namespace lumora {
 
 namespace {
 
-// Appends all bytes; on any failure the file is cut back to its old length so that no half
-// line stays behind. Returns 0, or the failure bit.
-unsigned AppendBytes(const std::filesystem::path& file, const std::string& bytes) {
+std::string CannotWrite(const std::filesystem::path& file, const std::string& why) {
+    return "Cannot write file " + file.string() + ": " + why;
+}
+
+struct Appended {
+    bool Written = false;
+    bool Closed = true;
+    std::string Why;
+};
+
+// Appends all bytes to a file that exists; on any failure the file is cut back to its old
+// length so that no half line stays behind.
+Appended AppendBytes(const std::filesystem::path& file, const std::string& bytes) {
+    Appended result;
     int fd = -1;
     for (int attempt = 0; attempt < 2 && fd < 0; ++attempt) {
         if (attempt > 0) std::this_thread::sleep_for(RunningResultFile::kReopenPause);
-        fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY);
     }
-    if (fd < 0) return kAppendOpenFailed;
+    if (fd < 0) {
+        result.Why = CannotWrite(file, std::strerror(errno));
+        return result;
+    }
     struct stat st {};
     const off_t before = ::fstat(fd, &st) == 0 ? st.st_size : -1;
     std::size_t done = 0;
     bool ok = before >= 0;
+    if (!ok) result.Why = CannotWrite(file, std::strerror(errno));
     while (ok && done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += static_cast<std::size_t>(n);
+        if (n <= 0) {
+            ok = false;
+            result.Why = CannotWrite(file, n < 0 ? std::strerror(errno) : "nothing was written");
+        } else {
+            done += static_cast<std::size_t>(n);
+        }
     }
-    if (ok && ::fsync(fd) != 0) ok = false;
+    if (ok && ::fsync(fd) != 0) {
+        ok = false;
+        result.Why = CannotWrite(file, std::strerror(errno));
+    }
     if (!ok && before >= 0) (void)::ftruncate(fd, before);
-    const bool closed = ::close(fd) == 0;
-    // A failed write counts as a failed open: nothing of it stays in the file.
-    if (!ok) return kAppendOpenFailed;
-    return closed ? 0u : static_cast<unsigned>(kAppendCloseFailed);
+    // A failed close leaves the bytes written (they were synced before it).
+    result.Closed = ::close(fd) == 0;
+    result.Written = ok;
+    return result;
 }
 
 }  // namespace
 
-bool RunningResultFile::CopyIsThisRuns(const std::filesystem::path& copyPath) {
-    const std::optional<platform::FileStamp> stamp = platform::StatFile(copyPath);
-    if (copyPath != copyPath_) {
-        copyPath_ = copyPath;
-        copyInode_ = stamp ? stamp->inode : 0;
-        return true;
-    }
-    return !stamp || copyInode_ == 0 || stamp->inode == copyInode_;
+void RunningResultFile::SetWorkingFile(std::filesystem::path file) {
+    std::lock_guard lock(state_);
+    working_ = Target{};
+    working_.Path = std::move(file);
 }
 
-void RunningResultFile::RememberCopy(const std::filesystem::path& copyPath) {
-    const std::optional<platform::FileStamp> stamp = platform::StatFile(copyPath);
-    copyPath_ = copyPath;
-    copyInode_ = stamp ? stamp->inode : 0;
+std::filesystem::path RunningResultFile::WorkingFile() const {
+    std::lock_guard lock(state_);
+    return working_.Path;
 }
 
-bool RunningResultFile::CopyOver(const std::filesystem::path& copyPath, unsigned failureBit) {
-    if (copyPath.empty()) return true;
-    // Another window's run or another program's file in its place is not written over.
-    if (!CopyIsThisRuns(copyPath)) {
-        errors_ |= failureBit;
-        return false;
+void RunningResultFile::Reset() {
+    std::lock_guard lock(state_);
+    errors_ = 0;
+    linesWritten_ = 0;
+    working_ = Target{working_.Path};
+    copy_ = Target{};
+    begun_ = ended_ = false;
+    header_.clear();
+    lines_.clear();
+    lineEnds_.clear();
+}
+
+bool RunningResultFile::Begun() const {
+    std::lock_guard lock(state_);
+    return begun_;
+}
+
+bool RunningResultFile::Ended() const {
+    std::lock_guard lock(state_);
+    return ended_;
+}
+
+void RunningResultFile::MarkEnded() {
+    std::lock_guard lock(state_);
+    ended_ = true;
+}
+
+void RunningResultFile::KeepWorkingFile() {
+    std::lock_guard lock(state_);
+    keptWorking_ = working_.Path;
+}
+
+bool RunningResultFile::WorkingFileKept(const std::filesystem::path& file) const {
+    std::lock_guard lock(state_);
+    return !file.empty() && file == keptWorking_;
+}
+
+std::size_t RunningResultFile::SizeWith(int lines) const {
+    return header_.size() + (lines <= 0 ? 0 : lineEnds_[static_cast<std::size_t>(lines - 1)]);
+}
+
+void RunningResultFile::Take(Target& target, const std::filesystem::path& path) {
+    if (target.Path == path) return;
+    // A file seen for the first time is taken with what it holds: the empty file the run's
+    // naming made, or the run's own file; it is written whole at once.
+    target = Target{path};
+    if (const auto stamp = platform::StatFile(path)) target.Inode = stamp->inode;
+}
+
+bool RunningResultFile::Sync(Target& t, unsigned failureBit, std::vector<Failed>& failed) {
+    if (t.Path.empty()) return true;
+    const int total = static_cast<int>(lineEnds_.size());
+    const std::optional<platform::FileStamp> stamp = platform::StatFile(t.Path);
+    std::string why;
+    bool ok = false;
+    if (stamp && t.Inode != 0 && stamp->inode != t.Inode) {
+        // Another window's run or another program's file in its place is not written over.
+        why = CannotWrite(t.Path, "another file has been put in its place");
+    } else if (t.Lines >= 0 && stamp && stamp->size == static_cast<long long>(SizeWith(t.Lines))) {
+        ok = t.Lines == total;
+        if (!ok) {
+            const std::size_t from = t.Lines == 0 ? 0 : lineEnds_[static_cast<std::size_t>(t.Lines - 1)];
+            const Appended appended = AppendBytes(t.Path, lines_.substr(from));
+            ok = appended.Written;
+            if (ok) t.Lines = total;
+            else why = appended.Why;
+            if (!appended.Closed && &t == &working_) errors_ |= kAppendCloseFailed;
+        }
+    } else {
+        try {
+            platform::WriteFileAtomically(t.Path, WholeRun());
+            const std::optional<platform::FileStamp> written = platform::StatFile(t.Path);
+            t.Inode = written ? written->inode : 0;
+            t.Lines = total;
+            ok = true;
+        } catch (const std::exception& e) {
+            why = e.what();
+        }
     }
-    try {
-        platform::WriteFileAtomically(copyPath, platform::ReadFileBytes(workingFile_));
-        RememberCopy(copyPath);
+    if (ok) {
+        t.Failure.clear();
         return true;
-    } catch (const std::exception&) {
-        errors_ |= failureBit;
-        return false;
     }
+    errors_ |= failureBit;
+    if (t.Failure.empty()) failed.push_back({t.Path, why});
+    t.Failure = why;
+    return false;
+}
+
+void RunningResultFile::Report(const std::vector<Failed>& failed) const {
+    if (!WriteFailed) return;
+    for (const Failed& f : failed) WriteFailed(f.Path, f.Reason);
 }
 
 bool RunningResultFile::WriteRunFileHeader(const std::string& header, const std::filesystem::path& copyPath) {
-    try {
-        platform::WriteFileAtomically(workingFile_, header);
-    } catch (const std::exception&) {
-        errors_ |= kHeaderCreateFailed;
-        return false;
+    std::vector<Failed> failed;
+    bool ok = false;
+    {
+        std::lock_guard lock(state_);
+        header_ = header;
+        lines_.clear();
+        lineEnds_.clear();
+        begun_ = true;
+        ended_ = false;
+        linesWritten_ = 0;
+        // A new run's file: whatever the working file held before is replaced, and the copy is
+        // taken as it is found.
+        working_ = Target{working_.Path};
+        copy_ = Target{};
+        Take(copy_, copyPath);
+        ok = Sync(working_, kHeaderCreateFailed, failed) && Sync(copy_, kHeaderCopyFailed, failed);
     }
-    linesWritten_ = 0;
-    // A new file of a run: its copy is taken as it is found (see CopyIsThisRuns).
-    copyPath_.clear();
-    copyInode_ = 0;
-    return CopyOver(copyPath, kHeaderCopyFailed);
+    Report(failed);
+    return ok;
 }
 
 bool RunningResultFile::WriteTemplateFile(const std::string& sections, const std::filesystem::path& file) {
@@ -100,43 +204,88 @@ bool RunningResultFile::WriteTemplateFile(const std::string& sections, const std
     }
 }
 
-RunningResultFile::Rewrite RunningResultFile::RewriteHeader(const std::string& header,
-                                                            std::filesystem::path& runResultPath,
-                                                            const std::filesystem::path& fallback) {
-    static constexpr std::string_view kHeading = "$Results of optical measurements:$";
-    Rewrite result;
+bool RunningResultFile::RewriteHeader(const std::string& header, const std::filesystem::path& copyPath) {
+    std::vector<Failed> failed;
     {
-        std::unique_lock lock(mutex_, std::defer_lock);
-        (void)lock.try_lock_for(kMutexWait);
-        std::string old;
-        try {
-            old = platform::ReadFileBytes(workingFile_);
-        } catch (const std::exception&) {
-            errors_ |= kFinishReadFailed;
-            return result;
-        }
-        const std::size_t heading = old.find(kHeading);
-        if (heading == std::string::npos) {
-            errors_ |= kFinishReadFailed;
-            return result;
-        }
-        const std::size_t lineEnd = old.find('\n', heading);
-        const std::string lines = lineEnd == std::string::npos ? std::string() : old.substr(lineEnd + 1);
-        try {
-            platform::WriteFileAtomically(workingFile_, header + lines);
-        } catch (const std::exception&) {
-            errors_ |= kFinishSaveFailed;
-            return result;
-        }
-        result.Rewritten = true;
+        std::unique_lock file(mutex_, std::defer_lock);
+        (void)file.try_lock_for(kMutexWait);
+        std::lock_guard lock(state_);
+        if (!begun_) return false;
+        header_ = header;
+        ended_ = false;
+        Take(copy_, copyPath);
+        // Both are written whole with the new header.
+        working_.Lines = -1;
+        copy_.Lines = -1;
+        Sync(working_, kFinishSaveFailed, failed);
+        // A chosen file that does not take it is the end's to settle (KeepWholeRun).
+        Sync(copy_, 0, failed);
     }
-    result.Copied = CopyOver(runResultPath, 0);
-    if (!result.Copied && CopyOver(fallback, kHeaderCopyFailed)) {
-        runResultPath = fallback;
-        result.FellBack = true;
-        result.Copied = true;
+    Report(failed);
+    return true;
+}
+
+bool RunningResultFile::WriteOutstanding(const std::filesystem::path& copyPath) {
+    std::vector<Failed> failed;
+    bool ok = false;
+    {
+        std::unique_lock file(mutex_, std::defer_lock);
+        (void)file.try_lock_for(kMutexWait);
+        std::lock_guard lock(state_);
+        if (!begun_) return false;
+        Take(copy_, copyPath);
+        // A file lacks lines only after a write of it failed, which is flagged already.
+        const bool working = Sync(working_, 0, failed);
+        ok = Sync(copy_, 0, failed) && working;
     }
-    return result;
+    Report(failed);
+    return ok;
+}
+
+bool RunningResultFile::HoldsWholeRun(const std::filesystem::path& file) const {
+    std::lock_guard lock(state_);
+    const Target* t = file == working_.Path ? &working_ : file == copy_.Path ? &copy_ : nullptr;
+    if (!t || file.empty() || !begun_ || !t->Failure.empty() || t->Lines != static_cast<int>(lineEnds_.size())) return false;
+    // As the run left it: the same file, of the run's length.
+    const std::optional<platform::FileStamp> stamp = platform::StatFile(file);
+    return stamp && stamp->inode == t->Inode && stamp->size == static_cast<long long>(SizeWith(t->Lines));
+}
+
+int RunningResultFile::LinesIn(const std::filesystem::path& file) const {
+    std::lock_guard lock(state_);
+    if (!file.empty() && file == working_.Path) return working_.Lines;
+    if (!file.empty() && file == copy_.Path) return copy_.Lines;
+    return -1;
+}
+
+std::string RunningResultFile::Failure(const std::filesystem::path& file) const {
+    std::lock_guard lock(state_);
+    if (!file.empty() && file == working_.Path) return working_.Failure;
+    if (!file.empty() && file == copy_.Path) return copy_.Failure;
+    return {};
+}
+
+bool RunningResultFile::WriteWholeRunTo(const std::filesystem::path& file) {
+    std::vector<Failed> failed;
+    bool ok = false;
+    {
+        std::lock_guard lock(state_);
+        if (!begun_) return false;
+        copy_ = Target{};
+        Take(copy_, file);
+        ok = Sync(copy_, kHeaderCopyFailed, failed);
+    }
+    Report(failed);
+    return ok;
+}
+
+bool RunningResultFile::MoveWorkingFile(const std::filesystem::path& kept) {
+    std::lock_guard lock(state_);
+    std::error_code ec;
+    std::filesystem::rename(working_.Path, kept, ec);
+    if (ec) return false;
+    working_.Path = kept;
+    return true;
 }
 
 std::string RunningResultFile::FormatLines(const RunningArrays& arrays, int first, int count, int& formatted) {
@@ -156,30 +305,27 @@ std::string RunningResultFile::FormatLines(const RunningArrays& arrays, int firs
 
 bool RunningResultFile::AppendFormattedLines(const std::filesystem::path& copyPath, const std::string& bytes,
                                              int lines) {
-    std::unique_lock lock(mutex_, std::defer_lock);
-    // A writer that holds the file longer than the wait does not stop the lines from going in.
-    (void)lock.try_lock_for(kMutexWait);
-    std::error_code ec;
-    const auto sizeBefore = std::filesystem::file_size(workingFile_, ec);
-    const bool knownSize = !ec;
-    const unsigned failure = AppendBytes(workingFile_, bytes);
-    if (failure == kAppendOpenFailed) {
-        errors_ |= failure;
-        return false;
+    std::vector<Failed> failed;
+    bool ok = false;
+    {
+        std::unique_lock file(mutex_, std::defer_lock);
+        // A writer that holds the file longer than the wait does not stop the lines from going in.
+        (void)file.try_lock_for(kMutexWait);
+        std::lock_guard lock(state_);
+        ended_ = false;
+        const std::size_t base = lines_.size();
+        lines_ += bytes;
+        for (std::size_t at = bytes.find('\n'); at != std::string::npos; at = bytes.find('\n', at + 1))
+            lineEnds_.push_back(base + at + 1);
+        linesWritten_ += lines;
+        Take(copy_, copyPath);
+        // Each file on its own: the working file's failure does not keep a line from the copy,
+        // nor the copy's from the working file.
+        const bool working = Sync(working_, kAppendOpenFailed, failed);
+        ok = Sync(copy_, kAppendCopyFailed, failed) && working;
     }
-    // A failed close leaves the bytes written (they were synced before it).
-    if (failure != 0) errors_ |= failure;
-    linesWritten_ += lines;
-    // A chosen file in step with the working file (the same length before this append) takes
-    // the same bytes at its end, so a poll costs the same however long the run has grown;
-    // any other is replaced by a whole copy.
-    bool copied = false;
-    if (!copyPath.empty() && knownSize && CopyIsThisRuns(copyPath)) {
-        const auto copySize = std::filesystem::file_size(copyPath, ec);
-        copied = !ec && copySize == sizeBefore && AppendBytes(copyPath, bytes) == 0;
-    }
-    if (!copied) copied = CopyOver(copyPath, kAppendCopyFailed);
-    return failure == 0 && copied;
+    Report(failed);
+    return ok;
 }
 
 bool RunningResultFile::AppendMeasurementLines(const std::filesystem::path& copyPath, const RunningArrays& arrays,

@@ -18,7 +18,8 @@ struct MainFormMessages {
         WarningAbsentMeasure_str, WarningOpenBlock_str, StartProgramError_str, FullSpeed_str, CreateFileResult_str,
         NewFileResult_str, OnlyNewFile_str, Error_WriteSD_str, WarningSystemDir_str, FactoryPreference_str,
         Error_TypeBlockGradient_str, Warning_TypeBlockGradient_str, Attention_BarCode_str_2, Attention_BarCode_str_3,
-        Attention_BarCode_str_4, LostCharacters_str, NoCopyResult_str, ResultFileExists_str, NotRunFile_str;
+        Attention_BarCode_str_4, LostCharacters_str, NoCopyResult_str, ResultFileExists_str, NotRunFile_str,
+        ResultWriteFailed_str, ResultCut_str, NoWholeCopy_str;
     // Keys of Common_msg.
     std::string Attention_str, Error_str, FormRun_caption, FormArchive_caption, WarningBlock_1, Variant_1_str,
         Variant_2_str, AttentionRun1_str, AttentionRunChannels_str, AttentionRunChannels1_str,

@@ -196,8 +196,14 @@ TEST_F(MainFormTest, ClosingDuringARunShowsAndLogsTheFailedWritesOfItsResultFile
     form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
     EXPECT_FALSE(form->close());  // the pause after the question
     ASSERT_TRUE(test::WaitUntil([&] { return !form->isVisible(); }));
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].find(":(0x8)"), std::string::npos) << boxes[0];
+    const auto said = [&](const std::string& text) {
+        return std::any_of(boxes.begin(), boxes.end(), [&](const std::string& b) { return b.find(text) != std::string::npos; });
+    };
+    EXPECT_TRUE(said(":(0x8)"));
+    // What the run has goes to the program folder's fallback file, which the end names.
+    const std::filesystem::path fallback = std::filesystem::path(Application_Dir) / "PCR_result.r96";
+    EXPECT_TRUE(said(fallback.string()));
+    EXPECT_EQ(test::ReadFileBytes(fallback), "header\r\n");
     const std::string log = test::ReadFileBytes(logFile);
     EXPECT_NE(log.find("> error_code:(0x8)"), std::string::npos) << log;
 }

@@ -2,25 +2,37 @@
 // two windows whose runs are named without asking in one results folder, each of whose runs
 // ends whole in a file of its own although one start waits at a box between naming its file
 // and writing it (the other window is a second process of this test program sharing the
-// settings root, each window with an instrument of its own); a "/SaveAs" file that exists,
-// which the run leaves as it is, saying where it went on the error output of its process.
+// settings root, each window with an instrument of its own); a results folder, a program folder
+// or both that fill during a run (small tmpfs folders filled for real), each file taking every
+// measurement it can, the whole run kept and named at the end and the next start leaving it;
+// a "/SaveAs" file that exists, which the run leaves as it is, saying where it went on the
+// error output of its process.
+#include <QMessageBox>
+
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 #include "e2e/run_start_window.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "platform/registry.h"
+#include "resultfile/checksum.h"
 #include "resultfile/result_file_reader.h"
 #include "run/run_start.h"
 #include "run/ui/information_form.h"
+#include "run/ui/on_line.h"
 #include "shell/language_file.h"
 #include "shell/other_preferences_model.h"
+#include "shell/preferences_registry.h"
 #include "support/simulated_instrument.h"
+#include "support/small_folder.h"
+#include "workspace/ui/analysis_pcr.h"
 
 namespace lumora {
 namespace {
@@ -165,6 +177,167 @@ TEST(SharedResultsFolder, TwoWindowsRunsEndInFilesOfTheirOwn) {
     window.form.reset();
     test::EndDeviceServers();
 }
+
+// A folder that fills during a run: which folders fill (the results folder, the program
+// folder's working-file folder, the program folder itself), and where the whole run must be at
+// the end.
+enum class WholeRunIn { Chosen, Fallback, KeptWorkingFile };
+struct FullFolderCase {
+    const char* name;
+    bool resultsFill, workingFill, programFolderFull;
+    WholeRunIn whole;
+};
+void PrintTo(const FullFolderCase& c, std::ostream* out) { *out << c.name; }
+
+constexpr const char* kFullSerial = "L5000047";
+constexpr unsigned long long kSmall = 2ull << 20;
+
+struct FullFolderRun : ::testing::TestWithParam<FullFolderCase>, test::RunWindow {
+    std::unique_ptr<test::SimulatedInstrument> sim;
+    std::filesystem::path results = SharedRoot() / "results";
+    std::unique_ptr<test::SmallFolder> programFolder, workingFolder, resultsFolder;
+    std::vector<std::string> frameBoxes;
+    std::vector<std::string> modals;
+    QTimer modalWatch;
+
+    void SetUp() override {
+        const FullFolderCase& c = GetParam();
+        // The program folder is mounted before it is seeded, its working-file folder inside it.
+        const std::filesystem::path app = platform::DefaultApplicationDir();
+        if (c.programFolderFull) {
+            programFolder = std::make_unique<test::SmallFolder>(app, 32ull << 20);
+            if (!programFolder->Mounted()) GTEST_SKIP() << "no tmpfs can be mounted here: " << programFolder->Why();
+        }
+        if (c.workingFill || c.programFolderFull) {
+            workingFolder = std::make_unique<test::SmallFolder>(app / "CURRENT_RESULT", c.workingFill ? kSmall : 32ull << 20);
+            if (!workingFolder->Mounted()) GTEST_SKIP() << "no tmpfs can be mounted here: " << workingFolder->Why();
+        }
+        if (c.resultsFill) {
+            resultsFolder = std::make_unique<test::SmallFolder>(results, kSmall);
+            if (!resultsFolder->Mounted()) GTEST_SKIP() << "no tmpfs can be mounted here: " << resultsFolder->Why();
+        }
+        std::filesystem::create_directories(results);
+        sim = std::make_unique<test::SimulatedInstrument>(std::vector<std::string>{
+            "--clock", std::to_string(test::kRunClock), "--scenario", LUMORA_FIXTURE("run_plate.txt").string(),
+            "--instrument", std::string("96:") + kFullSerial});
+        ASSERT_TRUE(sim->Start().Ok()) << sim->Start().error;
+        ASSERT_TRUE(test::WaitForInterface(platform::kCyDevInterfaceClass));
+        test::CloseUnansweredBoxes(modalWatch, modals);
+        test::PrepareProgramFolder();
+        platform::Registry registry;
+        ASSERT_TRUE(registry.OpenKey(platform::RegKey(kPreferenceKey), true));
+        registry.WriteString("AutoStart_Analysis", "yes");
+        ASSERT_TRUE(StartAndConnect(kFullSerial));
+        MainForm().ResultDir = results.string();
+        chosen = results / "full";
+        form->AnalysisPCR1->ShowMessage = [this](QMessageBox::Icon, const QString&, const QString& text) {
+            boxes.push_back(text.toStdString());
+        };
+        TOn_Line::Host& h = form->On_Line1->Hosting;
+        h.ShowBox = [this](StopBoxIcon, const QString&, const QString& text) { frameBoxes.push_back(text.toStdString()); };
+        test::AnswerStopYes(h, frameBoxes);
+    }
+    void TearDown() override { EndTest(modals); }
+
+    int LinesPerMeasurement() { return 5 * form->Run().Arrays.Repeats; }
+    int Measurements() { return form->Run().MeasureLinesDone / LinesPerMeasurement(); }
+    // The box that says that `file` cannot be written, and why.
+    bool Said(const std::filesystem::path& file, const std::string& why) {
+        return std::any_of(boxes.begin(), boxes.end(), [&](const std::string& b) {
+            return b.find(file.string()) != std::string::npos && b.find(why) != std::string::npos;
+        });
+    }
+};
+
+TEST_P(FullFolderRun, EveryFileTakesWhatItCanAndTheWholeRunIsKeptAndNamed) {
+    const FullFolderCase& c = GetParam();
+    ASSERT_TRUE(BuildProtocol(3));
+    ASSERT_EQ(PressRun(), RunStartOutcome::Started) << (boxes.empty() ? std::string() : boxes.back());
+    const std::filesystem::path named = RunResultPath;
+    const std::filesystem::path working = form->RunResultFile().WorkingFile();
+    ASSERT_TRUE(test::WaitUntil([&] { return Measurements() >= 2; }, 120000));
+
+    // The folders fill while the run goes on: each file that cannot take a line is named with
+    // the reason as soon as its write fails.
+    const std::string full = std::strerror(ENOSPC);
+    if (resultsFolder) ASSERT_TRUE(resultsFolder->Fill());
+    if (c.workingFill) ASSERT_TRUE(workingFolder->Fill());
+    if (programFolder) ASSERT_TRUE(programFolder->Fill());
+    if (c.resultsFill) EXPECT_TRUE(test::WaitUntil([&] { return Said(named, full); }, 60000)) << named;
+    if (c.workingFill) EXPECT_TRUE(test::WaitUntil([&] { return Said(working, full); }, 60000)) << working;
+    const int atFill = Measurements();
+    ASSERT_TRUE(test::WaitUntil([&] { return Measurements() >= atFill + 2; }, 120000)) << "the run goes on";
+
+    boxes.clear();
+    if (programFolder) {
+        // The operator reads where the run is kept and makes room on the program folder's disk
+        // before going on (the analysis that follows keeps its own files there).
+        const std::string lead = MainForm().Messages.NoCopyResult_str;
+        form->ShowRunMessage = [this, lead](RunIcon, const QString&, const QString& text) {
+            boxes.push_back(text.toStdString());
+            if (text.toStdString().find(lead) != std::string::npos) programFolder->Empty();
+        };
+    }
+    // The run controls are off while a poll fetches measurements.
+    ASSERT_TRUE(test::WaitUntil([&] { return form->On_Line1->Stop_Button->isEnabled(); }, 30000));
+    form->On_Line1->Stop_Button->click();
+
+    std::filesystem::path whole = named;
+    if (c.whole == WholeRunIn::Fallback) whole = std::filesystem::path(Application_Dir) / "PCR_result.r96";
+    if (c.whole == WholeRunIn::KeptWorkingFile) whole = working.parent_path() / named.filename();
+    // The stop ends with the analysis of the whole run (the measurements fetched until then
+    // are the run's).
+    ASSERT_TRUE(test::WaitUntil([&] { return LoadedRun().ResultFileName == whole.string(); }, 120000))
+        << LoadedRun().ResultFileName;
+    const int measured = Measurements();
+    EXPECT_EQ(RunResultPath, whole) << "the run's file is the one that holds it whole";
+    // The end names the file that holds the whole run where it is not the chosen one.
+    if (c.whole != WholeRunIn::Chosen)
+        EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [&](const std::string& b) {
+            return b.find(whole.string()) != std::string::npos && b.find(named.string()) != std::string::npos;
+        })) << "no box names " << whole << " and the cut " << named;
+
+    // Read back: the whole run sealed, every measurement in it; each other file a beginning of
+    // it, never sealed.
+    const std::string wholeBytes = test::ReadFileBytes(whole);
+    EXPECT_TRUE(HasValidHashLine(wholeBytes));
+    ResultReadOptions options;
+    options.DeviceType = 0;
+    const LoadedResultFile loaded = ReadResultFileBytes(wholeBytes, options);
+    EXPECT_EQ(loaded.Counts.LinesCount, measured * LinesPerMeasurement());
+    std::vector<std::filesystem::path> cutFiles;
+    if (c.resultsFill) cutFiles.push_back(named);
+    if (c.workingFill) cutFiles.push_back(working);
+    for (const std::filesystem::path& cut : cutFiles) {
+        SCOPED_TRACE(cut.string());
+        // Its header and the first of the run's lines, as the run wrote them, up to a line's end.
+        const std::string bytes = test::ReadFileBytes(cut);
+        EXPECT_FALSE(HasValidHashLine(bytes)) << "a file that lacks measurements is sealed";
+        EXPECT_LT(bytes.size(), wholeBytes.size());
+        EXPECT_EQ(wholeBytes.compare(0, bytes.size(), bytes), 0) << "not a beginning of the whole run";
+        EXPECT_TRUE(bytes.ends_with("\r\n"));
+        EXPECT_LT(ReadResultFileBytes(bytes, options).Counts.LinesCount, loaded.Counts.LinesCount);
+    }
+
+    if (c.whole == WholeRunIn::KeptWorkingFile) {
+        // The results folder has room again too; the next start leaves the file that holds the
+        // last run.
+        resultsFolder->Empty();
+        ASSERT_TRUE(test::WaitUntil([&] { return Instrument().DeviceState == 0 && !Instrument().RunActive; }, 60000));
+        chosen = results / "next";
+        ASSERT_EQ(PressRun(), RunStartOutcome::Started) << (boxes.empty() ? std::string() : boxes.back());
+        EXPECT_EQ(test::ReadFileBytes(whole), wholeBytes);
+        EXPECT_NE(form->RunResultFile().WorkingFile(), whole);
+        form->StopOnLine();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AFolderFillsDuringTheRun, FullFolderRun,
+    ::testing::Values(FullFolderCase{"TheResultsFolder", true, false, false, WholeRunIn::Fallback},
+                      FullFolderCase{"TheWorkingFilesFolder", false, true, false, WholeRunIn::Chosen},
+                      FullFolderCase{"TheResultsAndTheProgramFolder", true, false, true, WholeRunIn::KeptWorkingFile}),
+    [](const ::testing::TestParamInfo<FullFolderCase>& info) { return std::string(info.param.name); });
 
 constexpr const char* kSaveAsSerial = "L5000048";
 constexpr const char* kSaveAsChild = "LUMORA_SAVE_AS_CHILD";

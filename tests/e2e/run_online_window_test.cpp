@@ -114,15 +114,7 @@ struct OnLineRun : ::testing::Test, test::RunWindow {
         sim = std::make_unique<test::SimulatedInstrument>(std::vector<std::string>{
             "--control", OnlineControlSocket().string(), "--clock", std::to_string(kClock), "--scenario",
             LUMORA_FIXTURE("online_plate.txt").string(), "--instrument", Kind() + ":" + kOnlineSerial});
-        // A message box without a test's answer would wait for ever: it is noted and closed.
-        modalWatch.setInterval(50);
-        QObject::connect(&modalWatch, &QTimer::timeout, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box) return;
-            modals.push_back(box->text().toStdString());
-            box->reject();
-        });
-        modalWatch.start();
+        test::CloseUnansweredBoxes(modalWatch, modals);
         ASSERT_TRUE(sim->Start().Ok()) << sim->Start().error;
         ASSERT_TRUE(test::WaitForInterface(platform::kCyDevInterfaceClass));
         // The finished run is analysed as soon as it is opened.
@@ -146,16 +138,9 @@ struct OnLineRun : ::testing::Test, test::RunWindow {
             frameBoxes.push_back("? " + text.toStdString());
             return true;
         };
-        h.AskYesNoCancel = [this](const QString&, const QString& text) {
-            frameBoxes.push_back("? " + text.toStdString());
-            return StopAnswer::Yes;
-        };
+        test::AnswerStopYes(h, frameBoxes);
     }
-    void TearDown() override {
-        for (const auto& m : modals) ADD_FAILURE() << "unanswered " << m;
-        StopAndClose();
-        test::EndDeviceServers();
-    }
+    void TearDown() override { EndTest(modals); }
 
     std::string Control(const std::string& line) { return instrument::SendControlCommand(OnlineControlSocket(), line); }
     SimStatus Status() { return ParseStatus(Control(std::string("status ") + kOnlineSerial)); }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 
@@ -23,6 +24,7 @@
 #include "programs/program_text.h"
 #include "protocol/ui/add_block_pump_form.h"
 #include "protocol/ui/create_protocol.h"
+#include "run/ui/on_line.h"
 #include "shell/main_state.h"
 #include "shell/preferences.h"
 #include "shell/ui/about_form.h"
@@ -176,7 +178,35 @@ struct RunWindow {
         form->close();
         form.reset();
     }
+    // The end of a test whose boxes were closed by CloseUnansweredBoxes: each one closed so is a
+    // failure; then the window and the device servers go.
+    void EndTest(const std::vector<std::string>& unanswered) {
+        for (const auto& m : unanswered) ADD_FAILURE() << "unanswered " << m;
+        StopAndClose();
+        test::EndDeviceServers();
+    }
 };
+
+// The stop's question whether to end the run answered Yes, each one noted with "? " before it.
+inline void AnswerStopYes(TOn_Line::Host& h, std::vector<std::string>& noted) {
+    h.AskYesNoCancel = [&noted](const QString&, const QString& text) {
+        noted.push_back("? " + text.toStdString());
+        return StopAnswer::Yes;
+    };
+}
+
+// A message box without a test's answer would wait for ever: while `watch` runs, each one is
+// noted in `noted` and closed.
+inline void CloseUnansweredBoxes(QTimer& watch, std::vector<std::string>& noted) {
+    watch.setInterval(50);
+    QObject::connect(&watch, &QTimer::timeout, [&noted] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        noted.push_back(box->text().toStdString());
+        box->reject();
+    });
+    watch.start();
+}
 
 // The words sent to the instrument, in order, as the device log holds them.
 inline std::vector<std::string> LoggedCommands(const std::string& log) {

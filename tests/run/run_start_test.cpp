@@ -284,23 +284,30 @@ TEST_F(RunStartTest, AnUnaskedNameTakesTheNextFreeNameBesideAnEarlierResult) {
 
 // At the run's end a rewritten header whose copy the chosen file cannot take goes to the
 // fallback file, and the warning names it; when the fallback cannot be written either, the
-// error says so and where the working file is, the chosen path stays and the copy bit is set.
+// error says so, and the working file, the run's only copy, is moved beside itself under the
+// run's name, which the error names and the next start of the instrument leaves alone.
 TEST_F(RunStartTest, AtTheEndACopyNeitherFileTakesIsReportedWithTheWorkingFile) {
     struct Case {
         const char* what;
         bool fallbackWritable;
     } cases[] = {{"the fallback takes the copy", true}, {"neither file takes it", false}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::filesystem::path out = app.Path() / "out";
+    const std::filesystem::path out = app.Path() / "out";
+    // A run started into `name` in the results folder and ended by the instrument.
+    const auto runInto = [&](const char* name) {
         std::filesystem::create_directories(out);
-        chosen = (out / "run7").string();
+        chosen = (out / name).string();
         RunPolling polling(link, run, file, {}, {std::chrono::milliseconds(50), std::chrono::milliseconds(50)});
         ASSERT_EQ(Start(&polling), RunStartOutcome::Started) << (shown.empty() ? "" : shown.front());
         state.RunActive = false;
         ASSERT_TRUE(polling.Terminate(std::chrono::seconds(20)));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(runInto("run7"));
         const std::filesystem::path named = RunResultPath;
         ASSERT_EQ(named, out / "run7.r96");
+        const std::filesystem::path workingFile = file.WorkingFile();
+        const std::filesystem::path kept = workingFile.parent_path() / "run7.r96";
         // The chosen file's folder is gone by the run's end.
         std::filesystem::remove_all(out);
         const std::filesystem::path appDir = c.fallbackWritable ? app.Path() / "fallback" : app.Path() / "gone";
@@ -327,13 +334,19 @@ TEST_F(RunStartTest, AtTheEndACopyNeitherFileTakesIsReportedWithTheWorkingFile) 
         } else {
             EXPECT_TRUE(warnings.empty()) << warnings.front();
             ASSERT_EQ(errors.size(), 1u);
-            for (const auto& path : {named, fallback, file.WorkingFile()})
+            for (const auto& path : {named, fallback, kept})
                 EXPECT_NE(errors[0].find(path.string()), std::string::npos) << path << " in " << errors[0];
             // The language file's text says where the run is kept.
-            EXPECT_NE(errors[0].find("\r\nthe run is in:\r\n" + file.WorkingFile().string()), std::string::npos) << errors[0];
-            EXPECT_EQ(RunResultPath, named);
+            EXPECT_NE(errors[0].find("\r\nthe run is in:\r\n" + kept.string()), std::string::npos) << errors[0];
+            EXPECT_EQ(RunResultPath, kept);
+            EXPECT_EQ(file.WorkingFile(), kept);
+            EXPECT_FALSE(std::filesystem::exists(workingFile));
             EXPECT_FALSE(std::filesystem::exists(fallback));
             EXPECT_EQ(file.Errors() & kHeaderCopyFailed, unsigned{kHeaderCopyFailed});
+            // The next start writes its own working file.
+            ASSERT_NO_FATAL_FAILURE(runInto("next"));
+            EXPECT_EQ(file.WorkingFile(), workingFile);
+            EXPECT_EQ(test::ReadFileBytes(kept), working);
         }
     }
 }

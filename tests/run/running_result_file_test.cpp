@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/file_io.h"
@@ -15,7 +16,7 @@ struct ResultFileTest : ::testing::Test {
     test::TempDir dir;
     RunningResultFile file;
     RunningArrays arrays;
-    const std::filesystem::path chosen = dir / "chosen.r96";
+    const std::filesystem::path chosen = dir / "results" / "chosen.r96";
 
     void SetUp() override {
         ASSERT_TRUE(AllocateRunningArrays(arrays, 2, 1, 1, 0x1F));
@@ -27,6 +28,7 @@ struct ResultFileTest : ::testing::Test {
         }
         file.SetWorkingFile(dir / "CURRENT_RESULT" / "L5000042_result.r96");
         std::filesystem::create_directories(dir / "CURRENT_RESULT");
+        std::filesystem::create_directories(dir / "results");
     }
 };
 
@@ -83,18 +85,46 @@ TEST_F(ResultFileTest, MoreLinesThanTheRunHoldsWritesTheAllowedOnesAndFlags) {
               "Cy5.5_ 4 104 0 0 600 0      104   2004 \r\n");
 }
 
-TEST_F(ResultFileTest, AWorkingFileThatCannotBeOpenedKeepsTheLinesForTheNextAppend) {
-    // No header written: the working file does not exist, and the appender does not make one.
-    EXPECT_FALSE(file.AppendMeasurementLines(chosen, arrays, 0, 2));
-    EXPECT_EQ(file.Errors(), unsigned{kAppendOpenFailed});
-    EXPECT_EQ(file.LinesWritten(), 0) << "nothing counts as written";
-    EXPECT_FALSE(std::filesystem::exists(file.WorkingFile()));
+// A folder that vanishes during the run (a full disk fails the same calls): the other file
+// takes every line all the same; the failing one is named once with why, flagged, known to lack
+// the lines, and takes them at the first write after its folder is back.
+TEST_F(ResultFileTest, EachFileTakesEveryLineItCanOnItsOwn) {
+    const std::filesystem::path away = dir / "away";
+    const struct {
+        const char* what;
+        bool workingGoes;
+        unsigned bit;
+    } cases[] = {{"the working file's folder", true, kAppendOpenFailed}, {"the chosen file's folder", false, kAppendCopyFailed}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        file.Reset();
+        std::vector<std::string> told;
+        file.WriteFailed = [&](const std::filesystem::path& f, const std::string& why) { told.push_back(f.string() + " | " + why); };
+        ASSERT_TRUE(file.WriteRunFileHeader("head\r\n", chosen));
+        ASSERT_TRUE(file.AppendMeasurementLines(chosen, arrays, 0, 1));
+        const std::filesystem::path folder = c.workingGoes ? file.WorkingFile().parent_path() : chosen.parent_path();
+        const std::filesystem::path failing = c.workingGoes ? file.WorkingFile() : chosen;
+        const std::filesystem::path other = c.workingGoes ? chosen : file.WorkingFile();
+        std::filesystem::rename(folder, away);
+        EXPECT_FALSE(file.AppendMeasurementLines(chosen, arrays, 1, 1));
+        EXPECT_FALSE(file.AppendMeasurementLines(chosen, arrays, 2, 2));
+        EXPECT_EQ(file.Errors(), c.bit);
+        ASSERT_EQ(told.size(), 1u) << "said once, when it begins to fail";
+        EXPECT_EQ(told[0].rfind(failing.string() + " | Cannot write file " + failing.string() + ": ", 0), 0u) << told[0];
+        EXPECT_FALSE(file.HoldsWholeRun(failing));
+        EXPECT_EQ(file.LinesIn(failing), 1);
+        EXPECT_TRUE(file.HoldsWholeRun(other));
+        EXPECT_EQ(file.LinesIn(other), 4);
+        const std::string held = test::ReadFileBytes(other);
+        EXPECT_EQ(std::count(held.begin(), held.end(), '\n'), 1 + 4) << held;
 
-    test::WriteFileBytes(file.WorkingFile(), "head\r\n");
-    ASSERT_TRUE(file.AppendMeasurementLines(chosen, arrays, file.LinesWritten(), 3));
-    const std::string bytes = test::ReadFileBytes(chosen);
-    EXPECT_NE(bytes.find("\r\nFam_ 0 "), std::string::npos);
-    EXPECT_NE(bytes.find("\r\nRox_ 2 "), std::string::npos);
+        std::filesystem::rename(away, folder);
+        ASSERT_TRUE(file.AppendMeasurementLines(chosen, arrays, 4, 1));
+        EXPECT_TRUE(file.HoldsWholeRun(failing));
+        EXPECT_EQ(test::ReadFileBytes(failing), test::ReadFileBytes(other));
+        EXPECT_EQ(file.LinesWritten(), 5);
+        EXPECT_EQ(told.size(), 1u);
+    }
 }
 
 TEST_F(ResultFileTest, ACopyThatFailsIsFlaggedAndTheWorkingFileStillGrows) {
@@ -120,36 +150,33 @@ TEST_F(ResultFileTest, AWorkingFileThatCannotBeMadeIsFlagged) {
 
 TEST_F(ResultFileTest, ARewrittenHeaderKeepsEveryMeasurementLineInOrder) {
     ASSERT_TRUE(file.WriteRunFileHeader("old head\r\n$Results of optical measurements:$ \r\n", chosen));
-    ASSERT_TRUE(file.AppendMeasurementLines(chosen, arrays, 0, 5));
+    ASSERT_TRUE(file.AppendMeasurementLines(chosen, arrays, 0, 3));
+    // The working file lost its last lines behind the run's back: the rewrite gives it every
+    // line of the run, not only those it held.
     const std::string before = test::ReadFileBytes(file.WorkingFile());
     const std::string lines = before.substr(before.find("Fam_ 0"));
-    std::filesystem::path runPath = chosen;
-    const auto fallback = dir / "PCR_result.r96";
-    const auto rewrite =
-        file.RewriteHeader("new head\r\nComments\r\n$Results of optical measurements:$ \r\n", runPath, fallback);
-    EXPECT_TRUE(rewrite.Rewritten);
-    EXPECT_FALSE(rewrite.FellBack);
+    test::WriteFileBytes(file.WorkingFile(), before.substr(0, before.find("Hex_ 1")));
+    ASSERT_TRUE(file.AppendMeasurementLines(chosen, arrays, 3, 2));
+    const std::string all = test::ReadFileBytes(chosen).substr(before.find("Fam_ 0"));
+    ASSERT_EQ(all.rfind(lines, 0), 0u);
+    EXPECT_TRUE(file.RewriteHeader("new head\r\nComments\r\n$Results of optical measurements:$ \r\n", chosen));
     const std::string after = test::ReadFileBytes(file.WorkingFile());
-    EXPECT_EQ(after, "new head\r\nComments\r\n$Results of optical measurements:$ \r\n" + lines);
+    EXPECT_EQ(after, "new head\r\nComments\r\n$Results of optical measurements:$ \r\n" + all);
     EXPECT_EQ(test::ReadFileBytes(chosen), after);
-
-    // A chosen file that cannot be written any more: the fallback gets the copy.
-    std::filesystem::path gone = dir / "gone" / "x.r96";
-    const auto second = file.RewriteHeader("again\r\n$Results of optical measurements:$\r\n", gone, fallback);
-    EXPECT_TRUE(second.Rewritten);
-    EXPECT_TRUE(second.FellBack);
-    EXPECT_EQ(gone, fallback);
-    EXPECT_EQ(test::ReadFileBytes(fallback), "again\r\n$Results of optical measurements:$\r\n" + lines);
+    EXPECT_TRUE(file.HoldsWholeRun(chosen));
+    EXPECT_TRUE(file.HoldsWholeRun(file.WorkingFile()));
     EXPECT_EQ(file.Errors(), 0u);
 }
 
-TEST_F(ResultFileTest, AWorkingFileWithoutHeadingIsLeftAsItIs) {
-    test::WriteFileBytes(file.WorkingFile(), "no heading\r\nFam_ 0 4 0 0 600 0      100 \r\n");
-    std::filesystem::path runPath = chosen;
-    EXPECT_FALSE(file.RewriteHeader("new\r\n$Results of optical measurements:$ \r\n", runPath, {}).Rewritten);
-    EXPECT_EQ(test::ReadFileBytes(file.WorkingFile()), "no heading\r\nFam_ 0 4 0 0 600 0      100 \r\n");
-    EXPECT_EQ(file.Errors(), unsigned{kFinishReadFailed});
+// A window whose start never wrote a header has no run's file: nothing is rewritten or
+// written, whatever the working file holds.
+TEST_F(ResultFileTest, NoRunsFileNoRewrite) {
+    test::WriteFileBytes(file.WorkingFile(), "another run\r\n");
+    EXPECT_FALSE(file.RewriteHeader("new\r\n$Results of optical measurements:$ \r\n", chosen));
+    EXPECT_FALSE(file.WriteOutstanding(chosen));
+    EXPECT_EQ(test::ReadFileBytes(file.WorkingFile()), "another run\r\n");
     EXPECT_FALSE(std::filesystem::exists(chosen));
+    EXPECT_FALSE(file.HoldsWholeRun(chosen));
 }
 
 TEST_F(ResultFileTest, ATemplateLeavesTheWorkingFileAlone) {

@@ -451,6 +451,8 @@ private:
     void LoadSplash(bool shown, bool selfCheck);
     RunAnswer AskRun(RunIcon icon, const std::string& caption, const std::string& text, bool withCancel, bool defaultNo);
     void RunMessage(RunIcon icon, const std::string& caption, const std::string& text);
+    // RunMessage for what comes during a run: a box that does not wait for its answer.
+    void RunNotice(RunIcon icon, const std::string& caption, const std::string& text);
     std::string CommentsText() const;
     // A window captioned with the error text is open (the delayed box is not armed again).
     bool ErrorBoxOpen() const;

@@ -150,9 +150,9 @@ void TMainForm::BuildOnLine() {
     };
     stop.EndPolling = [this] { EndPollingForStop(); };
     stop.CloseDeviceLog = [this] { link_->CloseDeviceLog(); };
-    stop.SealResultFile = [] {
-        std::error_code ec;
-        if (RunResultPath.empty() || !std::filesystem::is_regular_file(RunResultPath, ec)) return;
+    stop.SealResultFile = [this] {
+        // Only a file that holds the whole run is sealed as whole.
+        if (!runResultFile_->HoldsWholeRun(RunResultPath)) return;
         try {
             AppendHashLine(RunResultPath);
         } catch (const std::exception& e) {

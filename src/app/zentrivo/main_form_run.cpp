@@ -68,6 +68,14 @@ void TMainForm::BuildRunThreads() {
     // What a thread hands over runs here, queued; a call still queued when the window goes is
     // dropped with it.
     auto later = [this](auto f) { QMetaObject::invokeMethod(this, std::move(f), Qt::QueuedConnection); };
+    // A file of the run that cannot be written is said at once, with why, while the run goes
+    // on (the write is tried again with each measurement).
+    runResultFile_->WriteFailed = [this, later](const std::filesystem::path&, const std::string& reason) {
+        later([this, reason] {
+            const MainFormMessages& m = MainForm().Messages;
+            RunNotice(RunIcon::Warning, m.Attention_str, m.ResultWriteFailed_str + "\r\n" + reason);
+        });
+    };
     manualMeasureThread_ = std::make_unique<ManualMeasure>(*link_, *run_, [this, later](int firstLine) {
         later([this, firstLine] { SaveVideoFrames(firstLine); });
     });

@@ -210,6 +210,18 @@ void TMainForm::RunMessage(RunIcon icon, const std::string& caption, const std::
     box.exec();
 }
 
+void TMainForm::RunNotice(RunIcon icon, const std::string& caption, const std::string& text) {
+    if (ShowRunMessage || MainForm().Params.NoMessages) {
+        RunMessage(icon, caption, text);
+        return;
+    }
+    // Shown without waiting for the answer: the run it tells of goes on meanwhile.
+    auto* box = new QMessageBox(BoxIcon(icon), Q(caption), Q(text), QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
+}
+
 std::string TMainForm::CommentsText() const {
     std::string text = Comments->toPlainText().toStdString();
     std::string out;
