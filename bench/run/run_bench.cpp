@@ -49,14 +49,10 @@ void BM_AppendOnePoll(benchmark::State& state) {
     const auto path = file.WorkingFile();
     const auto before = std::filesystem::file_size(path);
     const auto chosen = state.range(1) ? dir / "chosen.384" : std::filesystem::path();
-    if (!chosen.empty()) std::filesystem::copy_file(path, chosen, std::filesystem::copy_options::overwrite_existing);
-    for (auto _ : state) {
-        file.AppendMeasurementLines(chosen, a, first, kLinesPerPoll);
-        state.PauseTiming();
-        std::filesystem::resize_file(path, before);
-        if (!chosen.empty()) std::filesystem::resize_file(chosen, before);
-        state.ResumeTiming();
-    }
+    // The first poll brings the chosen file up to the run; each later one appends to both, the
+    // files growing by one poll's lines as during a run.
+    file.AppendMeasurementLines(chosen, a, first, kLinesPerPoll);
+    for (auto _ : state) file.AppendMeasurementLines(chosen, a, first, kLinesPerPoll);
     state.counters["file_MB"] = static_cast<double>(before) / 1e6;
     std::filesystem::remove_all(dir);
 }

@@ -260,11 +260,21 @@ TEST_P(FullFolderRun, EveryFileTakesWhatItCanAndTheWholeRunIsKeptAndNamed) {
     // The folders fill while the run goes on: each file that cannot take a line is named with
     // the reason as soon as its write fails.
     const std::string full = std::strerror(ENOSPC);
-    if (resultsFolder) ASSERT_TRUE(resultsFolder->Fill());
-    if (c.workingFill) ASSERT_TRUE(workingFolder->Fill());
-    if (programFolder) ASSERT_TRUE(programFolder->Fill());
-    if (c.resultsFill) EXPECT_TRUE(test::WaitUntil([&] { return Said(named, full); }, 60000)) << named;
-    if (c.workingFill) EXPECT_TRUE(test::WaitUntil([&] { return Said(working, full); }, 60000)) << working;
+    if (resultsFolder) {
+        ASSERT_TRUE(resultsFolder->Fill());
+    }
+    if (c.workingFill) {
+        ASSERT_TRUE(workingFolder->Fill());
+    }
+    if (programFolder) {
+        ASSERT_TRUE(programFolder->Fill());
+    }
+    if (c.resultsFill) {
+        EXPECT_TRUE(test::WaitUntil([&] { return Said(named, full); }, 60000)) << named;
+    }
+    if (c.workingFill) {
+        EXPECT_TRUE(test::WaitUntil([&] { return Said(working, full); }, 60000)) << working;
+    }
     const int atFill = Measurements();
     ASSERT_TRUE(test::WaitUntil([&] { return Measurements() >= atFill + 2; }, 120000)) << "the run goes on";
 
@@ -292,10 +302,11 @@ TEST_P(FullFolderRun, EveryFileTakesWhatItCanAndTheWholeRunIsKeptAndNamed) {
     const int measured = Measurements();
     EXPECT_EQ(RunResultPath, whole) << "the run's file is the one that holds it whole";
     // The end names the file that holds the whole run where it is not the chosen one.
-    if (c.whole != WholeRunIn::Chosen)
+    if (c.whole != WholeRunIn::Chosen) {
         EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [&](const std::string& b) {
             return b.find(whole.string()) != std::string::npos && b.find(named.string()) != std::string::npos;
         })) << "no box names " << whole << " and the cut " << named;
+    }
 
     // Read back: the whole run sealed, every measurement in it; each other file a beginning of
     // it, never sealed.
