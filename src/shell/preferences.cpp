@@ -112,7 +112,8 @@ void ApplySnapshot(const PREFERENCE_RARAM& s) {
     Font_Name = s.Font_Name;
     Font_Style = s.Font_Style;
     Style_XP = s.Style_XP;
-    ID_Lang = s.ID_Lang;
+    // The record's language is the one the settings keep; the running interface keeps its own
+    // (only the read at start sets it).
     Chosen_Lang = s.ID_Lang;
     AutoRunSettings.Enabled = s.AUTO_RUN;
     AutoRunSettings.ChangeName = s.AUTO_RUN_changeName;

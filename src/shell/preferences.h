@@ -118,6 +118,8 @@ struct PreferenceValues {
 };
 
 PreferenceValues CapturePreferences();
+// Sets every global of the copy; the snapshot's language goes to Chosen_Lang only, so that a
+// settings load or factory reset leaves the running interface's ID_Lang as it is.
 void ApplyPreferences(const PreferenceValues& values);
 // The globals' values before any read (as the process started).
 const PreferenceValues& PreferencesBeforeRead();

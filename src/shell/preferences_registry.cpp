@@ -198,6 +198,7 @@ PreferencesResult ReadPreferences(PreferenceStore& store) {
         return Failure(kReadPreferencesFailedText, std::move(detail));
     }
     ApplyPreferences(v);
+    ID_Lang = s.ID_Lang;
     UpdateExposureCount();
     return PreferencesResult{true, {}, {}};
 }

@@ -246,6 +246,38 @@ TEST_F(MainFormTest, SettingsMenuSavesAFileLoadsItBackAndRestoresTheFactoryValue
     EXPECT_TRUE(form->close());
 }
 
+// The settings file carries no language, and the factory values name none: either load keeps
+// the language the running program uses (English) and the one the settings keep (Russian).
+TEST_F(MainFormTest, ASettingsLoadKeepsTheLanguageTheProgramRunsIn) {
+    {
+        platform::Registry registry;
+        ASSERT_TRUE(registry.OpenKey(platform::RegKey("\\Preference"), true));
+        registry.WriteInteger("ID_Lang", 0);
+    }
+    auto form = Start({"archive"});
+    ASSERT_EQ(ID_Lang, 1);
+    test::TempDir folder;
+    const auto saved = folder.Path() / "lab.lmc";
+    {
+        ModalAnswers answers(QString::fromStdString(saved.string()));
+        form->Item("UserPreferenceToFile_submenu")->trigger();
+    }
+    ASSERT_TRUE(std::filesystem::exists(saved));
+    for (const char* item : {"DefaultPreference_submenu", "UserPreference_submenu"}) {
+        SCOPED_TRACE(item);
+        {
+            ModalAnswers answers(QString::fromStdString(saved.string()));
+            form->Item(item)->trigger();
+            ASSERT_EQ(answers.texts.size(), 2u);  // the question, then the success text
+        }
+        EXPECT_EQ(ID_Lang, 1);
+        EXPECT_EQ(Chosen_Lang, 0);
+        EXPECT_EQ(StoredPreference("ID_Lang"), 0);
+    }
+    form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
+    EXPECT_TRUE(form->close());
+}
+
 // OK in the options dialog analyses the open run again through its temporary copy: the user's
 // file stays byte for byte as it was, and the new settings are in force.
 TEST_F(MainFormTest, OptionsOkOnTheAnalysisPageAnalysesAgainWithoutTouchingTheUsersFile) {
