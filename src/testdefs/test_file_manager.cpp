@@ -93,6 +93,7 @@ std::vector<UserFileCopy> CopyIntoEveryUserFile(const std::filesystem::path& sou
             SectionCopyRequest request;
             request.Target = copy.Target;
             request.AskExisting = ask;
+            request.AskAboutReportForms = true;
             copy.Result = CopyTestFileSections(source, chosen, request, context, texts);
         }
         copies.push_back(std::move(copy));

@@ -35,7 +35,16 @@ std::string MemberListWithout(const std::string& multiText, const std::string& n
     return out;
 }
 
+bool MembersOfNameMean(const TestTable& working, int count, const std::string& name, int entry) {
+    for (int i = 0; i < count && i < entry; ++i)
+        if (platform::EqualNoCaseUtf8(working[i].Name_Test, name)) return false;
+    return entry >= 0 && entry < count;
+}
+
 void RenameMultiTestMember(TestTable& working, int count, const std::string& from, const std::string& to, int except) {
+    // Another version of the old name before the renamed test is the one the members find:
+    // they keep naming it.
+    if (!MembersOfNameMean(working, count, from, except)) return;
     for (int i : MultiTestsWithMember(working, count, from, except)) {
         std::string text;
         for (const auto& member : SplitLines(working[i].Multi_Text))

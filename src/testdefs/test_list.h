@@ -21,8 +21,14 @@ std::vector<int> MultiTestsWithMember(const TestTable& working, int count, const
 // The member list of a multi-test without the name (every line equal to it, letter case
 // ignored), each remaining line followed by CR-LF.
 std::string MemberListWithout(const std::string& multiText, const std::string& name);
-// A test renamed from `from` to `to`: every multi-test among the first count entries (other than
-// entry `except`) lists it by its new name (lines equal to the old one, letter case ignored).
+// A multi-test names its members without their versions and finds each in the first entry of
+// that name (letter case ignored): true when a member `name` means entry `entry`, whose name
+// is or was `name` (no entry before it bears the name).
+bool MembersOfNameMean(const TestTable& working, int count, const std::string& name, int entry);
+// A test renamed from `from` to `to`: when the multi-tests' members of the old name meant it,
+// every multi-test among the first count entries (other than entry `except`) lists it by its new
+// name (lines equal to the old one, letter case ignored); members that meant another version of
+// the old name keep it.
 void RenameMultiTestMember(TestTable& working, int count, const std::string& from, const std::string& to, int except);
 // Entry `index` removed: the entries after it move down one place (the last slot keeps what it
 // held).

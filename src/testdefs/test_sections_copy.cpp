@@ -227,14 +227,20 @@ SectionCopyResult CopyTestSections(const SectionCopyRequest& request, const Test
         }
     }
 
-    // The plan: which sections of the target go and which sections come.
-    const auto fits = [&](std::size_t appendedCount) {
-        int entries = static_cast<int>(appendedCount) + 1;
+    // The plan: which sections of the target go and which sections come. The manager counts
+    // every section it lists; the group import counts tests, as the reader does, so report forms
+    // on either side count for nothing.
+    std::vector<const CheckedSection*> appended;
+    const auto counted = [&](bool reportForms) { return request.Limit == CopyLimit::ListedSections || !reportForms; };
+    const auto fits = [&](const CheckedSection& next) {
+        if (!counted(next.ReportForms)) return true;
+        int entries = 1;
+        for (const CheckedSection* a : appended)
+            if (counted(a->ReportForms)) ++entries;
         for (const auto& t : sections)
-            if (!t.Removed && (request.Limit == CopyLimit::ListedSections || !t.ReportForms)) ++entries;
+            if (!t.Removed && counted(t.ReportForms)) ++entries;
         return request.Limit == CopyLimit::ListedSections ? entries < MaxTests : entries <= MaxTests;
     };
-    std::vector<const CheckedSection*> appended;
     bool merged = false;
     for (const CheckedSection& s : request.Sections) {
         if (!s.Refusal.empty()) {
@@ -248,22 +254,36 @@ SectionCopyResult CopyTestSections(const SectionCopyRequest& request, const Test
             result.LeftOut.push_back(FormatMessage(texts.SameTestTwice_str, (*twice)->Raw.Name, s.Raw.Name));
             continue;
         }
-        // The target's report-form settings are the laboratory's own: the source's join them
-        // key by key, and nothing is asked.
+        std::vector<size_t> taken;
+        // The target's report-form settings are the laboratory's own: unless the one asked
+        // chooses to replace them, the source's join them key by key.
         if (s.ReportForms) {
             const auto own = std::find_if(sections.begin(), sections.end(),
                                           [](const TargetSection& t) { return t.ReportForms && !t.Removed; });
             if (own != sections.end()) {
                 const auto i = static_cast<size_t>(own - sections.begin());
-                merged = MergeReportForms(s.Raw, file.Sections[i], targetName, result.LeftOut) || merged;
-                continue;
+                const ExistingSectionAnswer answer = request.AskAboutReportForms && request.AskExisting
+                                                         ? request.AskExisting(s)
+                                                         : ExistingSectionAnswer::Skip;
+                if (answer == ExistingSectionAnswer::Stop) {
+                    result.Stopped = true;
+                    break;
+                }
+                if (answer == ExistingSectionAnswer::Skip) {
+                    merged = MergeReportForms(s.Raw, file.Sections[i], targetName, result.Kept) || merged;
+                    continue;
+                }
+                taken.push_back(i);
+                sections[i].Removed = true;
             }
         }
-        std::vector<size_t> taken;
-        for (size_t i = 0; i < sections.size(); ++i)
-            if (!sections[i].Removed && SameTest(s, file.Sections[i].Name, sections[i].ReportForms, sections[i].Identity))
-                taken.push_back(i);
-        if (!taken.empty()) {
+        if (taken.empty()) {
+            for (size_t i = 0; i < sections.size(); ++i)
+                if (!sections[i].Removed &&
+                    SameTest(s, file.Sections[i].Name, sections[i].ReportForms, sections[i].Identity))
+                    taken.push_back(i);
+        }
+        if (!taken.empty() && !s.ReportForms) {
             const ExistingSectionAnswer answer = request.AskExisting ? request.AskExisting(s) : ExistingSectionAnswer::Skip;
             if (answer == ExistingSectionAnswer::Stop) {
                 result.Stopped = true;
@@ -275,7 +295,7 @@ SectionCopyResult CopyTestSections(const SectionCopyRequest& request, const Test
             }
             for (size_t i : taken) sections[i].Removed = true;
         }
-        if (!fits(appended.size())) {
+        if (!fits(s)) {
             // The section and every one after it stay out; a target section it was to replace stays.
             for (size_t i : taken) sections[i].Removed = false;
             result.LimitReached = true;
@@ -285,7 +305,8 @@ SectionCopyResult CopyTestSections(const SectionCopyRequest& request, const Test
         result.Replaced += static_cast<int>(taken.size());
         appended.push_back(&s);
     }
-    for (const auto& line : result.LeftOut) result.Message += (result.Message.empty() ? "" : "\r\n") + line;
+    for (const auto* lines : {&result.LeftOut, &result.Kept})
+        for (const auto& line : *lines) result.Message += (result.Message.empty() ? "" : "\r\n") + line;
     if (appended.empty() && result.Replaced == 0 && !merged) {
         if (!result.Message.empty() && !texts.NothingCopied_str.empty()) result.Message += "\r\n" + texts.NothingCopied_str;
         return result;

@@ -6,8 +6,8 @@
 // kept by stopping at the first section past it) and written atomically. Sections travel line
 // for line as the source holds them, so a signed section stays exactly what was signed, and keys
 // the reader does not know travel with them. A "#ReportForms" section meets the target's own key
-// by key: the target keeps every setting it has, takes the forms it has none for, and a setting
-// it did not take is named.
+// by key, unless the user asked replaces it: the target keeps every setting it has, takes the
+// forms it has none for, and a setting it kept is named (a report, not a failure).
 #pragma once
 
 #include <filesystem>
@@ -83,7 +83,8 @@ enum class CopyLimit {
     // The test file manager: the target's sections (every one it lists, "#ReportForms" too) and
     // the sections appended stay below 384.
     ListedSections,
-    // The group import: the target's tests and the sections appended stay at 384 at most.
+    // The group import: the target's tests and the tests appended stay at 384 at most (report
+    // forms are no test, as for the reader).
     Tests,
 };
 
@@ -93,6 +94,10 @@ struct SectionCopyRequest {
     bool TargetMustExist = false;          // a missing target refuses the copy
     CopyLimit Limit = CopyLimit::ListedSections;
     std::function<ExistingSectionAnswer(const CheckedSection& section)> AskExisting;
+    // The target's "#ReportForms" is asked about as a test is (the test file manager): Replace
+    // puts the source's section in its place, Skip joins them key by key, Stop stops. Otherwise
+    // they are joined without a question.
+    bool AskAboutReportForms = false;
 };
 
 struct SectionCopyResult {
@@ -105,17 +110,19 @@ struct SectionCopyResult {
     int Replaced = 0;           // sections of the target that made room for new ones
     int Skipped = 0;
     std::vector<std::string> LeftOut;  // the sections not taken, each with why
-    // Why nothing was written; or, for a copy that went ahead, the sections left out and the
-    // limit message (Test_Limit_str + " 384" and the first section not taken); empty when all
-    // went as asked.
+    // Report-form settings the target kept as the rule has it (a report, not a failure).
+    std::vector<std::string> Kept;
+    // Why nothing was written; or, for a copy that went ahead, the sections left out, the
+    // limit message (Test_Limit_str + " 384" and the first section not taken) and the settings
+    // kept; empty when all went as asked.
     std::string Message;
     bool Partial() const { return LimitReached || !LeftOut.empty(); }
 };
 
 // Plans the copy into the target (read under the writers' lock, so no save of another program
 // slips in between) and writes it through a temporary file. The source's "#ReportForms" joins
-// the target's without a question (its settings of other values are in LeftOut); appended only
-// when the target has none. Sections with a Refusal, and a
+// the target's (its settings of other values are in Kept) unless the request asks about it and
+// the answer replaces it; appended when the target has none. Sections with a Refusal, and a
 // section that would make a second section of one name or a second test of one name and
 // version, are left out by name; the copy stops at the limit. A target that is damaged or
 // cannot be written refuses the copy, and nothing is written.

@@ -50,15 +50,21 @@ TEST(ImportTestsProcess, TheGroupJoinsEveryUsersFileOrTheProgramEndsWithAFailure
     const std::string longSection = "[" + longName + " v1.0]\r\nName_Test=" + longName +
                                     "\r\nManual_Test=" + std::string(40000, 'm') + "\r\n\r\n";
     const std::string damaged = "[Bad v1.0]\r\nName_Test=Bad\r\nType_Analysis=1792\r\nCount_tubes=999999\r\n\r\n";
+    // Report forms join the file's own: a setting the file keeps is said, and the job is done.
+    const std::string kot = "[Kot v1.0]\r\nName_Test=Kot\r\n\r\n";
     struct Case {
         const char* what;
         std::string group;
         int code;
-        std::string said;  // on the error output; empty: nothing asked
+        std::string said;   // on the error output; empty: nothing asked
+        std::string taken;  // what the file gains; empty: the whole group
     } cases[] = {
-        {"long lines and names", longSection, 0, ""},
+        {"long lines and names", longSection, 0, "", ""},
         {"a section the reader cannot read", damaged + "[Kat v1.0]\r\nName_Test=Kat\r\n\r\n", 4,
-         "line 1: section [Bad v1.0], key \"Count_tubes\""},
+         "line 1: section [Bad v1.0], key \"Count_tubes\"", "[Kat v1.0]\r\nName_Test=Kat\r\n\r\n"},
+        {"report forms the file has none of", "[#ReportForms]\r\nhla2=LAB\r\n\r\n", 0, "", ""},
+        {"a report-form setting the file keeps", "[#ReportForms]\r\nhla2=KIT\r\n\r\n" + kot, 0,
+         "[#ReportForms] hla2: " + guest.string() + " keeps its own setting", kot},
     };
     for (const Case& c : cases) {
         const std::string before = test::ReadFileBytes(guest);
@@ -71,8 +77,7 @@ TEST(ImportTestsProcess, TheGroupJoinsEveryUsersFileOrTheProgramEndsWithAFailure
         if (!c.said.empty()) {
             EXPECT_NE(said.find(c.said), std::string::npos) << c.what << "\n" << said;
         }
-        const std::string taken = c.code == 0 ? c.group : "[Kat v1.0]\r\nName_Test=Kat\r\n\r\n";
-        EXPECT_EQ(test::ReadFileBytes(guest), before + taken) << c.what;
+        EXPECT_EQ(test::ReadFileBytes(guest), before + (c.taken.empty() ? c.group : c.taken)) << c.what;
     }
     test::EndDeviceServers();
 }

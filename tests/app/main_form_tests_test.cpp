@@ -232,29 +232,40 @@ TEST_F(MainFormTests, TheEditorsAnalysisParametersEditTheChosenTestUntilTheEdito
 }
 
 // The program-wide "coefficients from a file" setting follows the editor's dialog too: it is
-// shown only with calibrated data and Apply sets it from the box, clearing it when the chosen
-// test's block has calibrated data off.
-TEST_F(MainFormTests, TheEditorsAnalysisParametersCarryTheCalibrationFileSetting) {
+// shown only with calibrated data and Apply sets the editor's copy from the box (clearing it
+// when the chosen test's block has calibrated data off); the editor's OK stores it, its Cancel
+// keeps the setting as it was.
+TEST_F(MainFormTests, TheEditorsAnalysisParametersCarryTheCalibrationFileSettingToTheEditorsOk) {
     const bool kept = CalCoef_FromFile;
-    for (const bool calibrated : {true, false}) {
+    const struct {
+        bool calibrated, save, after;
+    } cases[] = {{true, true, true}, {false, true, false}, {false, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.calibrated) + " " + std::to_string(c.save));
         auto form = StartWithTests();
         listChoice = 1;
         CalCoef_FromFile = true;
-        bool checked = !calibrated;
+        bool checked = !c.calibrated;
+        bool duringEditor = false;
         form->RunTestEditorDialog = [&](ui::TTestSystem_Form& editor) {
             editor.show();
-            TestSystem_Test_Table[1].Preference.View_CalibrationData_Analysis = calibrated;
+            TestSystem_Test_Table[1].Preference.View_CalibrationData_Analysis = c.calibrated;
             WhenModalShows<TParametersAnalysis_Form>([&](TParametersAnalysis_Form& dialog) {
                 checked = dialog.CoefFromFile->isChecked();
                 dialog.Ok_Button->click();
             });
             editor.Addition_Button->click();
-            editor.Cancel_ButtonClick();
+            duringEditor = CalCoef_FromFile;
+            if (c.save)
+                editor.Ok_ButtonClick();
+            else
+                editor.Cancel_ButtonClick();
             return editor.result();
         };
         form->Item("EditTest_submenu")->trigger();
-        EXPECT_EQ(checked, calibrated);
-        EXPECT_EQ(CalCoef_FromFile, calibrated);
+        EXPECT_EQ(checked, c.calibrated);
+        EXPECT_TRUE(duringEditor) << "nothing is set before the editor's OK";
+        EXPECT_EQ(CalCoef_FromFile, c.after);
     }
     CalCoef_FromFile = kept;
 }
@@ -376,6 +387,26 @@ TEST_F(MainFormTests, AGroupImportStopsAtTheLimitAndKeepsTheTestTakenBefore) {
     EXPECT_TRUE(asked[0].contains("[N2 v1.0]"));
     EXPECT_EQ(Count_Test, 384);
     EXPECT_EQ(test::ReadFileBytes(TestsFile()), tests + "[N1 v1.0]\r\nName_Test=N1\r\n\r\n");
+}
+
+// The group's report forms are no test: a table of 383 takes them and one more test.
+TEST_F(MainFormTests, AGroupImportAtTheLimitDoesNotCountItsReportForms) {
+    auto form = StartWithTests();
+    std::string tests;
+    for (int i = 0; i < 383; ++i)
+        tests += "[T" + std::to_string(i) + " v1.0]\r\nName_Test=T" + std::to_string(i) + "\r\nVersion_Test=v1.0\r\n\r\n";
+    test::WriteFileBytes(TestsFile(), tests);
+    form->Create_Protocol1->ReadTestsFile();
+    ASSERT_EQ(Count_Test, 383);
+    test::TempDir dir;
+    const auto group = dir / "group.ini";
+    test::WriteFileBytes(group, "[#ReportForms]\r\nhla2=LAB\r\n\r\n[N1 v1.0]\r\nName_Test=N1\r\n\r\n");
+    const std::vector<QString> asked = ImportGroup(*form, group);
+    EXPECT_TRUE(asked.empty()) << asked.front().toStdString();
+    EXPECT_EQ(Count_Test, 384);
+    EXPECT_EQ(test::ReadFileBytes(TestsFile()),
+              tests + "[#ReportForms]\r\nhla2=LAB\r\n\r\n[N1 v1.0]\r\nName_Test=N1\r\n\r\n");
+    EXPECT_EQ(form->Create_Protocol1->TestsFile.ReportFormList, (ReportFormsList{{"hla2", "LAB"}}));
 }
 
 TEST_F(MainFormTests, TheManagerCopiesIntoAnotherFileAndTheProgramReadsItsOwnAgain) {

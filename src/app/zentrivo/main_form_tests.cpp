@@ -162,7 +162,9 @@ void TMainForm::ImportTestsHeadless() {
                                               OperatorNames(Operators), -1, context,
                                               CopyTextsOf(texts, state.Messages.Test_Limit_str),
                                               texts.UnsafeOperator_str, [](const CheckedSection& section) {
-                                                  qWarning("%s: kept as the file holds it", section.Raw.Name.c_str());
+                                                  // Report forms join the file's own; what it keeps is said after.
+                                                  if (!section.ReportForms)
+                                                      qWarning("%s: kept as the file holds it", section.Raw.Name.c_str());
                                                   return ExistingSectionAnswer::Skip;
                                               });
     bool failed = false, written = false;
@@ -174,10 +176,12 @@ void TMainForm::ImportTestsHeadless() {
         } else {
             qInfo("%s: %d tests imported, %d kept", copy.Target.string().c_str(), copy.Result.Appended,
                   copy.Result.Skipped);
-            // The file took the rest of the copy.
+            // The file took the rest of the copy; settings it kept by the rule are only said.
             if (copy.Result.Partial()) {
                 failed = true;
                 qWarning("%s: %s", copy.Target.string().c_str(), message.c_str());
+            } else if (!copy.Result.Kept.empty()) {
+                qInfo("%s: %s", copy.Target.string().c_str(), message.c_str());
             }
         }
         written = written || copy.Result.Written;
@@ -220,10 +224,13 @@ void TMainForm::AddGrouptest_submenuClick() {
         TestMenuBox(QString::fromStdString(result.Message), QMessageBox::Critical, QMessageBox::Ok);
         return;
     }
-    // The sections left out are named; those taken before them are in the file.
+    // The sections left out are named; those taken before them are in the file. Settings the
+    // file kept are said as well.
     if (result.Partial())
         TestMenuBox(QString::fromStdString(result.Message),
                     result.LimitReached ? QMessageBox::Critical : QMessageBox::Warning, QMessageBox::Ok);
+    else if (!result.Kept.empty())
+        TestMenuBox(QString::fromStdString(result.Message), QMessageBox::Information, QMessageBox::Ok);
     ReadOwnTests();
 }
 
@@ -248,10 +255,11 @@ void TMainForm::RunTestEditor(int test, bool create) {
         // The record chosen in the open editor's name box, in the editor's working table: Apply
         // edits it there, and only the editor's OK saves it.
         context.EditorTest = ui::TestSystem_Form ? ui::TestSystem_Form->EditedTest() : nullptr;
-        context.CalCoefFromFile = &CalCoef_FromFile;
+        context.CalCoefFromFile = ui::TestSystem_Form ? &ui::TestSystem_Form->CalCoefFromFile : nullptr;
         TParametersAnalysis_Form dialog(parent, context);
         dialog.exec();
     };
+    hooks.CalCoefFromFile = &CalCoef_FromFile;
     hooks.ClearProtocolUndo = [this] {
         Create_Protocol1->UnDo_Button->setEnabled(false);
         Create_Protocol1->Undo.Clear();

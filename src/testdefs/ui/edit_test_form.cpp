@@ -229,7 +229,8 @@ void TEditTest_Form::Delete_ButtonClick() {
     const std::string name = EditTest_Test_Table[s].Name_Test;
     if (Ask(Q(texts_.DeleteTest_str), QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
-    if (!EditTest_Test_Table[s].Multi_Test) {
+    // Members of the name that mean another version of it stay.
+    if (!EditTest_Test_Table[s].Multi_Test && MembersOfNameMean(EditTest_Test_Table, n, name, s)) {
         for (int i : MultiTestsWithMember(EditTest_Test_Table, n, name, s)) {
             const std::string text = texts_.Attention_Test_str + " " + name + " " + texts_.tmp0_str + " " +
                                      EditTest_Test_Table[i].Name_Test + "!\r\n\t" + texts_.DeleteTest_str;

@@ -365,6 +365,7 @@ void TForm_ManagerTests::Copy_TestClick() {
     SectionCopyRequest request;
     request.Target = TargetFile;
     request.AskExisting = [this](const CheckedSection& s) { return AskExisting(s); };
+    request.AskAboutReportForms = true;
     const SectionCopyResult result =
         CopyTestFileSections(SourceFile, ChosenSections(), request, *hooks_.TestsFile, CopyTexts());
     ProgressBar->setValue(ProgressBar->maximum());
@@ -380,6 +381,9 @@ void TForm_ManagerTests::Copy_TestClick() {
     if (result.Partial()) {
         CopyFailed = true;
         Ask(Q(result.Message), QMessageBox::Warning, QMessageBox::Ok);
+    } else if (!result.Kept.empty()) {
+        // Settings the target kept by the rule are said, and the copy counts as done.
+        Ask(Q(result.Message), QMessageBox::Information, QMessageBox::Ok);
     }
     if (!result.Written) return;
     CopyWritten = true;
@@ -412,6 +416,8 @@ void TForm_ManagerTests::Copy_ALLTestClick() {
             // The file took the rest; the box names it.
             CopyFailed = true;
             Ask(Q(copy.Target.string() + ":\r\n" + copy.Result.Message), QMessageBox::Warning, QMessageBox::Ok);
+        } else if (!copy.Result.Kept.empty()) {
+            Ask(Q(copy.Target.string() + ":\r\n" + copy.Result.Message), QMessageBox::Information, QMessageBox::Ok);
         }
         if (copy.Result.Written) {
             CopyWritten = true;

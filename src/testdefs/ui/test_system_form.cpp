@@ -56,6 +56,7 @@ TTestSystem_Form::TTestSystem_Form(QWidget* parent, TestSystemHooks hooks)
     FillNameBox();
     SetCombo(Box_TestName, TestSystem_Count_Test > 0 ? 0 : -1);
     if (hooks_.TestsFile) EditReportFormList = hooks_.TestsFile->ReportFormList;
+    if (hooks_.CalCoefFromFile) CalCoefFromFile = *hooks_.CalCoefFromFile;
     UpDown_NumStandart->setMaximum(hooks_.TubeCount);
     LastAnalysisItem = LastBiocenoseItem = LastPackageItem = LastCpAllItem = kInitialLastAnalysisItem;
 }
@@ -475,6 +476,7 @@ void TTestSystem_Form::Ok_ButtonClick() {
         if (!result.ChangedOnDisk || !result.Message.empty()) Ask(Q(result.Message), QMessageBox::Warning);
         return;
     }
+    if (hooks_.CalCoefFromFile) *hooks_.CalCoefFromFile = CalCoefFromFile;
     if (hooks_.TestsWritten) hooks_.TestsWritten();
     accept();
 }

@@ -88,6 +88,9 @@ struct TestSystemHooks {
     // Addition_Button: the analysis-parameters dialog on the edited record (the opener reaches it
     // through the open editor; nothing is passed or read back here).
     std::function<void(QWidget* parent)> OpenAnalysisParameters;
+    // The program-wide calibration-file setting: the analysis-parameters dialog changes the
+    // editor's copy (CalCoefFromFile), which only a saved OK stores here.
+    bool* CalCoefFromFile = nullptr;
     // The outside report library consulted by OK and the report settings (its default file
     // when empty).
     std::filesystem::path ReportLibraryFile;
@@ -119,6 +122,8 @@ public:
     ~TTestSystem_Form() override;
 
     const TestEditorTexts& Texts() const { return texts_; }
+    // The calibration-file setting as the editor's analysis parameters left it.
+    bool CalCoefFromFile = false;
     // The index of the edited test (Box_TestName's item).
     int Edited() const;
     TEST_INFO* EditedTest();

@@ -216,6 +216,14 @@ protected:
         list->setCurrentIndex(item);
         emit list->CloseUp();
     }
+    // Every section of the group file copied into Ivanov's file with the copy button.
+    void CopyGroupToIvanov(TForm_ManagerTests& f, const std::filesystem::path& group) {
+        chosenOpen = QString::fromStdString(group.string());
+        Pick(f.Source_List, f.FromFileEntry());
+        f.Checked_ALLClick();
+        Pick(f.Target_List, 1);  // Ivanov
+        f.Copy_TestClick();
+    }
     static std::vector<std::string> Items(const QListWidget* box) {
         std::vector<std::string> items;
         for (int i = 0; i < box->count(); ++i) items.push_back(box->item(i)->text().toStdString());
@@ -295,16 +303,43 @@ TEST_F(ManagerDialog, ACopyPastTheLimitWritesTheSectionsTakenBeforeIt) {
     const std::filesystem::path group = dir / "group.ini";
     test::WriteFileBytes(group, Crlf(Section("N0") + Section("N1") + Section("N2") + Section("N3")));
     TForm_ManagerTests& f = Open();
-    chosenOpen = QString::fromStdString(group.string());
-    Pick(f.Source_List, f.FromFileEntry());
-    f.Checked_ALLClick();
-    Pick(f.Target_List, 1);  // Ivanov
-    f.Copy_TestClick();
+    CopyGroupToIvanov(f, group);
     EXPECT_TRUE(answers.Asked("Limit: 384\r\n[N3 v1.0]"));
     EXPECT_EQ(test::ReadFileBytes(OperatorFile("Ivanov")), Crlf(target + Section("N0") + Section("N1") + Section("N2")));
     EXPECT_EQ(f.OUT_Box->count(), 383);
     EXPECT_EQ(rereads, 1);
     EXPECT_TRUE(f.CopyFailed);
+}
+
+// The target's report forms are asked about as a test is: Yes puts the source's section in
+// their place, No joins the two and says which setting the target kept. Neither is a failure.
+TEST_F(ManagerDialog, ReportFormsAreAskedAboutAndASettingKeptIsNoFailure) {
+    const std::string own = "[#ReportForms]\nhla2=LAB\n\n";
+    const std::string theirs = "[#ReportForms]\nhla2=KIT\nquality=Q1\n\n";
+    const struct {
+        QMessageBox::StandardButton answer;
+        std::string file;
+    } cases[] = {
+        {QMessageBox::Yes, Section("Beta") + theirs + Section("Gamma")},
+        {QMessageBox::No, "[#ReportForms]\nhla2=LAB\nquality=Q1\n\n" + Section("Beta") + Section("Gamma")},
+    };
+    const std::filesystem::path group = dir / "group.ini";
+    test::WriteFileBytes(group, Crlf(theirs + Section("Gamma")));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        test::WriteFileBytes(OperatorFile("Ivanov"), Crlf(own + Section("Beta")));
+        answers = {};
+        answers.answers = {c.answer};
+        TForm_ManagerTests& f = Open();
+        CopyGroupToIvanov(f, group);
+        ASSERT_FALSE(answers.asked.empty());
+        EXPECT_TRUE(answers.asked[0].startsWith("Test #ReportForms  exists.")) << answers.asked[0].toStdString();
+        EXPECT_EQ(test::ReadFileBytes(OperatorFile("Ivanov")), Crlf(c.file));
+        EXPECT_EQ(answers.Asked("hla2: " + QString::fromStdString(OperatorFile("Ivanov").string()) + " keeps its own setting"),
+                  c.answer == QMessageBox::No);
+        EXPECT_FALSE(f.CopyFailed);
+        form.reset();
+    }
 }
 
 TEST_F(ManagerDialog, ImportModeOpensOnTheFileWithEverySectionChosen) {

@@ -446,6 +446,43 @@ TEST_F(TestEditorForm, RenamingATestRenamesItInTheMultiTestsThatListIt) {
     for (const std::string& member : SplitLines(Test_Table[multi].Multi_Text)) EXPECT_GE(TableIndexOf(member), 0) << member;
 }
 
+// Members name no version: each means the first test of its name, "Qual v1.0" here. Renaming
+// the later version leaves them with v1.0; renaming v1.0 takes them along to its new name.
+TEST_F(TestEditorForm, RenamingMovesTheMultiTestMembersOnlyWhenTheyMeantThatVersion) {
+    const struct {
+        const char* renamed;
+        const char* members;
+    } cases[] = {{"v2.0", "Qual\r\nNoProgram\r\n"}, {"v1.0", "QualNew\r\nNoProgram\r\n"}};
+    const std::string original = test::ReadFileBytes(File());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.renamed);
+        test::WriteFileBytes(File(), original + "[Qual v2.0]\r\nName_Test=Qual\r\nVersion_Test=v2.0\r\nMulti_Test=0\r\n"
+                                                "Type_Analysis=0\r\n\r\n");
+        ASSERT_FALSE(ReadTestsFile(context).Failed);
+        TTestSystem_Form& f = Open();
+        int renamed = -1;
+        for (int i = 0; i < TestSystem_Count_Test; ++i)
+            if (TestSystem_Test_Table[i].Name_Test == "Qual" && TestSystem_Test_Table[i].Version_Test == c.renamed) renamed = i;
+        ASSERT_GE(renamed, 0);
+        f.SetEditedTest(renamed);
+        f.Box_TestNameCloseUp();
+        f.ChangeNameTest_submenuClick();
+        f.Box_TestName->lineEdit()->setText("QualNew");
+        f.Box_TestNameKeyUp();
+        f.Box_TestNameExit();
+        EXPECT_EQ(TestSystem_Test_Table[IndexOf("Multi")].Multi_Text, c.members);
+        answers = {QMessageBox::Ok};  // the test without a program is only reported
+        f.Ok_ButtonClick();
+        ASSERT_EQ(f.result(), QDialog::Accepted);
+        // After the save the first member still finds the version it meant.
+        const std::string first = SplitLines(Test_Table[TableIndexOf("Multi")].Multi_Text).at(0);
+        const int member = TableIndexOf(first);
+        ASSERT_GE(member, 0) << first;
+        EXPECT_EQ(Test_Table[member].Version_Test, "v1.0");
+        form.reset();
+    }
+}
+
 TEST_F(TestEditorForm, OkAsksBeforeReplacingAFileChangedOnDisk) {
     TTestSystem_Form& f = Open("HBV");
     f.UpDown_NumKplus->setValue(4);
