@@ -101,6 +101,10 @@ struct ProtocolFrameTexts {
         TestAbsent_str, ReplaceTests_str, Continue_str, OpenImport_str, AbsentResearch_str,
         Warning_OperatorProfile_str, AbsentTest_str, Warning_ProtocolFormat_str_0, Warning_ProtocolFormat_str_1,
         Warning_NotEqualProgram_str;
+    // Told when the test table was read again without tests the protocol held (%1 their names).
+    std::string TestsGone_str =
+        "Внимание! Список тестов прочитан заново, и в нём больше нет тестов: %1. Протокол и шаги его "
+        "отмены не сохранили ни одной их пробирки.";
     // Told when the add button finds no test to offer.
     std::string NoTests_str =
         "Список тестов пуст. Тесты задаются в редакторе тестов (меню \"Тест\") или в файле Test_INFO.ini "

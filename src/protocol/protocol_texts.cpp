@@ -39,6 +39,7 @@ const std::vector<std::pair<const char*, TextMember>>& TextKeys() {
         {"Warning_ProtocolFormat_str_1", &ProtocolFrameTexts::Warning_ProtocolFormat_str_1},
         {"Warning_NotEqualProgram_str", &ProtocolFrameTexts::Warning_NotEqualProgram_str},
         {"NoTests_str", &ProtocolFrameTexts::NoTests_str},
+        {"TestsGone_str", &ProtocolFrameTexts::TestsGone_str},
     };
     return keys;
 }

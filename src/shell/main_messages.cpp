@@ -30,6 +30,7 @@ const std::vector<MainMessageKey>& MainMessageKeys() {
         {"NewProtocol_str", false, &MainFormMessages::NewProtocol_str, "Внимание! Приступить к созданию нового протокола?"},
         {"NewRunProtocol_str", false, &MainFormMessages::NewRunProtocol_str, "Внимание! В приборе выполняется программа... Перед созданием нового протокола будет остановлена текущая программа!\r\n   Приступить к созданию нового протокола?"},
         {"EditTest_str", false, &MainFormMessages::EditTest_str, "Внимание! Создание/редактирование тестов необходимо проводить до заполнения протокола!"},
+        {"EditTestStep_str", false, &MainFormMessages::EditTestStep_str, "Внимание! Тесты создаются и редактируются для нового протокола: начните его кнопкой \"Новый протокол\"."},
         {"LimitTEST_str", false, &MainFormMessages::LimitTEST_str, nullptr},
         {"ValidLoadPreference_str", false, &MainFormMessages::ValidLoadPreference_str, "Внимание! Загрузка настроек успешно завершена!\r\nЧтобы новые настройки вступили в силу, необходимо перезапустить программу!"},
         {"FilePreference_str", false, &MainFormMessages::FilePreference_str, "Внимание! Заменить существующие настройки на настройки из файла *.lmc?"},

@@ -14,7 +14,7 @@ struct MainFormMessages {
         ViewArchive_str, DeviceConnect_str, ProtocolAbsent_str, FluorAbsent_str, ProgramDifferent_str,
         ContinueStart_str, CoverOpen_str, DeviceNotAnswer_str, VolumePump_str, TempLevel_0_str, RewriteProtocol_str,
         AutoFillProtocol_str, DublicateIdentificator_str, ProtocolChange_str, NewProtocol_str, NewRunProtocol_str,
-        EditTest_str, LimitTEST_str, ValidLoadPreference_str, FilePreference_str, SavePreferences_str,
+        EditTest_str, EditTestStep_str, LimitTEST_str, ValidLoadPreference_str, FilePreference_str, SavePreferences_str,
         WarningAbsentMeasure_str, WarningOpenBlock_str, StartProgramError_str, FullSpeed_str, CreateFileResult_str,
         NewFileResult_str, OnlyNewFile_str, Error_WriteSD_str, WarningSystemDir_str, FactoryPreference_str,
         Error_TypeBlockGradient_str, Warning_TypeBlockGradient_str, Attention_BarCode_str_2, Attention_BarCode_str_3,

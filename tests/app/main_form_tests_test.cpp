@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHelpEvent>
+#include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 #include "app/main_form_fixture.h"
+#include "analysable_run.h"
 #include "app/zentrivo/main_form.h"
 #include "platform/codepage.h"
 #include "programs/ui/program_editor_form.h"
+#include "run/ui/on_line.h"
 #include "protocol/ui/add_block_pump_form.h"
 #include "protocol/ui/create_protocol.h"
 #include "shell/preferences.h"
@@ -17,6 +22,7 @@
 #include "testdefs/ui/manager_tests_form.h"
 #include "testdefs/ui/test_system_form.h"
 #include "testsettings/ui/parameters_analysis_form.h"
+#include "workspace/ui/analysis_pcr.h"
 #include "shell/ui/file_dialog_component.h"
 
 namespace lumora {
@@ -51,6 +57,19 @@ protected:
         return form;
     }
     static std::filesystem::path TestsFile() { return std::filesystem::path(Application_Dir) / "Test_INFO.ini"; }
+    // The laboratory's file of `count` tests T0, T1, ... (as the writer writes them); with a
+    // window, read by its protocol frame.
+    static std::string WriteNumberedTests(int count, TMainForm* form = nullptr) {
+        std::string tests;
+        for (int i = 0; i < count; ++i)
+            tests += "[T" + std::to_string(i) + " v1.0]\r\nName_Test=T" + std::to_string(i) + "\r\nVersion_Test=v1.0\r\n\r\n";
+        test::WriteFileBytes(TestsFile(), tests);
+        if (form) {
+            form->Create_Protocol1->ReadTestsFile();
+            EXPECT_EQ(Count_Test, count);
+        }
+        return tests;
+    }
     static std::vector<std::string> TestChoice(const TMainForm& form) {
         std::vector<std::string> names;
         for (int i = 0; i < form.Create_Protocol1->Test_Type->count(); ++i)
@@ -69,6 +88,116 @@ protected:
         form.AskTestMenu = nullptr;
         return asked;
     }
+    // The lab's file as the program writes it: kTests and Gamma.
+    std::unique_ptr<TMainForm> StartWithThreeTests(bool instrumentMode) {
+        auto form = instrumentMode ? Start({}, [](TAbout_Form& startup) {
+            startup.show();
+            startup.Button_Wren->click();
+            return StartupFormResult(startup);
+        })
+                                   : StartWithTests();
+        if (instrumentMode) InstallTestDialogs(*form);
+        test::WriteFileBytes(TestsFile(), std::string(kTests) + kGamma);
+        form->Create_Protocol1->ReadTestsFile();
+        EXPECT_EQ(Count_Test, 3);
+        return form;
+    }
+    void InstallTestDialogs(TMainForm& form) {
+        form.RunEditTestDialog = [this](ui::TEditTest_Form& list) {
+            list.show();
+            list.List_Test->setCurrentRow(listChoice);
+            list.Edit_Button->click();
+            return list.result();
+        };
+        form.AskTestMenu = [this](const QString& text, QMessageBox::Icon, QMessageBox::StandardButtons) {
+            menuAsked.push_back(text);
+            return QMessageBox::Yes;
+        };
+    }
+    // A block of the test's tubes placed with the protocol frame's own add-test dialog.
+    static void PlaceBlockOf(TMainForm& form, int test) {
+        bool placed = false;
+        QTimer::singleShot(0, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<TAddBlockPump_Form*>(w); d && d->isVisible()) {
+                    const auto it = std::find(d->TestRowMap.begin(), d->TestRowMap.end(), test);
+                    ASSERT_NE(it, d->TestRowMap.end());
+                    const int item = static_cast<int>(it - d->TestRowMap.begin());
+                    d->Box_TestName->setCurrentIndex(item);
+                    emit d->Box_TestName->activated(item);
+                    d->Ok_Button->click();
+                    placed = true;
+                    if (d->isVisible()) d->Cancel_Button->click();
+                    return;
+                }
+        });
+        form.Create_Protocol1->Add_Button->click();
+        ASSERT_TRUE(placed);
+    }
+    // The names of the tests of the next run's tubes, the arrays the run start takes.
+    static std::vector<std::string> NextRunTestNames() {
+        std::vector<std::string> names;
+        for (int w = 0; w < MainForm().TubeCount; ++w) {
+            if (!Run_PumpEnable[w]) continue;
+            const int t = Run_TypeTest[w];
+            names.push_back(t >= 0 && t < Count_Test ? Test_Table[t].Name_Test : "#" + std::to_string(t));
+        }
+        return names;
+    }
+    // The test list's delete of one test, then its OK.
+    void DeleteInTheTestList(TMainForm& form, const std::string& name) {
+        form.RunEditTestDialog = [name](ui::TEditTest_Form& list) {
+            list.show();
+            for (int i = 0; i < list.Count(); ++i)
+                if (list.List_Test->item(i)->text().toStdString() == name) list.List_Test->setCurrentRow(i);
+            list.Delete_ButtonClick();
+            list.Ok_Button->click();
+            return list.result();
+        };
+        ChooseInTestMenu(form, "EditTest_submenu");
+        InstallTestDialogs(form);
+    }
+    // An entry chosen in the Test menu as the user opens it (the menu sets its entries then).
+    static void ChooseInTestMenu(TMainForm& form, const char* name) {
+        QMenu* menu = form.Menu("Test_menu");
+        menu->popup(form.mapToGlobal(QPoint(20, 20)));
+        EXPECT_TRUE(test::WaitUntil([&] { return menu->isVisible(); }));
+        menu->hide();
+        QAction* entry = form.Item(name);
+        EXPECT_TRUE(entry->isEnabled()) << name << ": " << entry->toolTip().toStdString();
+        entry->trigger();
+    }
+    // An entry of the Test menu as the user opens the menu: whether it can be chosen and the tip
+    // it shows under the pointer.
+    struct ShownEntry {
+        bool menuShown = false;
+        bool enabled = false;
+        QString tip;
+    };
+    static ShownEntry ShowTestMenuEntry(TMainForm& form, const char* name) {
+        ShownEntry shown;
+        QMenu* menu = form.Menu("Test_menu");
+        shown.menuShown = menu->menuAction()->isVisible();
+        menu->popup(form.mapToGlobal(QPoint(20, 20)));
+        EXPECT_TRUE(test::WaitUntil([&] { return menu->isVisible(); }));
+        QAction* entry = form.Item(name);
+        EXPECT_TRUE(entry->isVisible()) << name;
+        shown.enabled = entry->isEnabled();
+        const QPoint at = menu->actionGeometry(entry).center();
+        // A tip shown before fades out first: what shows now is this entry's.
+        QToolTip::hideText();
+        EXPECT_TRUE(test::WaitUntil([] { return !QToolTip::isVisible(); }));
+        QHelpEvent help(QEvent::ToolTip, at, menu->mapToGlobal(at));
+        QApplication::sendEvent(menu, &help);
+        if (QToolTip::isVisible()) shown.tip = QToolTip::text();
+        QToolTip::hideText();
+        menu->hide();
+        return shown;
+    }
+    static constexpr const char* kGamma =
+        "[Gamma v1.0]\r\nName_Test=Gamma\r\nVersion_Test=v1.0\r\nName_Program=EXAMPLE_1\r\n"
+        "Text_Program=XPRG 0 35;XLEV 9400 30 0 0 0 0;XCYC 1;XLEV 9200 10 0 0 0 0;XCYC 30;XSAV EXAMPLE_1;\r\n"
+        "Type_Analysis=1\r\nhash=\r\n\r\n";
     int listChoice = 0;
     std::vector<QString> menuAsked;
 };
@@ -112,13 +241,203 @@ TEST_F(MainFormTests, TestMenuOpensTheEditorAndOkSavesItsTests) {
     EXPECT_EQ(warnings[0].toStdString(), MainForm().Messages.EditTest_str);
     form->Create_Protocol1->State.Grid.Cell(GridCol::TubeType, 1).clear();
 
-    const int32_t count = Count_Test;
-    Count_Test = MaxTests;
+    // The limit is the laboratory's file's: one of 384 tests takes no new one.
+    WriteNumberedTests(MaxTests);
     form->Item("CreateTest_submenu")->trigger();
-    Count_Test = count;
     ASSERT_EQ(warnings.size(), 3u);
     EXPECT_TRUE(warnings[2].endsWith(" 384"));
     EXPECT_EQ(opened, 1);
+}
+
+// A run opened from the archive holds fewer and older tests than the laboratory's file, and the
+// table holds them while it is open. Its protocol taken to the program page and cleared, the
+// Test menu's editor opens on the laboratory's file as it is on disk: saving what it shows
+// leaves the file's bytes as they were, whether the editor came from the test list or from
+// "create a new test". The undo step of the cleared protocol held the run's older version,
+// which the file does not have: it is dropped, and the user is told.
+TEST_F(MainFormTests, TheTestMenuAfterAnOpenedRunWorksOnTheLaboratorysFile) {
+    auto form = StartWithTests();
+    test::WriteFileBytes(TestsFile(),
+                         "[Qual Fam v2.0]\r\nName_Test=Qual Fam\r\nVersion_Test=v2.0\r\nName_Program=EXAMPLE_1\r\n"
+                         "Text_Program=XPRG 0 35;XLEV 9400 30 0 0 0 0;XCYC 1;XLEV 9200 10 0 0 0 0;XCYC 30;XSAV EXAMPLE_1;\r\n"
+                         "Type_Analysis=0\r\n\r\n" +
+                             std::string(kTests));
+    form->Create_Protocol1->ReadTestsFile();
+    form->Create_Protocol1->WriteTestsFile();  // the file as the writer writes it
+    ASSERT_EQ(Count_Test, 3);
+    const std::string lab = test::ReadFileBytes(TestsFile());
+    test::TempDir dir;
+    const auto run = dir / "run.r96";
+    test::WriteFileBytes(run, test::AnalysableResultFileBytes());
+    TAnalysisPCR& frame = *form->AnalysisPCR1;
+    frame.ChooseOpenFile = [&](const ui::FileDialogComponent&) { return QString::fromStdString(run.string()); };
+    for (const char* entry : {"EditTest_submenu", "CreateTest_submenu"}) {
+        SCOPED_TRACE(entry);
+        frame.Open_Result->click();
+        ASSERT_TRUE(test::WaitUntil([&] { return frame.Analysed(); }, 60000));
+        ASSERT_EQ(Count_Test, 1);
+        ASSERT_EQ(TestSectionName(Test_Table[0]), "Qual Fam v1.0");
+        frame.View_Program->click();
+        ASSERT_EQ(MainForm().WorkStep, 1);
+        form->Create_Protocol1->DeleteAll_Button->click();
+        std::vector<QString> told;
+        form->Create_Protocol1->ShowMessage = [&](QMessageBox::Icon, const QString&, const QString& text) { told.push_back(text); };
+        std::vector<std::string> shown;
+        form->RunTestEditorDialog = [&](ui::TTestSystem_Form& editor) {
+            editor.show();
+            for (int i = 0; i < editor.Box_TestName->count(); ++i) shown.push_back(editor.Box_TestName->itemText(i).toStdString());
+            editor.Ok_ButtonClick();
+            return editor.result();
+        };
+        if (form->Item(entry)->isVisible())
+            ChooseInTestMenu(*form, entry);
+        else
+            form->CreateTest_submenuClick();  // the entry is hidden by design
+        EXPECT_EQ(shown, (std::vector<std::string>{"Alpha", "Beta", "Qual Fam"}));
+        EXPECT_EQ(test::ReadFileBytes(TestsFile()), lab);
+        EXPECT_EQ(Count_Test, 3);
+        EXPECT_EQ(TestSectionName(Test_Table[2]), "Qual Fam v2.0");
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_TRUE(told[0].contains("Qual Fam v1.0")) << told[0].toStdString();
+        EXPECT_FALSE(form->Create_Protocol1->UnDo_Button->isEnabled());
+    }
+}
+
+// Tubes of Beta (test 1 of Alpha, Beta, Gamma). The test list deletes Alpha, so the file read
+// again has Beta as test 0 and Gamma as test 1: the undo step taken before the protocol was
+// cleared, and the next run's arrays applied before, still name Beta. Taken back by Undo and
+// applied, or by the frame's Cancel, or by No on leaving the page, the run start's arrays hold
+// Beta's tubes.
+TEST_F(MainFormTests, TestNumbersKeptByTheProtocolNameTheSameTestsAfterTheTestsAreReadAgain) {
+    enum class Back { Undo, Cancel, NoOnLeaving };
+    for (const Back back : {Back::Undo, Back::Cancel, Back::NoOnLeaving}) {
+        SCOPED_TRACE(static_cast<int>(back));
+        auto form = StartWithThreeTests(true);
+        ASSERT_EQ(MainForm().WorkStep, 1);
+        TCreate_Protocol& protocol = *form->Create_Protocol1;
+        PlaceBlockOf(*form, 1);
+        const std::vector<std::string> placed = [&] {
+            std::vector<std::string> names;
+            for (int r = 1; r <= protocol.State.ProtocolRowCount; ++r) names.push_back("Beta");
+            return names;
+        }();
+        ASSERT_FALSE(placed.empty());
+        if (back != Back::Undo) {
+            protocol.Apply_Button->click();
+            ASSERT_EQ(NextRunTestNames(), placed);
+        }
+        QTest::mouseClick(protocol.DeleteAll_Button, Qt::LeftButton);
+        ASSERT_TRUE(protocol.UnDo_Button->isEnabled());
+        DeleteInTheTestList(*form, "Alpha");
+        ASSERT_EQ(Count_Test, 2);
+        ASSERT_EQ(Test_Table[0].Name_Test, "Beta");
+        if (back == Back::Undo) {
+            ASSERT_TRUE(protocol.UnDo_Button->isEnabled());
+            protocol.UnDo_Button->click();
+            protocol.Apply_Button->click();
+        } else if (back == Back::Cancel) {
+            protocol.Cancel_Button->click();
+        } else {
+            form->AskProtocolChange = [] { return CloseAnswer::No; };
+            ASSERT_TRUE(protocol.Apply_Button->isEnabled());
+            EXPECT_TRUE(form->PageControl1Changing(false));
+        }
+        EXPECT_EQ(NextRunTestNames(), placed);
+        for (int r = 1; r <= protocol.State.ProtocolRowCount; ++r)
+            EXPECT_EQ(protocol.State.Grid.Cell(GridCol::Test, r), "0") << r;
+        form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
+        form->close();
+    }
+}
+
+// A test the file no longer has takes its tubes with it, and the user is told which test went:
+// the applied protocol's tubes and the undo step that held them are dropped, whether the tests
+// were read again after the test list's save or by the protocol page's reload button.
+TEST_F(MainFormTests, TubesOfATestTheFileNoLongerHasAreDroppedWithAWord) {
+    for (const bool reloadButton : {false, true}) {
+        SCOPED_TRACE(reloadButton);
+        auto form = StartWithThreeTests(true);
+        TCreate_Protocol& protocol = *form->Create_Protocol1;
+        std::vector<QString> told;
+        protocol.ShowMessage = [&](QMessageBox::Icon, const QString&, const QString& text) { told.push_back(text); };
+        PlaceBlockOf(*form, 1);
+        protocol.Apply_Button->click();
+        ASSERT_FALSE(NextRunTestNames().empty());
+        QTest::mouseClick(protocol.DeleteAll_Button, Qt::LeftButton);
+        if (reloadButton) {
+            // Another program saved the file without Beta; the reload's question is answered Yes.
+            test::WriteFileBytes(TestsFile(), std::string(kTests).substr(0, std::string(kTests).find("[Beta")) + kGamma);
+            WhenModalShows<QMessageBox>([](QMessageBox& box) { box.button(QMessageBox::Yes)->click(); });
+            protocol.ReloadTests->click();
+        } else {
+            DeleteInTheTestList(*form, "Beta");
+        }
+        ASSERT_EQ(Count_Test, 2);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_TRUE(told[0].contains("Beta v1.0")) << told[0].toStdString();
+        EXPECT_TRUE(NextRunTestNames().empty());
+        // The undo steps left bring no tube back.
+        while (protocol.UnDo_Button->isEnabled()) {
+            protocol.UnDo_Button->click();
+            EXPECT_EQ(protocol.State.ProtocolRowCount, 0);
+        }
+        protocol.Cancel_Button->click();
+        EXPECT_EQ(protocol.State.ProtocolRowCount, 0);
+        form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
+        form->close();
+    }
+}
+
+// In instrument mode the Test menu stays on every step. While tests cannot be edited its entries
+// are disabled and say why under the pointer: on the analysis step of an opened run, and while
+// the protocol holds tubes; a new protocol makes them available again.
+TEST_F(MainFormTests, TheTestMenuShowsOnEveryStepAndADisabledEntrySaysWhy) {
+    auto form = StartWithThreeTests(true);
+    const auto& m = MainForm().Messages;
+    ShownEntry e = ShowTestMenuEntry(*form, "EditTest_submenu");
+    EXPECT_TRUE(e.menuShown);
+    EXPECT_TRUE(e.enabled);
+    EXPECT_TRUE(e.tip.isEmpty()) << e.tip.toStdString();
+
+    // A run ends on the analysis page (as the run's end shows it), where a run is opened.
+    form->On_Line1->Hosting.ShowAnalysisPage();
+    test::TempDir dir;
+    const auto run = dir / "run.r96";
+    test::WriteFileBytes(run, test::AnalysableResultFileBytes());
+    TAnalysisPCR& frame = *form->AnalysisPCR1;
+    frame.ChooseOpenFile = [&](const ui::FileDialogComponent&) { return QString::fromStdString(run.string()); };
+    frame.Open_Result->click();
+    ASSERT_TRUE(test::WaitUntil([&] { return frame.Analysed(); }, 60000));
+    ASSERT_EQ(MainForm().WorkStep, 3);
+    e = ShowTestMenuEntry(*form, "EditTest_submenu");
+    EXPECT_TRUE(e.menuShown) << "the menu is there after a run";
+    EXPECT_FALSE(e.enabled);
+    EXPECT_EQ(e.tip.toStdString(), m.EditTestStep_str);
+    // The refusal holds for a call that bypasses the menu too: nothing opens.
+    std::vector<QString> warnings;
+    form->ShowTestMenuWarning = [&](const QString& text) { warnings.push_back(text); };
+    int opened = 0;
+    form->RunEditTestDialog = [&](ui::TEditTest_Form&) { return ++opened; };
+    form->TestSystem_submenuClick();
+    EXPECT_EQ(opened, 0);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].toStdString(), m.EditTestStep_str);
+
+    form->AskProtocolQuestion = [](QMessageBox::Icon, const QString&, const QString&, QMessageBox::StandardButtons) {
+        return QMessageBox::Ok;
+    };
+    form->NewProtocol->click();
+    ASSERT_EQ(MainForm().WorkStep, 1);
+    e = ShowTestMenuEntry(*form, "EditTest_submenu");
+    EXPECT_TRUE(e.enabled);
+    EXPECT_TRUE(e.tip.isEmpty()) << e.tip.toStdString();
+
+    PlaceBlockOf(*form, 0);
+    e = ShowTestMenuEntry(*form, "EditTest_submenu");
+    EXPECT_FALSE(e.enabled);
+    EXPECT_EQ(e.tip.toStdString(), m.EditTest_str);
+    form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
+    form->close();
 }
 
 // A family block goes only to the family grid: every Test menu entry is refused while it is
@@ -131,24 +450,7 @@ TEST_F(MainFormTests, EveryTestMenuEntryIsRefusedWhileAFamilyBlockIsOnThePlate) 
     test::WriteFileBytes(TestsFile(), tests);
     form->Create_Protocol1->ReadTestsFile();
     ASSERT_EQ(Count_Test, 3);
-    // The block is placed with the protocol frame's own add-test dialog.
-    bool placed = false;
-    QTimer::singleShot(0, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* d = qobject_cast<TAddBlockPump_Form*>(w); d && d->isVisible()) {
-                const auto it = std::find(d->TestRowMap.begin(), d->TestRowMap.end(), 2);
-                ASSERT_NE(it, d->TestRowMap.end());
-                const int item = static_cast<int>(it - d->TestRowMap.begin());
-                d->Box_TestName->setCurrentIndex(item);
-                emit d->Box_TestName->activated(item);
-                d->Ok_Button->click();
-                placed = true;
-                if (d->isVisible()) d->Cancel_Button->click();
-                return;
-            }
-    });
-    form->Create_Protocol1->Add_Button->click();
-    ASSERT_TRUE(placed);
+    PlaceBlockOf(*form, 2);
     // Applied, and taken back from the arrays as the frame's Cancel does: the block is then in
     // the family grid only.
     form->Create_Protocol1->Apply_Button->click();
@@ -174,15 +476,22 @@ TEST_F(MainFormTests, EveryTestMenuEntryIsRefusedWhileAFamilyBlockIsOnThePlate) 
         ++opened;
         return QString();
     };
+    // Each entry the menu shows is disabled and says why (the other two are hidden by design).
+    for (const char* entry : {"EditTest_submenu", "ManagerTest_submenu", "AddGrouptest_submenu"}) {
+        const ShownEntry shown = ShowTestMenuEntry(*form, entry);
+        EXPECT_FALSE(shown.enabled) << entry;
+        EXPECT_EQ(shown.tip.toStdString(), MainForm().Messages.EditTest_str) << entry;
+    }
+    // Reached without the menu, each command refuses by itself.
     std::vector<QString> warnings;
     form->ShowTestMenuWarning = [&](const QString& text) { warnings.push_back(text); };
-    for (const char* entry :
-         {"EditTest_submenu", "TestSystem_submenu", "CreateTest_submenu", "ManagerTest_submenu", "AddGrouptest_submenu"}) {
+    for (void (TMainForm::*command)() : {&TMainForm::TestSystem_submenuClick, &TMainForm::CreateTest_submenuClick,
+                                         &TMainForm::ManagerTest_submenuClick, &TMainForm::AddGrouptest_submenuClick}) {
         warnings.clear();
-        form->Item(entry)->trigger();
-        ASSERT_EQ(warnings.size(), 1u) << entry;
-        EXPECT_EQ(warnings[0].toStdString(), MainForm().Messages.EditTest_str) << entry;
-        EXPECT_EQ(opened, 0) << entry;
+        (form.get()->*command)();
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_EQ(warnings[0].toStdString(), MainForm().Messages.EditTest_str);
+        EXPECT_EQ(opened, 0);
     }
     EXPECT_EQ(test::ReadFileBytes(TestsFile()), tests);
     EXPECT_EQ(Count_Test, 3);
@@ -370,12 +679,7 @@ TEST_F(MainFormTests, AGroupImportKeepsTheFilesReportFormSettings) {
 // third is not looked at, and the test taken is saved and read.
 TEST_F(MainFormTests, AGroupImportStopsAtTheLimitAndKeepsTheTestTakenBefore) {
     auto form = StartWithTests();
-    std::string tests;
-    for (int i = 0; i < 383; ++i)
-        tests += "[T" + std::to_string(i) + " v1.0]\r\nName_Test=T" + std::to_string(i) + "\r\nVersion_Test=v1.0\r\n\r\n";
-    test::WriteFileBytes(TestsFile(), tests);
-    form->Create_Protocol1->ReadTestsFile();
-    ASSERT_EQ(Count_Test, 383);
+    const std::string tests = WriteNumberedTests(383, form.get());
     test::TempDir dir;
     const auto group = dir / "group.ini";
     test::WriteFileBytes(group, "[N1 v1.0]\r\nName_Test=N1\r\n\r\n[N2 v1.0]\r\nName_Test=N2\r\n\r\n"
@@ -392,12 +696,7 @@ TEST_F(MainFormTests, AGroupImportStopsAtTheLimitAndKeepsTheTestTakenBefore) {
 // The group's report forms are no test: a table of 383 takes them and one more test.
 TEST_F(MainFormTests, AGroupImportAtTheLimitDoesNotCountItsReportForms) {
     auto form = StartWithTests();
-    std::string tests;
-    for (int i = 0; i < 383; ++i)
-        tests += "[T" + std::to_string(i) + " v1.0]\r\nName_Test=T" + std::to_string(i) + "\r\nVersion_Test=v1.0\r\n\r\n";
-    test::WriteFileBytes(TestsFile(), tests);
-    form->Create_Protocol1->ReadTestsFile();
-    ASSERT_EQ(Count_Test, 383);
+    const std::string tests = WriteNumberedTests(383, form.get());
     test::TempDir dir;
     const auto group = dir / "group.ini";
     test::WriteFileBytes(group, "[#ReportForms]\r\nhla2=LAB\r\n\r\n[N1 v1.0]\r\nName_Test=N1\r\n\r\n");

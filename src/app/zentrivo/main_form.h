@@ -46,6 +46,7 @@
 namespace lumora {
 
 class InstrumentLink;
+class TestTable;
 class UsbStatusPoll;
 class TMotor_InOut;
 class TCreate_Protocol;
@@ -247,6 +248,8 @@ public:
     // holds tubes (tests are addressed there by index).
     void TestSystem_submenuClick();
     void CreateTest_submenuClick();
+    // The Test menu's entries enabled when tests can be edited, else disabled with the reason.
+    void UpdateTestMenu();
     // The test file manager (also the /ImportTests job) and the import of a test group.
     void ManagerTest_submenuClick();
     void AddGrouptest_submenuClick();
@@ -495,9 +498,16 @@ private:
     void ListFormsFolder();
     // The compensation tables of the construction: neutral until an instrument connects.
     void ResetCompensationTables();
-    // The test editor on test `test` of the table; `create`: the create command's editor.
-    void RunTestEditor(int test, bool create);
+    // The test editor on test `test` of the laboratory's tests (`read`, else read from the file
+    // here); `create`: the create command's editor.
+    void RunTestEditor(int test, bool create, const TestTable* read = nullptr, int readCount = 0);
     bool ProtocolHoldsTubes() const;
+    // Why the Test menu's entries cannot run now (empty when they can), and the entries enabled
+    // or disabled with it as their tip.
+    QString TestMenuRefusal() const;
+    // The laboratory's test file as it is on disk, for what the Test menu opens; false after
+    // the reason was shown.
+    bool ReadLaboratoryTests(TestTable& tests, int32_t& count);
     void RefuseTestMenu(const QString& text);
     QMessageBox::StandardButton TestMenuBox(const QString& text, QMessageBox::Icon icon,
                                             QMessageBox::StandardButtons buttons);

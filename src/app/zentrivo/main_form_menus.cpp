@@ -99,6 +99,9 @@ void TMainForm::BuildMenus() {
     item(test, "EditTest_submenu", "Редактировать тест");
     item(test, "AddGrouptest_submenu", "Добавить группу тестов");
     item(test, "ManagerTest_submenu", "Копировать группы тестов");
+    // Whether tests can be edited is known when the menu opens; a disabled entry tells why.
+    test->setToolTipsVisible(true);
+    connect(test, &QMenu::aboutToShow, this, [this] { UpdateTestMenu(); });
 
     QMenu* preference = top("Preference_menu", "Настройки");
     QMenu* config = menu(preference, "ConfigPreference_submenu", "Конфигурация настроек");

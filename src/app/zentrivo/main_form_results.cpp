@@ -47,7 +47,12 @@ void TMainForm::ConnectAnalysisFrame() {
         }
         Create_Protocol1->ApplyPlateGeometry();
     };
-    hooks.LoadProtocolFromArrays = [this] { Create_Protocol1->LoadProtocolFromArrays(kTargetAnalysis); };
+    hooks.LoadProtocolFromArrays = [this] {
+        // The table now holds the opened run's tests: the numbers the frame keeps follow them
+        // (the shown protocol is the run's, loaded next).
+        Create_Protocol1->FollowTestTable(false);
+        Create_Protocol1->LoadProtocolFromArrays(kTargetAnalysis);
+    };
     hooks.ClearProtocol = [this] { Create_Protocol1->DeleteAll_ButtonClick(); };
     hooks.DisableApply = [this] { Create_Protocol1->Apply_Button->setEnabled(false); };
     hooks.SetTitles = [this](const ArchiveTitles& titles) {

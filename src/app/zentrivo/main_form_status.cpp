@@ -93,7 +93,11 @@ void TMainForm::PageControl1Change() {
         AnalysisPCR1->OnlySelectPumpClick();
         AnalysisPCR1->Cp_Ct_MethodCloseUp();
     }
-    if (QMenu* test = Menu("Test_menu")) test->menuAction()->setVisible(PageControl1->isTabVisible(1));
+    // In instrument mode the Test menu stays where the user looks for it on every step, its
+    // entries disabled with the reason while tests cannot be edited; the archive shows it with
+    // the program page's tab.
+    if (QMenu* test = Menu("Test_menu")) test->menuAction()->setVisible(state.InstrumentMode || PageControl1->isTabVisible(1));
+    UpdateTestMenu();
     PageControl1->update();
 }
 

@@ -10,6 +10,7 @@
 #include "testsettings/ui/parameters_analysis_form.h"
 #include "programs/ui/program_page.h"
 #include "protocol/ui/create_protocol.h"
+#include "resultfile/load_procedure.h"
 #include "shell/main_state.h"
 #include "shell/operators.h"
 #include "shell/preferences.h"
@@ -43,6 +44,39 @@ void TMainForm::RefuseTestMenu(const QString& text) {
     else QMessageBox::warning(this, Msg(MainForm().Messages.Attention_str), text);
 }
 
+// Tests are edited on the protocol's step: while a run is on the instrument its tests are in
+// use, and while an opened run is analysed the table holds that run's tests; and only before
+// the protocol is filled, whose rows address tests by number.
+QString TMainForm::TestMenuRefusal() const {
+    const auto& state = MainForm();
+    if (state.WorkStep == 2 || (state.WorkStep == 3 && LoadedRun().Loaded)) return Msg(state.Messages.EditTestStep_str);
+    if (ProtocolHoldsTubes()) return Msg(state.Messages.EditTest_str);
+    return {};
+}
+
+void TMainForm::UpdateTestMenu() {
+    const QString refusal = TestMenuRefusal();
+    for (const char* name :
+         {"CreateTest_submenu", "EditTest_submenu", "AddGrouptest_submenu", "ManagerTest_submenu", "TestSystem_submenu"}) {
+        QAction* item = Item(name);
+        if (!item || item->property("lumora_unavailable").toBool()) continue;
+        item->setEnabled(refusal.isEmpty());
+        // Said where the user looks: on the disabled item itself.
+        item->setToolTip(refusal);
+        item->setStatusTip(refusal);
+    }
+}
+
+bool TMainForm::ReadLaboratoryTests(TestTable& tests, int32_t& count) {
+    const TestsFileReadResult read = lumora::ReadTestsFile(Create_Protocol1->TestsFile, tests, count);
+    if (read.Failed) {
+        RefuseTestMenu(QString::fromStdString(read.Error));
+        return false;
+    }
+    for (const auto& warning : read.Warnings) TestMenuBox(QString::fromStdString(warning), QMessageBox::Warning, QMessageBox::Ok);
+    return true;
+}
+
 QMessageBox::StandardButton TMainForm::TestMenuBox(const QString& text, QMessageBox::Icon icon,
                                                    QMessageBox::StandardButtons buttons) {
     if (AskTestMenu) return AskTestMenu(text, icon, buttons);
@@ -52,14 +86,21 @@ QMessageBox::StandardButton TMainForm::TestMenuBox(const QString& text, QMessage
 }
 
 void TMainForm::TestSystem_submenuClick() {
-    if (ProtocolHoldsTubes()) {
-        RefuseTestMenu(Msg(MainForm().Messages.EditTest_str));
+    if (const QString refusal = TestMenuRefusal(); !refusal.isEmpty()) {
+        RefuseTestMenu(refusal);
         return;
     }
+    // The list works on the laboratory's file as it is now, never on a run's tests that the
+    // table may hold.
+    TestTable tests;
+    int32_t count = 0;
+    if (!ReadLaboratoryTests(tests, count)) return;
     const auto& state = MainForm();
     ui::EditTestHooks hooks;
     hooks.TestsFile = &Create_Protocol1->TestsFile;
-    hooks.TestsWritten = [this] { Create_Protocol1->FillTestList(); };
+    hooks.Tests = &tests;
+    hooks.TestCount = count;
+    hooks.TestsWritten = [this] { Create_Protocol1->TestsReadAgain(); };
     hooks.Ask = [this](const QString& text, const QString&, QMessageBox::Icon icon, QMessageBox::StandardButtons buttons,
                        QMessageBox::StandardButton) { return TestMenuBox(text, icon, buttons); };
     hooks.LanguageFile = state.LanguageFile;
@@ -77,16 +118,18 @@ void TMainForm::TestSystem_submenuClick() {
 }
 
 void TMainForm::CreateTest_submenuClick() {
-    QString refusal;
-    if (Count_Test >= MaxTests)
-        refusal = Msg(MainForm().Messages.LimitTEST_str) + " " + QString::number(MaxTests);
-    else if (ProtocolHoldsTubes())
-        refusal = Msg(MainForm().Messages.EditTest_str);
-    if (!refusal.isEmpty()) {
+    if (const QString refusal = TestMenuRefusal(); !refusal.isEmpty()) {
         RefuseTestMenu(refusal);
         return;
     }
-    RunTestEditor(0, true);
+    TestTable tests;
+    int32_t count = 0;
+    if (!ReadLaboratoryTests(tests, count)) return;
+    if (count >= MaxTests) {
+        RefuseTestMenu(Msg(MainForm().Messages.LimitTEST_str) + " " + QString::number(MaxTests));
+        return;
+    }
+    RunTestEditor(0, true, &tests, count);
 }
 
 void TMainForm::ReadOwnTests() {
@@ -103,13 +146,13 @@ void TMainForm::ReadOwnTests() {
         const TestsFileWriteResult written = lumora::WriteTestsFile(context);
         if (!written.Written) ShowStartMessage(QMessageBox::Warning, QString(), QString::fromStdString(written.Message));
     }
-    Create_Protocol1->FillTestList();
+    Create_Protocol1->TestsReadAgain();
 }
 
 void TMainForm::ManagerTest_submenuClick() {
     const auto& state = MainForm();
-    if (ProtocolHoldsTubes()) {
-        RefuseTestMenu(Msg(state.Messages.EditTest_str));
+    if (const QString refusal = TestMenuRefusal(); !refusal.isEmpty()) {
+        RefuseTestMenu(refusal);
         if (state.Params.ImportTests) {
             exitCode_ = kJobFailedExitCode;
             close();
@@ -193,8 +236,8 @@ void TMainForm::ImportTestsHeadless() {
 
 void TMainForm::AddGrouptest_submenuClick() {
     const auto& state = MainForm();
-    if (ProtocolHoldsTubes()) {
-        RefuseTestMenu(Msg(state.Messages.EditTest_str));
+    if (const QString refusal = TestMenuRefusal(); !refusal.isEmpty()) {
+        RefuseTestMenu(refusal);
         return;
     }
     Open_AddTest->SetInitialDir(QString::fromStdString(state.ResultDir));
@@ -234,13 +277,22 @@ void TMainForm::AddGrouptest_submenuClick() {
     ReadOwnTests();
 }
 
-void TMainForm::RunTestEditor(int test, bool create) {
+void TMainForm::RunTestEditor(int test, bool create, const TestTable* read, int readCount) {
     repaint();
     QApplication::processEvents();
+    // The editor works on the laboratory's file as it is now (read here unless the caller has).
+    TestTable tests;
+    int32_t count = readCount;
+    if (!read) {
+        if (!ReadLaboratoryTests(tests, count)) return;
+        read = &tests;
+    }
     const auto& state = MainForm();
     ui::TestSystemHooks hooks;
     hooks.TestsFile = &Create_Protocol1->TestsFile;
-    hooks.TestsWritten = [this] { Create_Protocol1->FillTestList(); };
+    hooks.Tests = read;
+    hooks.TestCount = count;
+    hooks.TestsWritten = [this] { Create_Protocol1->TestsReadAgain(); };
     hooks.OpenProgramFile = [this](const std::string& lines) { return ProgramPage1->OpenProgramFile({}, lines); };
     hooks.RunProgramEditor = [this](const ui::ProgramEditorRequest& request) { return RunProgramEditor(request); };
     hooks.TakeFirstRecentProgram = [this] {

@@ -20,6 +20,7 @@
 #include "protocol/protocol_editing.h"
 #include "protocol/protocol_texts.h"
 #include "protocol/protocol_view.h"
+#include "protocol/test_numbers.h"
 #include "protocol/tube_preferences.h"
 #include "protocol/ui/add_block_pump_form.h"
 #include "protocol/ui/table_test_form.h"
@@ -350,10 +351,41 @@ void TCreate_Protocol::FillTestList() {
     for (int i = 0; i < Count_Test && i < MaxTests; ++i) Test_Type->addItem(Text(Test_Table[i].Name_Test));
 }
 
+void TCreate_Protocol::FollowTestTable(bool shownProtocol) {
+    std::vector<std::string> now = TestIdentities(Test_Table, Count_Test);
+    if (!heldTests_) {
+        heldTests_ = std::move(now);
+        return;
+    }
+    const TestNumberMap map(std::move(*heldTests_), now);
+    heldTests_ = std::move(now);
+    if (map.Unchanged()) return;
+    FollowedTestNumbers followed;
+    if (shownProtocol) FollowTestNumbers(map, State, followed);
+    FollowTestNumbers(map, Undo, followed);
+    FollowTestNumbers(map, NextRunArrays, kProtocolCapacity, followed);
+    UnDo_Button->setEnabled(Undo.UndoCount > 0);
+    if (shownProtocol) {
+        RefreshView();
+        UpdateApplyButton();
+    }
+    if (!followed.Dropped()) return;
+    std::string names;
+    for (const std::string& name : followed.Gone) names += (names.empty() ? "" : ", ") + name;
+    ShowMessage(QMessageBox::Warning, Text(MainForm().Messages.Attention_str),
+                Text(FormatMessage(State.Texts.TestsGone_str, names)));
+}
+
+void TCreate_Protocol::TestsReadAgain() {
+    FollowTestTable();
+    FillTestList();
+}
+
 bool TCreate_Protocol::ReadTestsFile() {
     const TestsFileReadResult result = lumora::ReadTestsFile(TestsFile);
     if (result.Failed) QMessageBox::critical(this, QString(), Text(result.Error));
     for (const auto& w : result.Warnings) QMessageBox::warning(this, Text(TestsFile.Messages.Attention_str), Text(w));
+    if (!result.Failed) FollowTestTable();
     FillTestList();
     return result.FileMissing;
 }
@@ -361,6 +393,7 @@ bool TCreate_Protocol::ReadTestsFile() {
 void TCreate_Protocol::WriteTestsFile() {
     const TestsFileWriteResult result = lumora::WriteTestsFile(TestsFile);
     if (result.Refused || result.Failed) QMessageBox::warning(this, Text(result.Caption), Text(result.Message));
+    if (result.Written) FollowTestTable();
     FillTestList();
 }
 

@@ -104,6 +104,14 @@ public:
     void ReadOrCreateTestsFile();
     // The in-place test list Test_Type from Test_Table (after the table changed).
     void FillTestList();
+    // Test_Table was read again (or replaced by an opened run's tests): the test numbers the
+    // frame keeps (the shown protocol unless `shownProtocol` is false, the undo ring, the next
+    // run's arrays) name the tests they named before, by name and version; what held a test the
+    // table no longer has is dropped and the test named in a warning. The first call takes the
+    // table as it is.
+    void FollowTestTable(bool shownProtocol = true);
+    // FollowTestTable, then the test list: what the Test menu's saves run.
+    void TestsReadAgain();
 
     // The open analysis' set of arrays (the analysis frame's data), for target 0.
     AnalysisFrameData* AnalysisFrame = nullptr;
@@ -216,6 +224,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The tests the kept numbers name ("name version"), known after the first FollowTestTable.
+    std::optional<std::vector<std::string>> heldTests_;
     // The column right of the samples: the tools, the plate and the buttons under it.
     QLayout* toolsColumn_ = nullptr;
     void BuildControls();

@@ -87,8 +87,8 @@ TEditTest_Form::TEditTest_Form(QWidget* parent, EditTestHooks hooks)
     // Construction: the working copy and the list, in the table's order (list entry i is
     // always entry i).
     EditTest_OpenEditor = false;
-    const int count = std::clamp<int>(Count_Test, 0, MaxTests);
-    EditTest_Test_Table.CopyFrom(Test_Table, count);
+    const int count = std::clamp<int>(hooks_.Tests ? hooks_.TestCount : Count_Test, 0, MaxTests);
+    EditTest_Test_Table.CopyFrom(hooks_.Tests ? *hooks_.Tests : Test_Table, count);
     for (int i = 0; i < count; ++i) List_Test->addItem(Q(EditTest_Test_Table[i].Name_Test));
     Delete_Button->setEnabled(count > 1);
     UpdateListLimits();

@@ -29,6 +29,9 @@ class TNewNameTest_Form;
 // What the dialogs take from the main window and what they ask of it.
 struct EditTestHooks {
     TestsFileContext* TestsFile = nullptr;  // the protocol frame's test definitions file
+    // The tests the list starts from (the file as read for it); Test_Table when not given.
+    const TestTable* Tests = nullptr;
+    int TestCount = 0;
     std::function<void()> TestsWritten;     // the frame refills its test list
     // Message boxes (tests answer them).
     AskHook Ask;
@@ -45,7 +48,7 @@ extern bool EditTest_OpenEditor;
 class TEditTest_Form : public ActivatedDialog {
     Q_OBJECT
 public:
-    // Fills the working copy and the list from Test_Table.
+    // Fills the working copy and the list from the hooks' tests (Test_Table when none).
     TEditTest_Form(QWidget* parent, EditTestHooks hooks);
 
     // Modal result: selected index + 1 with EditTest_OpenEditor, else -1.

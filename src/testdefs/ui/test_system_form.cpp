@@ -52,7 +52,8 @@ TTestSystem_Form::TTestSystem_Form(QWidget* parent, TestSystemHooks hooks)
             if (!trimmed.empty() && trimmed != "0") box->addItem("   " + Q(trimmed));
         }
     }
-    CopyTestsForEditing(Test_Table, Count_Test, TestSystem_Test_Table, TestSystem_Count_Test);
+    CopyTestsForEditing(hooks_.Tests ? *hooks_.Tests : Test_Table, hooks_.Tests ? hooks_.TestCount : Count_Test,
+                        TestSystem_Test_Table, TestSystem_Count_Test);
     FillNameBox();
     SetCombo(Box_TestName, TestSystem_Count_Test > 0 ? 0 : -1);
     if (hooks_.TestsFile) EditReportFormList = hooks_.TestsFile->ReportFormList;

@@ -62,6 +62,9 @@ struct KindSettingsRequest {
 struct TestSystemHooks {
     // The protocol frame's test definitions file (its reader's and writer's state).
     TestsFileContext* TestsFile = nullptr;
+    // The tests the editor starts from (the file as read for it); Test_Table when not given.
+    const TestTable* Tests = nullptr;
+    int TestCount = 0;
     // Run after OK wrote the file (the frame refills its test list).
     std::function<void()> TestsWritten;
     // TMainForm::OpenProgramFile with an empty path and a test's program (one command a line):
@@ -117,7 +120,8 @@ struct TestSystemHooks {
 class TTestSystem_Form : public QDialog {
     Q_OBJECT
 public:
-    // Builds the working copy of Test_Table (count Count_Test) and the report-form copy.
+    // Builds the working copy of the hooks' tests (Test_Table and Count_Test when none) and the
+    // report-form copy.
     TTestSystem_Form(QWidget* parent, TestSystemHooks hooks);
     ~TTestSystem_Form() override;
 
