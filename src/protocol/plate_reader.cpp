@@ -26,6 +26,15 @@ using platform::XmlError;
 // A value as the program's code page can hold it (what it cannot hold becomes "?").
 std::string Text1251(std::string_view utf8) { return platform::Cp1251ToUtf8(platform::ToCp1251(utf8)); }
 
+// A name of the protocol as the code page holds it; one that loses characters is noted, as the
+// file writes it, for the import's warning.
+std::string HeldName(std::string_view utf8, PlateRead& read) {
+    const platform::Encoded1251 encoded = platform::Utf8To1251(utf8);
+    if (encoded.lossy && std::find(read.NamesNotHeld.begin(), read.NamesNotHeld.end(), utf8) == read.NamesNotHeld.end())
+        read.NamesNotHeld.emplace_back(utf8);
+    return platform::Cp1251ToUtf8(encoded.bytes);
+}
+
 // A reading stops at the first missing or unreadable value, naming it and the element's line.
 struct ReadStop {
     std::string Message;
@@ -36,7 +45,7 @@ std::string Where(const XmlElement& node) { return "<" + node.Name() + ">, line 
 std::string Required(const XmlElement& node, std::string_view name) {
     const std::optional<std::string> value = node.Attribute(name);
     if (!value) throw ReadStop{"the attribute \"" + std::string(name) + "\" of " + Where(node) + " is missing"};
-    return Text1251(*value);
+    return *value;
 }
 
 std::optional<long long> DecimalOf(std::string_view text) {
@@ -81,7 +90,7 @@ std::string ConcentrationText(const XmlElement& channel) {
 }
 
 void ReadListForm(const XmlElement& root, PlateRead& read) {
-    read.NumProtocol = Text1251(root.Attribute("protocol_name").value_or("..."));
+    read.NumProtocol = HeldName(root.Attribute("protocol_name").value_or("..."), read);
     for (const XmlElement& child : root.Elements()) {
         const std::optional<std::string> number = child.Attribute("number");
         const XmlElement conc = child.Find("concentration");
@@ -89,7 +98,7 @@ void ReadListForm(const XmlElement& root, PlateRead& read) {
         const XmlElement test = child.Find("test");
         const XmlElement id = child.Find("id");
         if (!number || !conc || !type || !test || !id) continue;
-        TubeLine line{Text1251(*number), Text1251(id.Text()), Text1251(test.Text()), Text1251(type.Text()),
+        TubeLine line{Text1251(*number), HeldName(id.Text(), read), Text1251(test.Text()), Text1251(type.Text()),
                       Text1251(conc.Text())};
         if (TrimText(line.Well).empty() || TrimText(line.Sample).empty() || TrimText(line.Test).empty() ||
             TrimText(line.TubeType).empty() || TrimText(line.Concentration).empty())
@@ -103,9 +112,10 @@ void ReadListForm(const XmlElement& root, PlateRead& read) {
 
 void ReadPlateForm(XmlDocument& document, const XmlElement& plate, const PlateReadInput& input, PlateRead& read) {
     read.PlateForm = true;
-    read.PlateCode = TrimText(Text1251(plate.Attribute("code").value_or("")));
-    if (auto p = plate.Attribute("plate")) read.NumProtocol = Text1251(*p);
-    if (auto id = plate.Attribute("id")) read.NumProtocol = Text1251(*id);
+    read.PlateCode = TrimText(HeldName(plate.Attribute("code").value_or(""), read));
+    // "id" names the protocol before "plate".
+    if (auto number = plate.Attribute("id") ? plate.Attribute("id") : plate.Attribute("plate"))
+        read.NumProtocol = HeldName(*number, read);
     // A size that is no whole number counts as 0: the 96-well plate.
     const long long columns = DecimalOf(Required(plate, "size_x")).value_or(0);
     const long long rows = DecimalOf(Required(plate, "size_y")).value_or(0);
@@ -126,9 +136,10 @@ void ReadPlateForm(XmlDocument& document, const XmlElement& plate, const PlateRe
             position = (RequiredInteger(cell, "y") - 1) * geometry.PlateColumns + (RequiredInteger(cell, "x") - 1);
         TubeLine line;
         line.Well = position >= 0 && position < kProtocolCapacity ? WellName(static_cast<int>(position), geometry) : "";
-        line.Sample = ImportedIdentifier(Required(cell, "name"));
+        line.Sample = ImportedIdentifier(HeldName(Required(cell, "name"), read));
         std::string ids;
-        for (const XmlElement& child : cell.Elements()) ids += (ids.empty() ? "" : "\r\n") + Required(child, "id");
+        for (const XmlElement& child : cell.Elements())
+            ids += (ids.empty() ? "" : "\r\n") + Text1251(Required(child, "id"));
         line.Test = ids;
         read.Lines.push_back(std::move(line));
     }
@@ -173,8 +184,10 @@ void ReadPlateForm(XmlDocument& document, const XmlElement& plate, const PlateRe
                 {"organization", &Medic_Info::organization}, {"physician", &Medic_Info::physician},
                 {"note", &Medic_Info::note},           {"sex", &Medic_Info::sex},
                 {"name", &Medic_Info::name}};
+            // The record's name finds its tube by the tube's identifier; its other fields travel in
+            // the result file as character references and are kept whole.
             for (const auto& [key, member] : fields)
-                if (auto value = sample.Attribute(key)) record.*member = Text1251(*value);
+                if (auto value = sample.Attribute(key)) record.*member = member == &Medic_Info::name ? Text1251(*value) : *value;
             read.Patients.push_back(std::move(record));
         }
     }

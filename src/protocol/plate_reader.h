@@ -47,6 +47,10 @@ struct PlateRead {
     std::string NumProtocol;
     bool PatientsRead = false;
     MedicInfoList Patients;
+    // The sample identifiers, protocol number and plate code that hold characters the program's
+    // code page cannot, as the file writes them, each once; the protocol holds "?" for those
+    // characters. The patient records' fields other than the name are kept whole.
+    std::vector<std::string> NamesNotHeld;
 };
 
 // ReadPlateXml over a file, read up to kPlateFileMaxBytes, or over bytes already read.

@@ -105,6 +105,11 @@ struct ProtocolFrameTexts {
     std::string TestsGone_str =
         "Внимание! Список тестов прочитан заново, и в нём больше нет тестов: %1. Протокол и шаги его "
         "отмены не сохранили ни одной их пробирки.";
+    // Told at an import whose names hold characters code page 1251 cannot (the names follow).
+    std::string NamesNotHeld_str =
+        "Символы, которых нет в кодовой странице 1251, прочитаны из файла как \"?\":";
+    // Told when a paste into names is refused (the characters follow).
+    std::string PasteNotHeld_str = "Текст не вставлен: в кодовой странице 1251 нет символов:";
     // Told when the add button finds no test to offer.
     std::string NoTests_str =
         "Список тестов пуст. Тесты задаются в редакторе тестов (меню \"Тест\") или в файле Test_INFO.ini "

@@ -21,24 +21,11 @@ void ResultWriter::Text(std::string_view utf8) {
     out_.append(encoded.bytes);
 }
 
-std::vector<std::string> SamplesLosingCharacters(const std::vector<std::string>& tubeNames,
-                                                 const MedicInfoList& records) {
+std::vector<std::string> SamplesLosingCharacters(const std::vector<std::string>& tubeNames) {
     std::vector<std::string> samples;
-    const auto add = [&](const std::string& name) {
-        if (std::find(samples.begin(), samples.end(), name) == samples.end()) samples.push_back(name);
-    };
-    const auto lossy = [](const std::string& text) { return platform::Utf8To1251(text).lossy; };
     for (const std::string& name : tubeNames)
-        if (lossy(name)) add(name);
-    for (const Medic_Info& r : records) {
-        for (const std::string* field : {&r.name, &r.date, &r.display_name, &r.patient, &r.age, &r.organization,
-                                         &r.physician, &r.note, &r.sex, &r.Results_Analysis, &r.Results_Analysis_User}) {
-            if (lossy(*field)) {
-                add(r.name.empty() ? r.patient : r.name);
-                break;
-            }
-        }
-    }
+        if (platform::Utf8To1251(name).lossy && std::find(samples.begin(), samples.end(), name) == samples.end())
+            samples.push_back(name);
     return samples;
 }
 

@@ -76,11 +76,10 @@ ResultFileBytes BuildResultFileBytes(const ResultFileSource& source);
 // writer puts them.
 std::optional<std::string> WithReportData(std::string_view bytes, std::string_view data, std::string_view hash);
 
-// The samples whose texts code page 1251 cannot hold (written, those characters become "?"):
-// each of the tube names that has such a character, then the sample name of each record with
-// one in any of its fields; each name once, in that order.
-std::vector<std::string> SamplesLosingCharacters(const std::vector<std::string>& tubeNames,
-                                                 const MedicInfoList& records);
+// The tube names that hold characters code page 1251 cannot (written, those characters become
+// "?"), each once, in their order. The patient records are not among them: their fields travel
+// as character references and come back whole.
+std::vector<std::string> SamplesLosingCharacters(const std::vector<std::string>& tubeNames);
 // The warning that names them after `lead` (the language file's text); empty when there is none.
 std::string LostCharactersWarning(const std::string& lead, const std::vector<std::string>& samples);
 

@@ -568,7 +568,7 @@ bool FreshStart(Starter& s) {
         std::vector<std::string> names;
         for (int k = 0; k < form.TubeCount && k < kProtocolCapacity; ++k)
             if (Run_TypePump[k] != ArrayTubeType::Empty) names.push_back(Run_InfoPump[0][k]);
-        const std::string lost = LostCharactersWarning(s.m.LostCharacters_str, SamplesLosingCharacters(names, form.MedicInfoList));
+        const std::string lost = LostCharactersWarning(s.m.LostCharacters_str, SamplesLosingCharacters(names));
         if (!lost.empty()) s.Message(RunIcon::Warning, s.m.Attention_str, lost);
     }
     if (!s.WriteHeader()) {

@@ -486,22 +486,37 @@ TEST_F(MainFormResults, NoBeforeAnOpenDropsTheEditsOnlyWhenAnotherRunIsOpened) {
     EXPECT_TRUE(asked.empty());
 }
 
-// The user's save of a name that code page 1251 cannot hold names the sample; the file holds
-// "?" in place of the character.
-TEST_F(MainFormResults, ASaveNamesTheSamplesWhoseCharactersTheFileCannotHold) {
+// A save of a name that code page 1251 cannot hold names the sample before the file is
+// written, the user's save and the temporary copy a re-analysis reads back alike; the file
+// holds "?" in place of the character.
+TEST_F(MainFormResults, ASaveNamesTheSamplesWhoseCharactersTheFileCannotHoldBeforeItWrites) {
     SetAutoStart(false);
     auto form = Start({file_});
     TAnalysisPCR& frame = *form->AnalysisPCR1;
     ASSERT_TRUE(test::WaitUntil([&] { return frame.LastLoadOk(); }));
-    std::vector<std::string> boxes;
-    frame.ShowMessage = [&](QMessageBox::Icon, const QString&, const QString& text) { boxes.push_back(text.toStdString()); };
-    frame.Data.TubeName[0] = "Müller";
     const std::filesystem::path saved = dir_ / "saved.r96";
     frame.ChooseSaveFile = [&](const ui::FileDialogComponent&, const QString&) { return QString::fromStdString(saved.string()); };
-    ASSERT_TRUE(frame.SaveResult_ButtonClick("SaveResult_Button"));
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].find("Müller"), std::string::npos) << boxes[0];
-    EXPECT_NE(test::ReadFileBytes(saved).find("M?ller"), std::string::npos);
+    const auto bytesOf = [](const std::filesystem::path& file) {
+        return std::filesystem::exists(file) ? test::ReadFileBytes(file) : std::string();
+    };
+    struct Case {
+        const char* sender;
+        std::filesystem::path file;
+    } cases[] = {{"SaveResult_Button", saved}, {"", TempResultPath(MainForm().TempFileBase, MainForm().DeviceType)}};
+    for (const Case& c : cases) {
+        const std::string before = bytesOf(c.file);
+        std::vector<std::string> boxes, onDisk;
+        frame.ShowMessage = [&](QMessageBox::Icon, const QString&, const QString& text) {
+            boxes.push_back(text.toStdString());
+            onDisk.push_back(bytesOf(c.file));
+        };
+        frame.Data.TubeName[0] = "Müller";
+        ASSERT_TRUE(frame.SaveResult_ButtonClick(c.sender)) << c.file;
+        ASSERT_EQ(boxes.size(), 1u) << c.file;
+        EXPECT_NE(boxes[0].find("Müller"), std::string::npos) << boxes[0];
+        EXPECT_TRUE(onDisk[0] == before) << c.file << ": the file was written before the warning";
+        EXPECT_NE(test::ReadFileBytes(c.file).find("M?ller"), std::string::npos) << c.file;
+    }
     form->close();
 }
 

@@ -48,12 +48,21 @@ void AnswerNextModal(std::string* text) {
     poll->start();
 }
 
-std::optional<int> RunZentrivo(const std::vector<std::string>& args, std::string* errorOutput) {
+namespace {
+
+std::string FileText(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::optional<int> StartAndWait(const std::vector<std::string>& args, const std::function<bool(const std::string&)>& said,
+                                std::string* errorOutput) {
     // The program inherits the error output: a file of ours for the time of the start.
     int capture = -1;
     std::string captureName;
     int saved = -1;
-    if (errorOutput) {
+    const bool captured = errorOutput || said;
+    if (captured) {
         // In the test's settings root: a start may be given a temporary folder it cannot use.
         const char* root = std::getenv("LUMORA_ROOT");
         captureName = ((root && *root ? std::filesystem::path(root) : std::filesystem::temp_directory_path()) /
@@ -65,25 +74,43 @@ std::optional<int> RunZentrivo(const std::vector<std::string>& args, std::string
         ::dup2(capture, STDERR_FILENO);
     }
     const auto start = platform::StartProgram(platform::SuiteProgramPath("Zentrivo"), args);
-    if (errorOutput) {
+    if (captured) {
         ::dup2(saved, STDERR_FILENO);
         ::close(saved);
         ::close(capture);
     }
     std::optional<int> code;
     if (start.Ok()) {
-        code = platform::WaitForProgram(start.pid, std::chrono::seconds(90));
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        bool told = false;
+        do {
+            code = platform::WaitForProgram(start.pid, std::chrono::milliseconds(said ? 100 : 90000));
+            if (!code && said && !told && said(FileText(captureName))) {
+                told = true;
+                kill(start.pid, SIGTERM);
+            }
+        } while (!code && std::chrono::steady_clock::now() < giveUp);
         if (!code) {
             kill(start.pid, SIGKILL);
             platform::WaitForProgram(start.pid, std::chrono::seconds(10));
         }
     }
-    if (errorOutput) {
-        std::ifstream in(captureName, std::ios::binary);
-        errorOutput->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (captured) {
+        if (errorOutput) *errorOutput = FileText(captureName);
         std::filesystem::remove(captureName);
     }
     return code;
+}
+
+}  // namespace
+
+std::optional<int> RunZentrivo(const std::vector<std::string>& args, std::string* errorOutput) {
+    return StartAndWait(args, {}, errorOutput);
+}
+
+std::optional<int> RunZentrivoUntil(const std::vector<std::string>& args, const std::function<bool(const std::string&)>& said,
+                                    std::string* errorOutput) {
+    return StartAndWait(args, said, errorOutput);
 }
 
 void UseBuildTree() {

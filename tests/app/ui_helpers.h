@@ -22,6 +22,10 @@ void UseBuildTree();
 // nothing when it did not end (it is then killed). With errorOutput, what it wrote to its
 // error output.
 std::optional<int> RunZentrivo(const std::vector<std::string>& args, std::string* errorOutput = nullptr);
+// The same for a start that stays up after its job: once what it wrote to its error output
+// satisfies `said`, it gets SIGTERM (the program closes in order on it).
+std::optional<int> RunZentrivoUntil(const std::vector<std::string>& args, const std::function<bool(const std::string&)>& said,
+                                    std::string* errorOutput);
 
 // Before Zentrivo processes are started: the offscreen platform, the build tree, the program
 // folder seeded and the registry filled with the factory values of a first start (two first

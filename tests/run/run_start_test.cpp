@@ -28,6 +28,7 @@
 #include "run/scripted_link.h"
 #include "shell/analysis_items.h"
 #include "shell/preferences.h"
+#include "shell/sample_info_xml.h"
 #include "support/test_support.h"
 #include "testdefs/test_info.h"
 
@@ -353,7 +354,8 @@ TEST_F(RunStartTest, AtTheEndACopyNeitherFileTakesIsReportedWithTheWorkingFile) 
 
 // Names that reach a start without the grid's refusal (an imported plate, an older file) and
 // hold characters code page 1251 cannot hold: the start names the samples and goes on; the
-// file holds "?" in their place.
+// file holds "?" in their place. The patient records travel as character references: theirs
+// come back whole and are not named.
 TEST_F(RunStartTest, AStartNamesTheSamplesWhoseCharactersTheFileCannotHold) {
     Run_InfoPump[0][0] = "Müller";
     Run_InfoPump[0][1] = "S2";
@@ -367,11 +369,15 @@ TEST_F(RunStartTest, AStartNamesTheSamplesWhoseCharactersTheFileCannotHold) {
     ASSERT_TRUE(polling.Terminate(std::chrono::seconds(20)));
     ASSERT_EQ(shown.size(), 1u);
     // The language file's text leads, then the samples.
-    EXPECT_EQ(shown[0], "lost characters: Müller, S2");
+    EXPECT_EQ(shown[0], "lost characters: Müller");
     ResultReadOptions options;
     options.DeviceType = 0;
     const LoadedResultFile loaded = ReadResultFileBytes(test::ReadFileBytes(RunResultPath), options);
     EXPECT_EQ(loaded.Content.Tubes.Name[0], "M?ller");
+    MedicInfoList records;
+    ReadSampleInfoXml(loaded.Content.SampleInfoText, records, 1);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].patient, "Zoë K.");
     form.MedicInfoList.clear();
 }
 

@@ -12,7 +12,6 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "platform/codepage.h"
 #include "platform/ui/qt_text.h"
 #include "programs/program_text.h"
 #include "protocol/plate_placement.h"
@@ -55,9 +54,7 @@ QToolButton* ToolButton(QWidget* parent, const char* name, const char* caption) 
 
 // A typed character that code page 1251 cannot hold would be a "?" in the run's file: the
 // grids' name cells refuse it, as the test editor's names do.
-bool HeldBy1251(QChar key) {
-    return key.unicode() <= 127 || !platform::Utf8To1251(QString(key).toStdString()).lossy;
-}
+bool HeldBy1251(QChar key) { return ui::HeldByCodePage(QString(key)); }
 
 }  // namespace
 
@@ -102,6 +99,7 @@ void TCreate_Protocol::BuildControls() {
     auto* numLabel = Named(new QLabel(U("Номер протокола:"), Type_Protocol), "Label2");
     Edit_NumProtocol = Named(new QLineEdit(U("0"), Type_Protocol), "Edit_NumProtocol");
     Edit_NumProtocol->setMaximumWidth(140);
+    Edit_NumProtocol->setValidator(new ui::CodePageValidator(Edit_NumProtocol));
     UpDown_NumProtocol = Named(new ui::StepButtons(Type_Protocol), "UpDown_NumProtocol");
     UpDown_NumProtocol->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     UpDown_NumProtocol->setFixedWidth(18);
@@ -842,6 +840,7 @@ void TCreate_Protocol::ConnectHandlers() {
     };
     Grid_Protocol->TextEdited = [this](int col, int row, const QString& text) { GridCellEdited(col, row, text); };
     Biocenose_Protocol->AcceptKey = [](int, QChar key, const QString&) { return HeldBy1251(key); };
+    Grid_Protocol->CodePageNames = Biocenose_Protocol->CodePageNames = true;
     Biocenose_Protocol->MouseDown = [this](QMouseEvent* e) { BiocenoseMouseDown(e); };
     Biocenose_Protocol->MouseUp = [this](QMouseEvent* e) { BiocenoseMouseUp(e); };
     Grid_Plate->MouseDown = [this](QMouseEvent* e) { PlateMouseDown(e); };

@@ -22,6 +22,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,9 @@ public:
     // The clipboard commands of the identifier column.
     void Copy_ItemClick();
     void Paste_ItemClick();
+    // The clipboard's text for a paste into names; none, with a warning naming the characters,
+    // when the code page of the protocol files cannot hold all of it.
+    std::optional<std::string> ClipboardNames();
     void CopyBlock_ItemClick();
     // Protocol number: an empty number becomes "0" when the field is left; the up-down steps
     // its last run of digits.

@@ -7,7 +7,6 @@
 #include <QMouseEvent>
 #include <QToolTip>
 
-#include "platform/codepage.h"
 #include "platform/ui/qt_text.h"
 #include "protocol/protocol_editing.h"
 #include "protocol/protocol_text_edits.h"
@@ -20,15 +19,6 @@
 #include "testdefs/test_info.h"
 
 namespace lumora {
-
-namespace {
-
-// The clipboard's text as the program's code page holds it.
-std::string ClipboardText() {
-    return platform::Cp1251ToUtf8(platform::ToCp1251(QApplication::clipboard()->text().toStdString()));
-}
-
-}  // namespace
 
 void TCreate_Protocol::ConnectTextEdits() {
     Timer_ShowHint = new QTimer(this);
@@ -78,9 +68,19 @@ void TCreate_Protocol::CopyBlock_ItemClick() {
     if (!text.empty()) CopyTextToClipboard(text);
 }
 
+std::optional<std::string> TCreate_Protocol::ClipboardNames() {
+    const QString text = QApplication::clipboard()->text();
+    if (const QString lost = ui::CharactersNotHeld(text); !lost.isEmpty()) {
+        ShowMessage(QMessageBox::Warning, Q(MainForm().Messages.Attention_str), Q(State.Texts.PasteNotHeld_str) + " " + lost);
+        return std::nullopt;
+    }
+    return text.toStdString();
+}
+
 void TCreate_Protocol::Paste_ItemClick() {
-    const std::string text = ClipboardText();
-    if (text.empty()) return;
+    const std::optional<std::string> held = ClipboardNames();
+    if (!held || held->empty()) return;
+    const std::string& text = *held;
     UnDo_MouseDown();
     if (!PasteIdentifiers(State, State.CurRow[0], text)) {
         ShowMessage(QMessageBox::Warning, Q(MainForm().Messages.Attention_str), Q(State.Texts.PasteColumns_str));
@@ -99,7 +99,9 @@ bool TCreate_Protocol::BiocenoseKeyDown(QKeyEvent* e) {
         return true;
     }
     if (e->key() == Qt::Key_V && !IsDuplicateRow(State, row)) {
-        const std::string text = ClipboardText();
+        const std::optional<std::string> held = ClipboardNames();
+        if (!held) return true;
+        const std::string& text = *held;
         if (text.find_first_of("\t\r\n") != std::string::npos) return true;  // one cell takes one line
         UnDo_MouseDown();
         State.Bio.Cell(BioCol::Name, row) = text;

@@ -7,7 +7,6 @@
 #include <QPainterPath>
 #include <QToolTip>
 
-#include "platform/codepage.h"
 #include "platform/ui/qt_text.h"
 #include "protocol/plate_placement.h"
 #include "protocol/protocol_editing.h"
@@ -246,10 +245,10 @@ bool TCreate_Protocol::GridKeyDown(QKeyEvent* e) {
             return true;
         }
         if (e->key() == Qt::Key_V) {
+            const std::optional<std::string> text = ClipboardNames();
+            if (!text) return true;
             UnDo_MouseDown();
-            // The clipboard's text as the code page of the protocol files can hold it.
-            const std::string text = QApplication::clipboard()->text().toStdString();
-            GridCellEdited(col, row, Q(platform::Cp1251ToUtf8(platform::ToCp1251(text))));
+            GridCellEdited(col, row, Q(*text));
             return true;
         }
     }

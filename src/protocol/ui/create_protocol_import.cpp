@@ -74,6 +74,13 @@ bool TCreate_Protocol::Import_ProtocolClick(const std::string& file) {
     RefreshView();
     ShowWellNamesInGrids();
     AfterTestsAdded();
+    // The names the protocol (and so the run's file) cannot hold are named before anything is
+    // applied or written; under "/NoMessages" the warning goes to the error output.
+    if (!import.Read.NamesNotHeld.empty()) {
+        std::string names;
+        for (const std::string& name : import.Read.NamesNotHeld) names += (names.empty() ? "" : ", ") + name;
+        ShowMessage(QMessageBox::Warning, Q(attention), Q(State.Texts.NamesNotHeld_str + " " + names));
+    }
     if (main.Params.ImportAutoApply) Apply_ButtonClick(false);
     return true;
 }

@@ -9,7 +9,20 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include "platform/codepage.h"
+
 namespace lumora::ui {
+
+bool HeldByCodePage(const QString& text) { return CharactersNotHeld(text).isEmpty(); }
+
+QString CharactersNotHeld(const QString& text) {
+    QString lost;
+    for (const char32_t c : text.toUcs4()) {
+        const QString one = QString::fromUcs4(&c, 1);
+        if (c > 127 && !lost.contains(one) && platform::Utf8To1251(one.toStdString()).lossy) lost += one;
+    }
+    return lost;
+}
 
 namespace {
 
@@ -66,6 +79,8 @@ public:
         if (grid_->CanEdit && !grid_->CanEdit(index.column(), index.row() + 1)) return nullptr;
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
         if (editor) editor->installEventFilter(new KeyGate(grid_, index.column(), editor));
+        if (auto* edit = qobject_cast<QLineEdit*>(editor); edit && grid_->CodePageNames)
+            edit->setValidator(new CodePageValidator(edit));
         return editor;
     }
 

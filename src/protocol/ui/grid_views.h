@@ -8,10 +8,24 @@
 #include <QSpinBox>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QValidator>
 
 #include <functional>
 
 namespace lumora::ui {
+
+// A name of the protocol keeps no character that its files (code page 1251) would write as "?".
+bool HeldByCodePage(const QString& text);
+// The characters of the text that the code page cannot hold, each once, in their order.
+QString CharactersNotHeld(const QString& text);
+
+// Refuses a change of an editor's text (a key, a paste, an input method's text) that the code
+// page cannot hold: the text stays as it was.
+class CodePageValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override { return HeldByCodePage(input) ? Acceptable : Invalid; }
+};
 
 struct CellPaint {
     QRect Rect;
@@ -51,6 +65,8 @@ public:
     std::function<void(QMouseEvent*)> MouseDown, MouseMove, MouseUp;
     std::function<bool(int col, int row)> CanEdit;
     std::function<bool(int col, QChar key, const QString& text)> AcceptKey;
+    // The cell editors refuse text that the code page cannot hold, however it comes.
+    bool CodePageNames = false;
     std::function<void(int col, int row, const QString& text)> TextEdited;
     std::function<void()> TopLeftChanged;
     // Enter pressed in a cell editor of that column (after its text was committed).

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
@@ -14,7 +15,6 @@
 
 #include <functional>
 
-#include "platform/codepage.h"
 #include "platform/ui/qt_text.h"
 #include "protocol/ui/create_protocol.h"
 #include "shell/language_file.h"
@@ -68,6 +68,13 @@ public:
             }
         }
         painter->restore();
+    }
+
+    // The sample names refuse text that the code page of the protocol files cannot hold.
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* edit = qobject_cast<QLineEdit*>(editor)) edit->setValidator(new ui::CodePageValidator(edit));
+        return editor;
     }
 
 private:
@@ -384,9 +391,9 @@ void TForm_MultiTest::Copy_menuClick() {
 }
 
 void TForm_MultiTest::Paste_menuClick() {
-    const std::string text =
-        platform::Cp1251ToUtf8(platform::ToCp1251(QApplication::clipboard()->text().toStdString()));
-    const std::vector<std::string> lines = SplitLines(text);
+    const std::optional<std::string> text = frame_.ClipboardNames();
+    if (!text) return;
+    const std::vector<std::string> lines = SplitLines(*text);
     const int first = std::max(Grid_Samples->currentRow(), 0);
     for (size_t i = 0; i < lines.size() && first + static_cast<int>(i) < Grid_Samples->rowCount(); ++i)
         if (QTableWidgetItem* item = Grid_Samples->item(first + static_cast<int>(i), 1)) item->setText(Q(lines[i]));

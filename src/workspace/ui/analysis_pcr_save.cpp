@@ -25,6 +25,18 @@
 
 namespace lumora {
 
+namespace {
+
+// The warning that names the used tubes whose names lose characters in the file (empty: none).
+std::string LostNamesWarning(const ResultFileContent& content) {
+    std::vector<std::string> names;
+    for (std::size_t k = 0; k < content.Tubes.Name.size(); ++k)
+        if (content.Tubes.Used[k] != 0) names.push_back(content.Tubes.Name[k]);
+    return LostCharactersWarning(MainForm().Messages.LostCharacters_str, SamplesLosingCharacters(names));
+}
+
+}  // namespace
+
 ResultFileSource TAnalysisPCR::SavingSource(ResultFileContent& content) const {
     const LoadedRunState& loaded = LoadedRun();
     content = loaded.Content;
@@ -60,7 +72,11 @@ bool TAnalysisPCR::SaveTemporaryResult() {
 bool TAnalysisPCR::WriteResultFile(const std::string& path) {
     if (ui::AnalysisFormOpen.load() || !LoadedRun().Loaded) return false;
     ResultFileContent content;
-    const SaveOutcome outcome = lumora::WriteResultFile(path, SavingSource(content));
+    const ResultFileSource source = SavingSource(content);
+    // Said before the file is written: the copy read back holds "?" in those names.
+    if (const std::string lost = LostNamesWarning(content); !lost.empty())
+        Message(QMessageBox::Warning, MainForm().Messages.Attention_str, lost);
+    const SaveOutcome outcome = lumora::WriteResultFile(path, source);
     if (!outcome.ok) {
         Message(QMessageBox::Critical, MainForm().Messages.Error_str, outcome.message);
         return false;
@@ -108,17 +124,13 @@ bool TAnalysisPCR::SaveByUser() {
     std::error_code ec;
     if (std::filesystem::exists(path, ec) && (!ConfirmOverwrite || !ConfirmOverwrite(Q(path)))) return false;
     ResultFileContent content;
-    const SaveOutcome outcome = SaveResultByUser(path, SavingSource(content), loaded.LastResultFileName, loaded.Snapshot, {});
+    const ResultFileSource source = SavingSource(content);
+    if (const std::string lost = LostNamesWarning(content); !lost.empty())
+        Message(QMessageBox::Warning, MainForm().Messages.Attention_str, lost);
+    const SaveOutcome outcome = SaveResultByUser(path, source, loaded.LastResultFileName, loaded.Snapshot, {});
     if (!outcome.ok) {
         Message(QMessageBox::Critical, MainForm().Messages.Error_str, outcome.message);
         return false;
-    }
-    if (outcome.lossy) {
-        std::vector<std::string> names;
-        for (std::size_t k = 0; k < content.Tubes.Name.size(); ++k)
-            if (content.Tubes.Used[k] != 0) names.push_back(content.Tubes.Name[k]);
-        const std::string lost = LostCharactersWarning(MainForm().Messages.LostCharacters_str, SamplesLosingCharacters(names, MainForm().MedicInfoList));
-        if (!lost.empty()) Message(QMessageBox::Warning, MainForm().Messages.Attention_str, lost);
     }
     Data.FileVersion = BuildProgramVersion();
     // The file now holds the edited sample information too.

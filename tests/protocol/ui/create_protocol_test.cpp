@@ -305,6 +305,129 @@ TEST_F(FrameTest, BiocenoseNameColumnRefusesCharactersTheResultFileCannotHold) {
     EXPECT_EQ(frame->State.Bio.Cell(BioCol::Name, 1), "M Ж\u2013x");
 }
 
+// How text reaches a name cell without a key: a paste or an input method's text in the open
+// editor, the grid's Ctrl+V, the paste command.
+enum class NamePath { EditorPaste, InputMethod, CtrlV, PasteItem };
+
+void PutName(TCreate_Protocol& frame, ui::ProtocolGridView* grid, int col, NamePath path, const QString& text) {
+    grid->SetCurrentCell(col, 1);
+    QApplication::processEvents();
+    QApplication::clipboard()->setText(text);
+    if (path == NamePath::CtrlV) {
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
+        return;
+    }
+    if (path == NamePath::PasteItem) {
+        frame.Paste_Item->trigger();
+        return;
+    }
+    grid->edit(grid->currentIndex());
+    auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(grid->currentIndex()));
+    ASSERT_TRUE(editor);
+    editor->selectAll();
+    if (path == NamePath::EditorPaste) {
+        editor->paste();
+    } else {
+        QInputMethodEvent composed;
+        composed.setCommitString(text);
+        QApplication::sendEvent(editor, &composed);
+    }
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+}
+
+// Text that code page 1251 cannot hold is refused however it comes into a name: the open
+// editor refuses it as it refuses a key, a paste command names the characters; text the code
+// page holds goes in by each path. The protocol number refuses it too.
+TEST_F(FrameTest, NamesRefuseTextTheResultFileCannotHoldHoweverItComes) {
+    WithDialog([&](TAddBlockPump_Form& d) {
+        ChooseTest(d, kQual);
+        SetCount(d.Edit_NumSample, 1);
+        QTest::mouseClick(d.Ok_Button, Qt::LeftButton);
+    });
+    std::vector<std::string> shown;
+    frame->ShowMessage = [&](QMessageBox::Icon, const QString&, const QString& text) { shown.push_back(text.toStdString()); };
+    ProtocolState& s = frame->State;
+    struct Case {
+        const char* what;
+        NamePath path;
+        const char* text;
+        bool taken, told;
+    } cases[] = {
+        {"editor paste", NamePath::EditorPaste, "Ωx", false, false},
+        {"editor paste", NamePath::EditorPaste, "Жx", true, false},
+        {"input method", NamePath::InputMethod, "Ωy", false, false},
+        {"input method", NamePath::InputMethod, "Жy", true, false},
+        {"Ctrl+V", NamePath::CtrlV, "Ωzø", false, true},
+        {"Ctrl+V", NamePath::CtrlV, "Жz", true, false},
+        {"paste command", NamePath::PasteItem, "Ωw", false, true},
+        {"paste command", NamePath::PasteItem, "Жw", true, false},
+    };
+    for (const Case& c : cases) {
+        const std::string before = s.Grid.Cell(GridCol::Name, 1);
+        shown.clear();
+        PutName(*frame, frame->Grid_Protocol, GridCol::Name, c.path, QString::fromUtf8(c.text));
+        EXPECT_EQ(s.Grid.Cell(GridCol::Name, 1), c.taken ? std::string(c.text) : before) << c.what << " " << c.text;
+        ASSERT_EQ(shown.size(), c.told ? 1u : 0u) << c.what << " " << c.text;
+        if (c.told) {
+            const std::string lost = c.path == NamePath::CtrlV ? "Ωø" : "Ω";
+            EXPECT_EQ(shown[0], s.Texts.PasteNotHeld_str + " " + lost) << c.what;
+        }
+    }
+    // The biocenosis grid's name: Ctrl+V and the open editor.
+    QTest::mouseClick(frame->DeleteAll_Button, Qt::LeftButton);
+    WithDialog([&](TAddBlockPump_Form& d) {
+        ChooseTest(d, kHla);
+        QTest::mouseClick(d.Ok_Button, Qt::LeftButton);
+    });
+    ASSERT_EQ(s.Page, 1);
+    for (const NamePath path : {NamePath::CtrlV, NamePath::EditorPaste}) {
+        PutName(*frame, frame->Biocenose_Protocol, BioCol::Name, path, "Жb");
+        ASSERT_EQ(s.Bio.Cell(BioCol::Name, 1), "Жb");
+        PutName(*frame, frame->Biocenose_Protocol, BioCol::Name, path, "Ωb");
+        EXPECT_EQ(s.Bio.Cell(BioCol::Name, 1), "Жb") << static_cast<int>(path);
+    }
+    frame->Edit_NumProtocol->setText("A-1");
+    QApplication::clipboard()->setText("Ω");
+    frame->Edit_NumProtocol->selectAll();
+    frame->Edit_NumProtocol->paste();
+    EXPECT_EQ(frame->Edit_NumProtocol->text(), "A-1");
+    EXPECT_EQ(s.NumProtocol, "A-1");
+}
+
+// The multi-test dialog's sample names: the open editor and the paste command refuse what the
+// code page cannot hold, as the frame's names do.
+TEST_F(FrameTest, MultiTestSampleNamesRefuseTextTheResultFileCannotHold) {
+    std::vector<std::string> shown;
+    frame->ShowMessage = [&](QMessageBox::Icon, const QString&, const QString& text) { shown.push_back(text.toStdString()); };
+    const bool ran = WithModal<TForm_MultiTest>([&] { QTest::mouseClick(frame->MultiTest_Protocol, Qt::LeftButton); },
+                                                [&](TForm_MultiTest& d) {
+        d.Type_Location->setCurrentIndex(52);  // MIX1_DNA96
+        d.Type_LocationCloseUp();
+        QTableWidget* grid = d.Grid_Samples;
+        grid->item(0, 1)->setText("Pt 1");
+        grid->setCurrentCell(0, 1);
+        QApplication::clipboard()->setText("Ω 1");
+        d.Paste_menu->trigger();
+        EXPECT_EQ(grid->item(0, 1)->text(), "Pt 1");
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0], frame->State.Texts.PasteNotHeld_str + " Ω");
+        grid->edit(grid->currentIndex());
+        auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(grid->currentIndex()));
+        ASSERT_TRUE(editor);
+        editor->selectAll();
+        editor->paste();
+        QTest::keyClick(editor, Qt::Key_Return);
+        EXPECT_EQ(grid->item(0, 1)->text(), "Pt 1");
+        QApplication::clipboard()->setText("Ж 1");
+        d.Paste_menu->trigger();
+        EXPECT_EQ(grid->item(0, 1)->text(), "Ж 1");
+        d.reject();
+    });
+    ASSERT_TRUE(ran);
+}
+
 // The frame's texts by language file: the drop-down items of the frame's section win over the
 // built-in ones, and the two choices take their captions from the file, empty when it gives
 // none; without a file the built-in items and designed captions stay.

@@ -89,6 +89,48 @@ TEST_F(ImportTest, AListFormFileLeavesNoPlateCodeOfTheFileBefore) {
     EXPECT_EQ(ImportedPlateCode, "");
 }
 
+// Names the program's files cannot hold are named in one warning and held with "?" for those
+// characters; the patient records' fields, which the result file keeps whole, stay whole.
+TEST_F(ImportTest, NamesTheCodePageCannotHoldAreNamedAndPatientFieldsStayWhole) {
+    test::TempDir dir;
+    struct Case {
+        const char* file;
+        std::string text;
+        std::string names;          // the warning's list
+        std::string number, first;  // the protocol number and the first identifier
+    } cases[] = {
+        {"plate.xml",
+         "<p><create_plate size_x=\"12\" size_y=\"8\" id=\"J-Ω\" code=\"PL-ø\"><cell x=\"1\" y=\"1\" "
+         "name=\"Ωmega\"><t id=\"FluA\"/></cell><cell x=\"2\" y=\"1\" name=\"Проба\"><t id=\"FluA\"/>"
+         "</cell></create_plate><sample name=\"Ωmega\" patient=\"Zoë Ω\" /></p>",
+         "PL-ø, J-Ω, Ωmega", "J-?", "?mega"},
+        {"list.xml",
+         "<protocol protocol_name=\"L-Ω\"><t number=\"A2\"><id>SΩ</id><test>FluA</test>"
+         "<tube_type>2</tube_type><concentration>-</concentration></t><create_plate/></protocol>",
+         "L-Ω, SΩ", "L-?", "S?"},
+    };
+    for (const Case& c : cases) {
+        test::WriteFileBytes(dir / c.file, c.text);
+        chosen = QString::fromStdString((dir / c.file).string());
+        messages.clear();
+        icons.clear();
+        QTest::mouseClick(frame->Import_Protocol, Qt::LeftButton);
+        ASSERT_EQ(messages.size(), 1) << c.file;
+        EXPECT_EQ(icons[0], QMessageBox::Warning);
+        EXPECT_EQ(messages[0].toStdString(), frame->State.Texts.NamesNotHeld_str + " " + c.names);
+        EXPECT_EQ(frame->Edit_NumProtocol->text().toStdString(), c.number);
+        EXPECT_EQ(frame->State.Grid.Cell(GridCol::Name, 1), c.first);
+    }
+    // The plate form's records: the name finds its tube, the other fields are the file's.
+    chosen = QString::fromStdString((dir / "plate.xml").string());
+    QTest::mouseClick(frame->Import_Protocol, Qt::LeftButton);
+    EXPECT_EQ(ImportedPlateCode, "PL-?");
+    EXPECT_EQ(frame->State.Grid.Cell(GridCol::Name, 2), "Проба");
+    ASSERT_EQ(MainForm().MedicInfoList.size(), 1u);
+    EXPECT_EQ(MainForm().MedicInfoList[0].name, "?mega");
+    EXPECT_EQ(MainForm().MedicInfoList[0].patient, "Zoë Ω");
+}
+
 TEST_F(ImportTest, ARefusedFileLeavesTheProtocolOnScreen) {
     WithDialog([&](TAddBlockPump_Form& d) {
         ChooseTest(d, kQual);
