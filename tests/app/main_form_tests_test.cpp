@@ -6,9 +6,13 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "app/main_form_fixture.h"
 #include "analysable_run.h"
 #include "app/zentrivo/main_form.h"
+#include "resultfile/load_procedure.h"
 #include "platform/codepage.h"
 #include "programs/ui/program_editor_form.h"
 #include "run/ui/on_line.h"
@@ -174,7 +178,9 @@ protected:
         bool enabled = false;
         QString tip;
     };
-    static ShownEntry ShowTestMenuEntry(TMainForm& form, const char* name) {
+    // With LUMORA_SCREENSHOT_DIR set, the open menu and its tip are saved as `shot`_menu.png and
+    // `shot`_tip.png.
+    static ShownEntry ShowTestMenuEntry(TMainForm& form, const char* name, const char* shot = nullptr) {
         ShownEntry shown;
         QMenu* menu = form.Menu("Test_menu");
         shown.menuShown = menu->menuAction()->isVisible();
@@ -190,6 +196,12 @@ protected:
         QHelpEvent help(QEvent::ToolTip, at, menu->mapToGlobal(at));
         QApplication::sendEvent(menu, &help);
         if (QToolTip::isVisible()) shown.tip = QToolTip::text();
+        if (const char* dir = std::getenv("LUMORA_SCREENSHOT_DIR"); dir && shot) {
+            const std::filesystem::path base = std::filesystem::path(dir) / shot;
+            menu->grab().save(QString::fromStdString(base.string() + "_menu.png"));
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->inherits("QTipLabel") && w->isVisible()) w->grab().save(QString::fromStdString(base.string() + "_tip.png"));
+        }
         QToolTip::hideText();
         menu->hide();
         return shown;
@@ -271,11 +283,12 @@ TEST_F(MainFormTests, TheTestMenuAfterAnOpenedRunWorksOnTheLaboratorysFile) {
     test::WriteFileBytes(run, test::AnalysableResultFileBytes());
     TAnalysisPCR& frame = *form->AnalysisPCR1;
     frame.ChooseOpenFile = [&](const ui::FileDialogComponent&) { return QString::fromStdString(run.string()); };
+    const bool autoStart = AutoStart_Analysis;
+    AutoStart_Analysis = false;  // the run's tests are in the table once it is loaded
     for (const char* entry : {"EditTest_submenu", "CreateTest_submenu"}) {
         SCOPED_TRACE(entry);
         frame.Open_Result->click();
-        ASSERT_TRUE(test::WaitUntil([&] { return frame.Analysed(); }, 60000));
-        ASSERT_EQ(Count_Test, 1);
+        ASSERT_TRUE(test::WaitUntil([&] { return frame.LastLoadOk() && Count_Test == 1; }, 60000));
         ASSERT_EQ(TestSectionName(Test_Table[0]), "Qual Fam v1.0");
         frame.View_Program->click();
         ASSERT_EQ(MainForm().WorkStep, 1);
@@ -301,6 +314,7 @@ TEST_F(MainFormTests, TheTestMenuAfterAnOpenedRunWorksOnTheLaboratorysFile) {
         EXPECT_TRUE(told[0].contains("Qual Fam v1.0")) << told[0].toStdString();
         EXPECT_FALSE(form->Create_Protocol1->UnDo_Button->isEnabled());
     }
+    AutoStart_Analysis = autoStart;
 }
 
 // Tubes of Beta (test 1 of Alpha, Beta, Gamma). The test list deletes Alpha, so the file read
@@ -406,10 +420,14 @@ TEST_F(MainFormTests, TheTestMenuShowsOnEveryStepAndADisabledEntrySaysWhy) {
     test::WriteFileBytes(run, test::AnalysableResultFileBytes());
     TAnalysisPCR& frame = *form->AnalysisPCR1;
     frame.ChooseOpenFile = [&](const ui::FileDialogComponent&) { return QString::fromStdString(run.string()); };
+    const bool autoStart = AutoStart_Analysis;
+    AutoStart_Analysis = false;
     frame.Open_Result->click();
-    ASSERT_TRUE(test::WaitUntil([&] { return frame.Analysed(); }, 60000));
+    const bool loaded = test::WaitUntil([&] { return frame.LastLoadOk() && LoadedRun().Loaded; }, 60000);
+    AutoStart_Analysis = autoStart;
+    ASSERT_TRUE(loaded);
     ASSERT_EQ(MainForm().WorkStep, 3);
-    e = ShowTestMenuEntry(*form, "EditTest_submenu");
+    e = ShowTestMenuEntry(*form, "EditTest_submenu", "test_menu_after_a_run");
     EXPECT_TRUE(e.menuShown) << "the menu is there after a run";
     EXPECT_FALSE(e.enabled);
     EXPECT_EQ(e.tip.toStdString(), m.EditTestStep_str);
@@ -549,9 +567,9 @@ TEST_F(MainFormTests, TheEditorsAnalysisParametersCarryTheCalibrationFileSetting
     const struct {
         bool calibrated, save, after;
     } cases[] = {{true, true, true}, {false, true, false}, {false, false, true}};
+    auto form = StartWithTests();
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.calibrated) + " " + std::to_string(c.save));
-        auto form = StartWithTests();
         listChoice = 1;
         CalCoef_FromFile = true;
         bool checked = !c.calibrated;
