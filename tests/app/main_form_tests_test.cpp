@@ -206,6 +206,20 @@ protected:
         menu->hide();
         return shown;
     }
+    // Opens the analysable run through the analysis page's open button, without the automatic
+    // analysis (the run's tests are in the table once it is loaded); false unless `loaded` came
+    // to hold.
+    static bool OpenAnalysableRun(TMainForm& form, const std::filesystem::path& run, const std::function<bool()>& loaded) {
+        test::WriteFileBytes(run, test::AnalysableResultFileBytes());
+        TAnalysisPCR& frame = *form.AnalysisPCR1;
+        frame.ChooseOpenFile = [path = QString::fromStdString(run.string())](const ui::FileDialogComponent&) { return path; };
+        const bool autoStart = AutoStart_Analysis;
+        AutoStart_Analysis = false;
+        frame.Open_Result->click();
+        const bool done = test::WaitUntil([&] { return frame.LastLoadOk() && loaded(); }, 60000);
+        AutoStart_Analysis = autoStart;
+        return done;
+    }
     static constexpr const char* kGamma =
         "[Gamma v1.0]\r\nName_Test=Gamma\r\nVersion_Test=v1.0\r\nName_Program=EXAMPLE_1\r\n"
         "Text_Program=XPRG 0 35;XLEV 9400 30 0 0 0 0;XCYC 1;XLEV 9200 10 0 0 0 0;XCYC 30;XSAV EXAMPLE_1;\r\n"
@@ -279,18 +293,11 @@ TEST_F(MainFormTests, TheTestMenuAfterAnOpenedRunWorksOnTheLaboratorysFile) {
     ASSERT_EQ(Count_Test, 3);
     const std::string lab = test::ReadFileBytes(TestsFile());
     test::TempDir dir;
-    const auto run = dir / "run.r96";
-    test::WriteFileBytes(run, test::AnalysableResultFileBytes());
-    TAnalysisPCR& frame = *form->AnalysisPCR1;
-    frame.ChooseOpenFile = [&](const ui::FileDialogComponent&) { return QString::fromStdString(run.string()); };
-    const bool autoStart = AutoStart_Analysis;
-    AutoStart_Analysis = false;  // the run's tests are in the table once it is loaded
     for (const char* entry : {"EditTest_submenu", "CreateTest_submenu"}) {
         SCOPED_TRACE(entry);
-        frame.Open_Result->click();
-        ASSERT_TRUE(test::WaitUntil([&] { return frame.LastLoadOk() && Count_Test == 1; }, 60000));
+        ASSERT_TRUE(OpenAnalysableRun(*form, dir / "run.r96", [] { return Count_Test == 1; }));
         ASSERT_EQ(TestSectionName(Test_Table[0]), "Qual Fam v1.0");
-        frame.View_Program->click();
+        form->AnalysisPCR1->View_Program->click();
         ASSERT_EQ(MainForm().WorkStep, 1);
         form->Create_Protocol1->DeleteAll_Button->click();
         std::vector<QString> told;
@@ -314,7 +321,6 @@ TEST_F(MainFormTests, TheTestMenuAfterAnOpenedRunWorksOnTheLaboratorysFile) {
         EXPECT_TRUE(told[0].contains("Qual Fam v1.0")) << told[0].toStdString();
         EXPECT_FALSE(form->Create_Protocol1->UnDo_Button->isEnabled());
     }
-    AutoStart_Analysis = autoStart;
 }
 
 // Tubes of Beta (test 1 of Alpha, Beta, Gamma). The test list deletes Alpha, so the file read
@@ -416,16 +422,7 @@ TEST_F(MainFormTests, TheTestMenuShowsOnEveryStepAndADisabledEntrySaysWhy) {
     // A run ends on the analysis page (as the run's end shows it), where a run is opened.
     form->On_Line1->Hosting.ShowAnalysisPage();
     test::TempDir dir;
-    const auto run = dir / "run.r96";
-    test::WriteFileBytes(run, test::AnalysableResultFileBytes());
-    TAnalysisPCR& frame = *form->AnalysisPCR1;
-    frame.ChooseOpenFile = [&](const ui::FileDialogComponent&) { return QString::fromStdString(run.string()); };
-    const bool autoStart = AutoStart_Analysis;
-    AutoStart_Analysis = false;
-    frame.Open_Result->click();
-    const bool loaded = test::WaitUntil([&] { return frame.LastLoadOk() && LoadedRun().Loaded; }, 60000);
-    AutoStart_Analysis = autoStart;
-    ASSERT_TRUE(loaded);
+    ASSERT_TRUE(OpenAnalysableRun(*form, dir / "run.r96", [] { return LoadedRun().Loaded; }));
     ASSERT_EQ(MainForm().WorkStep, 3);
     e = ShowTestMenuEntry(*form, "EditTest_submenu", "test_menu_after_a_run");
     EXPECT_TRUE(e.menuShown) << "the menu is there after a run";
