@@ -21,6 +21,7 @@ const std::vector<ExportMessage>& ExportMessages() {
         {kAnalysisViewFormName, "ExportNoMeasurements_str", "В запуске нет измерений: результаты не экспортированы."},
         {kAnalysisViewFormName, "ExportNotAnalysed_str", "Анализ запуска не выполнен: результаты не экспортированы."},
         {kAnalysisViewFormName, "ExportCutRun_str", "Файл оборван внутри строки измерений. Последнее целое измерение запуска:"},
+        {kAnalysisViewFormName, "ExportDamagedRun_str", "Строка измерений файла повреждена. Последнее целое измерение запуска:"},
         {kAnalysisViewFormName, "ExportCutRunAsk_str", "Экспортировать результаты целых измерений?"},
         {kAnalysisViewFormName, "ExportCutRunRefused_str", "Результаты не экспортированы."},
         {kAnalysisViewFormName, "EmailStartError_str", "Не удаётся запустить почтовую программу:"},

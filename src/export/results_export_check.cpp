@@ -20,7 +20,7 @@ ResultsExportCheck CheckResultsExport(const RunResultsState& run, const std::fil
     }
     if (!run.CutFile.empty()) {
         check.Verdict = ResultsExportCheck::Verdict::Ask;
-        check.Reason = text("ExportCutRun_str") + " " + std::to_string(run.PointsCount) + "\r\n" + run.CutFile + ", line " +
+        check.Reason = text(run.CutDamaged ? "ExportDamagedRun_str" : "ExportCutRun_str") + " " + std::to_string(run.PointsCount) + "\r\n" + run.CutFile + ", line " +
                        std::to_string(run.CutLine);
         check.Question = text("ExportCutRunAsk_str");
         check.NotAsked = text("ExportCutRunRefused_str");

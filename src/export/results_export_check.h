@@ -15,6 +15,7 @@ struct RunResultsState {
     bool Analysed = false;
     std::string CutFile;     // the file was cut inside a measurement line (empty: it was not)
     int CutLine = 0;         // the file's line that was cut
+    bool CutDamaged = false; // that line held a value that is not a number or out of range
 };
 
 struct ResultsExportCheck {

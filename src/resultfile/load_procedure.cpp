@@ -277,11 +277,15 @@ LoadOutcome LoadResultFile(const LoadRequest& request, const LoadTargets& target
         if (!mode.TemporaryCopy) {
             state.CutFile.clear();
             state.CutLine = 0;
-            for (const ResultLoadMessage& m : loaded.Messages)
-                if (m.kind == ResultLoadMessage::Kind::CutMeasurementLine && !request.TemplateMode) {
+            state.CutDamaged = false;
+            for (const ResultLoadMessage& m : loaded.Messages) {
+                const bool cut = m.kind == ResultLoadMessage::Kind::CutMeasurementLine;
+                if ((cut || m.kind == ResultLoadMessage::Kind::DamagedMeasurementLine) && !request.TemplateMode) {
                     state.CutFile = m.Names;
                     state.CutLine = m.Line;
+                    state.CutDamaged = !cut;
                 }
+            }
         }
     }
     outcome.status = LoadOutcome::Status::Loaded;

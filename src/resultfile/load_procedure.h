@@ -60,11 +60,13 @@ struct LoadedRunState {
     // The load warned that tubes use channels the instrument did not measure
     // (TAnalysisPCR::MissingChannelWarning).
     bool MissingChannelWarning = false;
-    // The file ended inside a measurement line (the reader's message): the file and its line.
-    // The run ends with its last whole measurement. A reload of the temporary copy, which holds
-    // only the whole lines, keeps it.
+    // The file ended inside a measurement line, or a line held a value that is not a number or
+    // out of range (the reader's message): the file and its line. The run ends with its last
+    // whole measurement before it. A reload of the temporary copy, which holds only the whole
+    // lines, keeps it.
     std::string CutFile;
     int CutLine = 0;
+    bool CutDamaged = false;  // the line was damaged, not cut
 };
 LoadedRunState& LoadedRun();
 

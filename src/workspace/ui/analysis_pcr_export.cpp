@@ -184,6 +184,7 @@ bool TAnalysisPCR::ResultsMayBeExported() {
     run.Analysed = analysed_;
     run.CutFile = loaded.CutFile;
     run.CutLine = loaded.CutLine;
+    run.CutDamaged = loaded.CutDamaged;
     const ResultsExportCheck check = CheckResultsExport(run, MainForm().LanguageFile);
     const std::string caption = Text("Attention_str");
     switch (check.Verdict) {

@@ -386,41 +386,55 @@ TEST_F(AnalysisFrameTest, ARunWithoutResultsIsExportedByNoResultsExport) {
     EXPECT_EQ(forms, 0) << "no export form was shown";
 }
 
-// A file cut inside a measurement line is analysed on its whole measurements; their results go
-// out only when the user says so after being told the file, its line and the last whole
-// measurement.
+// A file cut inside a measurement line, or with a damaged one, is analysed on the whole
+// measurements before it; their results go out only when the user says so after being told the
+// file, its line and the last whole measurement.
 TEST_F(AnalysisFrameTest, TheResultsOfACutFileAreExportedOnlyWhenTheUserAgrees) {
     const std::string bytes = AnalysableResultFileBytes();
-    const std::string file = (dir_ / "cut.r96").string();
-    WriteFileBytes(file, CutInsideMeasurementLine(bytes, 199, 40));
-    frame_->ChooseOpenFile = [file](const ui::FileDialogComponent&) { return QString::fromStdString(file); };
-    frame_->Open_ResultClick("Open_Result");
-    ASSERT_TRUE(frame_->Analysed());
-    ASSERT_EQ(frame_->Data.PointsCount, 39);
-    std::vector<std::string> asked;
-    bool answer = false;
-    frame_->ConfirmExport = [&](const QString&, const QString& text) {
-        asked.push_back(text.toStdString());
-        return answer;
+    struct Case {
+        const char* Name;
+        std::string Bytes;
+        const char* Reason;
     };
-    int forms = 0;
-    frame_->RunLisForm = [&](TForm_XML&) { ++forms; };
-    const OtherPreferenceState saved = ExportIntoLisFolder("91");
-    for (const ResultsExport& e : kResultsExports) {
-        SCOPED_TRACE(e.Name);
-        asked.clear();
-        (frame_.get()->*e.Tool)->click();
-        ASSERT_EQ(asked.size(), 1u);
-        const auto text = [](const char* key) { return ExportText(kAnalysisViewFormName, key, MainForm().LanguageFile); };
-        EXPECT_EQ(asked[0], text("ExportCutRun_str") + " 39\r\n" + file + ", line " +
-                                std::to_string(FileLineOfMeasurementLine(bytes, 199)) + "\r\n" + text("ExportCutRunAsk_str"));
+    const Case cases[] = {
+        {"cut inside the line", CutInsideMeasurementLine(bytes, 199, 40), "ExportCutRun_str"},
+        {"a word for a reading", WithReadingNotANumber(bytes, 199, 40), "ExportDamagedRun_str"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string file = (dir_ / "cut.r96").string();
+        WriteFileBytes(file, c.Bytes);
+        frame_->ChooseOpenFile = [file](const ui::FileDialogComponent&) { return QString::fromStdString(file); };
+        frame_->Open_ResultClick("Open_Result");
+        ASSERT_TRUE(frame_->Analysed());
+        ASSERT_EQ(frame_->Data.PointsCount, 39);
+        std::vector<std::string> asked;
+        bool answer = false;
+        frame_->ConfirmExport = [&](const QString&, const QString& text) {
+            asked.push_back(text.toStdString());
+            return answer;
+        };
+        int forms = 0;
+        frame_->RunLisForm = [&](TForm_XML&) { ++forms; };
+        const OtherPreferenceState saved = ExportIntoLisFolder("91");
+        for (const ResultsExport& e : kResultsExports) {
+            SCOPED_TRACE(e.Name);
+            asked.clear();
+            (frame_.get()->*e.Tool)->click();
+            ASSERT_EQ(asked.size(), 1u);
+            const auto text = [](const char* key) { return ExportText(kAnalysisViewFormName, key, MainForm().LanguageFile); };
+            EXPECT_EQ(asked[0], text(c.Reason) + " 39\r\n" + file + ", line " +
+                                    std::to_string(FileLineOfMeasurementLine(bytes, 199)) + "\r\n" + text("ExportCutRunAsk_str"));
+        }
+        EXPECT_EQ(forms, 0);
+        EXPECT_TRUE(std::filesystem::is_empty(dir_ / "lis"));
+        answer = true;
+        EXPECT_TRUE(frame_->ExportQuorvexLIS_ButtonClick());
+        OtherPreferences() = saved;
+        const std::filesystem::path package = dir_ / "lis" / "91.xml";
+        EXPECT_NE(ReadFileBytes(package).find("<plate id=\"91\">"), std::string::npos);
+        std::filesystem::remove(package);
     }
-    EXPECT_EQ(forms, 0);
-    EXPECT_TRUE(std::filesystem::is_empty(dir_ / "lis"));
-    answer = true;
-    EXPECT_TRUE(frame_->ExportQuorvexLIS_ButtonClick());
-    OtherPreferences() = saved;
-    EXPECT_NE(ReadFileBytes(dir_ / "lis" / "91.xml").find("<plate id=\"91\">"), std::string::npos);
 }
 
 // The cycles the outside report library reads: in a channel the tubes use but the run's
