@@ -38,6 +38,26 @@ constexpr const char* kSerial = "L5000042";
 
 std::filesystem::path ControlSocket() { return std::filesystem::path(std::getenv("LUMORA_ROOT")) / "instrument-control.sock"; }
 
+// The measurement lines of a run's 96-tube result file once it holds at least `lines` of them
+// (or what it holds after two minutes). The run counts a line before it reaches each file, so
+// a test that reads the file waits for the file itself.
+int WaitForMeasurementLines(const std::filesystem::path& file, int lines) {
+    ResultReadOptions options;
+    options.DeviceType = 0;
+    int held = 0;
+    test::WaitUntil(
+        [&] {
+            try {
+                held = ReadResultFileBytes(test::ReadFileBytes(file), options).Counts.LinesCount;
+            } catch (const ResultFileError&) {
+                held = 0;
+            }
+            return held >= lines;
+        },
+        120000);
+    return held;
+}
+
 std::string LatestDeviceLog() {
     const auto folder = std::filesystem::path(Application_Dir) / "LOG";
     std::filesystem::path latest;
@@ -213,11 +233,10 @@ TEST_F(RunStartWindow, AnEndAskedByTheSystemLeavesTheRunGoingAndFinishesItsFile)
     ASSERT_TRUE(BuildProtocol(3));
     form->Comments->setPlainText("first run");
     ASSERT_EQ(PressRun(), RunStartOutcome::Started) << (boxes.empty() ? std::string() : boxes.back());
-    ASSERT_TRUE(test::WaitUntil([&] { return form->RunResultFile().LinesWritten() >= 2; }, 120000));
+    const int linesBefore = WaitForMeasurementLines(chosen, 2);
+    ASSERT_GE(linesBefore, 2);
     ResultReadOptions options;
     options.DeviceType = 0;
-    const int linesBefore = ReadResultFileBytes(test::ReadFileBytes(chosen), options).Counts.LinesCount;
-    ASSERT_GT(linesBefore, 0);
     form->Comments->setPlainText("changed during the run");
     form->EndBySignal();
     ASSERT_TRUE(test::WaitUntil([&] { return form->Released(); }, 60000));
@@ -251,7 +270,7 @@ TEST_F(RunStartWindowWithStandards, TheRunsFileNamesTheAdditionalStandardsFile) 
 
     // Opened for analysis while the run goes on (the protocol frame's name emptied first, so
     // that the label can only come from the file).
-    ASSERT_TRUE(test::WaitUntil([&] { return form->RunResultFile().LinesWritten() >= 2; }, 120000));
+    ASSERT_GE(WaitForMeasurementLines(chosen, 2), 2);
     form->Create_Protocol1->State.ProtocolFileName.clear();
     form->AnalysisPCR1->AskSaveChanges = [](const QString&, const QString&) { return QMessageBox::No; };
     form->AnalysisPCR1->ShowMessage = [this](QMessageBox::Icon, const QString&, const QString& text) {
