@@ -6,6 +6,7 @@
 #include "platform/codepage.h"
 #include "platform/file_io.h"
 #include "platform/ini_numbers.h"
+#include "platform/ini_text.h"
 #include "platform/mem_ini.h"
 #include "shell/text_lines.h"
 #include "testdefs/tests_file_reader_kinds.h"
@@ -22,8 +23,11 @@ void ReadTestSection(const std::string& sectionName, const std::vector<std::stri
     const IniSectionView s(rawLines);
     t.Defined = true;
 
-    // 1. Name.
-    t.Name_Test = s.Has("Name_Test") ? s.Text("Name_Test", "") : UnescapeLineBreaks(FirstWord(sectionName));
+    // 1. Name. One taken from the heading is trimmed as a value of the file is: written as
+    // Name_Test, a control character at its end would not read back, and a save would rename
+    // the test.
+    t.Name_Test = s.Has("Name_Test") ? s.Text("Name_Test", "")
+                                     : UnescapeLineBreaks(std::string(platform::TrimIniBlanks(FirstWord(sectionName))));
 
     // 2. Signature.
     std::vector<std::string> exclusions;

@@ -52,6 +52,28 @@ TEST(TestsFileWriter, UnchangedTableGivesTheSameBytes) {
     EXPECT_NE(golden.find(platform::ToCp1251("[Гепатит v2.1]\r\n")), std::string::npos);
 }
 
+// A test named only by its heading is saved with a Name_Test line, whose value the reader
+// trims of blanks and control characters at its ends: the name is read as the saved file
+// gives it back, so that a save renames no test.
+TEST(TestsFileWriter, ANameTakenFromItsHeadingIsTheNameItsSaveGivesBack) {
+    struct Case {
+        std::string heading, name;
+    };
+    for (const Case& c : {Case{"E\x01 v", "E"}, Case{"E\x1f\x01\x01\tv", "E"}, Case{"E\x01x v", "E\x01x"}}) {
+        TestsFolder f;
+        test::WriteFileBytes(f.File(), "[" + c.heading + "]\r\n");
+        ASSERT_FALSE(f.Read().Failed);
+        ASSERT_EQ(f.count, 1);
+        EXPECT_EQ(f.table[0].Name_Test, c.name) << c.heading;
+        ASSERT_TRUE(WriteTestsFile(f.context, f.table, f.count).Written) << c.heading;
+        const std::string saved = test::ReadFileBytes(f.File());
+        ASSERT_FALSE(f.Read().Failed);
+        EXPECT_EQ(f.table[0].Name_Test, c.name) << c.heading;
+        ASSERT_TRUE(WriteTestsFile(f.context, f.table, f.count).Written) << c.heading;
+        EXPECT_EQ(test::ReadFileBytes(f.File()), saved) << c.heading;
+    }
+}
+
 TEST(TestsFileWriter, KeysOfEveryTestSection) {
     TestTable table;
     TEST_INFO& t = table[0];
