@@ -18,6 +18,7 @@ timeout=${LUMORA_FUZZ_TIMEOUT:-10}
 
 # target  largest input (bytes)
 table="resultfile 200000
+analysis 200000
 plate 65536
 testsfile 131072
 groupimport 131072
@@ -67,9 +68,11 @@ snp4_texts() {
 seed() {
   local target=$1 corpus=$2 n=0 f
   case "$target" in
-    resultfile)
+    resultfile|analysis)
       for f in "$here"/tests/resultfile/fixtures/* "$here"/data/app/*.r96; do
         with_byte "$(kind_of "$f")" "$f" "$corpus/fixture$((n++))"
+        # fuzz_resultfile's other path (bit 0x20; 35 keeps the plate kind, the value modulo 5).
+        if [ "$target" = resultfile ]; then with_byte $(( $(kind_of "$f") + 35 )) "$f" "$corpus/fixture$((n++))"; fi
       done ;;
     plate)
       for f in "$here"/tests/protocol/fixtures/*.xml; do

@@ -258,7 +258,7 @@ LoadOutcome LoadResultFile(const LoadRequest& request, const LoadTargets& target
     if (targets.State) {
         LoadedRunState& state = *targets.State;
         const bool takeSnapshot = !mode.TemporaryCopy;
-        const TEST_INFO* tests = targets.Tests && !request.TemplateMode ? &(*targets.Tests)[0] : loaded.Tests.data();
+        const TEST_INFO* tests = targets.Tests && !request.TemplateMode ? targets.Tests->Records(loaded.CountTest) : loaded.Tests.data();
         Result_INFO snapshot = takeSnapshot ? TakeResultInfo(loaded.Content.Tubes, loaded.TubeCount, tests,
                                                              loaded.CountTest, loaded.Content.Header.Program)
                                             : state.Snapshot;

@@ -27,7 +27,7 @@ enum class ResultWriterKind {
 struct ResultFileSource {
     ResultWriterKind Kind = ResultWriterKind::Saving;
     const ResultFileContent* Content = nullptr;
-    // Entries 0 .. CountTest-1 (a table's entries are contiguous: &table[0]).
+    // Entries 0 .. CountTest-1, one after another (a table gives them by Records(CountTest)).
     const TEST_INFO* Tests = nullptr;
     int CountTest = 0;
     int DeviceType = 0;

@@ -60,7 +60,7 @@ std::string HeaderWriterBytes(const ResultFileContent& content, int deviceType, 
     ResultFileSource source;
     source.Kind = kind;
     source.Content = &content;
-    source.Tests = &Test_Table[0];
+    source.Tests = Test_Table.Records(Count_Test);
     source.CountTest = Count_Test;
     source.DeviceType = deviceType;
     source.ProgramVersion = BuildProgramVersion();

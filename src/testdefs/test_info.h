@@ -297,16 +297,19 @@ inline int32_t SetChannelNibble(int32_t word, int channel, int value) {
 // The program-wide table of 384 records and the working copies of the dialogs. Copying
 // copies every field of every entry; Swap exchanges two tables without copying, which is
 // how a completed read replaces the table in use. Indexes outside 0..383 throw
-// std::out_of_range (a tube's -1 must never reach a record). The records are one array,
-// allocated at the first write through the non-const index; until then (and after a move)
-// every record reads as a default one.
+// std::out_of_range (a tube's -1 must never reach a record). A record stays where it is for
+// the table's life (a reference to it stays valid). Until the first write through the
+// non-const index (and after a move) every record reads as a default one; from then on the
+// records are made as they are reached: an index, read or written, makes the records up to
+// it, so that a table holding a few tests costs a few records, not all 384 (about 20 MB).
+// A walk over the records from the first one takes its pointer from Records(count).
 class TestTable {
 public:
     TestTable();
     TestTable(const TestTable& other);
     TestTable& operator=(const TestTable& other);
-    TestTable(TestTable&&) noexcept = default;
-    TestTable& operator=(TestTable&&) noexcept = default;
+    TestTable(TestTable&&) noexcept;
+    TestTable& operator=(TestTable&&) noexcept;
     ~TestTable();
 
     TEST_INFO& operator[](int index);
@@ -315,9 +318,12 @@ public:
     void Swap(TestTable& other) noexcept { entries_.swap(other.entries_); }
     // Entries 0..count-1 copied from the other table, the rest left as they are.
     void CopyFrom(const TestTable& other, int count);
+    // The first record, with the records 1..count-1 following it in memory (count 0..384).
+    const TEST_INFO* Records(int count) const;
 
 private:
-    std::unique_ptr<std::array<TEST_INFO, MaxTests>> entries_;
+    class Storage;
+    std::unique_ptr<Storage> entries_;
 };
 
 // One key of the "#ReportForms" section: a report form of the outside report library and

@@ -248,7 +248,7 @@ TEST(RecentResults, AnOpenedPathReachesTheOtherMainWindows) {
 
 TEST(RecentResults, ProtocolChangeIsToldFromTheSnapshot) {
     const test::SampleRun run = MakeSampleRun(0);
-    Result_INFO snap = TakeResultInfo(run.Content.Tubes, 96, &run.Tests[0], run.CountTest, {});
+    Result_INFO snap = TakeResultInfo(run.Content.Tubes, 96, run.Tests.Records(run.CountTest), run.CountTest, {});
     EXPECT_FALSE(IsProtocolChanged(snap, run.Content.Tubes, 96, false));
     // A changed mark stands for edits the file lacks, whatever became of the snapshot.
     EXPECT_TRUE(IsProtocolChanged(snap, run.Content.Tubes, 96, true));

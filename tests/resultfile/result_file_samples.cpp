@@ -145,7 +145,7 @@ ResultFileSource SavingSource(const SampleRun& run) {
     ResultFileSource s;
     s.Kind = ResultWriterKind::Saving;
     s.Content = &run.Content;
-    s.Tests = &run.Tests[0];
+    s.Tests = run.Tests.Records(run.CountTest);
     s.CountTest = run.CountTest;
     s.DeviceType = run.DeviceType;
     s.Run = &run.Run;

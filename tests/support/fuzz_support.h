@@ -19,7 +19,8 @@ void UseFreshRoot();
 // A file of that name in the settings root of UseFreshRoot.
 std::filesystem::path RootFile(const std::string& name);
 
-// The bytes of a fixture, by its path below tests/ ("testdefs/fixtures/mixed_tests.ini");
+// The bytes of a fixture, by its path below tests/ ("testdefs/fixtures/mixed_tests.ini", or
+// "../data/app/Test_INFO.ini" for a file the program ships);
 // aborts when it cannot be read, since the target would fuzz nothing useful.
 std::string FixtureBytes(const std::filesystem::path& belowTests);
 

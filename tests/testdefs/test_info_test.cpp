@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "testdefs/test_info.h"
@@ -77,6 +78,79 @@ TEST(TestRecord, AnUnwrittenTableReadsDefaultsAndCopiesAsThem) {
     EXPECT_EQ(source[1].Name_Test, "again");
     EXPECT_EQ(target[1].Name_Test, "moved");
 }
+
+// A written table makes its records as indexes reach them: the records up to the one reached
+// are there, one after another from the first, and stay where they are as the table grows.
+TEST(TestRecord, RecordsAreMadeAsTheyAreReachedAndStayWhereTheyAre) {
+    TestTable table;
+    TEST_INFO& first = table[0];
+    first.Name_Test = "first";
+    table[2].Type_Pump = 7;
+    const TEST_INFO* walk = table.Records(3);
+    EXPECT_EQ(walk, &first);
+    EXPECT_EQ(walk[1], TEST_INFO{});
+    EXPECT_EQ(walk[2].Type_Pump, 7);
+
+    TEST_INFO& last = table[383];  // every record before it is made with it
+    last.Name_Test = "last";
+    EXPECT_EQ(&table[0], &first);
+    EXPECT_EQ(first.Name_Test, "first");
+    EXPECT_EQ(table.Records(384)[383].Name_Test, "last");
+    EXPECT_EQ(std::as_const(table)[200], TEST_INFO{});
+    EXPECT_THROW(table.Records(385), std::out_of_range);
+
+    // Copies take every record of the other table; the rest read as defaults.
+    TestTable copy(table);
+    EXPECT_EQ(copy[383].Name_Test, "last");
+    TestTable shorter;
+    shorter[0].Name_Test = "short";
+    copy = shorter;
+    EXPECT_EQ(copy[0].Name_Test, "short");
+    EXPECT_EQ(copy[2], TEST_INFO{});
+    EXPECT_EQ(copy[383], TEST_INFO{});
+}
+
+// The memory of a dropped table is used again for the next one: what the dropped table held
+// never shows in the new one's records.
+TEST(TestRecord, ANewTableHoldsNothingOfADroppedOne) {
+    for (int round = 0; round < 4; ++round) {
+        {
+            TestTable dropped;
+            for (int i = 0; i < 10; ++i) {
+                dropped[i].Name_Test = "dropped " + std::to_string(i);
+                dropped[i].Conc_Standart[2][5] = 1.0 + i;
+            }
+        }
+        TestTable fresh;
+        fresh[9].Type_Pump = 1;
+        for (int i = 0; i < 9; ++i) EXPECT_EQ(fresh[i], TEST_INFO{}) << round << " " << i;
+        EXPECT_TRUE(fresh[9].Name_Test.empty());
+        EXPECT_EQ(fresh[9].Conc_Standart[2][5], 0.0);
+    }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define LUMORA_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LUMORA_TEST_ASAN 1
+#endif
+#endif
+#ifdef LUMORA_TEST_ASAN
+// A walk past the records made, which would read memory that holds no record, is reported
+// where it happens.
+TEST(TestRecordDeathTest, AWalkPastTheRecordsMadeIsReported) {
+    TestTable table;
+    table[1].Name_Test = "made";
+    const TEST_INFO* walk = table.Records(2);
+    EXPECT_DEATH(
+        {
+            volatile int32_t kind = walk[2].Type_Analysis;
+            static_cast<void>(kind);
+        },
+        "use-after-poison");
+}
+#endif
 
 TEST(TestRecord, SwapExchangesWholeTables) {
     TestTable a, b;

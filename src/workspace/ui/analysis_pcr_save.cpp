@@ -47,7 +47,7 @@ ResultFileSource TAnalysisPCR::SavingSource(ResultFileContent& content) const {
     ResultFileSource source;
     source.Kind = ResultWriterKind::Saving;
     source.Content = &content;
-    source.Tests = &Test_Table[0];
+    source.Tests = Test_Table.Records(Count_Test);
     source.CountTest = Count_Test;
     source.DeviceType = loaded.DeviceType;
     source.Run = &LoadedRunBuffers();
@@ -138,7 +138,7 @@ bool TAnalysisPCR::SaveByUser() {
     // The file now holds the frame's protocol and its tests: the snapshot is taken again from it,
     // so that what is changed after this save is asked about again.
     loaded.Content.Tubes = content.Tubes;
-    loaded.Snapshot = TakeResultInfo(content.Tubes, Data.TubeCount, &Test_Table[0], Count_Test, content.Header.Program);
+    loaded.Snapshot = TakeResultInfo(content.Tubes, Data.TubeCount, Test_Table.Records(Count_Test), Count_Test, content.Header.Program);
     loaded.Snapshot.Valid = true;
     ResultChanged = false;
     std::error_code exists;

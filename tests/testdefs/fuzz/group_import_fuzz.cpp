@@ -1,6 +1,8 @@
 // libFuzzer target of the group import: any bytes as the file of a test group, imported into a
-// copy of the test definitions fixture as the Test menu's group import does it (every existing
-// test replaced). A target the import wrote is read as the program reads it: it must parse,
+// copy of the test file the program ships (what a laboratory's file starts as) as the Test
+// menu's group import does it (every existing test replaced). The shipped file's four tests
+// keep the work per input to the import of the input's sections: a target of the seventeen
+// tests of the reader's fixture cost more than half of every input. A target the import wrote is read as the program reads it: it must parse,
 // every test must read without damage and within the limit, no section may be a second one of
 // its name, and no two tests may be one test.
 #include <cstddef>
@@ -51,7 +53,7 @@ void CheckTarget(const std::string& bytes, const TestsFileContext& context) {
 
 const std::string& Target() {
     static const std::string target = [] {
-        std::string bytes = fuzz::FixtureBytes("testdefs/fixtures/mixed_tests.ini");
+        std::string bytes = fuzz::FixtureBytes("../data/app/Test_INFO.ini");
         CheckTarget(bytes, TestsFileContext());
         return bytes;
     }();
