@@ -33,6 +33,9 @@ void KeepWholeRun(RunningResultFile& resultFile, const std::filesystem::path& ap
     if (resultFile.HoldsWholeRun(RunResultPath)) return;
     const std::filesystem::path chosen = RunResultPath;
     const std::string chosenCut = chosen.empty() ? std::string() : CutFileText(resultFile, m, chosen) + "\r\n";
+    // Taken before the fallback copy is tried: the writer then follows the fallback file, and
+    // knows the chosen file's lines no more.
+    const int chosenLines = resultFile.LinesIn(chosen);
     // The chosen file lacks part of the run: the whole run goes to the program folder's
     // fallback copy, which becomes the run's file.
     const std::filesystem::path fallback = FallbackResultPath(appDir, ext);
@@ -46,7 +49,7 @@ void KeepWholeRun(RunningResultFile& resultFile, const std::filesystem::path& ap
     if (std::filesystem::file_size(fallback, ec) == 0 && !ec) std::filesystem::remove(fallback, ec);
     const std::filesystem::path working = resultFile.WorkingFile();
     const bool workingWhole = resultFile.HoldsWholeRun(working);
-    if (workingWhole || resultFile.LinesIn(working) > resultFile.LinesIn(chosen)) {
+    if (workingWhole || resultFile.LinesIn(working) > chosenLines) {
         // The working file holds the most of the run: it is moved out of the way of the next
         // start (which writes its working file under the instrument's name), under the run's
         // own name beside it, and the user is told where it is.

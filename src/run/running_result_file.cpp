@@ -136,7 +136,7 @@ bool RunningResultFile::Sync(Target& t, unsigned failureBit, std::vector<Failed>
     if (stamp && t.Inode != 0 && stamp->inode != t.Inode) {
         // Another window's run or another program's file in its place is not written over.
         why = CannotWrite(t.Path, "another file has been put in its place");
-    } else if (t.Lines >= 0 && stamp && stamp->size == static_cast<long long>(SizeWith(t.Lines))) {
+    } else if (!t.Rewrite && t.Lines >= 0 && stamp && stamp->size == static_cast<long long>(SizeWith(t.Lines))) {
         ok = t.Lines == total;
         if (!ok) {
             const std::size_t from = t.Lines == 0 ? 0 : lineEnds_[static_cast<std::size_t>(t.Lines - 1)];
@@ -152,6 +152,7 @@ bool RunningResultFile::Sync(Target& t, unsigned failureBit, std::vector<Failed>
             const std::optional<platform::FileStamp> written = platform::StatFile(t.Path);
             t.Inode = written ? written->inode : 0;
             t.Lines = total;
+            t.Rewrite = false;
             ok = true;
         } catch (const std::exception& e) {
             why = e.what();
@@ -214,9 +215,10 @@ bool RunningResultFile::RewriteHeader(const std::string& header, const std::file
         header_ = header;
         ended_ = false;
         Take(copy_, copyPath);
-        // Both are written whole with the new header.
-        working_.Lines = -1;
-        copy_.Lines = -1;
+        // Both are written whole with the new header; a file whose replace fails keeps the old
+        // header and the lines it held, and is written whole at its next write.
+        working_.Rewrite = true;
+        copy_.Rewrite = true;
         Sync(working_, kFinishSaveFailed, failed);
         // A chosen file that does not take it is the end's to settle (KeepWholeRun).
         Sync(copy_, 0, failed);
@@ -245,7 +247,8 @@ bool RunningResultFile::WriteOutstanding(const std::filesystem::path& copyPath) 
 bool RunningResultFile::HoldsWholeRun(const std::filesystem::path& file) const {
     std::lock_guard lock(state_);
     const Target* t = file == working_.Path ? &working_ : file == copy_.Path ? &copy_ : nullptr;
-    if (!t || file.empty() || !begun_ || !t->Failure.empty() || t->Lines != static_cast<int>(lineEnds_.size())) return false;
+    if (!t || file.empty() || !begun_ || t->Rewrite || !t->Failure.empty() || t->Lines != static_cast<int>(lineEnds_.size()))
+        return false;
     // As the run left it: the same file, of the run's length.
     const std::optional<platform::FileStamp> stamp = platform::StatFile(file);
     return stamp && stamp->inode == t->Inode && stamp->size == static_cast<long long>(SizeWith(t->Lines));

@@ -119,6 +119,7 @@ private:
         std::filesystem::path Path;
         long long Inode = 0;  // the file as this run last left it (0: none yet)
         int Lines = -1;       // lines after the header it holds; -1: its bytes are not known
+        bool Rewrite = false; // the header changed since it was written: written whole next
         std::string Failure;  // why its last write failed
     };
     struct Failed {

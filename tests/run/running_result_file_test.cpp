@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/file_io.h"
+#include "run/finish_run_file.h"
 #include "run/measurement_kinds.h"
+#include "run/run_state.h"
 #include "support/test_support.h"
 
 namespace lumora {
@@ -166,6 +170,57 @@ TEST_F(ResultFileTest, ARewrittenHeaderKeepsEveryMeasurementLineInOrder) {
     EXPECT_TRUE(file.HoldsWholeRun(chosen));
     EXPECT_TRUE(file.HoldsWholeRun(file.WorkingFile()));
     EXPECT_EQ(file.Errors(), 0u);
+}
+
+// A header rewrite that a file does not take leaves that file as it was: the lines it holds
+// are still counted, and its next write gives it the whole run with the new header.
+TEST_F(ResultFileTest, AHeaderRewriteAFileDoesNotTakeKeepsItsLinesCounted) {
+    ASSERT_TRUE(file.WriteRunFileHeader("old head\r\n", chosen));
+    ASSERT_TRUE(file.AppendMeasurementLines(chosen, arrays, 0, 3));
+    const std::filesystem::path folder = file.WorkingFile().parent_path();
+    std::filesystem::rename(folder, dir / "away");
+    file.RewriteHeader("new head\r\n", chosen);
+    std::filesystem::rename(dir / "away", folder);
+    EXPECT_EQ(file.LinesIn(file.WorkingFile()), 3);
+    EXPECT_FALSE(file.HoldsWholeRun(file.WorkingFile()));
+    EXPECT_EQ(test::ReadFileBytes(file.WorkingFile()).rfind("old head\r\n", 0), 0u);
+    EXPECT_TRUE(file.HoldsWholeRun(chosen));
+
+    ASSERT_TRUE(file.AppendMeasurementLines(chosen, arrays, 3, 1));
+    EXPECT_TRUE(file.HoldsWholeRun(file.WorkingFile()));
+    EXPECT_EQ(test::ReadFileBytes(file.WorkingFile()), test::ReadFileBytes(chosen));
+    EXPECT_EQ(test::ReadFileBytes(chosen).rfind("new head\r\n", 0), 0u);
+}
+
+// No file holds the whole run and no fallback copy can be written: the run's file stays the
+// chosen one when it holds more of the run than the working file.
+TEST_F(ResultFileTest, WithoutAWholeCopyTheFileHoldingMostOfTheRunStaysTheRunsFile) {
+    ASSERT_TRUE(file.WriteRunFileHeader("head\r\n", chosen));
+    ASSERT_TRUE(file.AppendMeasurementLines(chosen, arrays, 0, 1));
+    const std::filesystem::path working = file.WorkingFile().parent_path();
+    std::filesystem::rename(working, dir / "working-away");
+    EXPECT_FALSE(file.AppendMeasurementLines(chosen, arrays, 1, 2));
+    std::filesystem::rename(chosen.parent_path(), dir / "chosen-away");
+    EXPECT_FALSE(file.AppendMeasurementLines(chosen, arrays, 3, 1));
+    std::filesystem::rename(dir / "chosen-away", chosen.parent_path());
+    ASSERT_EQ(file.LinesIn(chosen), 3);
+    ASSERT_EQ(file.LinesIn(file.WorkingFile()), 1);
+
+    const std::filesystem::path appDir = dir / "program-folder-is-a-file";
+    test::WriteFileBytes(appDir, "");
+    const std::filesystem::path runPathBefore = RunResultPath;
+    RunResultPath = chosen;
+    std::vector<std::string> errors;
+    FinishRunHooks hooks;
+    hooks.Error = [&](const std::string&, const std::string& text) { errors.push_back(text); };
+    KeepWholeRun(file, appDir, "r96", MainFormMessages{}, hooks);
+    const std::filesystem::path runsFile = RunResultPath;
+    RunResultPath = runPathBefore;
+    EXPECT_EQ(runsFile, chosen);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(chosen.string() + " (3 / 4)"), std::string::npos) << errors[0];
+    EXPECT_FALSE(file.WorkingFileKept(file.WorkingFile()));
+    std::filesystem::rename(dir / "working-away", working);
 }
 
 // A window whose start never wrote a header has no run's file: nothing is rewritten or
