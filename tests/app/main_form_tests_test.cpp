@@ -22,6 +22,7 @@
 #include "shell/text_lines.h"
 #include "support/test_support.h"
 #include "testdefs/test_editor.h"
+#include "testdefs/tests_file_writer.h"
 #include "testdefs/ui/edit_test_form.h"
 #include "testdefs/ui/manager_tests_form.h"
 #include "testdefs/ui/test_system_form.h"
@@ -255,6 +256,9 @@ TEST_F(MainFormTests, TestMenuOpensTheEditorAndOkSavesItsTests) {
     const std::string file = test::ReadFileBytes(std::filesystem::path(Application_Dir) / "Test_INFO.ini");
     EXPECT_NE(file.find("[Beta v1.0]"), std::string::npos);
     EXPECT_EQ(form->Create_Protocol1->Test_Type->count(), 2);
+    // The frame's table and its context describe the saved file: a later save of the table is
+    // not taken for one over a file changed on disk.
+    EXPECT_TRUE(lumora::WriteTestsFile(form->Create_Protocol1->TestsFile).Written);
 
     // Tests are refused while the protocol holds tubes (its rows address tests by index).
     std::vector<QString> warnings;
@@ -273,6 +277,35 @@ TEST_F(MainFormTests, TestMenuOpensTheEditorAndOkSavesItsTests) {
     ASSERT_EQ(warnings.size(), 3u);
     EXPECT_TRUE(warnings[2].endsWith(" 384"));
     EXPECT_EQ(opened, 1);
+}
+
+// The Test menu reads the laboratory's file as it is now; another program changed it since the
+// frame's table was read. A dialog closed without saving leaves the frame's table and what it
+// knows of the file's state together: a save of that table still finds the file changed on
+// disk, and the other program's tests stay.
+TEST_F(MainFormTests, ATestDialogClosedWithoutSavingLeavesTheFileChangedOnDiskGuarded) {
+    auto form = StartWithTests();
+    form->RunEditTestDialog = [](ui::TEditTest_Form& list) {
+        list.show();
+        return 0;
+    };
+    form->RunTestEditorDialog = [](ui::TTestSystem_Form& editor) {
+        editor.show();
+        return 0;
+    };
+    for (void (TMainForm::*command)() : {&TMainForm::TestSystem_submenuClick, &TMainForm::CreateTest_submenuClick}) {
+        const std::string other = std::string(kTests) + kGamma;
+        test::WriteFileBytes(TestsFile(), other);
+        (form.get()->*command)();
+        const TestsFileWriteResult written = lumora::WriteTestsFile(form->Create_Protocol1->TestsFile);
+        EXPECT_TRUE(written.Refused && written.ChangedOnDisk) << written.Message;
+        EXPECT_EQ(test::ReadFileBytes(TestsFile()), other);
+        EXPECT_EQ(Count_Test, 2);
+        test::WriteFileBytes(TestsFile(), kTests);
+        form->Create_Protocol1->ReadTestsFile();
+    }
+    form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
+    form->close();
 }
 
 // A run opened from the archive holds fewer and older tests than the laboratory's file, and the

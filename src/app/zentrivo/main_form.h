@@ -500,14 +500,20 @@ private:
     void ResetCompensationTables();
     // The test editor on test `test` of the laboratory's tests (`read`, else read from the file
     // here); `create`: the create command's editor.
-    void RunTestEditor(int test, bool create, const TestTable* read = nullptr, int readCount = 0);
+    // read and readContext: the tests and the context of a read the caller made (ReadLaboratoryTests).
+    void RunTestEditor(int test, bool create, const TestTable* read = nullptr, int readCount = 0,
+                       const TestsFileContext* readContext = nullptr);
     bool ProtocolHoldsTubes() const;
     // Why the Test menu's entries cannot run now (empty when they can), and the entries enabled
     // or disabled with it as their tip.
     QString TestMenuRefusal() const;
     // The laboratory's test file as it is on disk, for what the Test menu opens; false after
     // the reason was shown.
-    bool ReadLaboratoryTests(TestTable& tests, int32_t& count);
+    // The laboratory's file as it is now, into `tests`, through `context`, a copy of the protocol
+    // frame's: the frame's context keeps describing the read its own table holds until a dialog
+    // saves the file (TakeLaboratoryRead).
+    bool ReadLaboratoryTests(TestTable& tests, int32_t& count, TestsFileContext& context);
+    void TakeLaboratoryRead(const TestsFileContext& context);
     void RefuseTestMenu(const QString& text);
     QMessageBox::StandardButton TestMenuBox(const QString& text, QMessageBox::Icon icon,
                                             QMessageBox::StandardButtons buttons);

@@ -67,14 +67,22 @@ void TMainForm::UpdateTestMenu() {
     }
 }
 
-bool TMainForm::ReadLaboratoryTests(TestTable& tests, int32_t& count) {
-    const TestsFileReadResult read = lumora::ReadTestsFile(Create_Protocol1->TestsFile, tests, count);
+bool TMainForm::ReadLaboratoryTests(TestTable& tests, int32_t& count, TestsFileContext& context) {
+    context = Create_Protocol1->TestsFile;
+    const TestsFileReadResult read = lumora::ReadTestsFile(context, tests, count);
     if (read.Failed) {
         RefuseTestMenu(QString::fromStdString(read.Error));
         return false;
     }
     for (const auto& warning : read.Warnings) TestMenuBox(QString::fromStdString(warning), QMessageBox::Warning, QMessageBox::Ok);
     return true;
+}
+
+// A dialog saved the file through the context of its own read, and the program-wide table holds
+// what the save read back: the frame's context now describes that read.
+void TMainForm::TakeLaboratoryRead(const TestsFileContext& context) {
+    Create_Protocol1->TestsFile = context;
+    Create_Protocol1->TestsReadAgain();
 }
 
 QMessageBox::StandardButton TMainForm::TestMenuBox(const QString& text, QMessageBox::Icon icon,
@@ -94,13 +102,14 @@ void TMainForm::TestSystem_submenuClick() {
     // table may hold.
     TestTable tests;
     int32_t count = 0;
-    if (!ReadLaboratoryTests(tests, count)) return;
+    TestsFileContext read;
+    if (!ReadLaboratoryTests(tests, count, read)) return;
     const auto& state = MainForm();
     ui::EditTestHooks hooks;
-    hooks.TestsFile = &Create_Protocol1->TestsFile;
+    hooks.TestsFile = &read;
     hooks.Tests = &tests;
     hooks.TestCount = count;
-    hooks.TestsWritten = [this] { Create_Protocol1->TestsReadAgain(); };
+    hooks.TestsWritten = [this, &read] { TakeLaboratoryRead(read); };
     hooks.Ask = [this](const QString& text, const QString&, QMessageBox::Icon icon, QMessageBox::StandardButtons buttons,
                        QMessageBox::StandardButton) { return TestMenuBox(text, icon, buttons); };
     hooks.LanguageFile = state.LanguageFile;
@@ -124,12 +133,13 @@ void TMainForm::CreateTest_submenuClick() {
     }
     TestTable tests;
     int32_t count = 0;
-    if (!ReadLaboratoryTests(tests, count)) return;
+    TestsFileContext read;
+    if (!ReadLaboratoryTests(tests, count, read)) return;
     if (count >= MaxTests) {
         RefuseTestMenu(Msg(MainForm().Messages.LimitTEST_str) + " " + QString::number(MaxTests));
         return;
     }
-    RunTestEditor(0, true, &tests, count);
+    RunTestEditor(0, true, &tests, count, &read);
 }
 
 void TMainForm::ReadOwnTests() {
@@ -277,22 +287,26 @@ void TMainForm::AddGrouptest_submenuClick() {
     ReadOwnTests();
 }
 
-void TMainForm::RunTestEditor(int test, bool create, const TestTable* read, int readCount) {
+void TMainForm::RunTestEditor(int test, bool create, const TestTable* read, int readCount,
+                              const TestsFileContext* readContext) {
     repaint();
     QApplication::processEvents();
     // The editor works on the laboratory's file as it is now (read here unless the caller has).
     TestTable tests;
     int32_t count = readCount;
-    if (!read) {
-        if (!ReadLaboratoryTests(tests, count)) return;
+    TestsFileContext context;
+    if (!read || !readContext) {
+        if (!ReadLaboratoryTests(tests, count, context)) return;
         read = &tests;
+    } else {
+        context = *readContext;
     }
     const auto& state = MainForm();
     ui::TestSystemHooks hooks;
-    hooks.TestsFile = &Create_Protocol1->TestsFile;
+    hooks.TestsFile = &context;
     hooks.Tests = read;
     hooks.TestCount = count;
-    hooks.TestsWritten = [this] { Create_Protocol1->TestsReadAgain(); };
+    hooks.TestsWritten = [this, &context] { TakeLaboratoryRead(context); };
     hooks.OpenProgramFile = [this](const std::string& lines) { return ProgramPage1->OpenProgramFile({}, lines); };
     hooks.RunProgramEditor = [this](const ui::ProgramEditorRequest& request) { return RunProgramEditor(request); };
     hooks.TakeFirstRecentProgram = [this] {
