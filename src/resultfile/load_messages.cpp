@@ -3,17 +3,9 @@
 #include <cstdio>
 
 #include "shell/language_file.h"
+#include "testdefs/tests_file_context.h"
 
 namespace lumora {
-
-namespace {
-
-void ReplaceFirst(std::string& text, std::string_view what, const std::string& with) {
-    const std::size_t at = text.find(what);
-    if (at != std::string::npos) text.replace(at, what.size(), with);
-}
-
-}  // namespace
 
 const std::vector<AnalysisFrameMessage>& AnalysisFrameMessages() {
     static const std::vector<AnalysisFrameMessage> messages{
@@ -94,10 +86,8 @@ std::optional<LoadMessageBox> ReaderMessageBox(const ResultLoadMessage& message,
             box.Text = message.Names + ", line " + std::to_string(message.Line) + ": " +
                        text(cut ? "CutMeasurementLine_str" : "DamagedMeasurementLine_str");
             if (message.Total > 0) {
-                std::string unused = text("UnusedMeasurementLines_str");
-                ReplaceFirst(unused, "%1", std::to_string(message.Unused));
-                ReplaceFirst(unused, "%2", std::to_string(message.Total));
-                box.Text += " " + unused;
+                box.Text += " " + FormatMessage(text("UnusedMeasurementLines_str"), std::to_string(message.Unused),
+                                                std::to_string(message.Total));
             }
             return box;
         }
