@@ -322,11 +322,15 @@ TEST(RunTakeOver, AThirtyTwoPositionRunWithADamagedStoredProtocolIsFollowedAllTh
     EXPECT_TRUE(box.starts_with(NotReadText(MainForm().LanguageFile) + " ")) << box;
     EXPECT_EQ(RunResultPath, chosen) << "the run's own file, named in the key";
 
-    const int taken = second.form->RunResultFile().LinesWritten();
-    ASSERT_TRUE(test::WaitUntil([&] { return second.form->RunResultFile().LinesWritten() > taken; }, 120000))
-        << "the run is followed";
-    const std::string bytes = test::ReadFileBytes(chosen);
-    EXPECT_GT(MeasurementLines(bytes).size(), linesBefore);
+    // The run counts a line before the line reaches its file: the file itself is waited for.
+    std::string bytes;
+    EXPECT_TRUE(test::WaitUntil(
+        [&] {
+            bytes = test::ReadFileBytes(chosen);
+            return MeasurementLines(bytes).size() > linesBefore;
+        },
+        120000))
+        << "the run is followed into its file";
     ExpectHeaderOfTheRun(HeaderLines(bytes), HeaderLines(killedBytes));
     second.StopAndClose();
     test::EndDeviceServers();
