@@ -1,12 +1,15 @@
 // The editor's drop-down lists as a user works them: an item clicked in the open list, or
 // reached with the arrows and Entered, is the one the editor uses and OK saves; a list closed
-// without a choice keeps what it showed.
+// without a choice keeps what it showed; every shipped test opens with its kind shown.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QTest>
 #include <QWheelEvent>
 
+#include <map>
+
+#include "platform/paths.h"
 #include "support/list_choice.h"
 #include "support/test_support.h"
 #include "testdefs/test_editor_kinds.h"
@@ -152,6 +155,46 @@ TEST_F(TestEditorLists, KeysAndTheWheelOnTheClosedBoxAndEsc) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->focusWidget() == form->Ok_Button; }, 10000));
     EXPECT_EQ(form->Type_ANALYSIS->currentIndex(), 2);
     EXPECT_EQ(t.Type_Analysis, TestKind::Quantitative);
+}
+
+// Every test of the installed test file opens with its kind shown in "Analysis type"; the
+// melting curve, which cannot be chosen while the editor is open, is shown all the same and a
+// list closed on it keeps it; a kind the list does not hold is shown by its number and kept.
+TEST_F(TestEditorLists, EveryShippedTestOpensWithItsKindShown) {
+    test::WriteFileBytes(File(), test::ReadFileBytes(platform::InstalledDataDir() / "Test_INFO.ini"));
+    ASSERT_FALSE(ReadTestsFile(context).Failed);
+    ASSERT_GT(Count_Test, 0);
+    const std::map<int32_t, QString> shown = {{TestKind::Qualitative, "Qualitative"},
+                                              {TestKind::Quantitative, "Quantitative"},
+                                              {TestKind::Melting, "Melting curve"},
+                                              {TestKind::SnpTwoDyes, "Polymorphism (two dyes)"}};
+    for (int i = 0; i < Count_Test; ++i) {
+        const TEST_INFO& shipped = Test_Table[i];
+        ASSERT_TRUE(shown.count(shipped.Type_Analysis)) << shipped.Name_Test << " " << shipped.Type_Analysis;
+        Open(shipped.Name_Test);
+        EXPECT_EQ(PaintedTexts(form->Type_ANALYSIS), QStringList{shown.at(shipped.Type_Analysis)}) << shipped.Name_Test;
+    }
+
+    const int unlisted = TableIndexOf("Example_Qualitative");
+    ASSERT_GE(unlisted, 0);
+    Test_Table[unlisted].Type_Analysis = TestKind::Relative3;
+    Open("Example_Melting");
+    EXPECT_EQ(PaintedTexts(form->Type_ANALYSIS), QStringList{"Melting curve"});
+    ASSERT_TRUE(test::OpenListByClick(form->Type_ANALYSIS));
+    QTest::keyClick(form->Type_ANALYSIS->view(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->focusWidget() == form->Ok_Button; }, 10000));
+    EXPECT_EQ(PaintedTexts(form->Type_ANALYSIS), QStringList{"Melting curve"});
+
+    ASSERT_TRUE(ClickListItem(form->Box_TestName, IndexOf("Example_Qualitative")));
+    EXPECT_EQ(PaintedTexts(form->Type_ANALYSIS), QStringList{"Type_Analysis=48"});
+    ASSERT_TRUE(test::OpenListByKeys(form->Type_ANALYSIS));
+    QTest::keyClick(form->Type_ANALYSIS->view(), Qt::Key_Escape);
+    ASSERT_TRUE(test::ListCloses(form->Type_ANALYSIS));
+    EXPECT_EQ(PaintedTexts(form->Type_ANALYSIS), QStringList{"Type_Analysis=48"});
+
+    SaveAndReadBack();
+    EXPECT_EQ(Saved("Example_Melting").Type_Analysis, TestKind::Melting);
+    EXPECT_EQ(Saved("Example_Qualitative").Type_Analysis, TestKind::Relative3);
 }
 
 }  // namespace
