@@ -26,7 +26,7 @@ bool AnalysisItemChoosable(int item) {
 int CloseUpItem(int item, int lastItem) { return AnalysisItemChoosable(item) ? item : lastItem; }
 
 int AnalysisItemOfTest(const TEST_INFO& test, const std::vector<std::string>& reportFormLines) {
-    int v = kFixedAnalysisItems;
+    int v = -1;
     for (int k = 0; k < kFixedAnalysisItems; ++k)
         if (AnalysisItemCodes[static_cast<size_t>(k)] == test.Type_Analysis) {
             v = k;
@@ -42,6 +42,12 @@ int AnalysisItemOfTest(const TEST_INFO& test, const std::vector<std::string>& re
     return v;
 }
 
+std::string UnlistedKindText(int32_t kind) { return "Type_Analysis=" + std::to_string(kind); }
+
+bool CloseUpKeepsKind(int item, const TEST_INFO& test, const std::vector<std::string>& reportFormLines) {
+    return !AnalysisItemChoosable(item) && item == AnalysisItemOfTest(test, reportFormLines);
+}
+
 int AnalysisItemHeight(int item, std::string_view text) {
     switch (item) {
         case 3: case 6: case 7: case 8: case 9: case 11:
@@ -52,7 +58,7 @@ int AnalysisItemHeight(int item, std::string_view text) {
 }
 
 std::string AnalysisItemDrawText(int item, const std::vector<std::string>& items, const std::string& reportFormNames) {
-    if (item == kMeltingAnalysisItem || item < 0) return {};
+    if (item < 0) return {};
     const int source = item == kRelativeNormItem ? kRelativeNormShownItem : item;
     std::string text = source < static_cast<int>(items.size()) ? items[static_cast<size_t>(source)] : std::string();
     if (item >= kFirstReportFormItem) {

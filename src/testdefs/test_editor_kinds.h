@@ -31,12 +31,19 @@ bool AnalysisItemChoosable(int item);
 // The common start of every close-up: a refused item (-1, or a fixed item not enabled) falls
 // back to the combo's last valid item.
 int CloseUpItem(int item, int lastItem);
-// The item that shows a test: the first fixed item of its kind (36 when none); a CpAll test
-// the line of ReportForms (from line 1 on) that names its CpALL_progMethod, as item 35 + j - 1.
+// The item that shows a test: the first fixed item of its kind; a CpAll test the line of
+// ReportForms (from line 1 on) that names its CpALL_progMethod, as item 35 + j - 1. A kind
+// the list does not hold has no item (-1): it is not shown as a report form it is not.
 int AnalysisItemOfTest(const TEST_INFO& test, const std::vector<std::string>& reportFormLines);
+// How a kind without an item is named where its item would stand: as the test file holds it.
+std::string UnlistedKindText(int32_t kind);
+// A close-up on the item that shows the test's own kind when that item cannot be chosen (the
+// melting curve while an editor is open, a kind without an item) chose nothing: the test keeps
+// its kind instead of taking the combo's last valid item.
+bool CloseUpKeepsKind(int item, const TEST_INFO& test, const std::vector<std::string>& reportFormLines);
 // Height of an item in the open list: 0 hides items 3, 6, 7, 8, 9, 11 and "HLA2".
 int AnalysisItemHeight(int item, std::string_view text);
-// The text an item is drawn with: item 7 takes item 27's, item 9 is blank; a report form's
+// The text an item is drawn with: item 7 takes item 27's; a report form's
 // line takes its caption and version from ReportFormNames ("$name$:caption (v)") when it
 // names the form.
 std::string AnalysisItemDrawText(int item, const std::vector<std::string>& items, const std::string& reportFormNames);

@@ -18,7 +18,7 @@ TEST(TestEditorKinds, ItemsOfTestsAndTheirFallback) {
     TEST_INFO t;
     const std::pair<int32_t, int> cases[] = {{TestKind::Qualitative, 0}, {TestKind::RelativeNorm, 7},
                                             {TestKind::Melting, 9},      {TestKind::SnpMelting, 13},
-                                            {0x30, 36},                  {TestKind::Immunity, 31}};
+                                            {0x30, -1},                  {TestKind::Immunity, 31}};
     for (const auto& [kind, item] : cases) {
         t.Type_Analysis = kind;
         EXPECT_EQ(AnalysisItemOfTest(t, forms), item) << kind;
@@ -50,12 +50,13 @@ TEST(TestEditorKinds, ItemHeightsAndDrawnTexts) {
 
     std::vector<std::string> items(37);
     items[7] = "hidden relative";
+    items[9] = "   Melting curve";
     items[27] = "Relative with normalisation";
     items[35] = "   quality";
     items[36] = "   hla2";
     const std::string names = "$quality$:Qualitative package (1.2)\r\n$other$:Other (1.0)\r\n";
     EXPECT_EQ(AnalysisItemDrawText(7, items, names), "Relative with normalisation");
-    EXPECT_EQ(AnalysisItemDrawText(9, items, names), "");
+    EXPECT_EQ(AnalysisItemDrawText(9, items, names), "   Melting curve");  // a melting test shows its kind
     EXPECT_EQ(AnalysisItemDrawText(35, items, names), "   Qualitative package (1.2)");
     EXPECT_EQ(AnalysisItemDrawText(36, items, names), "   hla2");  // no description: the file name
 }

@@ -38,7 +38,18 @@ void ActivatedDialog::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
 }
 
-EditorComboBox::EditorComboBox(QWidget* parent) : QComboBox(parent) { setFocusPolicy(Qt::StrongFocus); }
+EditorComboBox::EditorComboBox(QWidget* parent) : QComboBox(parent) {
+    setFocusPolicy(Qt::StrongFocus);
+    // Qt's list closes before it makes the clicked or Entered item current and only then says
+    // the item was activated; a letter typed on the closed box activates the item it finds
+    // without any list. Either way the choice is made when activated comes.
+    connect(this, &QComboBox::activated, this, [this] {
+        if (closeUpPending_ || (!popupOpen_ && !isEditable())) {
+            closeUpPending_ = false;
+            emit CloseUp();
+        }
+    });
+}
 
 void EditorComboBox::showPopup() {
     popupOpen_ = true;
@@ -50,7 +61,17 @@ void EditorComboBox::hidePopup() {
     const bool wasOpen = popupOpen_;
     QComboBox::hidePopup();
     popupOpen_ = false;
-    if (wasOpen) emit CloseUp();
+    if (!wasOpen) return;
+    // A choice in the list follows at once (activated); a list closed without one still closes
+    // up, once the event that closed it is done.
+    closeUpPending_ = true;
+    QMetaObject::invokeMethod(this, &EditorComboBox::FinishCloseUp, Qt::QueuedConnection);
+}
+
+void EditorComboBox::FinishCloseUp() {
+    if (!closeUpPending_) return;
+    closeUpPending_ = false;
+    emit CloseUp();
 }
 
 void EditorComboBox::keyPressEvent(QKeyEvent* event) {

@@ -48,7 +48,9 @@ private:
 
 // A combo box whose choices count when its list closes (CloseUp), also after a choice with
 // the keyboard: arrow keys on the closed box open the list instead of changing the item, and
-// the mouse wheel does nothing, so an item is never taken over without its close-up.
+// the mouse wheel does nothing, so an item is never taken over without its close-up. The
+// close-up reads the item the user took: it comes once a clicked or Entered item is current,
+// and a list closed without a choice (Esc, a click outside) closes up on the item it kept.
 class EditorComboBox : public QComboBox {
     Q_OBJECT
 public:
@@ -72,7 +74,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void FinishCloseUp();
+
     bool popupOpen_ = false;
+    bool closeUpPending_ = false;
 };
 
 // Owner drawing of the items of a list or a combo's list: Paint draws item `row` into the

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QStandardItemModel>
 
+#include <optional>
+
 #include "shell/analysis_items.h"
 #include "platform/ui/qt_text.h"
 #include "shell/text_lines.h"
@@ -30,6 +32,10 @@ void TTestSystem_Form::PaintAnalysisItem(QPainter* p, const QRect& rect, EditorC
     items.reserve(static_cast<size_t>(combo->count()));
     for (int k = 0; k < combo->count(); ++k) items.push_back(combo->itemText(k).toStdString());
     QString text = Q(AnalysisItemDrawText(row, items, hooks_.ReportFormNames));
+    // A test whose kind the list does not hold is shown under its kind's number, not blank.
+    const TEST_INFO* t = EditedTest();
+    if (row < 0 && face && t && !t->Multi_Test && AnalysisItemOfTest(*t, ReportFormLines) < 0)
+        text = Q(UnlistedKindText(t->Type_Analysis));
     QColor background = kListBackground, pen = Qt::black;
     if (ItemGreyed(row)) {
         pen = QColor(0xC0, 0xC0, 0xC0);
@@ -111,9 +117,12 @@ void TTestSystem_Form::Type_ANALYSISChange(EditorComboBox* combo) {
 
 namespace {
 
-// The common start of every close-up: the item the combo falls back to, stored as the kind.
-int StartCloseUp(EditorComboBox* combo, int lastItem, TEST_INFO* t) {
+// The common start of every close-up: the item the combo falls back to, stored as the kind;
+// nothing when the list closed on the test's own kind that cannot be chosen.
+std::optional<int> StartCloseUp(EditorComboBox* combo, int lastItem, TEST_INFO* t,
+                                const std::vector<std::string>& reportFormLines) {
     int k = combo->currentIndex();
+    if (t && CloseUpKeepsKind(k, *t, reportFormLines)) return std::nullopt;
     if (!AnalysisItemChoosable(k)) {
         const QSignalBlocker block(combo);
         combo->setCurrentIndex(lastItem);
@@ -128,7 +137,12 @@ int StartCloseUp(EditorComboBox* combo, int lastItem, TEST_INFO* t) {
 void TTestSystem_Form::Type_ANALYSISCloseUp() {
     TEST_INFO* t = EditedTest();
     if (!t) return;
-    const int k = StartCloseUp(Type_ANALYSIS, LastAnalysisItem, t);
+    const std::optional<int> chosen = StartCloseUp(Type_ANALYSIS, LastAnalysisItem, t, ReportFormLines);
+    if (!chosen) {
+        FocusOkOrCancel();
+        return;
+    }
+    const int k = *chosen;
     const int32_t c = AnalysisItemFixedKind(k);
     if (PageOfKind(c) != TestEditorPage::Single) {
         MoveToPageOfKind(c, k);
@@ -225,7 +239,12 @@ void TTestSystem_Form::MoveToPageOfKind(int32_t kind, int item) {
 void TTestSystem_Form::Type_ANALYSIS_CPALLCloseUp() {
     TEST_INFO* t = EditedTest();
     if (!t) return;
-    const int k = StartCloseUp(Type_ANALYSIS_CPALL, LastCpAllItem, t);
+    const std::optional<int> chosen = StartCloseUp(Type_ANALYSIS_CPALL, LastCpAllItem, t, ReportFormLines);
+    if (!chosen) {
+        FocusOkOrCancel();
+        return;
+    }
+    const int k = *chosen;
     const int32_t c = AnalysisItemFixedKind(k);
     ApplyCpAllItem(*t, k, Type_ANALYSIS_CPALL->itemText(k).toStdString());
     if (c == TestKind::CpAll) {
@@ -243,7 +262,12 @@ void TTestSystem_Form::Type_ANALYSIS_CPALLCloseUp() {
 void TTestSystem_Form::Type_ANALYSIS_QualitatePackageCloseUp() {
     TEST_INFO* t = EditedTest();
     if (!t) return;
-    const int k = StartCloseUp(Type_ANALYSIS_QualitatePackage, LastPackageItem, t);
+    const std::optional<int> chosen = StartCloseUp(Type_ANALYSIS_QualitatePackage, LastPackageItem, t, ReportFormLines);
+    if (!chosen) {
+        FocusOkOrCancel();
+        return;
+    }
+    const int k = *chosen;
     const int32_t c = AnalysisItemFixedKind(k);
     if (IsPackagePageKind(c)) {
         LastPackageItem = k;
@@ -262,7 +286,12 @@ void TTestSystem_Form::Type_ANALYSIS_QualitatePackageCloseUp() {
 void TTestSystem_Form::Type_ANALYSIS_BiocenoseCloseUp() {
     TEST_INFO* t = EditedTest();
     if (!t) return;
-    const int k = StartCloseUp(Type_ANALYSIS_Biocenose, LastBiocenoseItem, t);
+    const std::optional<int> chosen = StartCloseUp(Type_ANALYSIS_Biocenose, LastBiocenoseItem, t, ReportFormLines);
+    if (!chosen) {
+        FocusOkOrCancel();
+        return;
+    }
+    const int k = *chosen;
     const int32_t c = AnalysisItemFixedKind(k);
     if (c == TestKind::Biocenose) {
         LastBiocenoseItem = k;

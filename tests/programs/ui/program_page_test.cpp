@@ -10,6 +10,7 @@
 #include "programs/ui/program_pictures.h"
 #include "shell/number_format.h"
 #include "shell/text_lines.h"
+#include "support/list_choice.h"
 #include "support/test_support.h"
 
 namespace lumora::ui {
@@ -265,6 +266,29 @@ TEST_F(ProgramPageTest, HighlightedEntryShowsItsPathAndDescription) {
     emit page.List_Program->highlighted(0);
     EXPECT_EQ(page.FileName_Program->text(), "/b.lma");
     EXPECT_EQ(page.Description->text(), "Bee");
+}
+
+// A program clicked or Entered in the open list is the one chosen, and the chart then takes the
+// focus.
+TEST_F(ProgramPageTest, TheProgramClickedOrEnteredInTheListIsChosen) {
+    page.AddProgramToList({"%PROGRAM%name=B%path=/b.lma%Description=Bee", "XPRG 0 35 0", "XLEV 9500 10 0 0 0 1",
+                           "XCYC 3", "XSAV B"});
+    page.List_Program->setCurrentIndex(0);
+    page.List_ProgramClick();
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+
+    ASSERT_TRUE(test::ClickListItem(page.List_Program, 1));
+    EXPECT_EQ(page.Label_RunProgram->text(), "EXAMPLE_1");
+    EXPECT_EQ(page.FileName_Program->text().toStdString(), (dir.Path() / "EXAMPLE_1.lma").string());
+    EXPECT_EQ(page.CurrentProgram(), ExampleProgramLines());
+    EXPECT_EQ(page.focusWidget(), page.Chart_Program);
+
+    ASSERT_TRUE(test::EnterListItem(page.List_Program, 0));
+    EXPECT_EQ(page.Label_RunProgram->text(), "B");
+    EXPECT_EQ(page.Description->text(), "Bee");
+    EXPECT_EQ(page.CurrentProgram().back(), "XSAV B");
+    EXPECT_EQ(page.focusWidget(), page.Chart_Program);
 }
 
 TEST_F(ProgramPageTest, SignatureItemTogglesTheButtonCaptions) {

@@ -9,7 +9,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
-#include <QPaintEngine>
 
 #include <filesystem>
 
@@ -26,6 +25,7 @@
 #include "protocol/ui/multitest_form.h"
 #include <QPrinter>
 #include "shell/main_state.h"
+#include "support/list_choice.h"
 #include "support/test_support.h"
 #include "testdefs/test_kinds.h"
 
@@ -72,40 +72,7 @@ TEST_F(FrameTest, EveryPlateKindLaysOutBothGridsAndThePlate) {
     EXPECT_EQ(MainForm().TubeCount, 96);
 }
 
-// A paint device that keeps the texts drawn on it.
-class TextRecorder : public QPaintDevice {
-public:
-    QStringList Texts() const { return engine_.texts; }
-    QPaintEngine* paintEngine() const override { return &engine_; }
-
-protected:
-    int metric(PaintDeviceMetric m) const override {
-        switch (m) {
-            case PdmWidth: case PdmHeight: return 400;
-            case PdmWidthMM: case PdmHeightMM: return 106;
-            case PdmNumColors: return 0x7fffffff;
-            case PdmDepth: return 32;
-            case PdmDevicePixelRatio: return 1;
-            case PdmDevicePixelRatioScaled: return static_cast<int>(devicePixelRatioFScale());
-            default: return 96;  // the resolutions
-        }
-    }
-
-private:
-    class Engine : public QPaintEngine {
-    public:
-        Engine() : QPaintEngine(AllFeatures) {}
-        bool begin(QPaintDevice*) override { return true; }
-        bool end() override { return true; }
-        void updateState(const QPaintEngineState&) override {}
-        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-        void drawPath(const QPainterPath&) override {}
-        void drawTextItem(const QPointF&, const QTextItem& item) override { texts << item.text(); }
-        Type type() const override { return User; }
-        QStringList texts;
-    };
-    mutable Engine engine_;
-};
+using test::TextRecorder;
 
 // At the main window's default size the test column keeps its width; a name longer than the
 // cell is shown ending in "…" with the whole name in the cell's hint, and the cell still holds

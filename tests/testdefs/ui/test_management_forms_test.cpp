@@ -8,6 +8,7 @@
 
 #include "platform/codepage.h"
 #include "platform/paths.h"
+#include "support/list_choice.h"
 #include "support/test_support.h"
 #include "testdefs/tests_file_support.h"
 #include "testdefs/test_list.h"
@@ -340,6 +341,28 @@ TEST_F(ManagerDialog, ReportFormsAreAskedAboutAndASettingKeptIsNoFailure) {
         EXPECT_FALSE(f.CopyFailed);
         form.reset();
     }
+}
+
+// The files are chosen in the open lists with the mouse and with the arrows and Enter: each list
+// shows and copies into the file taken, not the one chosen before.
+TEST_F(ManagerDialog, TheFilesClickedOrEnteredInTheListsAreTheOnesUsed) {
+    TForm_ManagerTests& f = Open();
+    ASSERT_TRUE(test::ClickListItem(f.Target_List, 1));  // Ivanov
+    EXPECT_EQ(f.TargetFile, OperatorFile("Ivanov").string());
+    EXPECT_EQ(Items(f.OUT_Box), (std::vector<std::string>{"Beta"}));
+    ASSERT_TRUE(test::EnterListItem(f.Source_List, 1));  // Ivanov's own file as the source
+    EXPECT_EQ(f.SourceFile, OperatorFile("Ivanov").string());
+    EXPECT_EQ(Items(f.IN_Box), (std::vector<std::string>{"Beta"}));
+    ASSERT_TRUE(test::EnterListItem(f.Source_List, 0));  // the guest's
+    EXPECT_EQ(Items(f.IN_Box), (std::vector<std::string>{"Alpha", "Beta"}));
+
+    chosenSave = QString::fromStdString((dir / "picked").string());
+    ASSERT_TRUE(test::ClickListItem(f.Target_List, f.ToFileEntry()));
+    EXPECT_EQ(f.TargetFile, (dir / "picked.ini").string());
+    f.IN_Box->item(0)->setCheckState(Qt::Checked);
+    QTest::mouseClick(f.Copy_Test, Qt::LeftButton);
+    EXPECT_EQ(test::ReadFileBytes(dir / "picked.ini"), Crlf(Section("Alpha")));
+    EXPECT_EQ(test::ReadFileBytes(OperatorFile("Ivanov")), Crlf(Section("Beta", "v1.0", "Method_Analysis=0\n")));
 }
 
 TEST_F(ManagerDialog, ImportModeOpensOnTheFileWithEverySectionChosen) {
