@@ -20,6 +20,8 @@ const std::vector<ExportMessage>& ExportMessages() {
         {kAnalysisViewFormName, "BatchEndedEarly_str", "экспорт прерван до этого отчёта"},
         {kAnalysisViewFormName, "ExportNoMeasurements_str", "В запуске нет измерений: результаты не экспортированы."},
         {kAnalysisViewFormName, "ExportNotAnalysed_str", "Анализ запуска не выполнен: результаты не экспортированы."},
+        {kAnalysisViewFormName, "ExportRawDataView_str",
+         "В режиме исходных данных результатов нет: они не экспортированы. Выберите пороговый (Ct) или геометрический (Cp) метод анализа."},
         {kAnalysisViewFormName, "ExportCutRun_str", "Файл оборван внутри строки измерений. Последнее целое измерение запуска:"},
         {kAnalysisViewFormName, "ExportDamagedRun_str", "Строка измерений файла повреждена. Последнее целое измерение запуска:"},
         {kAnalysisViewFormName, "ExportCutRunAsk_str", "Экспортировать результаты целых измерений?"},

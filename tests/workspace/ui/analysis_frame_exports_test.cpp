@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QTest>
 
 #include <regex>
 
@@ -384,6 +385,87 @@ TEST_F(AnalysisFrameTest, ARunWithoutResultsIsExportedByNoResultsExport) {
     }
     AutoStart_Analysis = true;
     EXPECT_EQ(forms, 0) << "no export form was shown";
+}
+
+// Chooses an item of the frame's method list as the user does: the list opened, the item
+// clicked.
+void ChooseMethod(TAnalysisPCR& frame, int item) {
+    QComboBox* box = frame.Cp_Ct_Method;
+    box->showPopup();
+    QAbstractItemView* list = box->view();
+    ASSERT_TRUE(WaitUntil([&] { return list->isVisible(); }));
+    const QPoint at = list->visualRect(list->model()->index(item, 0)).center();
+    QTest::mouseMove(list->viewport(), at);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(WaitUntil([&] { return !list->isVisible(); }));
+    ASSERT_EQ(box->currentIndex(), item);
+}
+
+// The raw-data view empties every result (no threshold cycle, no verdict): no results export
+// takes them. The raw-data method and the raised baseline button both give it; each export says
+// why and writes nothing, and the analysed package in the export folder stays byte for byte.
+// Back on an analysis method the same results go out again.
+TEST_F(AnalysisFrameTest, TheRawDataViewIsExportedByNoResultsExport) {
+    const std::string file = Load();
+    LoadedRun().Content.ReportData.clear();
+    LoadedRun().Content.ReportHash.clear();
+    const OtherPreferenceState saved = ExportIntoLisFolder("92");
+    const std::filesystem::path target = dir_ / "lis" / "92.xml";
+    ASSERT_TRUE(frame_->ExportQuorvexLIS_ButtonClick());
+    const std::string analysed = ReadFileBytes(target);
+    const std::string positive = frame_->ResultTable.Cell(4, 1);
+    ASSERT_NE(analysed.find("name=\"S1\""), std::string::npos);
+    int forms = 0;
+    frame_->RunLisForm = [&](TForm_XML&) { ++forms; };
+    const std::string refused = ExportText(kAnalysisViewFormName, "ExportRawDataView_str", MainForm().LanguageFile) + "\r\n" + file;
+    // Each export from the raw-data view; `raw` makes it (the channel selector that the LIS
+    // export runs at its end applies the chosen method again, which presses the baseline).
+    const auto everyExportRefuses = [&](const char* view, const std::function<void()>& raw) {
+        SCOPED_TRACE(view);
+        std::filesystem::remove(platform::ProcessTempDir() / "Export.txt");
+        for (const ResultsExport& e : kResultsExports) {
+            SCOPED_TRACE(e.Name);
+            raw();
+            ASSERT_EQ(frame_->ResultTable.Cell(4, 1), "-1") << "the view's results are emptied";
+            boxes_.clear();
+            (frame_.get()->*e.Tool)->click();
+            ASSERT_EQ(boxes_.size(), 1u);
+            EXPECT_EQ(boxes_[0], refused);
+        }
+        EXPECT_EQ(forms, 0) << "no export form was shown";
+        EXPECT_FALSE(std::filesystem::exists(platform::ProcessTempDir() / "Export.txt"));
+        EXPECT_EQ(ReadFileBytes(target), analysed);
+    };
+
+    everyExportRefuses("raw-data method", [&] {
+        if (frame_->Cp_Ct_Method->currentIndex() != 0) ChooseMethod(*frame_, 0);
+        EXPECT_FALSE(frame_->BaseLine_Button->isChecked());
+    });
+    // The result file saved from the raw-data view is the one saved from the analysed view: a
+    // save takes nothing of the view.
+    std::string saveAs;
+    frame_->ChooseSaveFile = [&](const ui::FileDialogComponent&, const QString&) { return QString::fromStdString(saveAs); };
+    saveAs = (dir_ / "raw.r96").string();
+    ASSERT_TRUE(frame_->SaveResult_ButtonClick("Tool_Save"));
+    ChooseMethod(*frame_, 3);
+    saveAs = (dir_ / "analysed.r96").string();
+    ASSERT_TRUE(frame_->SaveResult_ButtonClick("Tool_Save"));
+    EXPECT_EQ(ReadFileBytes(dir_ / "raw.r96"), ReadFileBytes(dir_ / "analysed.r96"));
+    ASSERT_TRUE(frame_->BaseLine_Button->isChecked());
+    EXPECT_EQ(frame_->ResultTable.Cell(4, 1), positive);
+    boxes_.clear();
+    EXPECT_TRUE(frame_->ExportQuorvexLIS_ButtonClick());
+    EXPECT_EQ(ReadFileBytes(target), analysed) << "the analysed results as before";
+
+    everyExportRefuses("baseline raised", [&] {
+        if (frame_->BaseLine_Button->isChecked()) QTest::mouseClick(frame_->BaseLine_Button, Qt::LeftButton);
+        EXPECT_FALSE(frame_->BaseLine_Button->isChecked());
+    });
+    if (!frame_->BaseLine_Button->isChecked()) QTest::mouseClick(frame_->BaseLine_Button, Qt::LeftButton);
+    EXPECT_EQ(frame_->ResultTable.Cell(4, 1), positive);
+    EXPECT_TRUE(frame_->ExportQuorvexLIS_ButtonClick());
+    EXPECT_EQ(ReadFileBytes(target), analysed);
+    OtherPreferences() = saved;
 }
 
 // A file cut inside a measurement line, or with a damaged one, is analysed on the whole
