@@ -18,6 +18,7 @@ const std::vector<ExportMessage>& ExportMessages() {
         {kAnalysisViewFormName, "ExportNameImproper_str", "Это имя не годится для имени файла:"},
         {kAnalysisViewFormName, "ReportsMissing_str", "Пакет для ЛИС не записан: нет отчёта этих образцов:"},
         {kAnalysisViewFormName, "BatchEndedEarly_str", "экспорт прерван до этого отчёта"},
+        {kAnalysisViewFormName, "LibraryPictureMissing_str", "библиотека отчётов не сделала его изображение"},
         {kAnalysisViewFormName, "ExportNoMeasurements_str", "В запуске нет измерений: результаты не экспортированы."},
         {kAnalysisViewFormName, "ExportNotAnalysed_str", "Анализ запуска не выполнен: результаты не экспортированы."},
         {kAnalysisViewFormName, "ExportRawDataView_str",

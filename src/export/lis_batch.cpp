@@ -313,13 +313,13 @@ LisExportResult RunLisExport(const LisExportInput& input, const LisExportHooks& 
                     if (hooks.Error) hooks.Error(input.Attention, kExportReportMissing);
                     return LisExportResult::Stopped;
                 }
-                // The library's pictures that failed fail the export as a form's do: the samples
-                // it left without a picture are named with its text.
-                if (const std::string& error = **called; !error.empty()) {
-                    for (const std::string& sample : SamplesWithoutPictures(input.PictureFolder, input.LibrarySamples))
-                        missingReports.push_back(sample + ": " + error);
-                    if (missingReports.empty()) missingReports.push_back(error);
-                }
+                // The library's pictures that are missing fail the export as a form's do, whether
+                // it said why (its text names the samples) or not: every sample of its tubes has
+                // a picture, or the package would go out without that sample's report.
+                const std::string& error = **called;
+                for (const std::string& sample : SamplesWithoutPictures(input.PictureFolder, input.LibrarySamples))
+                    missingReports.push_back(sample + ": " + (error.empty() ? input.LibraryPictureMissing : error));
+                if (!error.empty() && missingReports.empty()) missingReports.push_back(error);
             } else if (hooks.RunReportForm) {
                 const bool onco = action.Step == LisPictureStep::SnpReport && input.Tests &&
                                   OncoGeneticsModeOf(input.TestTypeItems, *input.Tests, input.CountTest);

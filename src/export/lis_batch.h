@@ -152,6 +152,7 @@ struct LisExportInput {
     std::string NameRefused;  // a typed name or protocol number that would leave the export folder
     std::string NameImproper;  // one that gives no proper file name
     std::string ReportsMissing;  // before the samples whose report pictures could not be made
+    std::string LibraryPictureMissing;  // after a sample the library left without a picture, silently
 };
 
 enum class LisExportResult { Written, Failed, Cancelled, Stopped, Refused };
@@ -159,8 +160,9 @@ enum class LisExportResult { Written, Failed, Cancelled, Stopped, Refused };
 // ExportQuorvexLIS_ButtonClick's steps in their order, after the check that the run has results
 // to export (Refused when it has none). Every way out runs hooks.Finally. A package that would
 // lack a sample's report, because its picture could not be made (a form's picture not written,
-// the batch ended early, an error of the outside library), is a failure: it is not written, an
-// older package of the target stays as it was, and the samples are named in the failure box.
+// the batch ended early, an error of the outside library, a sample the library left without a
+// picture), is a failure: it is not written, an older package of the target stays as it was,
+// and the samples are named in the failure box.
 LisExportResult RunLisExport(const LisExportInput& input, const LisExportHooks& hooks);
 
 // Texts the command shows as the program always wrote them.

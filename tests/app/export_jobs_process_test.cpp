@@ -11,6 +11,7 @@
 #include "support/family_runs.h"
 #include "resultfile/result_file_writer.h"
 #include "app/ui_helpers.h"
+#include "platform/codepage.h"
 #include "platform/registry.h"
 #include "shell/preferences_registry.h"
 #include "support/file_size_limit.h"
@@ -156,11 +157,18 @@ TEST_F(ExportJobsProcess, ASampleWhoseReportPictureIsNotWrittenFailsTheExportAnd
     EXPECT_EQ(test::ReadFileBytes(written[0]), older);
 }
 
-// The outside library that renders the HLA report pictures fails: the export fails as it does
-// for a picture of a report form, naming the sample, and the older package stays.
-TEST_F(ExportJobsProcess, HlaReportPicturesTheLibraryFailsToRenderFailTheExport) {
+// The outside library that renders the HLA report pictures fails, saying so or not: the export
+// fails as it does for a picture of a report form, naming the samples left without their
+// report, and the older package stays.
+TEST_F(ExportJobsProcess, HlaReportPicturesTheLibraryDoesNotRenderFailTheExport) {
     const std::filesystem::path lis = MakeExportFolder();
-    test::WriteFileBytes(run_, test::FamilyResultFileBytes(test::HlaDqRun()));
+    test::FamilyRun hla = test::HlaDqRun();
+    for (int t = 0; t < 2; ++t) {
+        test::FamilyTube tube = hla.Tubes[static_cast<std::size_t>(t)];
+        tube.Name = "Donor 2";
+        hla.Tubes.push_back(tube);
+    }
+    test::WriteFileBytes(run_, test::FamilyResultFileBytes(hla));
     SetPictures(true);
     ::setenv("LUMORA_PLUGIN_DIR", LUMORA_TEST_REPORT_LIBRARY_DIR, 1);
     const auto first = test::RunZentrivo({run_, "/ExportAfterOpen", "/ExitAfterExport", "/NoMessages"});
@@ -168,20 +176,36 @@ TEST_F(ExportJobsProcess, HlaReportPicturesTheLibraryFailsToRenderFailTheExport)
     const std::vector<std::filesystem::path> written = FilesIn(lis);
     ASSERT_EQ(written.size(), 1u);
     const std::string older = test::ReadFileBytes(written[0]);
-    ASSERT_NE(older.find("<sample name="), std::string::npos) << "the library's pictures are in the package";
-    ::setenv("LUMORA_TEST_REPORT_ERROR", "ExportReport", 1);
-    std::string errors;
-    const auto code = test::RunZentrivo({run_, "/ExportAfterOpen", "/ExitAfterExport", "/NoMessages"}, &errors);
-    ::unsetenv("LUMORA_TEST_REPORT_ERROR");
+    // Both samples with their pictures, the one the library named in code page 1251 too.
+    EXPECT_NE(older.find(platform::ToCp1251("<sample name=\"Донор\"")), std::string::npos) << older.substr(0, 600);
+    EXPECT_NE(older.find("<sample name=\"Donor 2\""), std::string::npos);
+    struct Case {
+        const char* what;
+        const char* variable;
+        const char* value;
+        std::string named;  // the samples the failure names
+    } cases[] = {
+        {"an error", "LUMORA_TEST_REPORT_ERROR", "ExportReport",
+         "Донор: The report library failed in ExportReport\r\nDonor 2: The report library failed in ExportReport\r\n"},
+        {"no error, the first sample's pictures only", "LUMORA_TEST_REPORT_PICTURES", "1",
+         "Donor 2: the report library made no picture of it\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::setenv(c.variable, c.value, 1);
+        std::string errors;
+        const auto code = test::RunZentrivo({run_, "/ExportAfterOpen", "/ExitAfterExport", "/NoMessages"}, &errors);
+        ::unsetenv(c.variable);
+        ASSERT_TRUE(code) << "the program did not end";
+        EXPECT_EQ(*code, 4) << errors;
+        EXPECT_NE(errors.find("The LIS package is not written: the report of these samples was not made:\r\n" + c.named +
+                              "Error writing the file"),
+                  std::string::npos)
+            << errors;
+        EXPECT_EQ(FilesIn(lis), written);
+        EXPECT_EQ(test::ReadFileBytes(written[0]), older);
+    }
     ::unsetenv("LUMORA_PLUGIN_DIR");
-    ASSERT_TRUE(code) << "the program did not end";
-    EXPECT_EQ(*code, 4) << errors;
-    EXPECT_NE(errors.find("The LIS package is not written: the report of these samples was not made:\r\n"
-                          "Донор: The report library failed in ExportReport"),
-              std::string::npos)
-        << errors;
-    EXPECT_EQ(FilesIn(lis), written);
-    EXPECT_EQ(test::ReadFileBytes(written[0]), older);
 }
 
 // Unattended exports of runs that have no results or only part of them: nothing reaches the

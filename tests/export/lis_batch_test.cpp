@@ -252,6 +252,19 @@ TEST_F(LisExportRun, EarlyEndsShowTheirMessageAndWriteNoPackage) {
               std::string::npos)
         << Calls();
     EXPECT_EQ(Calls().find("package"), std::string::npos) << Calls();
+    // A library that says nothing but leaves samples without their picture fails it alike.
+    r.calls.clear();
+    r.exportReport = std::optional<std::string>(std::string());
+    input.LibraryPictureMissing = "no picture";
+    EXPECT_EQ(RunLisExport(input, r.Hooks()), LisExportResult::Failed);
+    EXPECT_NE(Calls().find("report; error: Missing:\r\nDonor 1: no picture\r\nS3: no picture\r\nNot written:"), std::string::npos)
+        << Calls();
+    EXPECT_EQ(Calls().find("package"), std::string::npos) << Calls();
+    // With a picture of every sample the package goes.
+    test::WriteFileBytes(input.PictureFolder / "Image_Donor 1_page.pdf", "%PDF");
+    test::WriteFileBytes(input.PictureFolder / "Image_S3_page.pdf", "%PDF");
+    r.calls.clear();
+    EXPECT_EQ(RunLisExport(input, r.Hooks()), LisExportResult::Written) << Calls();
 }
 
 TEST_F(LisExportRun, CpAllGoesToTheLibraryAndFailsLoudlyWithoutIt) {

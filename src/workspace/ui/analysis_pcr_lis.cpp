@@ -94,6 +94,7 @@ bool TAnalysisPCR::ExportQuorvexLIS_ButtonClick() {
     in.NameRefused = frameText("ExportNameRefused_str");
     in.NameImproper = frameText("ExportNameImproper_str");
     in.ReportsMissing = frameText("ReportsMissing_str");
+    in.LibraryPictureMissing = frameText("LibraryPictureMissing_str");
     in.Attention = Text("Attention_str");
     const std::string title = frameText("SelectNameXMLReport_str");
 
