@@ -114,6 +114,62 @@ TEST_F(ExportJobsProcess, AnExportWhosePackageIsNotWrittenFailsBesideAnOlderPack
     EXPECT_EQ(test::ReadFileBytes(written[0]), older);
 }
 
+// Protocol numbers that differ only after their last "." are two runs with two packages, and an
+// unattended export never replaces another run's package: it fails with the reason and leaves
+// the package byte for byte; the same run exported again replaces its own.
+TEST_F(ExportJobsProcess, ProtocolNumbersWithDotsNameTheirOwnPackagesAndNoneReplacesAnotherRuns) {
+    const std::filesystem::path lis = MakeExportFolder();
+    const auto writeRun = [&](const std::string& name, const std::string& number) {
+        test::AnalysableRun spec;
+        spec.ReportData = false;
+        test::SampleRun run = test::AnalysableSampleRun(spec);
+        run.Content.Header.NumProtocol = number;
+        const std::string file = (dir_ / name).string();
+        test::WriteFileBytes(file, BuildResultFileBytes(test::SavingSource(run)).bytes);
+        return file;
+    };
+    const std::string first = writeRun("first.r96", "12.5");
+    const std::string second = writeRun("second.r96", "12.6");
+    const std::string sameNumber = writeRun("same-number.r96", "12.5");
+    const auto exportRun = [](const std::string& file, std::string* errors = nullptr) {
+        return test::RunZentrivo({file, "/ExportAfterOpen", "/ExitAfterExport", "/NoMessages"}, errors);
+    };
+    ASSERT_EQ(exportRun(first), std::optional<int>(0));
+    const std::filesystem::path package = lis / "12.5.xml";
+    EXPECT_EQ(FilesIn(lis), std::vector<std::filesystem::path>{package});
+    const std::string before = test::ReadFileBytes(package);
+    EXPECT_NE(before.find("<Lumora_PCR ProtocolPath=\"" + first + "\"/>"), std::string::npos) << before.substr(0, 300);
+    EXPECT_NE(before.find("<plate id=\"12.5\">"), std::string::npos);
+
+    ASSERT_EQ(exportRun(second), std::optional<int>(0));
+    EXPECT_EQ(FilesIn(lis).size(), 2u);
+    EXPECT_NE(test::ReadFileBytes(lis / "12.6.xml").find("<plate id=\"12.6\">"), std::string::npos);
+    EXPECT_EQ(test::ReadFileBytes(package), before);
+
+    std::string errors;
+    EXPECT_EQ(exportRun(sameNumber, &errors), std::optional<int>(4)) << errors;
+    EXPECT_NE(errors.find("The export folder already holds the LIS package of another run under this name: " + package.string() +
+                          "\r\nThat package's run: " + first + " (12.5)\r\nThe package is not written; the file stays as it was."),
+              std::string::npos)
+        << errors;
+    EXPECT_EQ(test::ReadFileBytes(package), before);
+    EXPECT_EQ(FilesIn(lis).size(), 2u);
+
+    // A file of the laboratory's under that name is not replaced either.
+    test::WriteFileBytes(lis / "12.6.xml", "collected by the LIS");
+    EXPECT_EQ(exportRun(second, &errors), std::optional<int>(4)) << errors;
+    EXPECT_NE(errors.find("The export folder already holds a file of this name that is not this run's LIS package: " +
+                          (lis / "12.6.xml").string()),
+              std::string::npos)
+        << errors;
+    EXPECT_EQ(test::ReadFileBytes(lis / "12.6.xml"), "collected by the LIS");
+
+    // The first run again: its own package is replaced.
+    test::WriteFileBytes(package, before + "<!-- exported before -->");
+    ASSERT_EQ(exportRun(first), std::optional<int>(0));
+    EXPECT_EQ(test::ReadFileBytes(package), before);
+}
+
 TEST_F(ExportJobsProcess, AProtocolNumberLeadingOutOfTheExportFolderWritesNothing) {
     const std::filesystem::path lis = MakeExportFolder();
     test::AnalysableRun spec;

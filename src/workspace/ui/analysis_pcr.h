@@ -649,7 +649,8 @@ public:
     bool ResultsMayBeExported();
     // The view shows the raw data (the method or the raised baseline): its results are empty.
     bool RawDataView() const;
-    // The question before the results of a cut run are exported; tests answer it.
+    // The question before the results of a cut run are exported, and before the LIS package
+    // replaces a file that is not this run's package; tests answer it.
     std::function<bool(const QString& caption, const QString& text)> ConfirmExport;
     void SaveAs_ToolButtonClick();
     void ExportAs_ToolButtonClick();

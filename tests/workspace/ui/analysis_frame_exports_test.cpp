@@ -186,6 +186,55 @@ TEST_F(FrameExports, APackageThatWasNotWrittenIsAFailureAndTheOlderOneStays) {
     EXPECT_NE(boxes_[1].find(target.string() + "\r\n"), std::string::npos) << "the failure box names the file: " << boxes_[1];
 }
 
+// Protocol numbers that differ only after their last "." name two packages, and the LIS
+// button replaces a package of another run only when the user says so; the same run's package
+// goes again without a question.
+TEST_F(AnalysisFrameTest, TheLisButtonReplacesAnotherRunsPackageOnlyWhenTheUserSaysSo) {
+    std::vector<std::string> asked;
+    bool answer = false;
+    frame_->ConfirmExport = [&](const QString&, const QString& text) {
+        asked.push_back(text.toStdString());
+        return answer;
+    };
+    const auto text = [](const char* key) { return ExportText(kAnalysisViewFormName, key, MainForm().LanguageFile); };
+    const std::string first = Load({}, "first");
+    const OtherPreferenceState saved = ExportIntoLisFolder("12.5");
+    frame_->Tool_ExportLIS->click();
+    const std::filesystem::path target = dir_ / "lis" / "12.5.xml";
+    const std::string package = ReadFileBytes(target);
+    ASSERT_NE(package.find("<plate id=\"12.5\">"), std::string::npos) << package.substr(0, 300);
+
+    const std::string second = Load({}, "second");
+    frame_->Data.ProtocolNumber = "12.6";
+    frame_->Tool_ExportLIS->click();
+    EXPECT_NE(ReadFileBytes(dir_ / "lis" / "12.6.xml").find("<plate id=\"12.6\">"), std::string::npos);
+    EXPECT_EQ(ReadFileBytes(target), package) << "12.6 is another package than 12.5";
+    EXPECT_TRUE(asked.empty());
+
+    // The second run under the first one's number: the user is asked, and a no keeps the first
+    // run's package byte for byte.
+    frame_->Data.ProtocolNumber = "12.5";
+    boxes_.clear();
+    frame_->Tool_ExportLIS->click();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], text("ExportOtherRunPackage_str") + " " + target.string() + "\r\n" + text("ExportOtherRunFile_str") + " " +
+                            first + " (12.5)\r\n" + text("ExportReplaceAsk_str"));
+    EXPECT_EQ(ReadFileBytes(target), package);
+    EXPECT_TRUE(boxes_.empty()) << "a no ends the export quietly";
+    answer = true;
+    frame_->Tool_ExportLIS->click();
+    EXPECT_NE(ReadFileBytes(target).find("ProtocolPath=\"" + second + "\""), std::string::npos);
+    // Now it is this run's package: exported again without a question.
+    asked.clear();
+    answer = false;
+    boxes_.clear();
+    frame_->Tool_ExportLIS->click();
+    EXPECT_TRUE(asked.empty());
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_NE(boxes_[0].find(target.string()), std::string::npos) << boxes_[0];
+    OtherPreferences() = saved;
+}
+
 TEST_F(FrameExports, CopiesOfTheResultsGrid) {
     ASSERT_NE(ID_Lang, 0) << "the English interface";
     frame_->CopyToClipBoardClick();
