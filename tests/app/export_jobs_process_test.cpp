@@ -170,6 +170,29 @@ TEST_F(ExportJobsProcess, ProtocolNumbersWithDotsNameTheirOwnPackagesAndNoneRepl
     EXPECT_EQ(test::ReadFileBytes(package), before);
 }
 
+// The preferences' baseline switch off (the raw data of the analysis page) is no raw-data view of
+// an unattended export: the analysis turns the baseline on, and the package carries its results.
+TEST_F(ExportJobsProcess, AnUnattendedExportTakesTheAnalysedResultsWhateverTheBaselineSwitch) {
+    const std::filesystem::path lis = MakeExportFolder();
+    ASSERT_EQ(test::RunZentrivo({run_, "/ExportAfterOpen", "/ExitAfterExport", "/NoMessages"}), std::optional<int>(0));
+    const std::filesystem::path package = FilesIn(lis).at(0);
+    const std::string analysed = test::ReadFileBytes(package);
+    std::filesystem::remove(package);
+    {
+        platform::Registry registry;
+        ASSERT_TRUE(registry.OpenKey(platform::RegKey(kPreferenceKey), true));
+        registry.WriteString("Sts_BL", "no");
+        registry.CloseKey();
+    }
+    std::string errors;
+    ASSERT_EQ(test::RunZentrivo({run_, "/ExportAfterOpen", "/ExitAfterExport", "/NoMessages"}, &errors), std::optional<int>(0)) << errors;
+    const std::string written = test::ReadFileBytes(package);
+    EXPECT_EQ(written, analysed);
+    const std::size_t cell = written.find("name=\"S1\"");
+    ASSERT_NE(cell, std::string::npos);
+    EXPECT_NE(written.substr(cell, written.find("</cell>", cell) - cell).find("value=\"+\""), std::string::npos) << written.substr(cell, 300);
+}
+
 TEST_F(ExportJobsProcess, AProtocolNumberLeadingOutOfTheExportFolderWritesNothing) {
     const std::filesystem::path lis = MakeExportFolder();
     test::AnalysableRun spec;
