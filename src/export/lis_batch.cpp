@@ -5,8 +5,10 @@
 #include <system_error>
 
 #include "export/lis_package.h"
+#include "platform/file_io.h"
 #include "platform/registry.h"
 #include "platform/temp_folder.h"
+#include "platform/xml.h"
 #include "shell/list_helpers.h"
 #include "shell/other_preferences_model.h"
 #include "shell/text_lines.h"
@@ -140,7 +142,7 @@ LisTargetChoice ChooseLisTarget(const std::string& exportDir, bool forbidName, b
             c.Kind = LisTargetChoice::Kind::Refused;
             return c;
         }
-        const std::filesystem::path file = WithXmlExtension(std::filesystem::path(exportDir) / protocolNumber);
+        const std::filesystem::path file = LisPackageFileOf(exportDir, protocolNumber);
         if (!IsProperLisFile(file)) {
             c.Kind = LisTargetChoice::Kind::Improper;
             return c;
@@ -174,6 +176,55 @@ std::optional<std::filesystem::path> TypedLisTarget(const std::filesystem::path&
 std::filesystem::path WithXmlExtension(const std::filesystem::path& file) {
     std::filesystem::path p = file;
     return p.replace_extension(".xml");
+}
+
+std::filesystem::path LisPackageFileOf(const std::filesystem::path& folder, const std::string& protocolNumber) {
+    // The whole number: "12.5" and "12.6" are two runs, not one name with two extensions.
+    return folder / (protocolNumber + ".xml");
+}
+
+namespace {
+
+// A run without a file is nobody's run that a package can name.
+bool SameFile(const std::string& a, const std::string& b) {
+    if (a.empty() || b.empty()) return false;
+    if (a == b) return true;
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec) && !ec;
+}
+
+}  // namespace
+
+LisTargetOwner LisPackageOwnerOf(const std::filesystem::path& target, const std::string& resultFile,
+                                 const std::string& protocolNumber) {
+    LisTargetOwner owner;
+    std::error_code ec;
+    if (!std::filesystem::exists(target, ec)) return owner;
+    owner.Kind = LisTargetOwner::Kind::Unknown;
+    // A file larger than any document the reader takes is nobody's package that can be told.
+    const platform::XmlReadOptions options;
+    const auto size = std::filesystem::file_size(target, ec);
+    if (ec || size > options.MaxBytes) return owner;
+    const std::optional<std::string> bytes = platform::TryReadFileBytes(target);
+    if (!bytes) return owner;
+    try {
+        const platform::XmlDocument document = platform::XmlDocument::Parse(*bytes, options);
+        const platform::XmlElement root = document.Root();
+        if (!root || root.Name() != "package") return owner;
+        const platform::XmlElement run = root.Find("Lumora_PCR");
+        const platform::XmlElement data = root.Find("data");
+        const platform::XmlElement plate = data ? data.Find("plate") : platform::XmlElement();
+        const std::optional<std::string> path = run ? run.Attribute("ProtocolPath") : std::nullopt;
+        const std::optional<std::string> id = plate ? plate.Attribute("id") : std::nullopt;
+        if (!path || !id) return owner;
+        owner.ResultFile = *path;
+        owner.ProtocolNumber = *id;
+    } catch (const platform::XmlError&) {
+        return owner;
+    }
+    owner.Kind = SameFile(owner.ResultFile, resultFile) && owner.ProtocolNumber == protocolNumber ? LisTargetOwner::Kind::ThisRun
+                                                                                                   : LisTargetOwner::Kind::OtherRun;
+    return owner;
 }
 
 bool OncoGeneticsModeOf(const std::vector<std::string>& testTypeItems, const TestTable& tests, int countTest) {
@@ -277,6 +328,22 @@ LisExportResult RunLisExport(const LisExportInput& input, const LisExportHooks& 
         }
     }
 
+    // The target may hold what a LIS has not collected yet: the package of this run (an export
+    // again) is replaced, anything else only on the user's word.
+    const LisTargetOwner owner = LisPackageOwnerOf(target, input.ResultFile, input.ProtocolNumber);
+    if (owner.Kind == LisTargetOwner::Kind::OtherRun || owner.Kind == LisTargetOwner::Kind::Unknown) {
+        std::string reason = owner.Kind == LisTargetOwner::Kind::OtherRun ? input.OtherRunPackage : input.ForeignFile;
+        reason += " " + target.string();
+        if (owner.Kind == LisTargetOwner::Kind::OtherRun)
+            reason += "\r\n" + input.OtherRunFile + " " + owner.ResultFile + " (" + owner.ProtocolNumber + ")";
+        if (input.NoMessages) {
+            if (hooks.Error) hooks.Error(input.Attention, reason + "\r\n" + input.ReplaceRefused);
+            return LisExportResult::Refused;
+        }
+        if (!hooks.ConfirmReplace || !hooks.ConfirmReplace(input.Attention, reason + "\r\n" + input.ReplaceAsk))
+            return LisExportResult::Cancelled;
+    }
+
     std::vector<std::string> missingReports;
     bool packageMade = true;
     bool written = false;
@@ -313,13 +380,13 @@ LisExportResult RunLisExport(const LisExportInput& input, const LisExportHooks& 
                     if (hooks.Error) hooks.Error(input.Attention, kExportReportMissing);
                     return LisExportResult::Stopped;
                 }
-                // The library's pictures that failed fail the export as a form's do: the samples
-                // it left without a picture are named with its text.
-                if (const std::string& error = **called; !error.empty()) {
-                    for (const std::string& sample : SamplesWithoutPictures(input.PictureFolder, input.LibrarySamples))
-                        missingReports.push_back(sample + ": " + error);
-                    if (missingReports.empty()) missingReports.push_back(error);
-                }
+                // The library's pictures that are missing fail the export as a form's do, whether
+                // it said why (its text names the samples) or not: every sample of its tubes has
+                // a picture, or the package would go out without that sample's report.
+                const std::string& error = **called;
+                for (const std::string& sample : SamplesWithoutPictures(input.PictureFolder, input.LibrarySamples))
+                    missingReports.push_back(sample + ": " + (error.empty() ? input.LibraryPictureMissing : error));
+                if (!error.empty() && missingReports.empty()) missingReports.push_back(error);
             } else if (hooks.RunReportForm) {
                 const bool onco = action.Step == LisPictureStep::SnpReport && input.Tests &&
                                   OncoGeneticsModeOf(input.TestTypeItems, *input.Tests, input.CountTest);

@@ -58,9 +58,10 @@ std::filesystem::path LisPictureFolder();
 
 // The target file: directly in the export folder (Forbid_Name), by a name typed for the export
 // folder (Forbid_Dir), or through the save dialog. The folder restriction counts only while
-// the folder exists. Under Forbid_Name a protocol number that would leave the export folder (a
-// separator or "..") is refused, and so is one that gives no proper file name (blank, or a
-// hidden file such as "..xml"): nothing is written.
+// the folder exists. Under Forbid_Name the file is the protocol number whole with ".xml" after
+// it (LisPackageFileOf); a protocol number that would leave the export folder (a separator or
+// "..") is refused, and so is one that gives no proper file name (blank, or a hidden file such
+// as "..xml"): nothing is written.
 struct LisTargetChoice {
     enum class Kind { Direct, AskName, Dialog, Refused, Improper } Kind = Kind::Dialog;
     std::filesystem::path Path;          // Direct: the file
@@ -78,6 +79,20 @@ bool IsProperLisFile(const std::filesystem::path& file);
 // gives no proper file.
 std::optional<std::filesystem::path> TypedLisTarget(const std::filesystem::path& folder, const std::string& typed);
 std::filesystem::path WithXmlExtension(const std::filesystem::path& file);
+// The package a protocol number names: the whole number followed by ".xml".
+std::filesystem::path LisPackageFileOf(const std::filesystem::path& folder, const std::string& protocolNumber);
+
+// Whose the file at the target is: none; this run's package (its result file and protocol
+// number, as the package names them: an export of the same run again); another run's
+// package; or a file that cannot be told to be either (not a readable LIS package, such as a
+// stylesheet's output or another program's file).
+struct LisTargetOwner {
+    enum class Kind { None, ThisRun, OtherRun, Unknown } Kind = Kind::None;
+    std::string ResultFile;      // OtherRun and ThisRun: the package's result file
+    std::string ProtocolNumber;  // and its protocol number
+};
+LisTargetOwner LisPackageOwnerOf(const std::filesystem::path& target, const std::string& resultFile,
+                                 const std::string& protocolNumber);
 
 // The onco-genetics switch of the SNP report: every item of the test list that names a test of
 // the table names one whose report type is 2 (and one at least does).
@@ -116,6 +131,9 @@ struct LisExportHooks {
     std::function<LisExportChoice()> ReadSettings;
     std::function<std::optional<std::string>()> AskName;                                  // the input box
     std::function<std::optional<std::filesystem::path>(const std::filesystem::path&)> AskFile;  // the save dialog
+    // Whether the user lets the package replace the file at the target that is not this run's
+    // package (the text says whose it is and asks); never asked with /NoMessages.
+    std::function<bool(const std::string& caption, const std::string& text)> ConfirmReplace;
     std::function<bool()> ExportResultsBound;
     std::function<std::string(const std::filesystem::path& target, const LumoraExportParams&)> ExportResults;
     std::function<bool(const std::filesystem::path& folder)> ClearPictureFolder;
@@ -138,6 +156,7 @@ struct LisExportInput {
     bool ForbidName = false;
     bool ForbidDir = false;
     std::string ProtocolNumber;
+    std::string ResultFile;  // the loaded run's file, which its package names
     std::string ResultDir;
     bool NoMessages = false;
     std::vector<std::string> TestTypeItems;
@@ -152,15 +171,22 @@ struct LisExportInput {
     std::string NameRefused;  // a typed name or protocol number that would leave the export folder
     std::string NameImproper;  // one that gives no proper file name
     std::string ReportsMissing;  // before the samples whose report pictures could not be made
+    std::string LibraryPictureMissing;  // after a sample the library left without a picture, silently
+    // A target that holds another run's package, or a file not known as this run's: what it
+    // is, the other package's run, the question, and what an unattended start says instead.
+    std::string OtherRunPackage, ForeignFile, OtherRunFile, ReplaceAsk, ReplaceRefused;
 };
 
 enum class LisExportResult { Written, Failed, Cancelled, Stopped, Refused };
 
 // ExportQuorvexLIS_ButtonClick's steps in their order, after the check that the run has results
-// to export (Refused when it has none). Every way out runs hooks.Finally. A package that would
-// lack a sample's report, because its picture could not be made (a form's picture not written,
-// the batch ended early, an error of the outside library), is a failure: it is not written, an
-// older package of the target stays as it was, and the samples are named in the failure box.
+// to export (Refused when it has none). Every way out runs hooks.Finally. A target that holds
+// anything but this run's own package is replaced only when the user says so (Cancelled when
+// not); with /NoMessages nobody can, and the export is Refused with the reason, the file as it
+// was. A package that would lack a sample's report, because its picture could not be made (a
+// form's picture not written, the batch ended early, an error of the outside library, a sample
+// the library left without a picture), is a failure: it is not written, an older package of
+// the target stays as it was, and the samples are named in the failure box.
 LisExportResult RunLisExport(const LisExportInput& input, const LisExportHooks& hooks);
 
 // Texts the command shows as the program always wrote them.

@@ -9,6 +9,7 @@
 #include "interpretation/print_format.h"
 #include "platform/codepage.h"
 #include "platform/ini_profile.h"
+#include "platform/utf8.h"
 #include "platform/xslt.h"
 #include "resultfile/result_file_text.h"
 #include "shell/file_names.h"
@@ -269,6 +270,9 @@ std::vector<ReportPicture> ListReportPictures(const std::filesystem::path& folde
         ReportPicture p;
         p.File = it->path();
         p.Sample = UnescapedFileNamePart(name.substr(6, page - 6));
+        // The report library names its pictures with the 8-bit sample names of the XML
+        // protocol: a name that is no UTF-8 is code page 1251.
+        if (!platform::IsValidUtf8(p.Sample)) p.Sample = platform::Cp1251ToUtf8(p.Sample);
         if (TrimText(p.Sample).empty()) continue;
         const std::string stem = it->path().stem().string();
         const std::string after = stem.size() > page + 5 ? stem.substr(page + 5) : std::string();

@@ -18,6 +18,11 @@ ResultsExportCheck CheckResultsExport(const RunResultsState& run, const std::fil
         check.Reason = text("ExportNotAnalysed_str") + "\r\n" + run.ResultFile;
         return check;
     }
+    if (run.RawDataView) {
+        check.Verdict = ResultsExportCheck::Verdict::Refused;
+        check.Reason = text("ExportRawDataView_str") + "\r\n" + run.ResultFile;
+        return check;
+    }
     if (!run.CutFile.empty()) {
         check.Verdict = ResultsExportCheck::Verdict::Ask;
         check.Reason = text(run.CutDamaged ? "ExportDamagedRun_str" : "ExportCutRun_str") + " " + std::to_string(run.PointsCount) + "\r\n" + run.CutFile + ", line " +

@@ -1,7 +1,8 @@
 // Whether the loaded run has results that may leave the program (the LIS package, the short
 // result XML, the export text): a run without measurements, or one that was not analysed, has
-// none; a run whose file was cut inside a measurement line has the results of its whole
-// measurements only, which go out when the user agrees to it.
+// none, and neither has the raw-data view of an analysed one (its results are the emptied ones
+// of the view, not the analysis'); a run whose file was cut inside a measurement line has the
+// results of its whole measurements only, which go out when the user agrees to it.
 #pragma once
 
 #include <filesystem>
@@ -13,6 +14,7 @@ struct RunResultsState {
     std::string ResultFile;  // the loaded run's file
     int PointsCount = 0;     // its whole measurements
     bool Analysed = false;
+    bool RawDataView = false;  // the frame shows the raw data: the results are emptied there
     std::string CutFile;     // the file was cut inside a measurement line (empty: it was not)
     int CutLine = 0;         // the file's line that was cut
     bool CutDamaged = false; // that line held a value that is not a number or out of range

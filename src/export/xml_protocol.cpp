@@ -35,15 +35,6 @@ std::string LineOf(const std::vector<std::string>& lines, int n) {
     return n >= 0 && n < static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(n)] : std::string();
 }
 
-bool IsUtf8(std::string_view text) {
-    for (std::size_t i = 0; i < text.size();) {
-        const platform::Utf8Char c = platform::DecodeUtf8(text, i);
-        if (!c.valid) return false;
-        i += c.length;
-    }
-    return true;
-}
-
 // The encoding named in an XML declaration at the start of the text, empty when none.
 std::string DeclaredEncoding(std::string_view text) {
     const std::size_t start = text.find("<?xml");
@@ -69,7 +60,7 @@ XmlDocument ParseReportXml(std::string_view text, const std::string& what) {
     std::string upper = declared;
     std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     const bool narrowed = upper.rfind("UTF-16", 0) == 0 && text.find('\0') == std::string_view::npos;
-    if (declared.empty() || narrowed) options.Encoding = IsUtf8(text) ? "UTF-8" : "windows-1251";
+    if (declared.empty() || narrowed) options.Encoding = platform::IsValidUtf8(text) ? "UTF-8" : "windows-1251";
     try {
         return XmlDocument::Parse(text, options);
     } catch (const XmlError& error) {

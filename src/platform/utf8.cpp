@@ -2,6 +2,15 @@
 
 namespace lumora::platform {
 
+bool IsValidUtf8(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        const Utf8Char c = DecodeUtf8(text, i);
+        if (!c.valid) return false;
+        i += c.length;
+    }
+    return true;
+}
+
 Utf8Char DecodeUtf8(std::string_view text, size_t pos) {
     const auto lead = static_cast<unsigned char>(text[pos]);
     if (lead < 0x80) return {lead, 1, true};

@@ -17,6 +17,9 @@ struct Utf8Char {
 // code points above U+10FFFF and truncated sequences are invalid.
 Utf8Char DecodeUtf8(std::string_view text, size_t pos);
 
+// Whether every character of the text is valid UTF-8.
+bool IsValidUtf8(std::string_view text);
+
 // Appends the UTF-8 form of a code point (U+FFFD for one that has none).
 void AppendUtf8(std::string& out, char32_t code);
 

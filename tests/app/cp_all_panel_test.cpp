@@ -417,10 +417,18 @@ TEST_F(CpAllPanel, TheLisExportOfACpAllRunCountsOnlyTheLibrarysNewFile) {
     frame.Data.ProtocolNumber = "81";
     const std::filesystem::path target = lis / "81.xml";
     test::WriteFileBytes(target, "older export");
+    // The library's file cannot be told to be this run's: the user lets it be replaced.
+    int asked = 0;
+    frame.ConfirmExport = [&](const QString&, const QString& text) {
+        ++asked;
+        EXPECT_TRUE(text.contains(QString::fromStdString(target.string()))) << text.toStdString();
+        return true;
+    };
     ::setenv("LUMORA_TEST_REPORT_ERROR", "ExportResults", 1);
     const bool failed = frame.ExportQuorvexLIS_ButtonClick();
     ::unsetenv("LUMORA_TEST_REPORT_ERROR");
     EXPECT_FALSE(failed);
+    EXPECT_EQ(asked, 1);
     EXPECT_EQ(test::ReadFileBytes(target), "older export");
     EXPECT_FALSE(std::filesystem::exists(lis / "81.xml.previous"));
     // Without the failure the library's file replaces the older one.

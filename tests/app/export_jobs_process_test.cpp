@@ -11,6 +11,7 @@
 #include "support/family_runs.h"
 #include "resultfile/result_file_writer.h"
 #include "app/ui_helpers.h"
+#include "platform/codepage.h"
 #include "platform/registry.h"
 #include "shell/preferences_registry.h"
 #include "support/file_size_limit.h"
@@ -113,6 +114,85 @@ TEST_F(ExportJobsProcess, AnExportWhosePackageIsNotWrittenFailsBesideAnOlderPack
     EXPECT_EQ(test::ReadFileBytes(written[0]), older);
 }
 
+// Protocol numbers that differ only after their last "." are two runs with two packages, and an
+// unattended export never replaces another run's package: it fails with the reason and leaves
+// the package byte for byte; the same run exported again replaces its own.
+TEST_F(ExportJobsProcess, ProtocolNumbersWithDotsNameTheirOwnPackagesAndNoneReplacesAnotherRuns) {
+    const std::filesystem::path lis = MakeExportFolder();
+    const auto writeRun = [&](const std::string& name, const std::string& number) {
+        test::AnalysableRun spec;
+        spec.ReportData = false;
+        test::SampleRun run = test::AnalysableSampleRun(spec);
+        run.Content.Header.NumProtocol = number;
+        const std::string file = (dir_ / name).string();
+        test::WriteFileBytes(file, BuildResultFileBytes(test::SavingSource(run)).bytes);
+        return file;
+    };
+    const std::string first = writeRun("first.r96", "12.5");
+    const std::string second = writeRun("second.r96", "12.6");
+    const std::string sameNumber = writeRun("same-number.r96", "12.5");
+    const auto exportRun = [](const std::string& file, std::string* errors = nullptr) {
+        return test::RunZentrivo({file, "/ExportAfterOpen", "/ExitAfterExport", "/NoMessages"}, errors);
+    };
+    ASSERT_EQ(exportRun(first), std::optional<int>(0));
+    const std::filesystem::path package = lis / "12.5.xml";
+    EXPECT_EQ(FilesIn(lis), std::vector<std::filesystem::path>{package});
+    const std::string before = test::ReadFileBytes(package);
+    EXPECT_NE(before.find("<Lumora_PCR ProtocolPath=\"" + first + "\"/>"), std::string::npos) << before.substr(0, 300);
+    EXPECT_NE(before.find("<plate id=\"12.5\">"), std::string::npos);
+
+    ASSERT_EQ(exportRun(second), std::optional<int>(0));
+    EXPECT_EQ(FilesIn(lis).size(), 2u);
+    EXPECT_NE(test::ReadFileBytes(lis / "12.6.xml").find("<plate id=\"12.6\">"), std::string::npos);
+    EXPECT_EQ(test::ReadFileBytes(package), before);
+
+    std::string errors;
+    EXPECT_EQ(exportRun(sameNumber, &errors), std::optional<int>(4)) << errors;
+    EXPECT_NE(errors.find("The export folder already holds the LIS package of another run under this name: " + package.string() +
+                          "\r\nThat package's run: " + first + " (12.5)\r\nThe package is not written; the file stays as it was."),
+              std::string::npos)
+        << errors;
+    EXPECT_EQ(test::ReadFileBytes(package), before);
+    EXPECT_EQ(FilesIn(lis).size(), 2u);
+
+    // A file of the laboratory's under that name is not replaced either.
+    test::WriteFileBytes(lis / "12.6.xml", "collected by the LIS");
+    EXPECT_EQ(exportRun(second, &errors), std::optional<int>(4)) << errors;
+    EXPECT_NE(errors.find("The export folder already holds a file of this name that is not this run's LIS package: " +
+                          (lis / "12.6.xml").string()),
+              std::string::npos)
+        << errors;
+    EXPECT_EQ(test::ReadFileBytes(lis / "12.6.xml"), "collected by the LIS");
+
+    // The first run again: its own package is replaced.
+    test::WriteFileBytes(package, before + "<!-- exported before -->");
+    ASSERT_EQ(exportRun(first), std::optional<int>(0));
+    EXPECT_EQ(test::ReadFileBytes(package), before);
+}
+
+// The preferences' baseline switch off (the raw data of the analysis page) is no raw-data view of
+// an unattended export: the analysis turns the baseline on, and the package carries its results.
+TEST_F(ExportJobsProcess, AnUnattendedExportTakesTheAnalysedResultsWhateverTheBaselineSwitch) {
+    const std::filesystem::path lis = MakeExportFolder();
+    ASSERT_EQ(test::RunZentrivo({run_, "/ExportAfterOpen", "/ExitAfterExport", "/NoMessages"}), std::optional<int>(0));
+    const std::filesystem::path package = FilesIn(lis).at(0);
+    const std::string analysed = test::ReadFileBytes(package);
+    std::filesystem::remove(package);
+    {
+        platform::Registry registry;
+        ASSERT_TRUE(registry.OpenKey(platform::RegKey(kPreferenceKey), true));
+        registry.WriteString("Sts_BL", "no");
+        registry.CloseKey();
+    }
+    std::string errors;
+    ASSERT_EQ(test::RunZentrivo({run_, "/ExportAfterOpen", "/ExitAfterExport", "/NoMessages"}, &errors), std::optional<int>(0)) << errors;
+    const std::string written = test::ReadFileBytes(package);
+    EXPECT_EQ(written, analysed);
+    const std::size_t cell = written.find("name=\"S1\"");
+    ASSERT_NE(cell, std::string::npos);
+    EXPECT_NE(written.substr(cell, written.find("</cell>", cell) - cell).find("value=\"+\""), std::string::npos) << written.substr(cell, 300);
+}
+
 TEST_F(ExportJobsProcess, AProtocolNumberLeadingOutOfTheExportFolderWritesNothing) {
     const std::filesystem::path lis = MakeExportFolder();
     test::AnalysableRun spec;
@@ -156,11 +236,18 @@ TEST_F(ExportJobsProcess, ASampleWhoseReportPictureIsNotWrittenFailsTheExportAnd
     EXPECT_EQ(test::ReadFileBytes(written[0]), older);
 }
 
-// The outside library that renders the HLA report pictures fails: the export fails as it does
-// for a picture of a report form, naming the sample, and the older package stays.
-TEST_F(ExportJobsProcess, HlaReportPicturesTheLibraryFailsToRenderFailTheExport) {
+// The outside library that renders the HLA report pictures fails, saying so or not: the export
+// fails as it does for a picture of a report form, naming the samples left without their
+// report, and the older package stays.
+TEST_F(ExportJobsProcess, HlaReportPicturesTheLibraryDoesNotRenderFailTheExport) {
     const std::filesystem::path lis = MakeExportFolder();
-    test::WriteFileBytes(run_, test::FamilyResultFileBytes(test::HlaDqRun()));
+    test::FamilyRun hla = test::HlaDqRun();
+    for (int t = 0; t < 2; ++t) {
+        test::FamilyTube tube = hla.Tubes[static_cast<std::size_t>(t)];
+        tube.Name = "Donor 2";
+        hla.Tubes.push_back(tube);
+    }
+    test::WriteFileBytes(run_, test::FamilyResultFileBytes(hla));
     SetPictures(true);
     ::setenv("LUMORA_PLUGIN_DIR", LUMORA_TEST_REPORT_LIBRARY_DIR, 1);
     const auto first = test::RunZentrivo({run_, "/ExportAfterOpen", "/ExitAfterExport", "/NoMessages"});
@@ -168,20 +255,36 @@ TEST_F(ExportJobsProcess, HlaReportPicturesTheLibraryFailsToRenderFailTheExport)
     const std::vector<std::filesystem::path> written = FilesIn(lis);
     ASSERT_EQ(written.size(), 1u);
     const std::string older = test::ReadFileBytes(written[0]);
-    ASSERT_NE(older.find("<sample name="), std::string::npos) << "the library's pictures are in the package";
-    ::setenv("LUMORA_TEST_REPORT_ERROR", "ExportReport", 1);
-    std::string errors;
-    const auto code = test::RunZentrivo({run_, "/ExportAfterOpen", "/ExitAfterExport", "/NoMessages"}, &errors);
-    ::unsetenv("LUMORA_TEST_REPORT_ERROR");
+    // Both samples with their pictures, the one the library named in code page 1251 too.
+    EXPECT_NE(older.find(platform::ToCp1251("<sample name=\"Донор\"")), std::string::npos) << older.substr(0, 600);
+    EXPECT_NE(older.find("<sample name=\"Donor 2\""), std::string::npos);
+    struct Case {
+        const char* what;
+        const char* variable;
+        const char* value;
+        std::string named;  // the samples the failure names
+    } cases[] = {
+        {"an error", "LUMORA_TEST_REPORT_ERROR", "ExportReport",
+         "Донор: The report library failed in ExportReport\r\nDonor 2: The report library failed in ExportReport\r\n"},
+        {"no error, the first sample's pictures only", "LUMORA_TEST_REPORT_PICTURES", "1",
+         "Donor 2: the report library made no picture of it\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::setenv(c.variable, c.value, 1);
+        std::string errors;
+        const auto code = test::RunZentrivo({run_, "/ExportAfterOpen", "/ExitAfterExport", "/NoMessages"}, &errors);
+        ::unsetenv(c.variable);
+        ASSERT_TRUE(code) << "the program did not end";
+        EXPECT_EQ(*code, 4) << errors;
+        EXPECT_NE(errors.find("The LIS package is not written: the report of these samples was not made:\r\n" + c.named +
+                              "Error writing the file"),
+                  std::string::npos)
+            << errors;
+        EXPECT_EQ(FilesIn(lis), written);
+        EXPECT_EQ(test::ReadFileBytes(written[0]), older);
+    }
     ::unsetenv("LUMORA_PLUGIN_DIR");
-    ASSERT_TRUE(code) << "the program did not end";
-    EXPECT_EQ(*code, 4) << errors;
-    EXPECT_NE(errors.find("The LIS package is not written: the report of these samples was not made:\r\n"
-                          "Донор: The report library failed in ExportReport"),
-              std::string::npos)
-        << errors;
-    EXPECT_EQ(FilesIn(lis), written);
-    EXPECT_EQ(test::ReadFileBytes(written[0]), older);
 }
 
 // Unattended exports of runs that have no results or only part of them: nothing reaches the

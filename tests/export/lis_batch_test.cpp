@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "export/lis_package.h"
 #include "platform/registry.h"
+#include "support/export_fixture.h"
 #include "shell/other_preferences_model.h"
 #include "support/family_runs.h"
 #include "support/test_support.h"
@@ -65,12 +67,74 @@ TEST(LisBatch, TheTargetFile) {
     for (const char* number : {"../x", "/abs/x", "a\\b", ".."})
         EXPECT_EQ(ChooseLisTarget(folder, true, false, number, "/results").Kind, LisTargetChoice::Kind::Refused) << number;
     // Nor may it give no file name a LIS takes: a blank name, or a hidden ".xml" file.
-    for (const char* number : {"", "   ", ".", ". ", ".5", " .1"})
+    for (const char* number : {"", "   ", ".", ". ", ".5"})
         EXPECT_EQ(ChooseLisTarget(folder, true, false, number, "/results").Kind, LisTargetChoice::Kind::Improper) << '"' << number << '"';
-    EXPECT_EQ(ChooseLisTarget(folder, true, false, "a.", "/results").Path, dir / "a.xml");
+    // The number names its package whole: numbers that differ after their last "." are two
+    // runs and two packages, never one name whose "extension" is replaced.
+    const std::pair<const char*, const char*> named[] = {{"12.5", "12.5.xml"},
+                                                         {"12.6", "12.6.xml"},
+                                                         {"2024.05.17-1", "2024.05.17-1.xml"},
+                                                         {"2024.05.17-2", "2024.05.17-2.xml"},
+                                                         {"a.", "a..xml"},
+                                                         {" .1", " .1.xml"},
+                                                         {"12.xml", "12.xml.xml"}};
+    for (const auto& [number, file] : named) {
+        c = ChooseLisTarget(folder, true, false, number, "/results");
+        EXPECT_EQ(c.Kind, LisTargetChoice::Kind::Direct) << number;
+        EXPECT_EQ(c.Path, dir / file) << number;
+    }
     EXPECT_EQ(TypedLisTarget(dir.Path(), "run 7.txt"), dir / "run 7.xml");
     for (const char* refused : {"   ", "../outside", "sub/name", "a\\b", "..", ".", ".hidden"})
         EXPECT_FALSE(TypedLisTarget(dir.Path(), refused)) << refused;
+}
+
+// The package the program writes for a run of that file and protocol number.
+std::string PackageOf(const std::string& resultFile, const std::string& protocolNumber) {
+    const test::ExportFixture fixture;
+    ExportRun run = fixture.View();
+    run.ResultFileName = resultFile;
+    run.ProtocolNumberCaption = protocolNumber;
+    const LisPackageSettings settings;
+    return LisPackageText(BuildLisPackageDocument(run, settings), settings);
+}
+
+TEST(LisBatch, WhoseTheFileAtTheTargetIs) {
+    test::TempDir dir;
+    const std::filesystem::path target = dir / "12.xml";
+    const std::string run = (dir / "run 1.r96").string();
+    test::WriteFileBytes(run, "run");
+    EXPECT_EQ(LisPackageOwnerOf(target, run, "12").Kind, LisTargetOwner::Kind::None);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        enum LisTargetOwner::Kind kind;
+        std::string ownerFile;
+    };
+    const Case cases[] = {
+        {"this run's package", PackageOf(run, "12"), LisTargetOwner::Kind::ThisRun, run},
+        // The same file reached by another path is the same run.
+        {"this run's by another path", PackageOf((dir / "." / "run 1.r96").string(), "12"), LisTargetOwner::Kind::ThisRun,
+         (dir / "." / "run 1.r96").string()},
+        {"another file's", PackageOf("/data/other.r96", "12"), LisTargetOwner::Kind::OtherRun, "/data/other.r96"},
+        {"this file with another number", PackageOf(run, "12.5"), LisTargetOwner::Kind::OtherRun, run},
+        {"not XML", "results of the LIS", LisTargetOwner::Kind::Unknown, ""},
+        {"another document", "<?xml version=\"1.0\"?><Results device=\"A5\"/>", LisTargetOwner::Kind::Unknown, ""},
+        {"a package without its run", "<package><data><plate id=\"12\"/></data></package>", LisTargetOwner::Kind::Unknown, ""},
+        {"empty", "", LisTargetOwner::Kind::Unknown, ""},
+    };
+    for (const Case& c : cases) {
+        test::WriteFileBytes(target, c.bytes);
+        const LisTargetOwner owner = LisPackageOwnerOf(target, run, "12");
+        EXPECT_EQ(owner.Kind, c.kind) << c.what;
+        EXPECT_EQ(owner.ResultFile, c.ownerFile) << c.what;
+    }
+    // Two runs without a file are not one run.
+    test::WriteFileBytes(target, PackageOf("", "12"));
+    EXPECT_EQ(LisPackageOwnerOf(target, "", "12").Kind, LisTargetOwner::Kind::OtherRun);
+    // A path in the package with letters code page 1251 holds comes back as it was written.
+    const std::string cyrillic = (dir / "Запуск 7.r96").string();
+    test::WriteFileBytes(target, PackageOf(cyrillic, "7"));
+    EXPECT_EQ(LisPackageOwnerOf(target, cyrillic, "7").Kind, LisTargetOwner::Kind::ThisRun);
 }
 
 TEST(LisBatch, OncoGeneticsWhenEveryListedTestIsOne) {
@@ -131,9 +195,13 @@ struct Recorder {
             calls.push_back("report");
             return exportReport;
         };
+        h.ConfirmReplace = [this](const std::string&, const std::string&) {
+            calls.push_back("replace?");
+            return replace;
+        };
         h.BuildPackage = [this](const std::filesystem::path&, const std::filesystem::path& target) {
             calls.push_back("package");
-            if (writeTarget) test::WriteFileBytes(target, "<package/>");
+            if (writeTarget) test::WriteFileBytes(target, packageBytes);
             return LisPackageOutcome{true, writeTarget};
         };
         h.Information = [this](const std::string& text) { calls.push_back("info: " + text); };
@@ -141,6 +209,8 @@ struct Recorder {
         return h;
     }
     std::optional<std::filesystem::path> protocol;
+    std::string packageBytes = "<package/>";
+    bool replace = true;
 };
 
 class LisExportRun : public ::testing::Test {
@@ -149,6 +219,9 @@ protected:
         input.ExportDir = dir.Path().string();
         input.ForbidName = true;
         input.ProtocolNumber = "12";
+        input.ResultFile = (dir / "run.r96").string();
+        // The package this run's export writes: an export of it again replaces it.
+        r.packageBytes = PackageOf(input.ResultFile, input.ProtocolNumber);
         input.WorkFile = dir / "work.xml";
         input.PictureFolder = dir / "LM_TEMP";
         input.XMLFileSaveToDisk = "Saved:";
@@ -200,7 +273,9 @@ TEST_F(LisExportRun, AReportPictureThatWasNotMadeFailsTheExportWithoutAPackage) 
     input.Attention = "Attention";
     input.ReportsMissing = "Missing:";
     input.NoMessages = true;
-    test::WriteFileBytes(dir / "12.xml", "older package");
+    // This run's package of an export before.
+    const std::string older = r.packageBytes + "<!-- older -->";
+    test::WriteFileBytes(dir / "12.xml", older);
     LisExportHooks hooks = r.Hooks();
     std::string caption;
     hooks.Error = [&](const std::string& c, const std::string& text) {
@@ -213,7 +288,7 @@ TEST_F(LisExportRun, AReportPictureThatWasNotMadeFailsTheExportWithoutAPackage) 
     EXPECT_EQ(Calls(), "select; controls; hpv; clear; form 4/0; error: Missing:\r\nS1: no room on the disk\r\nS2: ended early\r\n"
                        "Not written:  " + (dir / "12.xml").string() + "\r\nAgain.; finally; ");
     EXPECT_EQ(caption, "Attention");
-    EXPECT_EQ(test::ReadFileBytes(dir / "12.xml"), "older package");
+    EXPECT_EQ(test::ReadFileBytes(dir / "12.xml"), older);
 }
 
 TEST_F(LisExportRun, EarlyEndsShowTheirMessageAndWriteNoPackage) {
@@ -252,6 +327,19 @@ TEST_F(LisExportRun, EarlyEndsShowTheirMessageAndWriteNoPackage) {
               std::string::npos)
         << Calls();
     EXPECT_EQ(Calls().find("package"), std::string::npos) << Calls();
+    // A library that says nothing but leaves samples without their picture fails it alike.
+    r.calls.clear();
+    r.exportReport = std::optional<std::string>(std::string());
+    input.LibraryPictureMissing = "no picture";
+    EXPECT_EQ(RunLisExport(input, r.Hooks()), LisExportResult::Failed);
+    EXPECT_NE(Calls().find("report; error: Missing:\r\nDonor 1: no picture\r\nS3: no picture\r\nNot written:"), std::string::npos)
+        << Calls();
+    EXPECT_EQ(Calls().find("package"), std::string::npos) << Calls();
+    // With a picture of every sample the package goes.
+    test::WriteFileBytes(input.PictureFolder / "Image_Donor 1_page.pdf", "%PDF");
+    test::WriteFileBytes(input.PictureFolder / "Image_S3_page.pdf", "%PDF");
+    r.calls.clear();
+    EXPECT_EQ(RunLisExport(input, r.Hooks()), LisExportResult::Written) << Calls();
 }
 
 TEST_F(LisExportRun, CpAllGoesToTheLibraryAndFailsLoudlyWithoutIt) {
@@ -338,6 +426,87 @@ TEST_F(LisExportRun, AProtocolNumberLeavingTheExportFolderFailsWithoutWriting) {
     EXPECT_FALSE(std::filesystem::exists(outside / "escaped.xml"));
     EXPECT_FALSE(std::filesystem::exists(outside / "absolute.xml"));
     EXPECT_TRUE(std::filesystem::is_empty(outside / "lis"));
+}
+
+// The target already holds a file: this run's package is replaced, anything else only on the
+// user's word; unattended nobody can give it, and the file stays as it was.
+TEST_F(LisExportRun, AnotherRunsPackageIsReplacedOnlyOnTheUsersWord) {
+    input.TestKind = TestKind::Qualitative;
+    input.Attention = "Attention";
+    input.OtherRunPackage = "Another run's:";
+    input.ForeignFile = "Not this run's:";
+    input.OtherRunFile = "Its run:";
+    input.ReplaceAsk = "Replace?";
+    input.ReplaceRefused = "Not written.";
+    const std::filesystem::path target = dir / "12.xml";
+    const std::string other = PackageOf("/data/other.r96", "12");
+    std::vector<std::string> asked;
+    bool answer = false;
+    const auto hooks = [&] {
+        LisExportHooks h = r.Hooks();
+        h.ConfirmReplace = [&](const std::string& caption, const std::string& text) {
+            asked.push_back(caption + " | " + text);
+            return answer;
+        };
+        return h;
+    };
+    const std::string otherReason =
+        "Another run's: " + target.string() + "\r\nIts run: /data/other.r96 (12)";
+
+    test::WriteFileBytes(target, other);
+    EXPECT_EQ(RunLisExport(input, hooks()), LisExportResult::Cancelled);
+    EXPECT_EQ(asked, std::vector<std::string>{"Attention | " + otherReason + "\r\nReplace?"});
+    EXPECT_EQ(Calls(), "select; controls; hpv; finally; ") << "nothing is made before the user's word";
+    EXPECT_EQ(test::ReadFileBytes(target), other);
+
+    // Unattended: refused with the reason, without a question.
+    asked.clear();
+    r.calls.clear();
+    input.NoMessages = true;
+    EXPECT_EQ(RunLisExport(input, hooks()), LisExportResult::Refused);
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(Calls(), "select; controls; hpv; error: " + otherReason + "\r\nNot written.; finally; ");
+    EXPECT_EQ(test::ReadFileBytes(target), other);
+    // A file that is no package of this run counts as another's.
+    r.calls.clear();
+    test::WriteFileBytes(target, "the laboratory's own file");
+    EXPECT_EQ(RunLisExport(input, hooks()), LisExportResult::Refused);
+    EXPECT_EQ(Calls(), "select; controls; hpv; error: Not this run's: " + target.string() + "\r\nNot written.; finally; ");
+    EXPECT_EQ(test::ReadFileBytes(target), "the laboratory's own file");
+    // The library's Cp_All file is held to the same rule.
+    input.TestKind = TestKind::CpAll;
+    r.calls.clear();
+    EXPECT_EQ(RunLisExport(input, hooks()), LisExportResult::Refused);
+    EXPECT_EQ(Calls().find("results"), std::string::npos) << Calls();
+    EXPECT_EQ(test::ReadFileBytes(target), "the laboratory's own file");
+    input.TestKind = TestKind::Qualitative;
+
+    // This run's own package goes again without a question, also unattended.
+    r.calls.clear();
+    test::WriteFileBytes(target, r.packageBytes + "<!-- as exported before -->");
+    EXPECT_EQ(RunLisExport(input, hooks()), LisExportResult::Written);
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(test::ReadFileBytes(target), r.packageBytes);
+
+    // A yes replaces another's, through the dialog and the typed name as well.
+    input.NoMessages = false;
+    answer = true;
+    test::WriteFileBytes(target, other);
+    EXPECT_EQ(RunLisExport(input, hooks()), LisExportResult::Written);
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_EQ(test::ReadFileBytes(target), r.packageBytes);
+    answer = false;
+    input.ForbidName = false;
+    r.dialogFile = dir / "chosen.txt";
+    test::WriteFileBytes(dir / "chosen.xml", other);
+    EXPECT_EQ(RunLisExport(input, hooks()), LisExportResult::Cancelled);
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(test::ReadFileBytes(dir / "chosen.xml"), other);
+    input.ForbidDir = true;
+    test::WriteFileBytes(dir / "typed.xml", other);
+    EXPECT_EQ(RunLisExport(input, hooks()), LisExportResult::Cancelled);
+    EXPECT_EQ(asked.size(), 3u);
+    EXPECT_EQ(test::ReadFileBytes(dir / "typed.xml"), other);
 }
 
 TEST_F(LisExportRun, ACancelledChoiceEndsQuietly) {

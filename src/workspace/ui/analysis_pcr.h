@@ -647,7 +647,10 @@ public:
     // and a run whose file was cut inside a measurement line goes out only when the user says
     // so; under "/NoMessages" nobody is asked and the reason goes to the error output.
     bool ResultsMayBeExported();
-    // The question before the results of a cut run are exported; tests answer it.
+    // The view shows the raw data (the method or the raised baseline): its results are empty.
+    bool RawDataView() const;
+    // The question before the results of a cut run are exported, and before the LIS package
+    // replaces a file that is not this run's package; tests answer it.
     std::function<bool(const QString& caption, const QString& text)> ConfirmExport;
     void SaveAs_ToolButtonClick();
     void ExportAs_ToolButtonClick();

@@ -176,12 +176,19 @@ std::string TAnalysisPCR::ProposedExportName() const {
     return name;
 }
 
+bool TAnalysisPCR::RawDataView() const {
+    // The raw-data method, or the baseline raised: no threshold cycle and no verdict is left
+    // (the melting kinds take their results from the peaks, which the baseline does not touch).
+    return Selection.CpCtMethodItem == 0 || (!Selection.BaseLineOn && !IsMeltingAnalysisType(Selection.CurrentAnalysis));
+}
+
 bool TAnalysisPCR::ResultsMayBeExported() {
     const LoadedRunState& loaded = LoadedRun();
     RunResultsState run;
     run.ResultFile = Data.ResultFileName;
     run.PointsCount = Data.PointsCount;
     run.Analysed = analysed_;
+    run.RawDataView = RawDataView();
     run.CutFile = loaded.CutFile;
     run.CutLine = loaded.CutLine;
     run.CutDamaged = loaded.CutDamaged;

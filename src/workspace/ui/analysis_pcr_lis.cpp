@@ -73,6 +73,7 @@ bool TAnalysisPCR::ExportQuorvexLIS_ButtonClick() {
     in.ForbidName = other.Members.ForbidName;
     in.ForbidDir = other.Members.ForbidDir;
     in.ProtocolNumber = Data.ProtocolNumber;
+    in.ResultFile = Data.ResultFileName;
     in.ResultDir = state.ResultDir;
     in.NoMessages = state.Params.NoMessages;
     for (int i = 0; i < Test_Type->count(); ++i) in.TestTypeItems.push_back(Test_Type->itemText(i).toStdString());
@@ -94,6 +95,12 @@ bool TAnalysisPCR::ExportQuorvexLIS_ButtonClick() {
     in.NameRefused = frameText("ExportNameRefused_str");
     in.NameImproper = frameText("ExportNameImproper_str");
     in.ReportsMissing = frameText("ReportsMissing_str");
+    in.LibraryPictureMissing = frameText("LibraryPictureMissing_str");
+    in.OtherRunPackage = frameText("ExportOtherRunPackage_str");
+    in.ForeignFile = frameText("ExportForeignFile_str");
+    in.OtherRunFile = frameText("ExportOtherRunFile_str");
+    in.ReplaceAsk = frameText("ExportReplaceAsk_str");
+    in.ReplaceRefused = frameText("ExportReplaceRefused_str");
     in.Attention = Text("Attention_str");
     const std::string title = frameText("SelectNameXMLReport_str");
 
@@ -162,6 +169,9 @@ bool TAnalysisPCR::ExportQuorvexLIS_ButtonClick() {
         const QString chosen = ChooseSaveFile(*SaveDialog_result, Q((start / ProposedExportName()).string()));
         if (chosen.isEmpty()) return std::nullopt;
         return std::filesystem::path(chosen.toStdString());
+    };
+    h.ConfirmReplace = [this](const std::string& caption, const std::string& text) {
+        return ConfirmExport && ConfirmExport(Q(caption), Q(text));
     };
     h.ExportResultsBound = [this] { return ReportLib && ReportLib->Library && ReportLib->Library->Has(ReportEntry::ExportResults); };
     h.ExportResults = [this, progress](const std::filesystem::path& target, const LumoraExportParams& params) {

@@ -234,7 +234,8 @@ static void RecordParams(const char* entry, const LumoraExportParams* p) {
            (int)p->jpeg_resolution, p->jpeg_cut_page);
 }
 
-/* Two pages of one report for every sample of the protocol ("<IDGroup>" items). */
+/* Two pages of one report for every sample of the protocol ("<IDGroup>" items); with
+   LUMORA_TEST_REPORT_PICTURES set, of its first that many samples only, without a word. */
 EXPORT void ExportReport(const LumoraReportValue* xml_file, const LumoraExportParams* params, char** error_message) {
     RecordParams("ExportReport", params);
     *error_message = Failure("ExportReport");
@@ -247,7 +248,9 @@ EXPORT void ExportReport(const LumoraReportValue* xml_file, const LumoraExportPa
     size_t n = fread(buf, 1, sizeof buf - 1, in);
     fclose(in);
     buf[n] = '\0';
-    for (const char* at = strstr(buf, "<IDGroup>"); at; at = strstr(at + 1, "<IDGroup>")) {
+    const char* limit = getenv("LUMORA_TEST_REPORT_PICTURES");
+    int left = limit && *limit ? atoi(limit) : -1;
+    for (const char* at = strstr(buf, "<IDGroup>"); at && left != 0; at = strstr(at + 1, "<IDGroup>"), --left) {
         const char* name = strstr(at, "<name>");
         if (!name) break;
         name += 6;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QTest>
 
 #include <regex>
 
@@ -183,6 +184,55 @@ TEST_F(FrameExports, APackageThatWasNotWrittenIsAFailureAndTheOlderOneStays) {
     ASSERT_EQ(boxes_.size(), 2u);
     EXPECT_EQ(boxes_[0], kXslErrorText);
     EXPECT_NE(boxes_[1].find(target.string() + "\r\n"), std::string::npos) << "the failure box names the file: " << boxes_[1];
+}
+
+// Protocol numbers that differ only after their last "." name two packages, and the LIS
+// button replaces a package of another run only when the user says so; the same run's package
+// goes again without a question.
+TEST_F(AnalysisFrameTest, TheLisButtonReplacesAnotherRunsPackageOnlyWhenTheUserSaysSo) {
+    std::vector<std::string> asked;
+    bool answer = false;
+    frame_->ConfirmExport = [&](const QString&, const QString& text) {
+        asked.push_back(text.toStdString());
+        return answer;
+    };
+    const auto text = [](const char* key) { return ExportText(kAnalysisViewFormName, key, MainForm().LanguageFile); };
+    const std::string first = Load({}, "first");
+    const OtherPreferenceState saved = ExportIntoLisFolder("12.5");
+    frame_->Tool_ExportLIS->click();
+    const std::filesystem::path target = dir_ / "lis" / "12.5.xml";
+    const std::string package = ReadFileBytes(target);
+    ASSERT_NE(package.find("<plate id=\"12.5\">"), std::string::npos) << package.substr(0, 300);
+
+    const std::string second = Load({}, "second");
+    frame_->Data.ProtocolNumber = "12.6";
+    frame_->Tool_ExportLIS->click();
+    EXPECT_NE(ReadFileBytes(dir_ / "lis" / "12.6.xml").find("<plate id=\"12.6\">"), std::string::npos);
+    EXPECT_EQ(ReadFileBytes(target), package) << "12.6 is another package than 12.5";
+    EXPECT_TRUE(asked.empty());
+
+    // The second run under the first one's number: the user is asked, and a no keeps the first
+    // run's package byte for byte.
+    frame_->Data.ProtocolNumber = "12.5";
+    boxes_.clear();
+    frame_->Tool_ExportLIS->click();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], text("ExportOtherRunPackage_str") + " " + target.string() + "\r\n" + text("ExportOtherRunFile_str") + " " +
+                            first + " (12.5)\r\n" + text("ExportReplaceAsk_str"));
+    EXPECT_EQ(ReadFileBytes(target), package);
+    EXPECT_TRUE(boxes_.empty()) << "a no ends the export quietly";
+    answer = true;
+    frame_->Tool_ExportLIS->click();
+    EXPECT_NE(ReadFileBytes(target).find("ProtocolPath=\"" + second + "\""), std::string::npos);
+    // Now it is this run's package: exported again without a question.
+    asked.clear();
+    answer = false;
+    boxes_.clear();
+    frame_->Tool_ExportLIS->click();
+    EXPECT_TRUE(asked.empty());
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_NE(boxes_[0].find(target.string()), std::string::npos) << boxes_[0];
+    OtherPreferences() = saved;
 }
 
 TEST_F(FrameExports, CopiesOfTheResultsGrid) {
@@ -384,6 +434,87 @@ TEST_F(AnalysisFrameTest, ARunWithoutResultsIsExportedByNoResultsExport) {
     }
     AutoStart_Analysis = true;
     EXPECT_EQ(forms, 0) << "no export form was shown";
+}
+
+// Chooses an item of the frame's method list as the user does: the list opened, the item
+// clicked.
+void ChooseMethod(TAnalysisPCR& frame, int item) {
+    QComboBox* box = frame.Cp_Ct_Method;
+    box->showPopup();
+    QAbstractItemView* list = box->view();
+    ASSERT_TRUE(WaitUntil([&] { return list->isVisible(); }));
+    const QPoint at = list->visualRect(list->model()->index(item, 0)).center();
+    QTest::mouseMove(list->viewport(), at);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(WaitUntil([&] { return !list->isVisible(); }));
+    ASSERT_EQ(box->currentIndex(), item);
+}
+
+// The raw-data view empties every result (no threshold cycle, no verdict): no results export
+// takes them. The raw-data method and the raised baseline button both give it; each export says
+// why and writes nothing, and the analysed package in the export folder stays byte for byte.
+// Back on an analysis method the same results go out again.
+TEST_F(AnalysisFrameTest, TheRawDataViewIsExportedByNoResultsExport) {
+    const std::string file = Load();
+    LoadedRun().Content.ReportData.clear();
+    LoadedRun().Content.ReportHash.clear();
+    const OtherPreferenceState saved = ExportIntoLisFolder("92");
+    const std::filesystem::path target = dir_ / "lis" / "92.xml";
+    ASSERT_TRUE(frame_->ExportQuorvexLIS_ButtonClick());
+    const std::string analysed = ReadFileBytes(target);
+    const std::string positive = frame_->ResultTable.Cell(4, 1);
+    ASSERT_NE(analysed.find("name=\"S1\""), std::string::npos);
+    int forms = 0;
+    frame_->RunLisForm = [&](TForm_XML&) { ++forms; };
+    const std::string refused = ExportText(kAnalysisViewFormName, "ExportRawDataView_str", MainForm().LanguageFile) + "\r\n" + file;
+    // Each export from the raw-data view; `raw` makes it (the channel selector that the LIS
+    // export runs at its end applies the chosen method again, which presses the baseline).
+    const auto everyExportRefuses = [&](const char* view, const std::function<void()>& raw) {
+        SCOPED_TRACE(view);
+        std::filesystem::remove(platform::ProcessTempDir() / "Export.txt");
+        for (const ResultsExport& e : kResultsExports) {
+            SCOPED_TRACE(e.Name);
+            raw();
+            ASSERT_EQ(frame_->ResultTable.Cell(4, 1), "-1") << "the view's results are emptied";
+            boxes_.clear();
+            (frame_.get()->*e.Tool)->click();
+            ASSERT_EQ(boxes_.size(), 1u);
+            EXPECT_EQ(boxes_[0], refused);
+        }
+        EXPECT_EQ(forms, 0) << "no export form was shown";
+        EXPECT_FALSE(std::filesystem::exists(platform::ProcessTempDir() / "Export.txt"));
+        EXPECT_EQ(ReadFileBytes(target), analysed);
+    };
+
+    everyExportRefuses("raw-data method", [&] {
+        if (frame_->Cp_Ct_Method->currentIndex() != 0) ChooseMethod(*frame_, 0);
+        EXPECT_FALSE(frame_->BaseLine_Button->isChecked());
+    });
+    // The result file saved from the raw-data view is the one saved from the analysed view: a
+    // save takes nothing of the view.
+    std::string saveAs;
+    frame_->ChooseSaveFile = [&](const ui::FileDialogComponent&, const QString&) { return QString::fromStdString(saveAs); };
+    saveAs = (dir_ / "raw.r96").string();
+    ASSERT_TRUE(frame_->SaveResult_ButtonClick("Tool_Save"));
+    ChooseMethod(*frame_, 3);
+    saveAs = (dir_ / "analysed.r96").string();
+    ASSERT_TRUE(frame_->SaveResult_ButtonClick("Tool_Save"));
+    EXPECT_EQ(ReadFileBytes(dir_ / "raw.r96"), ReadFileBytes(dir_ / "analysed.r96"));
+    ASSERT_TRUE(frame_->BaseLine_Button->isChecked());
+    EXPECT_EQ(frame_->ResultTable.Cell(4, 1), positive);
+    boxes_.clear();
+    EXPECT_TRUE(frame_->ExportQuorvexLIS_ButtonClick());
+    EXPECT_EQ(ReadFileBytes(target), analysed) << "the analysed results as before";
+
+    everyExportRefuses("baseline raised", [&] {
+        if (frame_->BaseLine_Button->isChecked()) QTest::mouseClick(frame_->BaseLine_Button, Qt::LeftButton);
+        EXPECT_FALSE(frame_->BaseLine_Button->isChecked());
+    });
+    if (!frame_->BaseLine_Button->isChecked()) QTest::mouseClick(frame_->BaseLine_Button, Qt::LeftButton);
+    EXPECT_EQ(frame_->ResultTable.Cell(4, 1), positive);
+    EXPECT_TRUE(frame_->ExportQuorvexLIS_ButtonClick());
+    EXPECT_EQ(ReadFileBytes(target), analysed);
+    OtherPreferences() = saved;
 }
 
 // A file cut inside a measurement line, or with a damaged one, is analysed on the whole
