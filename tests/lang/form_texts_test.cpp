@@ -553,8 +553,10 @@ TEST(EnglishInterface, TheReportWindowsShowNoRussian) {
     EXPECT_TRUE(russian.empty()) << russian.size() << " Russian texts:" << Join(russian);
 }
 
-// The file panel's export buttons each say, in either language, which export they make.
-TEST(FilePanel, EachExportButtonHasItsOwnCaptionAndHint) {
+// In the main window of either language, each of the buttons `buttonsOf` gives has a caption
+// and a hint of its own: it says which command it is.
+void ExpectOwnCaptionsAndHints(const std::function<std::vector<QToolButton*>(const TAnalysisPCR&)>& buttonsOf,
+                               std::size_t count) {
     ResetMainForm();
     test::PrepareProgramFolder();
     for (const char* name : {"language_96_test.eng", "language_96_test.rus"}) {
@@ -563,17 +565,37 @@ TEST(FilePanel, EachExportButtonHasItsOwnCaptionAndHint) {
         ASSERT_TRUE(LanguageFileExists(MainForm().LanguageFile));
         TMainForm form({"archive"});
         ASSERT_TRUE(form.Constructed());
-        const TAnalysisPCR& frame = *form.AnalysisPCR1;
+        const std::vector<QToolButton*> buttons = buttonsOf(*form.AnalysisPCR1);
+        ASSERT_EQ(buttons.size(), count);
         std::set<QString> captions, hints;
-        for (const QToolButton* b : {frame.SaveAs_ToolButton, frame.ExportAs_ToolButton, frame.ExportQuorvexLIS_Button}) {
+        for (const QToolButton* b : buttons) {
             EXPECT_FALSE(b->text().isEmpty() || b->toolTip().isEmpty()) << b->objectName().toStdString();
             captions.insert(b->text());
             hints.insert(b->toolTip());
         }
-        EXPECT_EQ(captions.size(), 3u);
-        EXPECT_EQ(hints.size(), 3u);
+        EXPECT_EQ(captions.size(), count);
+        EXPECT_EQ(hints.size(), count);
     }
     test::EndDeviceServers();
+}
+
+// The file panel's export buttons each say, in either language, which export they make.
+TEST(FilePanel, EachExportButtonHasItsOwnCaptionAndHint) {
+    ExpectOwnCaptionsAndHints(
+        [](const TAnalysisPCR& frame) {
+            return std::vector<QToolButton*>{frame.SaveAs_ToolButton, frame.ExportAs_ToolButton, frame.ExportQuorvexLIS_Button};
+        },
+        3);
+}
+
+// The report panel's buttons each say, in either language, which report they open.
+TEST(ReportPanel, EachReportButtonHasItsOwnCaptionAndHint) {
+    ExpectOwnCaptionsAndHints(
+        [](const TAnalysisPCR& frame) {
+            const auto found = frame.Panel_Instr_[6]->findChildren<QToolButton*>();
+            return std::vector<QToolButton*>(found.begin(), found.end());
+        },
+        11);
 }
 
 }  // namespace
