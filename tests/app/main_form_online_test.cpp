@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QLineF>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
@@ -21,6 +22,7 @@
 #include "run/running_arrays.h"
 #include "optics/ui/video_online_form.h"
 #include "run/ui/histogram_form.h"
+#include "run/ui/information_form.h"
 #include "run/ui/multi_chart_panel.h"
 #include "run/ui/on_line.h"
 #include "workspace/ui/analysis_pcr.h"
@@ -524,6 +526,54 @@ TEST_F(MainFormOnLine, AStopWithNothingFollowedSaysTheProgramHasEnded) {
     f.Stop_Button->click();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].toStdString(), f.StopMsg_3_str);
+}
+
+// The end of the program comes while the histogram and the run information, which stay on top
+// of the other windows, are open: the box that says so comes in front of them, as the active
+// window, so that the user sees it and can answer it.
+TEST_F(MainFormOnLine, TheProgramEndBoxComesInFrontOfTheWindowsThatStayOnTop) {
+    TOn_Line& f = *form->On_Line1;
+    THistogramma_Form& histogram = *form->Histogramma_Form;
+    TForm_Information& information = *form->Form_Information;
+    histogram.show();
+    information.show();
+    ASSERT_TRUE(test::WaitUntil([&] { return histogram.isVisible() && information.isVisible(); }));
+    ASSERT_TRUE(histogram.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    ASSERT_TRUE(information.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    // The instrument ended its program.
+    Instrument().RunActive = true;
+    Instrument().DeviceState = 0;
+    struct Seen {
+        QString text;
+        bool staysOnTop = false, active = false, modal = false, othersShown = false;
+    };
+    std::vector<Seen> boxes;
+    QTimer answer;
+    answer.setInterval(20);
+    int waited = 0;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) return;
+        // A box that is up is looked at once it became the active window, or after a few seconds
+        // without becoming it; then it is answered.
+        const bool active = QApplication::activeWindow() == box;
+        if (!active && ++waited < 200) return;
+        waited = 0;
+        boxes.push_back({box->text(), box->windowFlags().testFlag(Qt::WindowStaysOnTopHint), active, box->isModal(),
+                         histogram.isVisible() && information.isVisible()});
+        box->done(QMessageBox::Ok);
+    });
+    answer.start();
+    f.Stop_Button->click();
+    answer.stop();
+    Instrument().RunActive = false;
+    ASSERT_FALSE(boxes.empty());
+    const Seen& end = boxes.front();
+    EXPECT_EQ(end.text.toStdString(), f.StopMsg_0_str);
+    EXPECT_TRUE(end.othersShown) << "the histogram and the run information are open while the box waits";
+    EXPECT_TRUE(end.staysOnTop) << "the box stays below the windows that stay on top";
+    EXPECT_TRUE(end.active) << "the box is not the active window";
+    EXPECT_TRUE(end.modal);
 }
 
 TEST_F(MainFormOnLine, TheVideoWindowShowsTheFrameOfEachChannelAndExposureApart) {
