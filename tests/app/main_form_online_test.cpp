@@ -7,11 +7,14 @@
 #include <QLineF>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QRegion>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "app/main_form_fixture.h"
@@ -50,6 +53,31 @@ struct MainFormOnLine : MainFormTest {
         Run_NumPump.fill(0);
         form.reset();
         MainFormTest::TearDown();
+    }
+    // One measurement of a run of 96 tubes, all in it, tube t in the colour colourOf(t) reading
+    // valueOf(t) in every signal; the histogram open on it.
+    void OpenHistogramOn(const std::function<int(int)>& valueOf, const std::function<QColor(int)>& colourOf) {
+        for (int t = 0; t < 96; ++t) {
+            Run_PumpEnable[t] = 1;
+            const QColor c = colourOf(t);
+            Run_ColorPump[t] = static_cast<std::int32_t>(c.red() | c.green() << 8 | c.blue() << 16);
+        }
+        RunningRun& run = form->Run();
+        ASSERT_TRUE(AllocateRunningArrays(run.Arrays, 96, 1, 10, 0x1F));
+        for (int l = 0; l < 5; ++l) run.Arrays.Header(l)[0] = 1 << 2;
+        for (int t = 0; t < 96; ++t) {
+            const std::size_t i = RunningArrays::ValueIndex(0, 0, t, 96);
+            run.Arrays.FluorSignal[i] = run.Arrays.FluorCalibrated[i] = run.Arrays.FluorCorrected[i] = valueOf(t);
+        }
+        run.MeasureLinesDone = 5;
+        form->On_Line1->ResetForRun(10);
+        THistogramma_Form& h = *form->Histogramma_Form;
+        h.show();
+        ASSERT_TRUE(test::WaitUntil([&] { return h.isVisible(); }));
+        NewMeasuresShow show;
+        show.AmplificationNow = 5;
+        show.LinesTotal = 5;
+        form->ShowNewMeasures(show);
     }
     // Two measurements of a run of 96 tubes, one exposure, Hex measured only on tube 3.
     void FetchTwo() {
@@ -365,28 +393,9 @@ TEST_F(MainFormOnLine, TheHistogramFitsItsChartAtEverySize) {
 // bar rises above the axis' top label, however far back it stands.
 TEST_F(MainFormOnLine, TheHistogramPaintsEachRowOnItsLetterAndNoBarAboveTheAxisTop) {
     const QRgb kRows[8] = {0xE02020, 0x20A020, 0x2040E0, 0xE0A000, 0xA020C0, 0x00B0B0, 0x906030, 0xE06090};
-    for (int t = 0; t < 96; ++t) {
-        Run_PumpEnable[t] = 1;
-        const QColor c(kRows[t / 12]);
-        Run_ColorPump[t] = static_cast<std::int32_t>(c.red() | c.green() << 8 | c.blue() << 16);
-    }
-    RunningRun& run = form->Run();
-    ASSERT_TRUE(AllocateRunningArrays(run.Arrays, 96, 1, 10, 0x1F));
-    for (int l = 0; l < 5; ++l) run.Arrays.Header(l)[0] = 1 << 2;
-    for (int t = 0; t < 96; ++t) {
-        const std::size_t i = RunningArrays::ValueIndex(0, 0, t, 96);
-        run.Arrays.FluorSignal[i] = run.Arrays.FluorCalibrated[i] = run.Arrays.FluorCorrected[i] =
-            t % 12 == 0 ? 3417 : 430 + t % 12 * 5;
-    }
-    run.MeasureLinesDone = 5;
-    form->On_Line1->ResetForRun(10);
+    ASSERT_NO_FATAL_FAILURE(OpenHistogramOn([](int t) { return t % 12 == 0 ? 3417 : 430 + t % 12 * 5; },
+                                            [&](int t) { return QColor(kRows[t / 12]); }));
     THistogramma_Form& h = *form->Histogramma_Form;
-    h.show();
-    ASSERT_TRUE(test::WaitUntil([&] { return h.isVisible(); }));
-    NewMeasuresShow show;
-    show.AmplificationNow = 5;
-    show.LinesTotal = 5;
-    form->ShowNewMeasures(show);
     ASSERT_EQ(h.size(), QSize(459, 383));
     chart::BarView3D& chart = *h.Histogramma;
     ASSERT_EQ(chart.Series().size(), 8u);
@@ -514,6 +523,67 @@ TEST_F(MainFormOnLine, TheHistogramPaintsEachRowOnItsLetterAndNoBarAboveTheAxisT
                 << ", the axis' top label at " << topMiddle;
     }
     h.setFont(windowFont);
+    h.hide();
+}
+
+// With the marker on, every bar's value is written over it; where the chart is too crowded
+// for them all, the values of the nearer bars are shown and none is written over another or
+// hidden by a bar. With room enough every value is shown.
+TEST_F(MainFormOnLine, TheHistogramsMarkerValuesStandApartAndWhole) {
+    auto valueOf = [](int t) { return 1500 + 7 * t; };
+    ASSERT_NO_FATAL_FAILURE(OpenHistogramOn(valueOf, [](int) { return QColor(0, 192, 0); }));
+    THistogramma_Form& h = *form->Histogramma_Form;
+    chart::BarView3D& chart = *h.Histogramma;
+    const QSize opened = h.size();
+    for (const QSize size : {opened, QSize(1000, 800)}) {
+        SCOPED_TRACE("window of " + std::to_string(size.width()) + " x " + std::to_string(size.height()));
+        h.resize(size);
+        QApplication::processEvents();
+        if (h.Histogramma_Marker->isChecked()) h.Histogramma_Marker->click();
+        const QImage unmarked = chart.grab().toImage();
+        h.Histogramma_Marker->click();
+        ASSERT_TRUE(chart.ShowValues());
+        const QImage marked = chart.grab().toImage();
+        const std::vector<chart::BarView3D::BarValueLabel> labels = chart.ValueLabels();
+        ASSERT_FALSE(labels.empty());
+        QRegion boxes;
+        bool frontFirst = false;
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            const auto& l = labels[i];
+            const std::string name = std::string(1, static_cast<char>('A' + l.Row)) + std::to_string(l.Column + 1);
+            SCOPED_TRACE("the value of " + name);
+            frontFirst = frontFirst || (l.Row == 0 && l.Column == 0);
+            EXPECT_EQ(l.Text, QLocale().toString(static_cast<double>(valueOf(l.Row * 12 + l.Column)), 'f', 0));
+            for (std::size_t k = 0; k < i; ++k)
+                EXPECT_FALSE(l.Box.intersects(labels[k].Box)) << "written over the value of "
+                                                              << static_cast<char>('A' + labels[k].Row) << labels[k].Column + 1;
+            // The text is whole: its box shows the chart under it with that text alone.
+            const QRect box = l.Box.toAlignedRect() & marked.rect();
+            QImage alone = unmarked.copy(box);
+            {
+                QPainter p(&alone);
+                p.setRenderHint(QPainter::Antialiasing);
+                p.setFont(chart.font());
+                p.setPen(Qt::black);
+                p.translate(-box.topLeft());
+                p.drawText(l.Box, Qt::AlignCenter, l.Text);
+            }
+            int differ = 0;
+            for (int y = 0; y < box.height(); ++y)
+                for (int x = 0; x < box.width(); ++x) differ += alone.pixel(x, y) != marked.pixel(box.left() + x, box.top() + y);
+            EXPECT_EQ(differ, 0) << "pixels of the box that are not the text over the chart";
+            boxes += box;
+        }
+        EXPECT_TRUE(frontFirst) << "the value of the nearest first bar is shown";
+        // Nothing else of the marker is drawn.
+        int outside = 0;
+        for (int y = 0; y < marked.height(); ++y)
+            for (int x = 0; x < marked.width(); ++x)
+                if (marked.pixel(x, y) != unmarked.pixel(x, y) && !boxes.contains(QPoint(x, y))) ++outside;
+        EXPECT_EQ(outside, 0) << "text written outside the values' boxes";
+        if (size != opened) EXPECT_EQ(labels.size(), 96u) << "with room every value is shown";
+    }
+    h.Histogramma_Marker->click();
     h.hide();
 }
 
