@@ -581,7 +581,9 @@ TEST_F(MainFormOnLine, TheHistogramsMarkerValuesStandApartAndWhole) {
             for (int x = 0; x < marked.width(); ++x)
                 if (marked.pixel(x, y) != unmarked.pixel(x, y) && !boxes.contains(QPoint(x, y))) ++outside;
         EXPECT_EQ(outside, 0) << "text written outside the values' boxes";
-        if (size != opened) EXPECT_EQ(labels.size(), 96u) << "with room every value is shown";
+        if (size != opened) {
+            EXPECT_EQ(labels.size(), 96u) << "with room every value is shown";
+        }
     }
     h.Histogramma_Marker->click();
     h.hide();
