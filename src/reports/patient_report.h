@@ -194,6 +194,8 @@ public:
     virtual int MedicInfoKind() const = 0;
     // The test the information dialog binds the sample's record to.
     virtual int SampleTest(int sample) const { return SampleInfo(sample).id_Test; }
+    // The name of the form's conclusion check box, by which the language file finds it.
+    virtual const char* ConclusionBoxName() const { return "Result_info"; }
 
     // The form's texts, read into members named after their keys; a missing key reads empty.
     const std::string& Text(std::string_view key) const;

@@ -52,6 +52,7 @@ public:
     std::string ListText(int sample) const override { return SampleResults[static_cast<std::size_t>(sample)].SampleName; }
     TestsIniEntry TestsIni(int sample) const override;
     int MedicInfoKind() const override { return 1; }
+    const char* ConclusionBoxName() const override { return "ResultInfo"; }
 
     void BuildRecords();
     void GroupLines(SNP_Result& record) const;

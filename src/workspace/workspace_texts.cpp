@@ -26,6 +26,10 @@ const std::vector<AnalysisViewMessage>& AnalysisViewMessages() {
         {"FilterDialog_0_str", "Результаты оптических измерений"},
         {"TitleDialog_0_str", "Укажите файл для сохранения оптических измерений"},
         {"ServiceEngineer_str", "Данная опция предназначена только для сервис-инженера! Продолжить?"},
+        // The notes a report button leaves where it was pressed when it opens nothing.
+        {"NoSpecialReport_str", "Для этого вида анализа нет специализированного отчёта."},
+        {"ReportOtherAnalysis_str", "Этот отчёт делается для другого вида анализа. Вид анализа запуска:"},
+        {"ReportNoBiocenosis_str", "В запуске нет пробирок теста биоценоза."},
     };
     return messages;
 }

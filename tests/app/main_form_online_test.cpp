@@ -5,12 +5,16 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QLineF>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QRegion>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "app/main_form_fixture.h"
@@ -21,6 +25,7 @@
 #include "run/running_arrays.h"
 #include "optics/ui/video_online_form.h"
 #include "run/ui/histogram_form.h"
+#include "run/ui/information_form.h"
 #include "run/ui/multi_chart_panel.h"
 #include "run/ui/on_line.h"
 #include "workspace/ui/analysis_pcr.h"
@@ -48,6 +53,31 @@ struct MainFormOnLine : MainFormTest {
         Run_NumPump.fill(0);
         form.reset();
         MainFormTest::TearDown();
+    }
+    // One measurement of a run of 96 tubes, all in it, tube t in the colour colourOf(t) reading
+    // valueOf(t) in every signal; the histogram open on it.
+    void OpenHistogramOn(const std::function<int(int)>& valueOf, const std::function<QColor(int)>& colourOf) {
+        for (int t = 0; t < 96; ++t) {
+            Run_PumpEnable[t] = 1;
+            const QColor c = colourOf(t);
+            Run_ColorPump[t] = static_cast<std::int32_t>(c.red() | c.green() << 8 | c.blue() << 16);
+        }
+        RunningRun& run = form->Run();
+        ASSERT_TRUE(AllocateRunningArrays(run.Arrays, 96, 1, 10, 0x1F));
+        for (int l = 0; l < 5; ++l) run.Arrays.Header(l)[0] = 1 << 2;
+        for (int t = 0; t < 96; ++t) {
+            const std::size_t i = RunningArrays::ValueIndex(0, 0, t, 96);
+            run.Arrays.FluorSignal[i] = run.Arrays.FluorCalibrated[i] = run.Arrays.FluorCorrected[i] = valueOf(t);
+        }
+        run.MeasureLinesDone = 5;
+        form->On_Line1->ResetForRun(10);
+        THistogramma_Form& h = *form->Histogramma_Form;
+        h.show();
+        ASSERT_TRUE(test::WaitUntil([&] { return h.isVisible(); }));
+        NewMeasuresShow show;
+        show.AmplificationNow = 5;
+        show.LinesTotal = 5;
+        form->ShowNewMeasures(show);
     }
     // Two measurements of a run of 96 tubes, one exposure, Hex measured only on tube 3.
     void FetchTwo() {
@@ -363,28 +393,9 @@ TEST_F(MainFormOnLine, TheHistogramFitsItsChartAtEverySize) {
 // bar rises above the axis' top label, however far back it stands.
 TEST_F(MainFormOnLine, TheHistogramPaintsEachRowOnItsLetterAndNoBarAboveTheAxisTop) {
     const QRgb kRows[8] = {0xE02020, 0x20A020, 0x2040E0, 0xE0A000, 0xA020C0, 0x00B0B0, 0x906030, 0xE06090};
-    for (int t = 0; t < 96; ++t) {
-        Run_PumpEnable[t] = 1;
-        const QColor c(kRows[t / 12]);
-        Run_ColorPump[t] = static_cast<std::int32_t>(c.red() | c.green() << 8 | c.blue() << 16);
-    }
-    RunningRun& run = form->Run();
-    ASSERT_TRUE(AllocateRunningArrays(run.Arrays, 96, 1, 10, 0x1F));
-    for (int l = 0; l < 5; ++l) run.Arrays.Header(l)[0] = 1 << 2;
-    for (int t = 0; t < 96; ++t) {
-        const std::size_t i = RunningArrays::ValueIndex(0, 0, t, 96);
-        run.Arrays.FluorSignal[i] = run.Arrays.FluorCalibrated[i] = run.Arrays.FluorCorrected[i] =
-            t % 12 == 0 ? 3417 : 430 + t % 12 * 5;
-    }
-    run.MeasureLinesDone = 5;
-    form->On_Line1->ResetForRun(10);
+    ASSERT_NO_FATAL_FAILURE(OpenHistogramOn([](int t) { return t % 12 == 0 ? 3417 : 430 + t % 12 * 5; },
+                                            [&](int t) { return QColor(kRows[t / 12]); }));
     THistogramma_Form& h = *form->Histogramma_Form;
-    h.show();
-    ASSERT_TRUE(test::WaitUntil([&] { return h.isVisible(); }));
-    NewMeasuresShow show;
-    show.AmplificationNow = 5;
-    show.LinesTotal = 5;
-    form->ShowNewMeasures(show);
     ASSERT_EQ(h.size(), QSize(459, 383));
     chart::BarView3D& chart = *h.Histogramma;
     ASSERT_EQ(chart.Series().size(), 8u);
@@ -515,6 +526,69 @@ TEST_F(MainFormOnLine, TheHistogramPaintsEachRowOnItsLetterAndNoBarAboveTheAxisT
     h.hide();
 }
 
+// With the marker on, every bar's value is written over it; where the chart is too crowded
+// for them all, the values of the nearer bars are shown and none is written over another or
+// hidden by a bar. With room enough every value is shown.
+TEST_F(MainFormOnLine, TheHistogramsMarkerValuesStandApartAndWhole) {
+    auto valueOf = [](int t) { return 1500 + 7 * t; };
+    ASSERT_NO_FATAL_FAILURE(OpenHistogramOn(valueOf, [](int) { return QColor(0, 192, 0); }));
+    THistogramma_Form& h = *form->Histogramma_Form;
+    chart::BarView3D& chart = *h.Histogramma;
+    const QSize opened = h.size();
+    for (const QSize size : {opened, QSize(1000, 800)}) {
+        SCOPED_TRACE("window of " + std::to_string(size.width()) + " x " + std::to_string(size.height()));
+        h.resize(size);
+        QApplication::processEvents();
+        if (h.Histogramma_Marker->isChecked()) h.Histogramma_Marker->click();
+        const QImage unmarked = chart.grab().toImage();
+        h.Histogramma_Marker->click();
+        ASSERT_TRUE(chart.ShowValues());
+        const QImage marked = chart.grab().toImage();
+        const std::vector<chart::BarView3D::BarValueLabel> labels = chart.ValueLabels();
+        ASSERT_FALSE(labels.empty());
+        QRegion boxes;
+        bool frontFirst = false;
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            const auto& l = labels[i];
+            const std::string name = std::string(1, static_cast<char>('A' + l.Row)) + std::to_string(l.Column + 1);
+            SCOPED_TRACE("the value of " + name);
+            frontFirst = frontFirst || (l.Row == 0 && l.Column == 0);
+            EXPECT_EQ(l.Text, QLocale().toString(static_cast<double>(valueOf(l.Row * 12 + l.Column)), 'f', 0));
+            for (std::size_t k = 0; k < i; ++k)
+                EXPECT_FALSE(l.Box.intersects(labels[k].Box)) << "written over the value of "
+                                                              << static_cast<char>('A' + labels[k].Row) << labels[k].Column + 1;
+            // The text is whole: its box shows the chart under it with that text alone.
+            const QRect box = l.Box.toAlignedRect() & marked.rect();
+            QImage alone = unmarked.copy(box);
+            {
+                QPainter p(&alone);
+                p.setRenderHint(QPainter::Antialiasing);
+                p.setFont(chart.font());
+                p.setPen(Qt::black);
+                p.translate(-box.topLeft());
+                p.drawText(l.Box, Qt::AlignCenter, l.Text);
+            }
+            int differ = 0;
+            for (int y = 0; y < box.height(); ++y)
+                for (int x = 0; x < box.width(); ++x) differ += alone.pixel(x, y) != marked.pixel(box.left() + x, box.top() + y);
+            EXPECT_EQ(differ, 0) << "pixels of the box that are not the text over the chart";
+            boxes += box;
+        }
+        EXPECT_TRUE(frontFirst) << "the value of the nearest first bar is shown";
+        // Nothing else of the marker is drawn.
+        int outside = 0;
+        for (int y = 0; y < marked.height(); ++y)
+            for (int x = 0; x < marked.width(); ++x)
+                if (marked.pixel(x, y) != unmarked.pixel(x, y) && !boxes.contains(QPoint(x, y))) ++outside;
+        EXPECT_EQ(outside, 0) << "text written outside the values' boxes";
+        if (size != opened) {
+            EXPECT_EQ(labels.size(), 96u) << "with room every value is shown";
+        }
+    }
+    h.Histogramma_Marker->click();
+    h.hide();
+}
+
 TEST_F(MainFormOnLine, AStopWithNothingFollowedSaysTheProgramHasEnded) {
     TOn_Line& f = *form->On_Line1;
     std::vector<QString> boxes;
@@ -524,6 +598,54 @@ TEST_F(MainFormOnLine, AStopWithNothingFollowedSaysTheProgramHasEnded) {
     f.Stop_Button->click();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].toStdString(), f.StopMsg_3_str);
+}
+
+// The end of the program comes while the histogram and the run information, which stay on top
+// of the other windows, are open: the box that says so comes in front of them, as the active
+// window, so that the user sees it and can answer it.
+TEST_F(MainFormOnLine, TheProgramEndBoxComesInFrontOfTheWindowsThatStayOnTop) {
+    TOn_Line& f = *form->On_Line1;
+    THistogramma_Form& histogram = *form->Histogramma_Form;
+    TForm_Information& information = *form->Form_Information;
+    histogram.show();
+    information.show();
+    ASSERT_TRUE(test::WaitUntil([&] { return histogram.isVisible() && information.isVisible(); }));
+    ASSERT_TRUE(histogram.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    ASSERT_TRUE(information.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    // The instrument ended its program.
+    Instrument().RunActive = true;
+    Instrument().DeviceState = 0;
+    struct Seen {
+        QString text;
+        bool staysOnTop = false, active = false, modal = false, othersShown = false;
+    };
+    std::vector<Seen> boxes;
+    QTimer answer;
+    answer.setInterval(20);
+    int waited = 0;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) return;
+        // A box that is up is looked at once it became the active window, or after a few seconds
+        // without becoming it; then it is answered.
+        const bool active = QApplication::activeWindow() == box;
+        if (!active && ++waited < 200) return;
+        waited = 0;
+        boxes.push_back({box->text(), box->windowFlags().testFlag(Qt::WindowStaysOnTopHint), active, box->isModal(),
+                         histogram.isVisible() && information.isVisible()});
+        box->done(QMessageBox::Ok);
+    });
+    answer.start();
+    f.Stop_Button->click();
+    answer.stop();
+    Instrument().RunActive = false;
+    ASSERT_FALSE(boxes.empty());
+    const Seen& end = boxes.front();
+    EXPECT_EQ(end.text.toStdString(), f.StopMsg_0_str);
+    EXPECT_TRUE(end.othersShown) << "the histogram and the run information are open while the box waits";
+    EXPECT_TRUE(end.staysOnTop) << "the box stays below the windows that stay on top";
+    EXPECT_TRUE(end.active) << "the box is not the active window";
+    EXPECT_TRUE(end.modal);
 }
 
 TEST_F(MainFormOnLine, TheVideoWindowShowsTheFrameOfEachChannelAndExposureApart) {

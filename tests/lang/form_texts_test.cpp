@@ -50,7 +50,10 @@
 #include "programs/ui/program_editor_form.h"
 #include "programs/ui/template_form.h"
 #include "protocol/ui/add_block_pump_form.h"
+#include "reports/ui/assay_report_forms.h"
+#include "reports/ui/medic_info_form.h"
 #include "reports/ui/report_form.h"
+#include "../reports/assay_fixture.h"
 #include "run/ui/progress_bar_form.h"
 #include "testdefs/ui/edit_test_form.h"
 #include "testdefs/ui/manager_tests_form.h"
@@ -128,10 +131,12 @@ struct ShownText {
 
 // Components whose text the program sets from data or from a message text, not from the form's
 // section: the font shown on the font button, the database window's progress line, the
-// scrolling notice of the status bar.
+// scrolling notice of the status bar, the information dialog's box named after the sample it
+// shows; and the biocenosis report's box that is never shown.
 bool TextIsData(const std::string& form, const std::string& component, bool hint) {
     static const std::set<std::string> data = {"Options_Form.Font_Button", "MySQL_Form.Label1",
-                                               "MainForm_HINT.RunningStringBox"};
+                                               "MainForm_HINT.RunningStringBox", "Form_MedicInfo.List_Info",
+                                               "Form_BiocenoseReport.hot_line"};
     return data.count((hint ? form + "_HINT" : form) + "." + component) != 0;
 }
 
@@ -279,7 +284,9 @@ struct ProgramDialogs {
     InstrumentLink link;
     RunningRun run;
     test::ReportFixture report;
+    test::AssayFixture assay;
     fs::path languageFile;
+    std::unique_ptr<TForm_SNPReport> infoOwner;
     ui::TEditTest_Form testList{nullptr, ui::EditTestHooks{}};
     ProtocolState protocol;
     std::unique_ptr<TCreate_Protocol> frame = std::make_unique<TCreate_Protocol>();
@@ -289,8 +296,27 @@ struct ProgramDialogs {
         grid = std::make_unique<EditorLevelGrid>(editor);
     }
 
-    std::vector<std::function<std::unique_ptr<QWidget>()>> Makers() {
+    // A patient report's source as the analysis frame hands it over, in the dialogs' language.
+    AssayReportSource AssaySource() {
+        AssayReportSource source = assay.Source();
+        source.LanguageFile = languageFile;
+        return source;
+    }
+
+    // The patient report windows the report panel opens, one of each family.
+    std::vector<std::function<std::unique_ptr<QWidget>()>> AssayReportMakers() {
         return {
+            [this] { return std::unique_ptr<QWidget>(new TForm_BiocenoseReport(AssaySource())); },
+            [this] { return std::unique_ptr<QWidget>(new TForm_HpvReport(AssaySource(), 0, -1)); },
+            [this] { return std::unique_ptr<QWidget>(new TForm_ImmunityReport(AssaySource())); },
+            [this] { return std::unique_ptr<QWidget>(new TForm_snp4(AssaySource())); },
+            [this] { return std::unique_ptr<QWidget>(new TForm_SNPReport(AssaySource(), false)); },
+            [this] { return std::unique_ptr<QWidget>(new TForm_SNPReport(AssaySource(), true)); },
+        };
+    }
+
+    std::vector<std::function<std::unique_ptr<QWidget>()>> Makers() {
+        std::vector<std::function<std::unique_ptr<QWidget>()>> makers{
             [] { return std::unique_ptr<QWidget>(new TAbout_Form(TAbout_Form::Use::Startup)); },
             [] { return std::unique_ptr<QWidget>(new TAbout_Form(TAbout_Form::Use::About)); },
             [] { return std::unique_ptr<QWidget>(new TAddOperator_Form()); },
@@ -334,7 +360,14 @@ struct ProgramDialogs {
             [this] { return std::unique_ptr<QWidget>(new TTable_Test(protocol)); },
             [this] { return std::unique_ptr<QWidget>(new TForm_PlatePrint(protocol, QString())); },
             [this] { return std::unique_ptr<QWidget>(new TForm_MultiTest(*frame)); },
+            [this] {
+                // The information dialog over the report that opens it.
+                if (!infoOwner) infoOwner = std::make_unique<TForm_SNPReport>(AssaySource(), false);
+                return std::unique_ptr<QWidget>(new TForm_MedicInfo(infoOwner->Core()));
+            },
         };
+        for (auto& make : AssayReportMakers()) makers.push_back(std::move(make));
+        return makers;
     }
 };
 
@@ -404,8 +437,9 @@ TEST(FormMessageKeys, EveryKeyTheFormsReadIsInBothFiles) {
         const auto e = enFile.Read(section, key);
         if (!r) problems.insert("missing from the Russian file: " + where);
         if (!e) problems.insert("missing from the English file: " + where);
-        // The synonym table pairs the Russian and the English name of each control target.
-        const bool bothLanguages = Fold(key) == Fold("MultiLangValue_str");
+        // The synonym table pairs the Russian and the English name of each control target, and
+        // the normal-flora names are matched against the kit's group names in either language.
+        const bool bothLanguages = Fold(key) == Fold("MultiLangValue_str") || Fold(key) == Fold("BiocenoseNORMOFLORA_str");
         if (e && HasCyrillic(*e) && !bothLanguages) problems.insert("Russian text in the English file: " + where + " = " + *e);
     }
     EXPECT_TRUE(problems.empty()) << problems.size() << " problems:" << Join({problems.begin(), problems.end()});
@@ -497,8 +531,32 @@ TEST(EnglishInterface, TheMainWindowAndItsWindowsShowNoRussian) {
     EXPECT_TRUE(russian.empty()) << russian.size() << " Russian texts:" << Join(russian);
 }
 
-// The file panel's export buttons each say, in either language, which export they make.
-TEST(FilePanel, EachExportButtonHasItsOwnCaptionAndHint) {
+// The patient report windows of the English interface, as each opens over its run: their tool
+// bars, boxes, hints and captions say nothing in Russian.
+TEST(EnglishInterface, TheReportWindowsShowNoRussian) {
+    ResetMainForm();
+    test::PrepareProgramFolder();
+    const fs::path en = platform::InstalledDataDir() / "language_96_test.eng";
+    ASSERT_TRUE(LanguageFileExists(en));
+    ProgramDialogs dialogs{en};
+    std::vector<std::string> russian;
+    for (const auto& make : dialogs.AssayReportMakers()) {
+        const std::unique_ptr<QWidget> form = make();
+        form->show();
+        QApplication::processEvents();
+        std::vector<std::string> texts;
+        CollectShownTexts(form.get(), texts);
+        for (const std::string& text : texts)
+            if (HasCyrillic(text)) russian.push_back(text);
+        form->hide();
+    }
+    EXPECT_TRUE(russian.empty()) << russian.size() << " Russian texts:" << Join(russian);
+}
+
+// In the main window of either language, each of the buttons `buttonsOf` gives has a caption
+// and a hint of its own: it says which command it is.
+void ExpectOwnCaptionsAndHints(const std::function<std::vector<QToolButton*>(const TAnalysisPCR&)>& buttonsOf,
+                               std::size_t count) {
     ResetMainForm();
     test::PrepareProgramFolder();
     for (const char* name : {"language_96_test.eng", "language_96_test.rus"}) {
@@ -507,17 +565,37 @@ TEST(FilePanel, EachExportButtonHasItsOwnCaptionAndHint) {
         ASSERT_TRUE(LanguageFileExists(MainForm().LanguageFile));
         TMainForm form({"archive"});
         ASSERT_TRUE(form.Constructed());
-        const TAnalysisPCR& frame = *form.AnalysisPCR1;
+        const std::vector<QToolButton*> buttons = buttonsOf(*form.AnalysisPCR1);
+        ASSERT_EQ(buttons.size(), count);
         std::set<QString> captions, hints;
-        for (const QToolButton* b : {frame.SaveAs_ToolButton, frame.ExportAs_ToolButton, frame.ExportQuorvexLIS_Button}) {
+        for (const QToolButton* b : buttons) {
             EXPECT_FALSE(b->text().isEmpty() || b->toolTip().isEmpty()) << b->objectName().toStdString();
             captions.insert(b->text());
             hints.insert(b->toolTip());
         }
-        EXPECT_EQ(captions.size(), 3u);
-        EXPECT_EQ(hints.size(), 3u);
+        EXPECT_EQ(captions.size(), count);
+        EXPECT_EQ(hints.size(), count);
     }
     test::EndDeviceServers();
+}
+
+// The file panel's export buttons each say, in either language, which export they make.
+TEST(FilePanel, EachExportButtonHasItsOwnCaptionAndHint) {
+    ExpectOwnCaptionsAndHints(
+        [](const TAnalysisPCR& frame) {
+            return std::vector<QToolButton*>{frame.SaveAs_ToolButton, frame.ExportAs_ToolButton, frame.ExportQuorvexLIS_Button};
+        },
+        3);
+}
+
+// The report panel's buttons each say, in either language, which report they open.
+TEST(ReportPanel, EachReportButtonHasItsOwnCaptionAndHint) {
+    ExpectOwnCaptionsAndHints(
+        [](const TAnalysisPCR& frame) {
+            const auto found = frame.Panel_Instr_[6]->findChildren<QToolButton*>();
+            return std::vector<QToolButton*>(found.begin(), found.end());
+        },
+        11);
 }
 
 }  // namespace

@@ -147,6 +147,31 @@ BarView3D::Projection BarView3D::Fit() const {
 
 QPointF BarView3D::ScenePoint(double col, double row, double value) const { return Fit().Map(col, row, value); }
 
+std::vector<BarView3D::BarValueLabel> BarView3D::ValueLabels() const {
+    std::vector<BarValueLabel> labels;
+    if (!showValues_) return labels;
+    const Projection fit = Fit();
+    const QFontMetricsF fm(font());
+    const double line = fm.height();
+    // The nearer rows first, each from the left; a value that would be written over one already
+    // placed is left out, so what is written can be read.
+    for (int r = 0; r < static_cast<int>(series_.size()); ++r) {
+        const auto& s = series_[static_cast<std::size_t>(r)];
+        for (int c = 0; c < static_cast<int>(s.size()); ++c) {
+            const Bar3D& bar = s[static_cast<std::size_t>(c)];
+            if (bar.Empty) continue;
+            const QPointF t = fit.Map(c + 0.5, r + 0.5, bar.Value);
+            const QString text = QLocale().toString(bar.Value, 'f', 0) + suffix_;
+            const double w = fm.horizontalAdvance(text);
+            const QRectF box(t.x() - w / 2 - 1, t.y() - line - 2, w + 2, line);
+            const bool free = std::none_of(labels.begin(), labels.end(),
+                                           [&](const BarValueLabel& l) { return l.Box.intersects(box); });
+            if (free) labels.push_back({r, c, text, box});
+        }
+    }
+    return labels;
+}
+
 void BarView3D::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -221,15 +246,11 @@ void BarView3D::paintEvent(QPaintEvent*) {
             p.drawPolygon(top);
             p.setBrush(bar.Color);
             p.drawPolygon(front);
-            if (showValues_) {
-                p.setPen(Qt::black);
-                const QPointF t = at(c + 0.5, r + 0.5, bar.Value);
-                const QString text = QLocale().toString(bar.Value, 'f', 0) + suffix_;
-                const double w = fm.horizontalAdvance(text);
-                p.drawText(QRectF(t.x() - w / 2 - 1, t.y() - line - 2, w + 2, line), Qt::AlignCenter, text);
-            }
         }
     }
+    // The values over every bar, so that no bar hides one.
+    p.setPen(Qt::black);
+    for (const BarValueLabel& l : ValueLabels()) p.drawText(l.Box, Qt::AlignCenter, l.Text);
     // Each row's letter at the end of the line its bars stand on, over what the bars cover.
     p.setPen(Qt::black);
     for (int r = 0; r < std::min(rows, static_cast<int>(titles_.size())); ++r) {

@@ -55,6 +55,13 @@ public:
     // range. At the zoom of 60 per cent the whole chart with its labels, in the widget's font,
     // lies in ChartArea.
     QPointF ScenePoint(double col, double row, double value) const;
+    // The bars' value labels drawn while the values are shown, each with the box of its text.
+    struct BarValueLabel {
+        int Row = 0, Column = 0;
+        QString Text;
+        QRectF Box;
+    };
+    std::vector<BarValueLabel> ValueLabels() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

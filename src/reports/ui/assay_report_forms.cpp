@@ -101,7 +101,6 @@ TForm_SNPReport::TForm_SNPReport(AssayReportSource source, bool oncoGeneticsMode
     : PatientReportForm(std::make_unique<SnpReport>(std::move(source), oncoGeneticsMode), parent) {
     setWindowTitle(U("Специализированный отчёт по генетическим полиморфизмам"));
     // The conclusion box goes with the black-and-white box; the form has no ODT item.
-    Result_info->setObjectName("ResultInfo");
     disconnect(Result_info, nullptr, this, nullptr);
     connect(Result_info, &QCheckBox::clicked, this, [this] { Result_infoClick(); });
     SaveMenu->removeAction(ODT_format);

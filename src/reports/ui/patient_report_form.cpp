@@ -29,6 +29,8 @@ PatientReportForm::PatientReportForm(std::unique_ptr<PatientReport> report, QWid
     setObjectName(Q(report_->FormName));
     BuildControls();
     ui::LocalizeForm(this, report_->Source.LanguageFile);
+    // The language file's zoom items leave its first one chosen; the list shows the zoom itself.
+    ui::ShowZoomText(Zoom_Preview, frxPreview);
     if (!Font_Name.empty()) {
         QFont font = this->font();
         font.setFamily(Q(Font_Name));
@@ -90,7 +92,7 @@ void PatientReportForm::BuildControls() {
     Black_White = new QCheckBox(U("B&&W"), Panel3);
     Black_White->setObjectName("Black_White");
     Result_info = new QCheckBox(U("Заключение"), Panel3);
-    Result_info->setObjectName("Result_info");
+    Result_info->setObjectName(report_->ConclusionBoxName());
     Result_info->setChecked(true);
     auto_res = new QRadioButton(U("Автоматическое"), Panel3);
     auto_res->setObjectName("auto_res");

@@ -3,6 +3,7 @@
 // gauge's timer.
 #include <QApplication>
 #include <QMessageBox>
+#include <QTimer>
 
 #include "device/command_set.h"
 #include "device/instrument_link.h"
@@ -34,6 +35,18 @@ QMessageBox::Icon IconOf(StopBoxIcon icon) {
     return QMessageBox::Critical;
 }
 
+// The run's boxes wait while the histogram and the run information, which stay on top of the
+// other windows, may be open: a box stays on top too and, once it is up, comes to the front as
+// the active window.
+int ExecInFront(QMessageBox& box) {
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    QTimer::singleShot(0, &box, [&box] {
+        box.raise();
+        box.activateWindow();
+    });
+    return box.exec();
+}
+
 }  // namespace
 
 void TOn_Line::Send(const std::string& command, int target, std::string* answer) {
@@ -52,7 +65,7 @@ void TOn_Line::Box(StopBoxIcon icon, const std::string& text) {
         return;
     }
     QMessageBox box(IconOf(icon), Q(Attention_str), Q(text), QMessageBox::Ok, window());
-    box.exec();
+    ExecInFront(box);
 }
 
 void TOn_Line::SetPauseToggle(bool toggle) {
@@ -206,7 +219,7 @@ void TOn_Line::Stop_ButtonClick() {
         QMessageBox box(QMessageBox::Warning, Q(Attention_str), Q(text),
                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, window());
         box.setDefaultButton(QMessageBox::Cancel);
-        const int answer = box.exec();
+        const int answer = ExecInFront(box);
         return answer == QMessageBox::Yes ? StopAnswer::Yes : answer == QMessageBox::No ? StopAnswer::No : StopAnswer::Cancel;
     };
     h.AskSwitchOff = [this](const std::string& text) {
@@ -218,7 +231,7 @@ void TOn_Line::Stop_ButtonClick() {
             QMessageBox box(QMessageBox::Information, Q(Attention_str), Q(text), QMessageBox::Ok | QMessageBox::Cancel,
                             window());
             box.setDefaultButton(QMessageBox::Ok);
-            ok = box.exec() == QMessageBox::Ok;
+            ok = ExecInFront(box) == QMessageBox::Ok;
         }
         if (Hosting.OffDeviceTimer) Hosting.OffDeviceTimer(false);
         return ok;

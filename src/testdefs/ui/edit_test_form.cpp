@@ -318,6 +318,9 @@ void TNewNameTest_Form::FormShow() {
         f.setFamily(hooks.FontName);
         setFont(f);
     }
+    // The name field opens selected, as an edit does when it is entered: typing replaces the
+    // copied test's name.
+    Edit1->selectAll();
 }
 
 void TNewNameTest_Form::Edit1Change() { Ok_Button->setEnabled(!TrimText(Edit1->text().toStdString()).empty()); }

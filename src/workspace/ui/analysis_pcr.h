@@ -717,7 +717,11 @@ public:
     void ImmunityReport_ToolButtonClick();
     void OpenAssayReport(SpecialReport report, int reportType, int testNumber);
     // The HPV-family reports: a button's analysis type and the report type it opens.
-    void OpenHpvFamilyReport(int analysisType, SpecialReport report, int reportType);
+    void OpenHpvFamilyReport(const char* button, int analysisType, SpecialReport report, int reportType);
+    // A report button that opens nothing for the run shown says why where it was pressed: the
+    // message text of `key` beside the button, or beside the special-report tool that pressed it.
+    void SayNoReport(const char* button, std::string_view key);
+    QWidget* ReportNoteAt = nullptr;
     // The pictures of every sample by the report form of the LIS export's picture step; the
     // samples whose picture could not be written, and those a batch ended early never reached.
     std::vector<std::string> RunAssayReportBatch(const LisPictureAction& action, bool oncoGenetics, const LisExportChoice& choice);
@@ -779,6 +783,8 @@ private:
     void ShowReportFormCaption(const std::string& method);
     // The command row's buttons keep at least their captions (called again after localising).
     void FitCommandButtons();
+    // The tool panels open wide enough for their tools' captions (called again after localising).
+    void FitToolPanelWidths();
     QBoxLayout* CommandRow = nullptr;
     std::optional<std::string> CalibrationFolder(const std::string& title);
     void ShowCalibrationChannel(int channel);

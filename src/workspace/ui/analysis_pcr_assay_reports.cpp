@@ -4,6 +4,7 @@
 // the forms read of the frame.
 #include <QApplication>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cstdio>
@@ -13,12 +14,14 @@
 #include "export/export_texts.h"
 #include "export/lis_batch.h"
 #include "export/report_commands.h"
+#include "platform/ui/qt_text.h"
 #include "protocol/run_arrays.h"
 #include "reports/ui/assay_report_forms.h"
 #include "analysedrun/run_buffers.h"
 #include "shell/main_state.h"
 #include "shell/other_preferences_model.h"
 #include "shell/preferences.h"
+#include "shell/text_lines.h"
 #include "workspace/ui/analysis_pcr.h"
 
 namespace lumora {
@@ -37,9 +40,9 @@ void TAnalysisPCR::BuildAssayReportTools() {
         {"Qp_ToolButton", "Специализированный отчёт по Мультиплексам_q+", &TAnalysisPCR::Qp_ToolButtonClick},
         {"HLA_ToolButton", "Специализированный отчёт по HLA", &TAnalysisPCR::HLA_ToolButtonClick},
         {"AZF_ToolButton", "Специализированный отчёт по AZF", &TAnalysisPCR::AZF_ToolButtonClick},
-        {"RHD_ToolButton", nullptr, &TAnalysisPCR::RHD_ToolButtonClick},
-        {"Gender_ToolButton", nullptr, &TAnalysisPCR::Gender_ToolButtonClick},
-        {"ImmunityReport_ToolButton", nullptr, &TAnalysisPCR::ImmunityReport_ToolButtonClick},
+        {"RHD_ToolButton", "Специализированный отчёт по резус-фактору плода", &TAnalysisPCR::RHD_ToolButtonClick},
+        {"Gender_ToolButton", "Специализированный отчёт по полу плода", &TAnalysisPCR::Gender_ToolButtonClick},
+        {"ImmunityReport_ToolButton", "Специализированный отчёт по иммунному статусу", &TAnalysisPCR::ImmunityReport_ToolButtonClick},
     };
     for (const Tool& t : tools) {
         auto* tool = findChild<QToolButton*>(t.Name);
@@ -162,34 +165,55 @@ std::vector<std::string> TAnalysisPCR::RunAssayReportBatch(const LisPictureActio
     }
 }
 
+void TAnalysisPCR::SayNoReport(const char* button, std::string_view key) {
+    QWidget* at = ReportNoteAt ? ReportNoteAt : findChild<QWidget*>(button);
+    if (!at || !at->isVisible()) return;
+    std::string text = ViewText(key);
+    if (key == "ReportOtherAnalysis_str") {
+        const std::string kind = TrimText(TypeANALYSIS->currentText().toStdString());
+        if (!kind.empty()) text += " " + kind;
+    }
+    QToolTip::showText(at->mapToGlobal(QPoint(0, at->height())), Q(text), at);
+}
+
 void TAnalysisPCR::BioReport_ToolButtonClick() {
-    if (Data.PointsCount == 0 || Selection.CurrentAnalysis != 10) return;
-    if (HasBiocenosisTube(Data, Data.TubeCount, Test_Table, Count_Test)) OpenAssayReport(SpecialReport::Biocenose, 0, -1);
+    if (Data.PointsCount == 0) return;
+    if (Selection.CurrentAnalysis != 10) return SayNoReport("BioReport_ToolButton", "ReportOtherAnalysis_str");
+    if (!HasBiocenosisTube(Data, Data.TubeCount, Test_Table, Count_Test))
+        return SayNoReport("BioReport_ToolButton", "ReportNoBiocenosis_str");
+    OpenAssayReport(SpecialReport::Biocenose, 0, -1);
 }
 
 void TAnalysisPCR::SnpReport_ToolButtonClick() {
-    if (Data.PointsCount != 0 && SnpReportType(Selection.CurrentAnalysis)) OpenAssayReport(SpecialReport::Snp, 0, -1);
+    if (Data.PointsCount == 0) return;
+    if (!SnpReportType(Selection.CurrentAnalysis)) return SayNoReport("SnpReport_ToolButton", "ReportOtherAnalysis_str");
+    OpenAssayReport(SpecialReport::Snp, 0, -1);
 }
 
 void TAnalysisPCR::OncoGen_ToolButtonClick() {
-    if (Data.PointsCount != 0 && SnpReportType(Selection.CurrentAnalysis)) OpenAssayReport(SpecialReport::OncoGenetics, 0, -1);
+    if (Data.PointsCount == 0) return;
+    if (!SnpReportType(Selection.CurrentAnalysis)) return SayNoReport("OncoGen_ToolButton", "ReportOtherAnalysis_str");
+    OpenAssayReport(SpecialReport::OncoGenetics, 0, -1);
 }
 
-void TAnalysisPCR::OpenHpvFamilyReport(int analysisType, SpecialReport report, int reportType) {
-    if (Data.PointsCount == 0 || Selection.CurrentAnalysis != analysisType) return;
+void TAnalysisPCR::OpenHpvFamilyReport(const char* button, int analysisType, SpecialReport report, int reportType) {
+    if (Data.PointsCount == 0) return;
+    if (Selection.CurrentAnalysis != analysisType) return SayNoReport(button, "ReportOtherAnalysis_str");
     // Only the HPV and q+ reports filter their samples by the chosen test.
     const bool byTest = report == SpecialReport::Hpv || report == SpecialReport::Qp;
     OpenAssayReport(report, reportType, byTest ? ReportTestNumber(Test_Type->currentText().toStdString()) : 0);
 }
 
-void TAnalysisPCR::HpvReport_ToolButtonClick() { OpenHpvFamilyReport(12, SpecialReport::Hpv, 0); }
-void TAnalysisPCR::Qp_ToolButtonClick() { OpenHpvFamilyReport(11, SpecialReport::Qp, 1); }
-void TAnalysisPCR::AZF_ToolButtonClick() { OpenHpvFamilyReport(14, SpecialReport::Azf, 4); }
-void TAnalysisPCR::RHD_ToolButtonClick() { OpenHpvFamilyReport(15, SpecialReport::Rhd, 5); }
-void TAnalysisPCR::Gender_ToolButtonClick() { OpenHpvFamilyReport(16, SpecialReport::Gender, 6); }
+void TAnalysisPCR::HpvReport_ToolButtonClick() { OpenHpvFamilyReport("HpvReport_ToolButton", 12, SpecialReport::Hpv, 0); }
+void TAnalysisPCR::Qp_ToolButtonClick() { OpenHpvFamilyReport("Qp_ToolButton", 11, SpecialReport::Qp, 1); }
+void TAnalysisPCR::AZF_ToolButtonClick() { OpenHpvFamilyReport("AZF_ToolButton", 14, SpecialReport::Azf, 4); }
+void TAnalysisPCR::RHD_ToolButtonClick() { OpenHpvFamilyReport("RHD_ToolButton", 15, SpecialReport::Rhd, 5); }
+void TAnalysisPCR::Gender_ToolButtonClick() { OpenHpvFamilyReport("Gender_ToolButton", 16, SpecialReport::Gender, 6); }
 
 void TAnalysisPCR::ImmunityReport_ToolButtonClick() {
-    if (Data.PointsCount != 0 && Selection.CurrentAnalysis == 18) OpenAssayReport(SpecialReport::Immunity, 0, -1);
+    if (Data.PointsCount == 0) return;
+    if (Selection.CurrentAnalysis != 18) return SayNoReport("ImmunityReport_ToolButton", "ReportOtherAnalysis_str");
+    OpenAssayReport(SpecialReport::Immunity, 0, -1);
 }
 
 }  // namespace lumora

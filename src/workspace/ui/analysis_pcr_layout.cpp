@@ -544,7 +544,7 @@ void TAnalysisPCR::BuildToolPanels() {
         panel->setObjectName(QString("Panel_Instr_%1").arg(i));
         panel->setFrameShape(QFrame::Box);
         panel->setAutoFillBackground(true);
-        panel->setProperty("fullWidth", widths[static_cast<std::size_t>(i)]);
+        panel->setProperty("designWidth", widths[static_cast<std::size_t>(i)]);
         panel->resize(widths[static_cast<std::size_t>(i)], 25);
         auto* content = new QWidget(panel);
         content->setObjectName(i == 10 ? "Panel13" : QString("ToolBar_Instr_%1").arg(i));
@@ -657,13 +657,22 @@ void TAnalysisPCR::BuildToolPanels() {
     bars[10]->layout()->addWidget(TypeANALYSIS);
     TypeANALYSIS->show();
 
-    // A panel is as wide as the design has it, or as its tools' captions need.
-    for (QFrame* panel : Panel_Instr_)
-        panel->setProperty("fullWidth", std::max(panel->property("fullWidth").toInt(), panel->sizeHint().width()));
+    FitToolPanelWidths();
 
     Tool_ShowResultPlate = StripButton(Panel3, "Tool_ShowResultPlate", QString::fromUtf8("Планшет"),
                                        QString::fromUtf8("Результаты на планшете"), true);
     Panel3->layout()->addWidget(Tool_ShowResultPlate);
+}
+
+void TAnalysisPCR::FitToolPanelWidths() {
+    // A panel is as wide as the design has it, or as its tools' captions need in the language
+    // they are shown in.
+    for (QFrame* panel : Panel_Instr_) {
+        // A hidden panel's layout keeps the size its tool bar had with the captions it was made
+        // with until the bar says it changed.
+        for (QWidget* w : panel->findChildren<QWidget*>()) w->updateGeometry();
+        panel->setProperty("fullWidth", std::max(panel->property("designWidth").toInt(), panel->sizeHint().width()));
+    }
 }
 
 void TAnalysisPCR::BuildMenus() {

@@ -276,11 +276,16 @@ void TAnalysisPCR::Tool_SpecialReportClick() {
     const int type = Selection.CurrentAnalysis;
     const SpecialReport report = SpecialReportOf(type, Data, Data.TubeCount, Test_Table, Count_Test);
     const auto press = [this](const char* name) {
-        // The button's own handler runs, with its checks; an unavailable one does nothing.
-        if (auto* b = findChild<QToolButton*>(name); b && b->isEnabled()) b->click();
+        // The button's own handler runs, with its checks; an unavailable one does nothing. What
+        // it has to say it says here, where the user pressed.
+        auto* b = findChild<QToolButton*>(name);
+        if (!b || !b->isEnabled()) return;
+        ReportNoteAt = Tool_SpecialReport;
+        b->click();
+        ReportNoteAt = nullptr;
     };
     switch (report) {
-        case SpecialReport::None: return;
+        case SpecialReport::None: SayNoReport("Tool_SpecialReport", "NoSpecialReport_str"); return;
         case SpecialReport::OncoGenetics: press("OncoGen_ToolButton"); return;
         case SpecialReport::Snp: press("SnpReport_ToolButton"); return;
         case SpecialReport::HlaBuiltIn: {
@@ -318,7 +323,7 @@ void TAnalysisPCR::HLA_ToolButtonClick() {
         Test_Type->setCurrentIndex(count - 1);
         Test_TypeCloseUp();
     }
-    if (type != 8 && type != 13) return;
+    if (type != 8 && type != 13) return SayNoReport("HLA_ToolButton", "ReportOtherAnalysis_str");
     FillBothHlaLoci(type);
     if (OpenSpecialReport)
         OpenSpecialReport(SpecialReport::HlaBuiltIn, type == 8 ? 3 : 2, ReportTestNumber(Test_Type->currentText().toStdString()));

@@ -424,6 +424,7 @@ void TAnalysisPCR::LocalizeMessages(const std::filesystem::path& languageFile) {
     Chart.BottomAxisTitle = ViewTexts.BottomAxis0;
     CpAllCaption = ExportText(kAnalysisViewFormName, "CpAllCaption_str", languageFile);
     FitCommandButtons();
+    FitToolPanelWidths();
     // The method list in the language of the file, the choice kept (it is filled again for
     // every analysis type).
     const std::vector<std::string> methods = MethodListItems(Cp_Ct_Method->count() == 3, ViewText("AnalysisMethod_str"));

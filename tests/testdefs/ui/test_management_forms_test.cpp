@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
 
 #include <sys/stat.h>
 
@@ -142,6 +143,23 @@ TEST_F(TestListDialog, ACopyUnderATakenNameBecomesItsNextVersionAndOkSavesIt) {
     EXPECT_EQ(Test_Table[0].Name_Test, "alpha");  // the file keeps names trimmed
     EXPECT_EQ(Test_Table[0].Version_Test, "v1.1");
     EXPECT_EQ(Test_Table[1].Name_Test, "Alpha");
+}
+
+// The copy's name field opens on the copied test's name, wholly selected: what the user types
+// is the copy's name, not an addition to the old one.
+TEST_F(TestListDialog, TypingInTheCopysNameFieldReplacesTheCopiedName) {
+    TEditTest_Form& f = Open();
+    f.List_Test->setCurrentRow(4);  // Zeta
+    nameStep = [](TNewNameTest_Form& d) {
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == d.Edit1; }, 10000));
+        EXPECT_EQ(d.Edit1->text(), "Zeta");
+        QTest::keyClicks(d.Edit1, "Omega");
+        QTest::keyClick(d.Edit1, Qt::Key_Return);
+        EXPECT_EQ(d.CloseResult, 1);
+    };
+    f.Copy_ButtonClick();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Alpha", "Beta", "Kit", "Omega", "Panel", "Zeta"}));
 }
 
 TEST_F(TestListDialog, NewSavesAndHandsTheNewTestToTheEditor) {

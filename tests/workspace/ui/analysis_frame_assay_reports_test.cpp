@@ -3,9 +3,12 @@
 // patient information typed in a report is offered for saving before the run is left.
 #include <QKeyEvent>
 #include <QProgressBar>
+#include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <algorithm>
+#include <set>
 
 #include "analysis_frame_fixture.h"
 #include "export/export_texts.h"
@@ -17,7 +20,9 @@
 #include "resultfile/result_file_writer.h"
 #include "reports/ui/medic_info_form.h"
 #include "shell/other_preferences_model.h"
+#include "shell/text_lines.h"
 #include "testdefs/test_kinds.h"
+#include "workspace/workspace_texts.h"
 
 namespace lumora::test {
 namespace {
@@ -112,6 +117,70 @@ TEST_F(FrameAssayReports, TheReportPanelOffersEachAssayReportOnItsOwnButton) {
     EXPECT_TRUE(snp->isVisible());
     Press("SnpReport_ToolButton");
     EXPECT_EQ(onco_, (std::vector<bool>{true, false}));
+}
+
+// A run the Parts give no special report for: the special-report tool and a report button of
+// another family open nothing, and each says so beside the place the user pressed.
+TEST_F(FrameAssayReports, AReportTheRunHasNoneOfSaysSoWhereItWasPressed) {
+    const std::string none = AnalysisViewText("NoSpecialReport_str", MainForm().LanguageFile);
+    const std::string other = AnalysisViewText("ReportOtherAnalysis_str", MainForm().LanguageFile);
+    ASSERT_FALSE(none.empty() || other.empty());
+    const auto noteAfterClick = [&](QWidget* pressed) {
+        QToolTip::hideText();
+        EXPECT_TRUE(WaitUntil([] { return !QToolTip::isVisible(); }));
+        QTest::mouseClick(pressed, Qt::LeftButton);
+        EXPECT_TRUE(WaitUntil([] { return QToolTip::isVisible(); })) << pressed->objectName().toStdString();
+        const QString note = QToolTip::text();
+        QToolTip::hideText();
+        return note.toStdString();
+    };
+    struct Case {
+        int Kind;
+        int Type;
+    };
+    for (const Case c : {Case{TestKind::Quantitative, 1}, Case{TestKind::SnpTwoDyes, 5}}) {
+        AnalysableRun run;
+        run.TestKind = c.Kind;
+        Load(run);
+        ASSERT_EQ(frame_->Selection.CurrentAnalysis, c.Type);
+        kinds_.clear();
+        ASSERT_TRUE(frame_->Tool_SpecialReport->isVisible());
+        EXPECT_EQ(noteAfterClick(frame_->Tool_SpecialReport), none) << "analysis type " << c.Type;
+
+        // The report panel's HPV report is for HPV runs: it says so and names the run's analysis.
+        frame_->Tool_Instr[6]->click();
+        QFrame* panel = frame_->Panel_Instr_[6];
+        ASSERT_TRUE(WaitUntil([&] { return panel->isVisible() && panel->width() == panel->property("fullWidth").toInt(); }));
+        auto* hpv = frame_->findChild<QToolButton*>("HpvReport_ToolButton");
+        ASSERT_TRUE(hpv && hpv->isVisible());
+        const std::string note = noteAfterClick(hpv);
+        EXPECT_EQ(note.rfind(other, 0), 0u) << note;
+        EXPECT_NE(note.find(TrimText(frame_->TypeANALYSIS->currentText().toStdString())), std::string::npos) << note;
+        EXPECT_TRUE(kinds_.empty()) << "analysis type " << c.Type;
+        panel->hide();
+    }
+}
+
+// The report panel shows each report button under the name of what it opens, whole: the
+// English captions fit the opened panel.
+TEST_F(FrameAssayReports, TheReportPanelShowsEachButtonWholeUnderItsOwnName) {
+    AnalysableRun run;
+    run.TestKind = TestKind::SnpMelting;
+    Load(run);
+    frame_->Tool_Instr[6]->click();
+    QFrame* panel = frame_->Panel_Instr_[6];
+    ASSERT_TRUE(WaitUntil([&] { return panel->isVisible() && panel->width() == panel->property("fullWidth").toInt(); }));
+    std::set<QString> captions;
+    const auto buttons = panel->findChildren<QToolButton*>();
+    ASSERT_EQ(buttons.size(), 11);
+    for (const QToolButton* b : buttons) {
+        const std::string name = b->objectName().toStdString();
+        captions.insert(b->text());
+        const QRect inPanel(b->mapTo(panel, QPoint(0, 0)), b->size());
+        EXPECT_TRUE(panel->rect().contains(inPanel)) << name << " lies outside the panel";
+        EXPECT_GE(b->width(), b->sizeHint().width()) << name << " \"" << b->text().toStdString() << "\" cut";
+    }
+    EXPECT_EQ(captions.size(), 11u) << "two buttons under one caption";
 }
 
 TEST_F(FrameAssayReports, TheBiocenosisReportOpensForARunWithABiocenosisTube) {
