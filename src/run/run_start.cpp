@@ -123,7 +123,13 @@ bool Entry(Starter& s) {
         s.Message(RunIcon::Warning, s.m.Attention_str, s.m.DeviceConnect_str);
         return false;
     }
-    const unsigned flags = Optics().OpticsCheckFlags;
+    unsigned flags = Optics().OpticsCheckFlags;
+    if (!s.Plate() && !(flags & kOpticsParametersFailed)) {
+        // The exposures read are judged by the rows this run measures (the exposure count may
+        // have changed since they were read): a row it leaves out is 0 after any earlier run.
+        flags &= ~kOpticsExposureFailed;
+        if (!CheckExposures(OpticsContextOf(s.c.Link), Optics().OpticalChannelTable.Exposure)) flags |= kOpticsExposureFailed;
+    }
     if (flags != 0) {
         const std::pair<unsigned, const std::string*> first[] = {{kOpticsParametersFailed, &s.m.Error_ReadParameters_str},
                                                                   {kOpticsExposureFailed, &s.m.Error_ReadExpo_str},
