@@ -69,7 +69,7 @@ std::string RunStartHeader(InstrumentLink& link, const RunStartValues& v, const 
     in.FluorDeviceMask = ActiveChannelMask;
     in.SpectralTable = CrossTalkData().SpectralTable;
     in.CrossTalkMatrix = CrossTalkData().CrossTalkMatrix;
-    in.SampleInfoText = WriteSampleInfoXml(form.MedicInfoList);
+    in.SampleInfoText = WriteSampleInfoXml(v.SampleInfo);
     const ResultFileContent content = RunStartContent(in, NextRunArrays, form.DeviceType);
     return RunStartHeaderBytes(content, form.DeviceType);
 }
@@ -239,9 +239,10 @@ bool TakeUpRunFile(Starter& s, const StoredProtocolGiven& given, bool named) {
         if (s.h.SetComments) s.h.SetComments(texts.Comments);
         s.RunDate = own->Content.Header.Date;
         s.RunOperator = own->Content.Header.Operator;
-        // The patient records of the run's samples, not those of a run opened before.
-        s.c.Link.MainFormState().MedicInfoList = own->Content.SampleInfo;
     }
+    // The patient records of the run's samples, none without its file: those of a run opened
+    // for analysis stay with that run (whether or not this start goes on).
+    s.v.SampleInfo = own ? own->Content.SampleInfo : MedicInfoList{};
     if (s.h.SetProtocolFileName) s.h.SetProtocolFileName(s.RunStandards.value_or(std::string()));
     return !named || (own && own->File == RunResultPath);
 }
@@ -289,6 +290,9 @@ bool Continuation(Starter& s) {
         if (s.h.SetComments) s.h.SetComments(texts.Comments);
         given = GivenByRegistry(read.Ok);
     }
+    // The next run's protocol is now the run's: the records entered for the one it replaced
+    // are not its.
+    NextRunMedicInfo.clear();
     std::error_code ec;
     const bool named = !RunResultPath.empty() && std::filesystem::is_regular_file(RunResultPath, ec);
     if (!named) {
@@ -568,6 +572,7 @@ bool FreshStart(Starter& s) {
     DtNormApplied = s.v.DtNormRun;
     if (!NameResultFile(s)) return false;
     s.v.Comments = s.h.Comments ? s.h.Comments() : std::string();
+    s.v.SampleInfo = NextRunMedicInfo;
     {
         // Names the grid could not refuse (an imported plate, an older file) lose characters in
         // the file: the user is told which samples, and the run goes on.
