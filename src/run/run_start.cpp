@@ -254,6 +254,7 @@ bool Continuation(Starter& s) {
                    [&s](const std::string& caption, const std::string& text) { s.Message(RunIcon::Error, caption, text); }};
     const std::string file = s.c.Link.MainFormState().LanguageFile;
     StoredProtocolGiven given;
+    bool headerGiven = false;
     if (s.Plate()) {
         // What the card gives is applied; a block that does not come is named in the read's
         // box and its part keeps what it held. The run goes on being measured either way, so
@@ -274,6 +275,7 @@ bool Continuation(Starter& s) {
             s.v.Comments = s.h.Comments ? s.h.Comments() : std::string();
         }
         given = GivenByCard(back, NextRunArrays);
+        headerGiven = !(back.UnreadParts & kCardHeader);
     } else {
         DeviceRunTexts texts;
         texts.RunResultPath = RunResultPath.string();
@@ -289,6 +291,7 @@ bool Continuation(Starter& s) {
         s.v.Comments = texts.Comments;
         if (s.h.SetComments) s.h.SetComments(texts.Comments);
         given = GivenByRegistry(read.Ok);
+        headerGiven = read.Ok;
     }
     // The next run's protocol is now the run's: the records entered for the one it replaced
     // are not its.
@@ -317,6 +320,10 @@ bool Continuation(Starter& s) {
         s.Message(RunIcon::Warning, s.m.Attention_str,
                   s.m.NotRunFile_str + " " + other.string() + "\r\n" + s.m.NewFileResult_str + " " + RunResultPath.string());
     }
+    // What the store did not give is now what its place holds: the run's end asks about the
+    // operator's changes only.
+    MirrorPartsNotGiven(ProtocolCopy(), NextRunArrays, s.v.Comments, headerGiven, given.Tubes,
+                        s.c.Link.MainFormState().TubeCount);
     if (s.h.LoadProtocolFromArrays) s.h.LoadProtocolFromArrays();
     LinkCommandChannel channel(s.c.Link);
     const ReadBackResult program = ReadProgramFromDevice(channel, s.type);
