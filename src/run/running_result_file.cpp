@@ -244,14 +244,27 @@ bool RunningResultFile::WriteOutstanding(const std::filesystem::path& copyPath) 
     return ok;
 }
 
+bool RunningResultFile::Whole(const Target& t) const {
+    if (t.Path.empty() || !begun_ || t.Rewrite || !t.Failure.empty() || t.Lines != static_cast<int>(lineEnds_.size()))
+        return false;
+    // As the run left it: the same file, of the run's length.
+    const std::optional<platform::FileStamp> stamp = platform::StatFile(t.Path);
+    return stamp && stamp->inode == t.Inode && stamp->size == static_cast<long long>(SizeWith(t.Lines));
+}
+
 bool RunningResultFile::HoldsWholeRun(const std::filesystem::path& file) const {
     std::lock_guard lock(state_);
     const Target* t = file == working_.Path ? &working_ : file == copy_.Path ? &copy_ : nullptr;
-    if (!t || file.empty() || !begun_ || t->Rewrite || !t->Failure.empty() || t->Lines != static_cast<int>(lineEnds_.size()))
-        return false;
-    // As the run left it: the same file, of the run's length.
-    const std::optional<platform::FileStamp> stamp = platform::StatFile(file);
-    return stamp && stamp->inode == t->Inode && stamp->size == static_cast<long long>(SizeWith(t->Lines));
+    return t && Whole(*t);
+}
+
+unsigned RunningResultFile::OutstandingErrors() const {
+    std::lock_guard lock(state_);
+    unsigned bits = errors_;
+    if (Whole(working_))
+        bits &= ~unsigned{kAppendOpenFailed | kAppendCloseFailed | kHeaderCreateFailed | kHeaderCloseFailed | kFinishSaveFailed};
+    if (Whole(copy_)) bits &= ~unsigned{kAppendCopyFailed | kHeaderCopyFailed};
+    return bits;
 }
 
 int RunningResultFile::LinesIn(const std::filesystem::path& file) const {

@@ -44,6 +44,9 @@ public:
     // A new run: no failure recorded, no line written.
     void Reset();
     unsigned Errors() const { return errors_; }
+    // The failures the run still has: those of a file that holds the whole run again (a
+    // folder that filled and was freed, the lines caught up) are over and left out.
+    unsigned OutstandingErrors() const;
     // The instrument holds more lines than the run arrays (kAppendTooManyLines).
     void NoteLinesBeyondArrays() { errors_ |= kAppendTooManyLines; }
     // Measurement lines of the run: every line handed to the appender since the header.
@@ -131,6 +134,8 @@ private:
     // leave there (another window's or program's put in its place) is not written over.
     bool Sync(Target& target, unsigned failureBit, std::vector<Failed>& failed);
     void Take(Target& target, const std::filesystem::path& path);
+    // The target holds the whole run as this run last left it (the caller holds state_).
+    bool Whole(const Target& target) const;
     std::string WholeRun() const { return header_ + lines_; }
     std::size_t SizeWith(int lines) const;
     void Report(const std::vector<Failed>& failed) const;

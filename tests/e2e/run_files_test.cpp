@@ -319,6 +319,9 @@ TEST_P(FullFolderRun, EveryFileTakesWhatItCanAndTheWholeRunIsKeptAndNamed) {
     std::vector<std::filesystem::path> cutFiles;
     if (c.resultsFill) cutFiles.push_back(named);
     if (c.workingFill) cutFiles.push_back(working);
+    // The stop warns of the writes that failed: these files still lack lines.
+    EXPECT_TRUE(std::any_of(frameBoxes.begin(), frameBoxes.end(),
+                            [](const std::string& b) { return b.find(":(0x") != std::string::npos; }));
     for (const std::filesystem::path& cut : cutFiles) {
         SCOPED_TRACE(cut.string());
         // Its header and the first of the run's lines, as the run wrote them, up to a line's end.
@@ -348,6 +351,49 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FullFolderCase{"TheResultsFolder", true, false, false, WholeRunIn::Fallback},
                       FullFolderCase{"TheWorkingFilesFolder", false, true, false, WholeRunIn::Chosen},
                       FullFolderCase{"TheResultsAndTheProgramFolder", true, false, true, WholeRunIn::KeptWorkingFile}),
+    [](const ::testing::TestParamInfo<FullFolderCase>& info) { return std::string(info.param.name); });
+
+// A folder that fills and is freed again while the run goes on: both files catch up, and the
+// end says nothing of a failure that is over.
+struct FreedFolderRun : FullFolderRun {};
+
+TEST_P(FreedFolderRun, TheEndSaysNothingOfAWriteThatFailedAndCaughtUp) {
+    const FullFolderCase& c = GetParam();
+    ASSERT_TRUE(BuildProtocol(3));
+    ASSERT_EQ(PressRun(), RunStartOutcome::Started) << (boxes.empty() ? std::string() : boxes.back());
+    const std::filesystem::path named = RunResultPath;
+    const std::filesystem::path working = form->RunResultFile().WorkingFile();
+    const std::filesystem::path failing = c.resultsFill ? named : working;
+    test::SmallFolder& folder = c.resultsFill ? *resultsFolder : *workingFolder;
+    ASSERT_TRUE(test::WaitUntil([&] { return Measurements() >= 2; }, 120000));
+    ASSERT_TRUE(folder.Fill());
+    ASSERT_TRUE(test::WaitUntil([&] { return Said(failing, std::strerror(ENOSPC)); }, 60000)) << failing;
+    folder.Empty();
+    const auto& file = form->RunResultFile();
+    const int atFree = Measurements();
+    ASSERT_TRUE(test::WaitUntil(
+        [&] { return Measurements() > atFree && file.HoldsWholeRun(named) && file.HoldsWholeRun(working); }, 120000))
+        << "the files did not catch up";
+
+    boxes.clear();
+    frameBoxes.clear();
+    ASSERT_TRUE(test::WaitUntil([&] { return form->On_Line1->Stop_Button->isEnabled(); }, 30000));
+    form->On_Line1->Stop_Button->click();
+    ASSERT_TRUE(test::WaitUntil([&] { return LoadedRun().ResultFileName == named.string(); }, 120000))
+        << LoadedRun().ResultFileName;
+    for (const std::string& box : frameBoxes) EXPECT_EQ(box.find(":(0x"), std::string::npos) << box;
+    for (const std::string& box : boxes) EXPECT_EQ(box.find(failing.string()), std::string::npos) << box;
+    const std::string bytes = test::ReadFileBytes(named);
+    EXPECT_TRUE(HasValidHashLine(bytes));
+    ResultReadOptions options;
+    options.DeviceType = 0;
+    EXPECT_EQ(ReadResultFileBytes(bytes, options).Counts.LinesCount, Measurements() * LinesPerMeasurement());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AFolderFillsAndIsFreed, FreedFolderRun,
+    ::testing::Values(FullFolderCase{"TheResultsFolder", true, false, false, WholeRunIn::Chosen},
+                      FullFolderCase{"TheWorkingFilesFolder", false, true, false, WholeRunIn::Chosen}),
     [](const ::testing::TestParamInfo<FullFolderCase>& info) { return std::string(info.param.name); });
 
 constexpr const char* kSaveAsSerial = "L5000048";
