@@ -103,13 +103,13 @@ std::tm Starter::Now() const {
     return local;
 }
 
-bool Starter::WriteHeader() {
+bool Starter::WriteHeader(std::string* why) {
     const std::string operatorName = RunOperator ? *RunOperator : h.OperatorName ? h.OperatorName() : std::string();
     const std::string standards = RunStandards ? *RunStandards : h.ProtocolFileName ? h.ProtocolFileName() : std::string();
     const std::string header = RunStartHeader(c.Link, v, operatorName,
                                               h.CurrentProgram ? h.CurrentProgram() : std::vector<std::string>{},
                                               standards, Now(), RunDate);
-    return c.ResultFile.WriteRunFileHeader(header, RunResultPath);
+    return c.ResultFile.WriteRunFileHeader(header, RunResultPath, why);
 }
 
 namespace {
@@ -589,12 +589,14 @@ bool FreshStart(Starter& s) {
         const std::string lost = LostCharactersWarning(s.m.LostCharacters_str, SamplesLosingCharacters(names));
         if (!lost.empty()) s.Message(RunIcon::Warning, s.m.Attention_str, lost);
     }
-    if (!s.WriteHeader()) {
+    // A header that does not go in refuses the start: the box says which file and why.
+    std::string why;
+    if (!s.WriteHeader(&why)) {
         // The name made for this run and never written is given back.
         std::error_code ec;
         if (!s.Claimed.empty() && std::filesystem::file_size(s.Claimed, ec) == 0 && !ec)
             std::filesystem::remove(s.Claimed, ec);
-        s.Message(RunIcon::Error, s.m.Error_str, s.m.CreateFileResult_str);
+        s.Message(RunIcon::Error, s.m.Error_str, s.m.CreateFileResult_str + (why.empty() ? "" : "\r\n" + why));
         s.ProgramClick();
         return false;
     }

@@ -173,7 +173,8 @@ void RunningResultFile::Report(const std::vector<Failed>& failed) const {
     for (const Failed& f : failed) WriteFailed(f.Path, f.Reason);
 }
 
-bool RunningResultFile::WriteRunFileHeader(const std::string& header, const std::filesystem::path& copyPath) {
+bool RunningResultFile::WriteRunFileHeader(const std::string& header, const std::filesystem::path& copyPath,
+                                           std::string* why) {
     std::vector<Failed> failed;
     bool ok = false;
     {
@@ -191,7 +192,12 @@ bool RunningResultFile::WriteRunFileHeader(const std::string& header, const std:
         Take(copy_, copyPath);
         ok = Sync(working_, kHeaderCreateFailed, failed) && Sync(copy_, kHeaderCopyFailed, failed);
     }
-    Report(failed);
+    if (!why) {
+        Report(failed);
+        return ok;
+    }
+    why->clear();
+    for (const Failed& f : failed) *why += (why->empty() ? "" : "\r\n") + f.Reason;
     return ok;
 }
 

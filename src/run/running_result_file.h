@@ -54,8 +54,12 @@ public:
 
     // TMainForm::WriteRunFileHeader, full mode: the working file made afresh from `header`
     // (every section up to the measurement heading, as the run-start writer builds it), then
-    // copied over `copyPath` unless that is empty. True when written and copied.
-    bool WriteRunFileHeader(const std::string& header, const std::filesystem::path& copyPath);
+    // copied over `copyPath` unless that is empty. True when written and copied. With `why`, a
+    // start that is refused when the header does not go in: the failures (each file and its
+    // reason) are given there and not told through WriteFailed, whose notice speaks of a run
+    // that goes on.
+    bool WriteRunFileHeader(const std::string& header, const std::filesystem::path& copyPath,
+                            std::string* why = nullptr);
 
     // TMainForm::AppendMeasurementLines: lines first .. first + count - 1 of the arrays, the
     // next lines of the run. The caller holds whatever guards the arrays while this formats

@@ -390,6 +390,44 @@ TEST_P(FreedFolderRun, TheEndSaysNothingOfAWriteThatFailedAndCaughtUp) {
     EXPECT_EQ(ReadResultFileBytes(bytes, options).Counts.LinesCount, Measurements() * LinesPerMeasurement());
 }
 
+// A start whose results folder takes no file: a read-only share, a file where the folder should
+// be. The start is refused saying which file and why, and nothing of measurements to come.
+struct RefusedStartRun : FullFolderRun {};
+
+TEST_P(RefusedStartRun, AStartTheFolderTakesNoFileForSaysWhichFileAndWhy) {
+    ASSERT_TRUE(BuildProtocol(3));
+    const MainFormMessages& m = MainForm().Messages;
+    auto refused = [&](const char* why) {
+        boxes.clear();
+        EXPECT_EQ(PressRun(), RunStartOutcome::Refused);
+        // A notice the writes queued would come now.
+        QCoreApplication::processEvents();
+        std::string said;
+        for (const std::string& box : boxes) said += box + "\n";
+        EXPECT_NE(said.find(m.CreateFileResult_str), std::string::npos) << said;
+        EXPECT_NE(said.find(chosen.string()), std::string::npos) << said;
+        EXPECT_NE(said.find(why), std::string::npos) << said;
+        EXPECT_EQ(said.find(m.ResultWriteFailed_str), std::string::npos) << said;
+        EXPECT_FALSE(Instrument().RunActive);
+    };
+    ASSERT_TRUE(resultsFolder->MakeReadOnly());
+    {
+        SCOPED_TRACE("a read-only folder");
+        refused(std::strerror(EROFS));
+    }
+    std::filesystem::path elsewhere = SharedRoot() / "elsewhere";
+    test::WriteFileBytes(elsewhere, "not a folder");
+    chosen = elsewhere / "run";
+    {
+        SCOPED_TRACE("a file where the folder should be");
+        refused(std::strerror(ENOTDIR));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AStartIsRefused, RefusedStartRun,
+                         ::testing::Values(FullFolderCase{"TheResultsFolder", true, false, false, WholeRunIn::Chosen}),
+                         [](const ::testing::TestParamInfo<FullFolderCase>& info) { return std::string(info.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(
     AFolderFillsAndIsFreed, FreedFolderRun,
     ::testing::Values(FullFolderCase{"TheResultsFolder", true, false, false, WholeRunIn::Chosen},
