@@ -299,16 +299,17 @@ bool Continuation(Starter& s) {
     std::error_code ec;
     const bool named = !RunResultPath.empty() && std::filesystem::is_regular_file(RunResultPath, ec);
     if (!named) {
-        RunResultPath = FallbackResultPath(s.c.AppDir, s.ext);
+        // What the working file holds goes to the fallback, which shows under its name only
+        // whole; where it cannot, the name is taken empty and the header written below copies
+        // the working file there again.
+        RunResultPath.clear();
+        if (const auto bytes = platform::TryReadFileBytes(s.c.ResultFile.WorkingFile()))
+            RunResultPath = MakeFallbackResultFile(s.c.AppDir, s.ext, [&](const std::filesystem::path& file) {
+                return platform::WriteNewFileWhole(file, *bytes);
+            });
+        if (RunResultPath.empty()) RunResultPath = FallbackResultPath(s.c.AppDir, s.ext);
         s.Message(RunIcon::Warning, s.m.Attention_str,
                   s.m.CreateFileResult_str + "\r\n" + s.m.NewFileResult_str + " " + RunResultPath.string());
-        if (const auto bytes = platform::TryReadFileBytes(s.c.ResultFile.WorkingFile())) {
-            try {
-                platform::WriteFileAtomically(RunResultPath, *bytes);
-            } catch (const platform::FileError&) {
-                // The header written below copies the working file there again.
-            }
-        }
     }
     if (!TakeUpRunFile(s, given, named)) {
         // A file the store names that is not this run's stays as it is: the run goes to a

@@ -287,18 +287,19 @@ std::string RunningResultFile::Failure(const std::filesystem::path& file) const 
     return {};
 }
 
-bool RunningResultFile::WriteWholeRunTo(const std::filesystem::path& file) {
-    std::vector<Failed> failed;
-    bool ok = false;
-    {
-        std::lock_guard lock(state_);
-        if (!begun_) return false;
-        copy_ = Target{};
-        Take(copy_, file);
-        ok = Sync(copy_, kHeaderCopyFailed, failed);
+int RunningResultFile::WriteWholeRunAsNewFile(const std::filesystem::path& file) {
+    std::lock_guard lock(state_);
+    if (!begun_) return EINVAL;
+    const int error = platform::WriteNewFileWhole(file, WholeRun());
+    if (error != 0) {
+        if (error != EEXIST) errors_ |= kHeaderCopyFailed;
+        return error;
     }
-    Report(failed);
-    return ok;
+    copy_ = Target{file};
+    const std::optional<platform::FileStamp> written = platform::StatFile(file);
+    copy_.Inode = written ? written->inode : 0;
+    copy_.Lines = static_cast<int>(lineEnds_.size());
+    return 0;
 }
 
 bool RunningResultFile::MoveWorkingFile(const std::filesystem::path& kept) {

@@ -96,9 +96,11 @@ public:
     int LinesIn(const std::filesystem::path& file) const;
     // The reason the last write of the file failed; empty when it did not.
     std::string Failure(const std::filesystem::path& file) const;
-    // The whole run written to a file of its own (one taken for the run: the fallback copy),
-    // which then is the run's copy; false when it could not be written.
-    bool WriteWholeRunTo(const std::filesystem::path& file);
+    // The whole run written as the new file `file` (the fallback copy), which shows under its
+    // name only whole (platform::WriteNewFileWhole) and then is the run's copy; 0, else the
+    // reason it was not written (EEXIST: a file of that name exists and is left as it is; any
+    // other is flagged as a copy that failed).
+    int WriteWholeRunAsNewFile(const std::filesystem::path& file);
     // The working file moved to `kept` (a name the next start does not write), which then is
     // the run's working file; false, the file left where it is, when it cannot be moved.
     bool MoveWorkingFile(const std::filesystem::path& kept);
