@@ -22,16 +22,14 @@ std::string PositionOptics::SetExposure(const CommandText& cmd) {
     const auto hex = cmd.Int(0), fam = cmd.Int(1), r = cmd.Int(2);
     if (!hex || !fam || !r || *r < 0 || *r > 3 || *hex < 0 || *fam < 0 || *hex > 255 || *fam > 255) return "Er";
     const auto repeat = static_cast<std::size_t>(*r);
-    // "FEXP 0 0 r" leaves repeat r out of the runs but keeps its stored exposures, so the
-    // parameters read at the next connection still pass the host's exposure check.
-    repeatOn_[repeat] = *hex != 0 || *fam != 0;
-    if (repeatOn_[repeat]) {
-        params_.Channel(1).exposureUnits[repeat] = static_cast<int>(*hex);
-        params_.Channel(0).exposureUnits[repeat] = static_cast<int>(*fam);
-        SaveParameters();
-    }
+    // The exposures are kept as sent, "FEXP 0 0 r" too: that repeat is then left out of the
+    // runs, and the parameters read later give it as 0.
+    params_.Channel(1).exposureUnits[repeat] = static_cast<int>(*hex);
+    params_.Channel(0).exposureUnits[repeat] = static_cast<int>(*fam);
+    SaveParameters();
+    auto on = [this](std::size_t r) { return params_.Channel(0).exposureUnits[r] != 0 || params_.Channel(1).exposureUnits[r] != 0; };
     int repeats = 0;
-    while (repeats < 4 && repeatOn_[static_cast<std::size_t>(repeats)]) ++repeats;
+    while (repeats < 4 && on(static_cast<std::size_t>(repeats))) ++repeats;
     params_.Channel(0).exposures = repeats;
     params_.Channel(1).exposures = repeats;
     return "OK";

@@ -44,7 +44,6 @@ private:
     std::array<std::vector<int>, 2> frame_;    // Hex, Fam spot values of the last "FF"
     std::vector<std::uint16_t> pixels_;        // picture of the measured channel
     std::uint64_t frames_ = 0;
-    std::array<bool, 4> repeatOn_{true, true, true, true};  // repeats a run measures ("FEXP")
     std::function<bool()> lidOpen_;
     std::function<double()> temperature_;
 };

@@ -1,5 +1,6 @@
 #include "optics/optical_parameters.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 
 #include "shell/analysis_items.h"
 #include "shell/language_file.h"
+#include "shell/preferences.h"
 #include "shell/well_names.h"
 
 namespace lumora {
@@ -35,12 +37,13 @@ OpticsTables& Optics() {
 OpticsContext OpticsContextOf(InstrumentLink& link) {
     const TMainFormState& m = link.MainFormState();
     const InstrumentState& s = link.State();
-    return {m.DeviceType, m.TubeCount, m.PlateRows, m.PlateColumns, s.OpticsV4, s.OpticsVersion, ActiveChannelMask};
+    return {m.DeviceType, m.TubeCount, m.PlateRows, m.PlateColumns, s.OpticsV4, s.OpticsVersion, ActiveChannelMask,
+            ExposureCount};
 }
 
 bool CheckExposures(const OpticsContext& c, const std::array<std::array<int, 5>, 4>& exposure) {
     const int minimum = c.OpticsVersion >= 3.09 - 1e-9 ? 1 : 10;
-    const int rows = c.DeviceType == kDeviceType32 ? 4 : 2;
+    const int rows = c.DeviceType == kDeviceType32 ? std::clamp(c.ExposureRepeats, 1, 4) : 2;
     for (int channel = 0; channel < 5; ++channel) {
         if (!((c.ActiveChannelMask >> channel) & 1)) continue;
         for (int r = 0; r < rows; ++r) {

@@ -53,6 +53,9 @@ struct OpticsContext {
     bool OpticsV4 = false;
     double OpticsVersion = 0;
     int ActiveChannelMask = 0x1F;
+    // Exposure rows a run measures (ExposureCount): the 32-position instrument's check covers
+    // these only, since every run start sets the rows it leaves out to 0 in the instrument.
+    int ExposureRepeats = 4;
 };
 OpticsContext OpticsContextOf(InstrumentLink& link);
 

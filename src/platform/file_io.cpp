@@ -113,6 +113,30 @@ std::optional<FileSnapshot> ReadFileSnapshot(const fs::path& file) {
 
 namespace {
 
+// Every byte written to `fd` and flushed to disk: 0, else the reason (errno).
+int WriteAndFlush(int fd, const std::string& bytes) {
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return ::fsync(fd) == 0 ? 0 : errno;
+}
+
+void FlushFolder(const fs::path& dir) {
+    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+}
+
 // forcedMode: the mode of the written file whatever the umask and the replaced file's mode.
 void WriteAtomically(const fs::path& file, const std::string& bytes, std::optional<mode_t> forcedMode) {
     const fs::path dir = file.has_parent_path() ? file.parent_path() : fs::path(".");
@@ -122,25 +146,10 @@ void WriteAtomically(const fs::path& file, const std::string& bytes, std::option
     struct stat st {};
     // Keep the permissions of the file being replaced; a new file gets the usual 0644.
     ::fchmod(fd, forcedMode ? *forcedMode : ::stat(file.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
-    const char* p = bytes.data();
-    size_t left = bytes.size();
-    bool ok = true;
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-            break;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
+    const int error = WriteAndFlush(fd, bytes);
+    bool ok = error == 0;
     std::string why;
-    if (!ok) why = Errno();
-    if (ok && ::fsync(fd) != 0) {
-        ok = false;
-        why = Errno();
-    }
+    if (!ok) why = std::strerror(error);
     if (::close(fd) != 0 && ok) {
         ok = false;
         why = Errno();
@@ -153,15 +162,43 @@ void WriteAtomically(const fs::path& file, const std::string& bytes, std::option
         ::unlink(tmpl.c_str());
         throw FileError("Cannot write file " + file.string() + ": " + why);
     }
-    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
+    FlushFolder(dir);
     RemoveStaleTemporaries(dir, file.filename().string());
 }
 
 }  // namespace
+
+int WriteNewFileWhole(const fs::path& file, const std::string& bytes) {
+    const fs::path dir = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) == 0) return EEXIST;
+    // An unnamed file of the folder, which an end before its link leaves to nobody.
+    int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+    std::string temporary;
+    if (fd < 0) {
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
+        // A file system without unnamed files: a hidden one, of the name the stale-temporary
+        // clean-up of a later save of the file knows.
+        temporary = (dir / ("." + file.filename().string() + ".XXXXXX")).string();
+        fd = ::mkstemp(temporary.data());
+        if (fd < 0) return errno;
+    }
+    ::fchmod(fd, 0644);
+    int error = WriteAndFlush(fd, bytes);
+    if (error == 0 && temporary.empty()) {
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, file.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+            error = errno;
+            if (error != EEXIST && ::linkat(fd, "", AT_FDCWD, file.c_str(), AT_EMPTY_PATH) == 0) error = 0;
+        }
+    } else if (error == 0 && ::link(temporary.c_str(), file.c_str()) != 0) {
+        error = errno;
+    }
+    ::close(fd);
+    if (!temporary.empty()) ::unlink(temporary.c_str());
+    if (error == 0) FlushFolder(dir);
+    return error;
+}
 
 void WriteFileAtomically(const fs::path& file, const std::string& bytes) { WriteAtomically(file, bytes, std::nullopt); }
 

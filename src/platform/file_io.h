@@ -39,6 +39,12 @@ void WriteFileAtomically(const std::filesystem::path& file, const std::string& b
 void WritePrivateFileAtomically(const std::filesystem::path& file, const std::string& bytes);
 inline constexpr std::chrono::minutes kStaleTemporaryAge{10};
 
+// Writes the bytes as a new file `file` that shows under its name only whole: written to an
+// unnamed file of its folder and flushed, then linked under the name, so that an end of the
+// program at any moment leaves either no file or the whole one. A file of that name is never
+// replaced. 0 when written, else the reason (errno; EEXIST when the name is in use).
+int WriteNewFileWhole(const std::filesystem::path& file, const std::string& bytes);
+
 // Copies a file's bytes over the target through WriteFileAtomically, so that a reader of the
 // target (a laboratory system watching a folder) never sees it half-written. Throws FileError
 // naming the file that could not be read or written; the old target is then left untouched.

@@ -270,6 +270,7 @@ bool UndoLastEdit(UndoRing& ring, ProtocolState& state, int topRow) {
 void DeleteAllRows(ProtocolState& state) {
     ClearProtocolRows(state);
     ImportedPlateCode.clear();
+    NextRunMedicInfo.clear();
 }
 
 void ClearProtocolRows(ProtocolState& state) {

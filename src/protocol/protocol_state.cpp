@@ -9,6 +9,7 @@
 namespace lumora {
 
 std::string ImportedPlateCode;
+MedicInfoList NextRunMedicInfo;
 
 void StringGrid::SetRowCount(int rows) {
     cells_.resize(static_cast<size_t>(rows < 1 ? 1 : rows), std::vector<std::string>(static_cast<size_t>(columns_)));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "protocol/run_arrays.h"
+#include "shell/medic_info.h"
 #include "shell/well_names.h"
 
 namespace lumora {
@@ -204,6 +205,11 @@ inline int ProtocolTubeCount(const ProtocolState& state) { return std::clamp(sta
 // bar code the instrument reads off the plate. Emptied with the protocol, by an import of a
 // file that names no plate, and by the start of the run.
 extern std::string ImportedPlateCode;
+// The patient records of the next run's protocol: those of the plate file imported for it or of
+// the protocol opened, kept for the samples on its plate as it is applied, and emptied with the
+// protocol. The records of a run opened for analysis (TMainFormState::MedicInfoList) are that
+// run's and never come into another run's file.
+extern MedicInfoList NextRunMedicInfo;
 
 // Cell helpers: the cell read as an int (nothing when it does not read), trimmed text.
 bool CellInt(const std::string& cell, int& value);

@@ -1,5 +1,6 @@
 #include "resultfile/protocol_card.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -299,6 +300,22 @@ bool ReadProtocolFromDevice(InstrumentLink& link, int flags, ProtocolArrays& arr
         hooks.ShowError(m.Error_str, m.Error_ReadProtocol_str + "\n" + NotReadText(file) + " " + parts);
     }
     return back.Unread.empty();
+}
+
+void MirrorPartsNotGiven(ProtocolCopyMirror& mirror, const ProtocolArrays& arrays, const std::string& comments,
+                         bool headerGiven, const std::array<bool, kProtocolCapacity>& tubesGiven, int tubeCount) {
+    if (!headerGiven) {
+        CardRunInfo info;
+        info.Comments = comments;
+        mirror.Header = BuildCardHeaderBlock(info, arrays);
+    }
+    const int tubes = std::clamp(tubeCount, 0, kProtocolCapacity);
+    for (int k = 0; k * kEntriesPerBlock < tubes && k < static_cast<int>(mirror.Samples.size()); ++k) {
+        bool lost = false;
+        for (int t = k * kEntriesPerBlock; t < tubes && t < (k + 1) * kEntriesPerBlock; ++t)
+            lost = lost || !tubesGiven[static_cast<std::size_t>(t)];
+        if (lost) mirror.Samples[static_cast<std::size_t>(k)] = BuildCardSampleBlock(arrays, k);
+    }
 }
 
 int CompareProtocolCopy(int flags, const std::string& comments, const ProtocolArrays& arrays, int tubeCount,

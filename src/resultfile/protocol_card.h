@@ -68,6 +68,13 @@ struct ProtocolCopyMirror {
 };
 ProtocolCopyMirror& ProtocolCopy();
 
+// The parts a read of the stored protocol did not give, mirrored from what the protocol holds in
+// their place (the run's own file, or nothing): the header's comments unless `headerGiven`, and
+// each sample block below `tubeCount` with a tube not in `tubesGiven`. The end of the run then
+// holds the protocol against what the run went on with, not against the blank a lost part left.
+void MirrorPartsNotGiven(ProtocolCopyMirror& mirror, const ProtocolArrays& arrays, const std::string& comments,
+                         bool headerGiven, const std::array<bool, kProtocolCapacity>& tubesGiven, int tubeCount);
+
 // What a read gives back besides the protocol arrays. The card's program version is its
 // own: the program's version is not changed by it.
 struct CardReadBack {

@@ -38,15 +38,18 @@ void KeepWholeRun(RunningResultFile& resultFile, const std::filesystem::path& ap
     const int chosenLines = resultFile.LinesIn(chosen);
     // The chosen file lacks part of the run: the whole run goes to the program folder's
     // fallback copy, which becomes the run's file.
-    const std::filesystem::path fallback = FallbackResultPath(appDir, ext);
-    if (resultFile.WriteWholeRunTo(fallback)) {
+    // It shows under its name only whole: an end at any moment leaves none or the whole run.
+    std::string fallbackFailure;
+    const std::filesystem::path fallback = MakeFallbackResultFile(
+        appDir, ext, [&](const std::filesystem::path& file) { return resultFile.WriteWholeRunAsNewFile(file); },
+        &fallbackFailure);
+    if (!fallback.empty()) {
         RunResultPath = fallback;
         if (hooks.Warning)
             hooks.Warning(m.Attention_str, m.CreateFileResult_str + "\r\n" + chosenCut + m.NewFileResult_str + " " + fallback.string());
         return;
     }
     std::error_code ec;
-    if (std::filesystem::file_size(fallback, ec) == 0 && !ec) std::filesystem::remove(fallback, ec);
     const std::filesystem::path working = resultFile.WorkingFile();
     const bool workingWhole = resultFile.HoldsWholeRun(working);
     if (workingWhole || resultFile.LinesIn(working) > chosenLines) {
@@ -65,7 +68,7 @@ void KeepWholeRun(RunningResultFile& resultFile, const std::filesystem::path& ap
     }
     if (!hooks.Error) return;
     if (workingWhole) {
-        hooks.Error(m.Error_str, m.CreateFileResult_str + "\r\n" + chosenCut + fallback.string() + "\r\n" + m.NoCopyResult_str +
+        hooks.Error(m.Error_str, m.CreateFileResult_str + "\r\n" + chosenCut + fallbackFailure + "\r\n" + m.NoCopyResult_str +
                                      "\r\n" + RunResultPath.string());
     } else {
         // No file holds the whole run.

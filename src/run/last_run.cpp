@@ -6,6 +6,7 @@
 #include "programs/link_command_channel.h"
 #include "programs/program_device.h"
 #include "programs/program_text.h"
+#include "protocol/protocol_state.h"
 #include "protocol/run_arrays.h"
 #include "resultfile/checksum.h"
 #include "resultfile/load_messages.h"
@@ -97,6 +98,9 @@ LastRunOutcome ReadLastRunFromDevice(LastRunContext& c, const LastRunHooks& h) {
         named = texts.RunResultPath;
         given = GivenByRegistry(read.Ok);
     }
+    // The next run's protocol is now the last run's: the records entered for the one it
+    // replaced are not its.
+    NextRunMedicInfo.clear();
     // What the stored protocol does not keep (the date, the analysis kind, the standards'
     // concentrations, whole names, the patient records, the additional-standards file) comes
     // from the run's own file where it is on this computer: the file the store names, or this
@@ -111,8 +115,9 @@ LastRunOutcome ReadLastRunFromDevice(LastRunContext& c, const LastRunHooks& h) {
         values.Comments = texts.Comments;
         date = own->Content.Header.Date;
         standards = own->Content.AdditionalStandards;
-        // The patient records of the run's samples, not those of a run opened before.
-        c.Link.MainFormState().MedicInfoList = own->Content.SampleInfo;
+        // The patient records of the run's samples; none without its file, never those of a
+        // run opened before.
+        values.SampleInfo = own->Content.SampleInfo;
     } else if (ProtocolHasStandards(NextRunArrays, form.TubeCount) && h.Warning) {
         h.Warning(m.Attention_str, AnalysisFrameText("StandardsNotKnown_str", form.LanguageFile));
     }

@@ -62,10 +62,16 @@ bool ClaimResultPath(const std::filesystem::path& path, std::string* why) {
 }
 
 std::filesystem::path ClaimFreeResultPath(const std::filesystem::path& path, std::string* why) {
+    return MakeFreeResultPath(path, Claim, why);
+}
+
+std::filesystem::path MakeFreeResultPath(const std::filesystem::path& path,
+                                         const std::function<int(const std::filesystem::path&)>& make,
+                                         std::string* why) {
     const std::string stem = path.stem().string(), extension = path.extension().string();
     std::filesystem::path free = path;
     for (int n = 2;; ++n) {
-        const int error = Claim(free);
+        const int error = make(free);
         if (error == 0) return free;
         // Anything but a name in use (a link, even a broken one, is in use) ends the look: the
         // folder takes no file.
@@ -77,11 +83,25 @@ std::filesystem::path ClaimFreeResultPath(const std::filesystem::path& path, std
     }
 }
 
+namespace {
+
+std::filesystem::path FallbackName(const std::filesystem::path& appDir, std::string_view extension) {
+    return appDir / ("PCR_result" + std::string(extension));
+}
+
+}  // namespace
+
 std::filesystem::path FallbackResultPath(const std::filesystem::path& appDir, std::string_view extension) {
-    const std::filesystem::path path = appDir / ("PCR_result" + std::string(extension));
+    const std::filesystem::path path = FallbackName(appDir, extension);
     const std::filesystem::path claimed = ClaimFreeResultPath(path);
     // A folder that takes no file: the free name, whose write then fails and says so.
     return claimed.empty() ? FreeResultPath(path) : claimed;
+}
+
+std::filesystem::path MakeFallbackResultFile(const std::filesystem::path& appDir, std::string_view extension,
+                                             const std::function<int(const std::filesystem::path&)>& make,
+                                             std::string* why) {
+    return MakeFreeResultPath(FallbackName(appDir, extension), make, why);
 }
 
 }  // namespace lumora

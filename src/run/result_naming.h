@@ -5,6 +5,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,12 @@ std::filesystem::path FreeResultPath(const std::filesystem::path& path);
 // reason in `why` when given.
 std::filesystem::path ClaimFreeResultPath(const std::filesystem::path& path, std::string* why = nullptr);
 
+// The same look for a free name with another way of making the file there: `make` makes it and
+// gives 0, or the reason it could not (EEXIST: the name is in use, the next one is tried).
+std::filesystem::path MakeFreeResultPath(const std::filesystem::path& path,
+                                         const std::function<int(const std::filesystem::path&)>& make,
+                                         std::string* why = nullptr);
+
 // `path` made as an empty file for this run alone; false (with the reason) when it exists or
 // cannot be made.
 bool ClaimResultPath(const std::filesystem::path& path, std::string* why = nullptr);
@@ -52,5 +59,10 @@ bool ClaimResultPath(const std::filesystem::path& path, std::string* why = nullp
 // earlier result is overwritten or deleted. The name is taken for the run as
 // ClaimFreeResultPath takes it (in a folder that takes no file it is only looked for).
 std::filesystem::path FallbackResultPath(const std::filesystem::path& appDir, std::string_view extension);
+// The fallback's free name made by `make` (MakeFreeResultPath); empty, with the reason in `why`,
+// when no file can be made there.
+std::filesystem::path MakeFallbackResultFile(const std::filesystem::path& appDir, std::string_view extension,
+                                             const std::function<int(const std::filesystem::path&)>& make,
+                                             std::string* why = nullptr);
 
 }  // namespace lumora

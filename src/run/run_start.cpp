@@ -69,7 +69,7 @@ std::string RunStartHeader(InstrumentLink& link, const RunStartValues& v, const 
     in.FluorDeviceMask = ActiveChannelMask;
     in.SpectralTable = CrossTalkData().SpectralTable;
     in.CrossTalkMatrix = CrossTalkData().CrossTalkMatrix;
-    in.SampleInfoText = WriteSampleInfoXml(form.MedicInfoList);
+    in.SampleInfoText = WriteSampleInfoXml(v.SampleInfo);
     const ResultFileContent content = RunStartContent(in, NextRunArrays, form.DeviceType);
     return RunStartHeaderBytes(content, form.DeviceType);
 }
@@ -103,13 +103,13 @@ std::tm Starter::Now() const {
     return local;
 }
 
-bool Starter::WriteHeader() {
+bool Starter::WriteHeader(std::string* why) {
     const std::string operatorName = RunOperator ? *RunOperator : h.OperatorName ? h.OperatorName() : std::string();
     const std::string standards = RunStandards ? *RunStandards : h.ProtocolFileName ? h.ProtocolFileName() : std::string();
     const std::string header = RunStartHeader(c.Link, v, operatorName,
                                               h.CurrentProgram ? h.CurrentProgram() : std::vector<std::string>{},
                                               standards, Now(), RunDate);
-    return c.ResultFile.WriteRunFileHeader(header, RunResultPath);
+    return c.ResultFile.WriteRunFileHeader(header, RunResultPath, why);
 }
 
 namespace {
@@ -123,7 +123,13 @@ bool Entry(Starter& s) {
         s.Message(RunIcon::Warning, s.m.Attention_str, s.m.DeviceConnect_str);
         return false;
     }
-    const unsigned flags = Optics().OpticsCheckFlags;
+    unsigned flags = Optics().OpticsCheckFlags;
+    if (!s.Plate() && !(flags & kOpticsParametersFailed)) {
+        // The exposures read are judged by the rows this run measures (the exposure count may
+        // have changed since they were read): a row it leaves out is 0 after any earlier run.
+        flags &= ~kOpticsExposureFailed;
+        if (!CheckExposures(OpticsContextOf(s.c.Link), Optics().OpticalChannelTable.Exposure)) flags |= kOpticsExposureFailed;
+    }
     if (flags != 0) {
         const std::pair<unsigned, const std::string*> first[] = {{kOpticsParametersFailed, &s.m.Error_ReadParameters_str},
                                                                   {kOpticsExposureFailed, &s.m.Error_ReadExpo_str},
@@ -233,9 +239,10 @@ bool TakeUpRunFile(Starter& s, const StoredProtocolGiven& given, bool named) {
         if (s.h.SetComments) s.h.SetComments(texts.Comments);
         s.RunDate = own->Content.Header.Date;
         s.RunOperator = own->Content.Header.Operator;
-        // The patient records of the run's samples, not those of a run opened before.
-        s.c.Link.MainFormState().MedicInfoList = own->Content.SampleInfo;
     }
+    // The patient records of the run's samples, none without its file: those of a run opened
+    // for analysis stay with that run (whether or not this start goes on).
+    s.v.SampleInfo = own ? own->Content.SampleInfo : MedicInfoList{};
     if (s.h.SetProtocolFileName) s.h.SetProtocolFileName(s.RunStandards.value_or(std::string()));
     return !named || (own && own->File == RunResultPath);
 }
@@ -247,6 +254,7 @@ bool Continuation(Starter& s) {
                    [&s](const std::string& caption, const std::string& text) { s.Message(RunIcon::Error, caption, text); }};
     const std::string file = s.c.Link.MainFormState().LanguageFile;
     StoredProtocolGiven given;
+    bool headerGiven = false;
     if (s.Plate()) {
         // What the card gives is applied; a block that does not come is named in the read's
         // box and its part keeps what it held. The run goes on being measured either way, so
@@ -267,6 +275,7 @@ bool Continuation(Starter& s) {
             s.v.Comments = s.h.Comments ? s.h.Comments() : std::string();
         }
         given = GivenByCard(back, NextRunArrays);
+        headerGiven = !(back.UnreadParts & kCardHeader);
     } else {
         DeviceRunTexts texts;
         texts.RunResultPath = RunResultPath.string();
@@ -282,20 +291,25 @@ bool Continuation(Starter& s) {
         s.v.Comments = texts.Comments;
         if (s.h.SetComments) s.h.SetComments(texts.Comments);
         given = GivenByRegistry(read.Ok);
+        headerGiven = read.Ok;
     }
+    // The next run's protocol is now the run's: the records entered for the one it replaced
+    // are not its.
+    NextRunMedicInfo.clear();
     std::error_code ec;
     const bool named = !RunResultPath.empty() && std::filesystem::is_regular_file(RunResultPath, ec);
     if (!named) {
-        RunResultPath = FallbackResultPath(s.c.AppDir, s.ext);
+        // What the working file holds goes to the fallback, which shows under its name only
+        // whole; where it cannot, the name is taken empty and the header written below copies
+        // the working file there again.
+        RunResultPath.clear();
+        if (const auto bytes = platform::TryReadFileBytes(s.c.ResultFile.WorkingFile()))
+            RunResultPath = MakeFallbackResultFile(s.c.AppDir, s.ext, [&](const std::filesystem::path& file) {
+                return platform::WriteNewFileWhole(file, *bytes);
+            });
+        if (RunResultPath.empty()) RunResultPath = FallbackResultPath(s.c.AppDir, s.ext);
         s.Message(RunIcon::Warning, s.m.Attention_str,
                   s.m.CreateFileResult_str + "\r\n" + s.m.NewFileResult_str + " " + RunResultPath.string());
-        if (const auto bytes = platform::TryReadFileBytes(s.c.ResultFile.WorkingFile())) {
-            try {
-                platform::WriteFileAtomically(RunResultPath, *bytes);
-            } catch (const platform::FileError&) {
-                // The header written below copies the working file there again.
-            }
-        }
     }
     if (!TakeUpRunFile(s, given, named)) {
         // A file the store names that is not this run's stays as it is: the run goes to a
@@ -307,6 +321,10 @@ bool Continuation(Starter& s) {
         s.Message(RunIcon::Warning, s.m.Attention_str,
                   s.m.NotRunFile_str + " " + other.string() + "\r\n" + s.m.NewFileResult_str + " " + RunResultPath.string());
     }
+    // What the store did not give is now what its place holds: the run's end asks about the
+    // operator's changes only.
+    MirrorPartsNotGiven(ProtocolCopy(), NextRunArrays, s.v.Comments, headerGiven, given.Tubes,
+                        s.c.Link.MainFormState().TubeCount);
     if (s.h.LoadProtocolFromArrays) s.h.LoadProtocolFromArrays();
     LinkCommandChannel channel(s.c.Link);
     const ReadBackResult program = ReadProgramFromDevice(channel, s.type);
@@ -562,6 +580,7 @@ bool FreshStart(Starter& s) {
     DtNormApplied = s.v.DtNormRun;
     if (!NameResultFile(s)) return false;
     s.v.Comments = s.h.Comments ? s.h.Comments() : std::string();
+    s.v.SampleInfo = NextRunMedicInfo;
     {
         // Names the grid could not refuse (an imported plate, an older file) lose characters in
         // the file: the user is told which samples, and the run goes on.
@@ -571,12 +590,14 @@ bool FreshStart(Starter& s) {
         const std::string lost = LostCharactersWarning(s.m.LostCharacters_str, SamplesLosingCharacters(names));
         if (!lost.empty()) s.Message(RunIcon::Warning, s.m.Attention_str, lost);
     }
-    if (!s.WriteHeader()) {
+    // A header that does not go in refuses the start: the box says which file and why.
+    std::string why;
+    if (!s.WriteHeader(&why)) {
         // The name made for this run and never written is given back.
         std::error_code ec;
         if (!s.Claimed.empty() && std::filesystem::file_size(s.Claimed, ec) == 0 && !ec)
             std::filesystem::remove(s.Claimed, ec);
-        s.Message(RunIcon::Error, s.m.Error_str, s.m.CreateFileResult_str);
+        s.Message(RunIcon::Error, s.m.Error_str, s.m.CreateFileResult_str + (why.empty() ? "" : "\r\n" + why));
         s.ProgramClick();
         return false;
     }

@@ -22,6 +22,7 @@
 #include "run/running_arrays.h"
 #include "run/run_state.h"
 #include "run/running_result_file.h"
+#include "shell/medic_info.h"
 
 namespace lumora {
 
@@ -36,6 +37,9 @@ struct RunStartValues {
     int RunCapacity = 0;
     std::string Comments;  // the comments the on-line page shows
     int GaugeMaximum = 0;
+    // The patient records of this run's samples, which its file carries: those of the next
+    // run's protocol at a fresh start, those of the run's own file when a run is taken over.
+    MedicInfoList SampleInfo;
     // RunResultPath, RunProgramLines, RunStartTime and its texts are in run/run_state.h.
 };
 RunStartValues& RunStart();

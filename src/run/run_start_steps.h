@@ -35,8 +35,9 @@ struct Starter {
     void ProgramClick();
     std::tm Now() const;
 
-    // The result-file header from the next run's arrays and the connected instrument.
-    bool WriteHeader();
+    // The result-file header from the next run's arrays and the connected instrument; with
+    // `why`, a start refused when it fails, which is told there why (RunningResultFile).
+    bool WriteHeader(std::string* why = nullptr);
     // Second half (run arrays to hand-over); the outcome of the whole start.
     RunStartOutcome SetUpAndHandOver();
 };

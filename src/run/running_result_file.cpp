@@ -173,7 +173,8 @@ void RunningResultFile::Report(const std::vector<Failed>& failed) const {
     for (const Failed& f : failed) WriteFailed(f.Path, f.Reason);
 }
 
-bool RunningResultFile::WriteRunFileHeader(const std::string& header, const std::filesystem::path& copyPath) {
+bool RunningResultFile::WriteRunFileHeader(const std::string& header, const std::filesystem::path& copyPath,
+                                           std::string* why) {
     std::vector<Failed> failed;
     bool ok = false;
     {
@@ -191,7 +192,12 @@ bool RunningResultFile::WriteRunFileHeader(const std::string& header, const std:
         Take(copy_, copyPath);
         ok = Sync(working_, kHeaderCreateFailed, failed) && Sync(copy_, kHeaderCopyFailed, failed);
     }
-    Report(failed);
+    if (!why) {
+        Report(failed);
+        return ok;
+    }
+    why->clear();
+    for (const Failed& f : failed) *why += (why->empty() ? "" : "\r\n") + f.Reason;
     return ok;
 }
 
@@ -244,14 +250,27 @@ bool RunningResultFile::WriteOutstanding(const std::filesystem::path& copyPath) 
     return ok;
 }
 
+bool RunningResultFile::Whole(const Target& t) const {
+    if (t.Path.empty() || !begun_ || t.Rewrite || !t.Failure.empty() || t.Lines != static_cast<int>(lineEnds_.size()))
+        return false;
+    // As the run left it: the same file, of the run's length.
+    const std::optional<platform::FileStamp> stamp = platform::StatFile(t.Path);
+    return stamp && stamp->inode == t.Inode && stamp->size == static_cast<long long>(SizeWith(t.Lines));
+}
+
 bool RunningResultFile::HoldsWholeRun(const std::filesystem::path& file) const {
     std::lock_guard lock(state_);
     const Target* t = file == working_.Path ? &working_ : file == copy_.Path ? &copy_ : nullptr;
-    if (!t || file.empty() || !begun_ || t->Rewrite || !t->Failure.empty() || t->Lines != static_cast<int>(lineEnds_.size()))
-        return false;
-    // As the run left it: the same file, of the run's length.
-    const std::optional<platform::FileStamp> stamp = platform::StatFile(file);
-    return stamp && stamp->inode == t->Inode && stamp->size == static_cast<long long>(SizeWith(t->Lines));
+    return t && Whole(*t);
+}
+
+unsigned RunningResultFile::OutstandingErrors() const {
+    std::lock_guard lock(state_);
+    unsigned bits = errors_;
+    if (Whole(working_))
+        bits &= ~unsigned{kAppendOpenFailed | kAppendCloseFailed | kHeaderCreateFailed | kHeaderCloseFailed | kFinishSaveFailed};
+    if (Whole(copy_)) bits &= ~unsigned{kAppendCopyFailed | kHeaderCopyFailed};
+    return bits;
 }
 
 int RunningResultFile::LinesIn(const std::filesystem::path& file) const {
@@ -268,18 +287,19 @@ std::string RunningResultFile::Failure(const std::filesystem::path& file) const 
     return {};
 }
 
-bool RunningResultFile::WriteWholeRunTo(const std::filesystem::path& file) {
-    std::vector<Failed> failed;
-    bool ok = false;
-    {
-        std::lock_guard lock(state_);
-        if (!begun_) return false;
-        copy_ = Target{};
-        Take(copy_, file);
-        ok = Sync(copy_, kHeaderCopyFailed, failed);
+int RunningResultFile::WriteWholeRunAsNewFile(const std::filesystem::path& file) {
+    std::lock_guard lock(state_);
+    if (!begun_) return EINVAL;
+    const int error = platform::WriteNewFileWhole(file, WholeRun());
+    if (error != 0) {
+        if (error != EEXIST) errors_ |= kHeaderCopyFailed;
+        return error;
     }
-    Report(failed);
-    return ok;
+    copy_ = Target{file};
+    const std::optional<platform::FileStamp> written = platform::StatFile(file);
+    copy_.Inode = written ? written->inode : 0;
+    copy_.Lines = static_cast<int>(lineEnds_.size());
+    return 0;
 }
 
 bool RunningResultFile::MoveWorkingFile(const std::filesystem::path& kept) {

@@ -44,6 +44,9 @@ public:
     // A new run: no failure recorded, no line written.
     void Reset();
     unsigned Errors() const { return errors_; }
+    // The failures the run still has: those of a file that holds the whole run again (a
+    // folder that filled and was freed, the lines caught up) are over and left out.
+    unsigned OutstandingErrors() const;
     // The instrument holds more lines than the run arrays (kAppendTooManyLines).
     void NoteLinesBeyondArrays() { errors_ |= kAppendTooManyLines; }
     // Measurement lines of the run: every line handed to the appender since the header.
@@ -51,8 +54,12 @@ public:
 
     // TMainForm::WriteRunFileHeader, full mode: the working file made afresh from `header`
     // (every section up to the measurement heading, as the run-start writer builds it), then
-    // copied over `copyPath` unless that is empty. True when written and copied.
-    bool WriteRunFileHeader(const std::string& header, const std::filesystem::path& copyPath);
+    // copied over `copyPath` unless that is empty. True when written and copied. With `why`, a
+    // start that is refused when the header does not go in: the failures (each file and its
+    // reason) are given there and not told through WriteFailed, whose notice speaks of a run
+    // that goes on.
+    bool WriteRunFileHeader(const std::string& header, const std::filesystem::path& copyPath,
+                            std::string* why = nullptr);
 
     // TMainForm::AppendMeasurementLines: lines first .. first + count - 1 of the arrays, the
     // next lines of the run. The caller holds whatever guards the arrays while this formats
@@ -89,9 +96,11 @@ public:
     int LinesIn(const std::filesystem::path& file) const;
     // The reason the last write of the file failed; empty when it did not.
     std::string Failure(const std::filesystem::path& file) const;
-    // The whole run written to a file of its own (one taken for the run: the fallback copy),
-    // which then is the run's copy; false when it could not be written.
-    bool WriteWholeRunTo(const std::filesystem::path& file);
+    // The whole run written as the new file `file` (the fallback copy), which shows under its
+    // name only whole (platform::WriteNewFileWhole) and then is the run's copy; 0, else the
+    // reason it was not written (EEXIST: a file of that name exists and is left as it is; any
+    // other is flagged as a copy that failed).
+    int WriteWholeRunAsNewFile(const std::filesystem::path& file);
     // The working file moved to `kept` (a name the next start does not write), which then is
     // the run's working file; false, the file left where it is, when it cannot be moved.
     bool MoveWorkingFile(const std::filesystem::path& kept);
@@ -131,6 +140,8 @@ private:
     // leave there (another window's or program's put in its place) is not written over.
     bool Sync(Target& target, unsigned failureBit, std::vector<Failed>& failed);
     void Take(Target& target, const std::filesystem::path& path);
+    // The target holds the whole run as this run last left it (the caller holds state_).
+    bool Whole(const Target& target) const;
     std::string WholeRun() const { return header_ + lines_; }
     std::size_t SizeWith(int lines) const;
     void Report(const std::vector<Failed>& failed) const;

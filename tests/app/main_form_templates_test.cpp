@@ -73,7 +73,7 @@ TEST_F(MainFormTemplates, AProtocolSavedAsTemplateOpensAgainEqual) {
     ASSERT_GE(frame.State.ProtocolRowCount, 2);
     const StringGrid grid = frame.State.Grid;
     const auto plateMap = frame.State.Plate_Map;
-    const MedicInfoList patients = MainForm().MedicInfoList;
+    const MedicInfoList patients = NextRunMedicInfo;
     ASSERT_EQ(patients.size(), 2u);
 
     form->PageControl1->setCurrentIndex(0);
@@ -114,7 +114,7 @@ TEST_F(MainFormTemplates, AProtocolSavedAsTemplateOpensAgainEqual) {
     EXPECT_EQ(asked.size(), 1u);
 
     // Open: the template's protocol, patients and program come back.
-    MainForm().MedicInfoList.clear();
+    NextRunMedicInfo.clear();
     form->ProgramPage1->SetCurrentProgram({"XPRG 0 20 0", "XLEV 9000 10 0 0 0 0", "XCYC 5", "XSAV Other"});
     QString openTitle;
     form->AnalysisPCR1->ChooseOpenFile = [&](const ui::FileDialogComponent& dialog) {
@@ -132,7 +132,7 @@ TEST_F(MainFormTemplates, AProtocolSavedAsTemplateOpensAgainEqual) {
         for (int w = 0; w < MainForm().TubeCount; ++w)
             ASSERT_EQ(frame.State.Plate_Map[k][static_cast<std::size_t>(w)], plateMap[k][static_cast<std::size_t>(w)])
                 << k << " " << w;
-    EXPECT_EQ(MainForm().MedicInfoList, patients);
+    EXPECT_EQ(NextRunMedicInfo, patients);
     EXPECT_EQ(form->ProgramPage1->CurrentProgram(), program);
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(Application_Dir) / "Template.lma"));
     EXPECT_EQ(frame.Grid_Protocol->CurrentRow(), 1);
@@ -176,14 +176,14 @@ TEST_F(MainFormTemplates, ApplyKeepsThePatientsOfAnImportedPlate) {
     test::TempDir dir;
     test::WriteFileBytes(dir / "plate.xml", kPlate);
     ASSERT_TRUE(frame.Import_ProtocolClick((dir / "plate.xml").string()));
-    const MedicInfoList patients = MainForm().MedicInfoList;
+    const MedicInfoList patients = NextRunMedicInfo;
     ASSERT_EQ(patients.size(), 2u);
     ASSERT_EQ(patients[1].name, "Petrov");
     form->PageControl1->setCurrentIndex(0);
     ASSERT_TRUE(frame.Apply_Button->isEnabled());
     frame.Apply_Button->click();
     EXPECT_FALSE(frame.Apply_Button->isEnabled());
-    EXPECT_EQ(MainForm().MedicInfoList, patients);
+    EXPECT_EQ(NextRunMedicInfo, patients);
     ASSERT_EQ(MainForm().WorkStep, 1);
     EXPECT_EQ(form->PageControl1->currentIndex(), 1);
 
@@ -195,7 +195,7 @@ TEST_F(MainFormTemplates, ApplyKeepsThePatientsOfAnImportedPlate) {
     frame.State.Grid.Cell(GridCol::Name, petrov) = "Petrova";
     frame.UpdateApplyButton();
     frame.Apply_Button->click();
-    EXPECT_EQ(MainForm().MedicInfoList, MedicInfoList{patients[0]});
+    EXPECT_EQ(NextRunMedicInfo, MedicInfoList{patients[0]});
 }
 
 TEST_F(MainFormTemplates, TheBarcodeAutorunTakesItsTemplateWithoutADialog) {

@@ -22,6 +22,7 @@ inline void ResetProgramState() {
     ResetMainForm();
     NextRunArrays = ProtocolArrays();
     ImportedPlateCode.clear();
+    NextRunMedicInfo.clear();
     Test_Table = TestTable();
     Count_Test = 0;
     LoadedRun() = LoadedRunState{};

@@ -6,10 +6,12 @@
 // or both that fill during a run (small tmpfs folders filled for real), each file taking every
 // measurement it can, the whole run kept and named at the end and the next start leaving it;
 // a "/SaveAs" file that exists, which the run leaves as it is, saying where it went on the
-// error output of its process.
+// error output of its process; a window killed while its end writes the fallback copy.
 #include <QMessageBox>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -319,6 +321,9 @@ TEST_P(FullFolderRun, EveryFileTakesWhatItCanAndTheWholeRunIsKeptAndNamed) {
     std::vector<std::filesystem::path> cutFiles;
     if (c.resultsFill) cutFiles.push_back(named);
     if (c.workingFill) cutFiles.push_back(working);
+    // The stop warns of the writes that failed: these files still lack lines.
+    EXPECT_TRUE(std::any_of(frameBoxes.begin(), frameBoxes.end(),
+                            [](const std::string& b) { return b.find(":(0x") != std::string::npos; }));
     for (const std::filesystem::path& cut : cutFiles) {
         SCOPED_TRACE(cut.string());
         // Its header and the first of the run's lines, as the run wrote them, up to a line's end.
@@ -349,6 +354,188 @@ INSTANTIATE_TEST_SUITE_P(
                       FullFolderCase{"TheWorkingFilesFolder", false, true, false, WholeRunIn::Chosen},
                       FullFolderCase{"TheResultsAndTheProgramFolder", true, false, true, WholeRunIn::KeptWorkingFile}),
     [](const ::testing::TestParamInfo<FullFolderCase>& info) { return std::string(info.param.name); });
+
+// A folder that fills and is freed again while the run goes on: both files catch up, and the
+// end says nothing of a failure that is over.
+struct FreedFolderRun : FullFolderRun {};
+
+TEST_P(FreedFolderRun, TheEndSaysNothingOfAWriteThatFailedAndCaughtUp) {
+    const FullFolderCase& c = GetParam();
+    ASSERT_TRUE(BuildProtocol(3));
+    ASSERT_EQ(PressRun(), RunStartOutcome::Started) << (boxes.empty() ? std::string() : boxes.back());
+    const std::filesystem::path named = RunResultPath;
+    const std::filesystem::path working = form->RunResultFile().WorkingFile();
+    const std::filesystem::path failing = c.resultsFill ? named : working;
+    test::SmallFolder& folder = c.resultsFill ? *resultsFolder : *workingFolder;
+    ASSERT_TRUE(test::WaitUntil([&] { return Measurements() >= 2; }, 120000));
+    ASSERT_TRUE(folder.Fill());
+    ASSERT_TRUE(test::WaitUntil([&] { return Said(failing, std::strerror(ENOSPC)); }, 60000)) << failing;
+    folder.Empty();
+    const auto& file = form->RunResultFile();
+    const int atFree = Measurements();
+    ASSERT_TRUE(test::WaitUntil(
+        [&] { return Measurements() > atFree && file.HoldsWholeRun(named) && file.HoldsWholeRun(working); }, 120000))
+        << "the files did not catch up";
+
+    boxes.clear();
+    frameBoxes.clear();
+    ASSERT_TRUE(test::WaitUntil([&] { return form->On_Line1->Stop_Button->isEnabled(); }, 30000));
+    form->On_Line1->Stop_Button->click();
+    ASSERT_TRUE(test::WaitUntil([&] { return LoadedRun().ResultFileName == named.string(); }, 120000))
+        << LoadedRun().ResultFileName;
+    for (const std::string& box : frameBoxes) EXPECT_EQ(box.find(":(0x"), std::string::npos) << box;
+    for (const std::string& box : boxes) EXPECT_EQ(box.find(failing.string()), std::string::npos) << box;
+    const std::string bytes = test::ReadFileBytes(named);
+    EXPECT_TRUE(HasValidHashLine(bytes));
+    ResultReadOptions options;
+    options.DeviceType = 0;
+    EXPECT_EQ(ReadResultFileBytes(bytes, options).Counts.LinesCount, Measurements() * LinesPerMeasurement());
+}
+
+// A start whose results folder takes no file: a read-only share, a file where the folder should
+// be. The start is refused saying which file and why, and nothing of measurements to come.
+struct RefusedStartRun : FullFolderRun {};
+
+TEST_P(RefusedStartRun, AStartTheFolderTakesNoFileForSaysWhichFileAndWhy) {
+    ASSERT_TRUE(BuildProtocol(3));
+    const MainFormMessages& m = MainForm().Messages;
+    auto refused = [&](const char* why) {
+        boxes.clear();
+        EXPECT_EQ(PressRun(), RunStartOutcome::Refused);
+        // A notice the writes queued would come now.
+        QCoreApplication::processEvents();
+        std::string said;
+        for (const std::string& box : boxes) said += box + "\n";
+        EXPECT_NE(said.find(m.CreateFileResult_str), std::string::npos) << said;
+        EXPECT_NE(said.find(chosen.string()), std::string::npos) << said;
+        EXPECT_NE(said.find(why), std::string::npos) << said;
+        EXPECT_EQ(said.find(m.ResultWriteFailed_str), std::string::npos) << said;
+        EXPECT_FALSE(Instrument().RunActive);
+    };
+    ASSERT_TRUE(resultsFolder->MakeReadOnly());
+    {
+        SCOPED_TRACE("a read-only folder");
+        refused(std::strerror(EROFS));
+    }
+    std::filesystem::path elsewhere = SharedRoot() / "elsewhere";
+    test::WriteFileBytes(elsewhere, "not a folder");
+    chosen = elsewhere / "run";
+    {
+        SCOPED_TRACE("a file where the folder should be");
+        refused(std::strerror(ENOTDIR));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AStartIsRefused, RefusedStartRun,
+                         ::testing::Values(FullFolderCase{"TheResultsFolder", true, false, false, WholeRunIn::Chosen}),
+                         [](const ::testing::TestParamInfo<FullFolderCase>& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    AFolderFillsAndIsFreed, FreedFolderRun,
+    ::testing::Values(FullFolderCase{"TheResultsFolder", true, false, false, WholeRunIn::Chosen},
+                      FullFolderCase{"TheWorkingFilesFolder", false, true, false, WholeRunIn::Chosen}),
+    [](const ::testing::TestParamInfo<FullFolderCase>& info) { return std::string(info.param.name); });
+
+constexpr const char* kKilledCopySerial = "L5000049";
+constexpr const char* kKilledCopyChild = "LUMORA_KILLED_COPY_CHILD";
+std::filesystem::path KilledCopyResults() { return SharedRoot() / "results"; }
+
+// The window killed at its end: its results folder fills during the run (the other process
+// fills it), and the operator stops the run, whose end writes the whole run to the program
+// folder's fallback copy.
+TEST(KilledFallbackCopy, WindowStopsARunWhoseFolderFilled) {
+    if (!std::getenv(kKilledCopyChild)) GTEST_SKIP() << "started by AWindowKilledWhileItWritesTheCopyLeavesNoneOrTheWholeRun only";
+    test::RunWindow window;
+    ASSERT_TRUE(window.StartAndConnect(kKilledCopySerial));
+    ASSERT_TRUE(window.BuildProtocol(3));
+    MainForm().ResultDir = KilledCopyResults().string();
+    window.chosen = KilledCopyResults() / "full";
+    std::vector<std::string> frameBoxes;
+    TOn_Line::Host& h = window.form->On_Line1->Hosting;
+    h.ShowBox = [&](StopBoxIcon, const QString&, const QString& text) { frameBoxes.push_back(text.toStdString()); };
+    test::AnswerStopYes(h, frameBoxes);
+    ASSERT_EQ(window.PressRun(), RunStartOutcome::Started) << (window.boxes.empty() ? std::string() : window.boxes.back());
+    const auto& file = window.form->RunResultFile();
+    ASSERT_TRUE(test::WaitUntil([&] { return file.LinesWritten() > 0; }, 120000));
+    WriteMarker("measuring", file.WorkingFile().string());
+    ASSERT_TRUE(test::WaitUntil([&] { return !file.HoldsWholeRun(RunResultPath); }, 180000)) << "the folder did not fill";
+    ASSERT_TRUE(test::WaitUntil([&] { return window.form->On_Line1->Stop_Button->isEnabled(); }, 60000));
+    window.form->On_Line1->Stop_Button->click();
+    // The other process ends this one as soon as the copy shows in the program folder.
+    test::WaitUntil([] { return false; }, 120000);
+}
+
+TEST(KilledFallbackCopy, AWindowKilledWhileItWritesTheCopyLeavesNoneOrTheWholeRun) {
+    if (std::getenv(kKilledCopyChild)) GTEST_SKIP();
+    test::SmallFolder results(KilledCopyResults(), kSmall);
+    if (!results.Mounted()) GTEST_SKIP() << "no tmpfs can be mounted here: " << results.Why();
+    test::SimulatedInstrument sim({"--clock", std::to_string(test::kRunClock), "--scenario",
+                                   LUMORA_FIXTURE("run_plate.txt").string(), "--instrument",
+                                   std::string("96:") + kKilledCopySerial});
+    ASSERT_TRUE(sim.Start().Ok()) << sim.Start().error;
+    ASSERT_TRUE(test::WaitForInterface(platform::kCyDevInterfaceClass));
+    const std::filesystem::path appDir = platform::DefaultApplicationDir();
+    std::filesystem::create_directories(appDir);
+    const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, appDir.c_str(), IN_CREATE | IN_MOVED_TO), 0);
+    struct CloseWatch {
+        int fd;
+        ~CloseWatch() { ::close(fd); }
+    } closeWatch{watch};
+
+    setenv(test::kSharedRootVariable, SharedRoot().c_str(), 1);
+    setenv(kKilledCopyChild, "1", 1);
+    const platform::ProcessStart child = platform::StartProgram(
+        std::filesystem::read_symlink("/proc/self/exe"), {"--gtest_filter=KilledFallbackCopy.WindowStopsARunWhoseFolderFilled"});
+    unsetenv(test::kSharedRootVariable);
+    unsetenv(kKilledCopyChild);
+    ASSERT_TRUE(child.Ok()) << child.error;
+    struct EndChild {
+        pid_t pid;
+        ~EndChild() {
+            ::kill(pid, SIGKILL);
+            platform::WaitForProgram(pid, std::chrono::seconds(20));
+        }
+    } endChild{child.pid};
+    ASSERT_TRUE(test::WaitUntil([] { return std::filesystem::exists(Marker("measuring")); }, 240000))
+        << "the window did not get its run going";
+    std::string workingPath;
+    std::getline(std::ifstream(Marker("measuring")), workingPath);
+    ASSERT_TRUE(results.Fill());
+
+    // The first trace of the copy in the program folder ends the window at once, as a power
+    // cut would.
+    bool killed = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    while (!killed && std::chrono::steady_clock::now() < deadline) {
+        pollfd ready{watch, POLLIN, 0};
+        if (::poll(&ready, 1, 200) <= 0) continue;
+        alignas(inotify_event) char buffer[4096];
+        const ssize_t n = ::read(watch, buffer, sizeof buffer);
+        for (ssize_t at = 0; n > 0 && at < n && !killed;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            const std::string name = event->len ? event->name : "";
+            if (name.find("PCR_result") != std::string::npos) killed = ::kill(child.pid, SIGKILL) == 0;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    ASSERT_TRUE(killed) << "the end wrote no copy to the program folder";
+    platform::WaitForProgram(child.pid, std::chrono::seconds(20));
+
+    // No file or the whole run under its name, and nothing hidden beside it.
+    const std::string working = test::ReadFileBytes(workingPath);
+    ASSERT_FALSE(working.empty());
+    for (const auto& entry : std::filesystem::directory_iterator(appDir)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find("PCR_result") == std::string::npos) continue;
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(name.starts_with(".")) << "a hidden part of the copy is left";
+        const std::string bytes = test::ReadFileBytes(entry.path());
+        EXPECT_TRUE(bytes.starts_with(working)) << bytes.size() << " bytes, the run " << working.size();
+    }
+    test::EndDeviceServers();
+}
 
 constexpr const char* kSaveAsSerial = "L5000048";
 constexpr const char* kSaveAsChild = "LUMORA_SAVE_AS_CHILD";

@@ -37,6 +37,7 @@
 #include "shell/value_text.h"
 #include "support/simulated_instrument.h"
 #include "workspace/ui/analysis_pcr.h"
+#include "workspace/ui/result_grid_view.h"
 
 namespace lumora {
 namespace {
@@ -551,6 +552,47 @@ std::vector<std::string> DyeMeasurementLines(const std::string& bytes) {
             if (line.rfind(prefix, 0) == 0) lines.push_back(line);
     }
     return lines;
+}
+
+// What the results grid paints, row by row: each cell's text, tab-separated.
+std::vector<std::string> ResultGridTexts(TAnalysisPCR& frame) {
+    std::vector<std::string> rows;
+    for (int row = 0; row < frame.ResultTable.RowCount(); ++row) {
+        if (row > 0 && frame.Grid_Result->isRowHidden(row - 1)) continue;
+        std::string line;
+        for (int col = 0; col < frame.ResultTable.ColCount(); ++col) {
+            for (const CellPaintStep& step : frame.Grid_Result->CellSteps(col, row, QRect(0, 0, 120, 20), false))
+                if (step.kind == CellPaintStep::Kind::Text) line += step.Text;
+            line += "\t";
+        }
+        rows.push_back(line);
+    }
+    return rows;
+}
+
+// The last run read back from the instrument after the run's end opens as the run's own file
+// opened: analysed with the run's method, the results grid painting the same results.
+TEST_F(OnLineRun, TheLastRunOnTheInstrumentOpensAnalysedAsItsOwnFileDoes) {
+    Start();
+    WaitForAnalysis();
+    ExpectThePlatesThresholdCycles();
+    TAnalysisPCR& frame = *form->AnalysisPCR1;
+    const std::vector<std::string> opened = ResultGridTexts(frame);
+    ASSERT_GT(opened.size(), static_cast<std::size_t>(kRunTubes));
+    // The instrument holds the block at the program's end until it is stopped.
+    form->StopOnLine();
+    ASSERT_TRUE(test::WaitUntil([&] { return Status().State == "idle" && Instrument().DeviceState == 0; }, 30000));
+
+    const std::filesystem::path lastRun = std::filesystem::path(Application_Dir) / "Last_RUN.r96";
+    // The analysis page's own button, open once the status timer has seen the instrument idle.
+    ASSERT_TRUE(test::WaitUntil([&] { return frame.ReadDevice_Button->isEnabled(); }, 20000));
+    boxes.clear();
+    frame.ReadDevice_Button->click();
+    ASSERT_TRUE(frame.LastLoadOk()) << (boxes.empty() ? std::string() : boxes.back());
+    ASSERT_EQ(frame.Data.ResultFileName, lastRun.string());
+    ASSERT_TRUE(test::WaitUntil([&] { return frame.Analysed(); }, 120000));
+    ExpectThePlatesThresholdCycles();
+    EXPECT_EQ(ResultGridTexts(frame), opened);
 }
 
 TEST_F(OnLineRun, TheLastRunIsReadBackFromTheInstrumentIntoItsOwnFileAndOpened) {

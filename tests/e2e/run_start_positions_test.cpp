@@ -15,7 +15,10 @@
 #include "instrument/transport/control_socket.h"
 #include "optics/optical_parameters.h"
 #include "optics/ui/expo_form.h"
+#include "platform/registry.h"
 #include "run/run_start.h"
+#include "shell/preferences.h"
+#include "shell/preferences_registry.h"
 #include "support/simulated_instrument.h"
 
 namespace lumora {
@@ -131,6 +134,44 @@ TEST_F(RunStartPositions, ExposuresStoredInTheSettingsAreNotOverwrittenWhenTheir
     EXPECT_EQ(boxes, std::vector<std::string>{m.Error_ReadParameters_str});
     EXPECT_TRUE(NothingRan());
     EXPECT_EQ(InstrumentExposures(), stored) << "what the user stored stays in the instrument";
+}
+
+// A laboratory that measures two exposures of the four: every start writes "FEXP 0 0 r" into
+// the two rows the runs leave out, and the instrument keeps them so. The parameters read after
+// a run give those rows as 0, and the next run, which does not use them, starts all the same.
+TEST_F(RunStartPositions, TheExposureRowsARunLeavesOutRefuseNoLaterRun) {
+    test::PrepareProgramFolder();
+    {
+        platform::Registry registry;
+        ASSERT_TRUE(registry.OpenKey(platform::RegKey(kPreferenceKey), true));
+        registry.WriteInteger("Count_Simple_Measure_32", 2);
+    }
+    ASSERT_TRUE(ConnectAndBuild());
+    ASSERT_EQ(ExposureCount, 2);
+    const Exposures own = InstrumentExposures();
+    boxes.clear();
+    ASSERT_EQ(PressRun(), RunStartOutcome::Started) << (boxes.empty() ? std::string() : boxes.back());
+    const Exposures kept = InstrumentExposures();
+    for (std::size_t r = 0; r < 4; ++r) {
+        SCOPED_TRACE("row " + std::to_string(r));
+        EXPECT_EQ(FamHex(kept)[r], r < 2 ? FamHex(own)[r] : (std::array<int, 2>{0, 0}));
+    }
+    form->StopOnLine();
+    std::string state;
+    ASSERT_TRUE(test::WaitUntil([&] {
+        form->Link()->SendDeviceCommand("+XGS", state, kTargetBulk);
+        return state.rfind("0", 0) == 0 && !Instrument().RunActive;
+    }, 30000));
+
+    // The parameters read again, as after the exposure settings.
+    boxes.clear();
+    ExposureSettings([](TExpo_Form& expo) { expo.Cancel->click(); });
+    const MainFormMessages& m = MainForm().Messages;
+    EXPECT_EQ(std::find(boxes.begin(), boxes.end(), m.Error_ReadExpo_str), boxes.end()) << "the read refused them";
+    chosen = results.Path() / "second.r32";
+    boxes.clear();
+    EXPECT_EQ(PressRun(), RunStartOutcome::Started) << (boxes.empty() ? std::string() : boxes.back());
+    EXPECT_EQ(FamHex(Optics().OpticalChannelTable.Exposure)[0], FamHex(own)[0]);
 }
 
 // A plate instrument whose channel configuration could not be read, then disconnected, and the

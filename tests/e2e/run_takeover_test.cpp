@@ -179,6 +179,28 @@ std::unique_ptr<test::SimulatedInstrument> StartPlateRunAndKillItsWindow(KilledR
     return sim;
 }
 
+// The run taken over ended with the on-line page's Stop, Yes to its question, the boxes of the
+// frames noted in `noted`: the end asks nothing else of a protocol nobody changed, and the run's
+// file keeps the header written at the take-over (the start's, its date included).
+void EndUnchangedRunAtTheOnLinePage(test::RunWindow& window, std::vector<std::string>& noted) {
+    const std::filesystem::path file = RunResultPath;
+    const std::vector<std::string> header = HeaderLines(test::ReadFileBytes(file));
+    TOn_Line::Host& h = window.form->On_Line1->Hosting;
+    h.ShowBox = [&noted](StopBoxIcon, const QString&, const QString& text) { noted.push_back(text.toStdString()); };
+    test::AnswerStopYes(h, noted);
+    window.form->AnalysisPCR1->ShowMessage = [&noted](QMessageBox::Icon, const QString&, const QString& text) {
+        noted.push_back(text.toStdString());
+    };
+    window.boxes.clear();
+    ASSERT_TRUE(test::WaitUntil([&] { return window.form->On_Line1->Stop_Button->isEnabled(); }, 60000));
+    window.form->On_Line1->Stop_Button->click();
+    ASSERT_TRUE(test::WaitUntil([&] { return !Instrument().RunActive; }, 60000));
+    for (const std::string& box : window.boxes)
+        EXPECT_FALSE(box.starts_with("? ")) << "asked at the end: " << box;
+    EXPECT_EQ(RunResultPath, file);
+    ExpectHeaderOfTheRun(HeaderLines(test::ReadFileBytes(file)), header);
+}
+
 // The second window, connected: true once it has taken the run over.
 bool TakeOver(test::RunWindow& second, const std::string& serial = kTakeOverSerial, int wait = 120000) {
     if (!second.StartAndConnect(serial)) return false;
@@ -285,6 +307,9 @@ TEST(RunTakeOver, ATakeOverWithoutTheCardsFirstBlocksTakesThemFromTheRunsOwnFile
     const std::string bytes = test::ReadFileBytes(RunResultPath);
     ExpectHeaderOfTheRun(HeaderLines(bytes), HeaderLines(started));
     EXPECT_FALSE(MeasurementLines(bytes).empty()) << "the run is followed into its file";
+    // What the card did not give came from the run's file: no change of the protocol.
+    std::vector<std::string> frameBoxes;
+    EndUnchangedRunAtTheOnLinePage(second, frameBoxes);
     second.StopAndClose();
     test::EndDeviceServers();
 }
@@ -332,6 +357,9 @@ TEST(RunTakeOver, AThirtyTwoPositionRunWithADamagedStoredProtocolIsFollowedAllTh
         120000))
         << "the run is followed into its file";
     ExpectHeaderOfTheRun(HeaderLines(bytes), HeaderLines(killedBytes));
+    // The protocol the key could not give came from the run's file: no change of it.
+    std::vector<std::string> frameBoxes;
+    EndUnchangedRunAtTheOnLinePage(second, frameBoxes);
     second.StopAndClose();
     test::EndDeviceServers();
 }

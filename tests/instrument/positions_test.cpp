@@ -55,13 +55,15 @@ TEST(Positions, RunMeasuresFamAndHexWithEveryExposure) {
     b.Packet("+ST");
     b.Packet("FCLR");
     EXPECT_EQ(Text(b.Packet("FN")), "0\n\r");
-    // The repeats left out keep their stored exposures; the ones set are kept for good.
+    // Every exposure is kept as it was sent, those of the repeats left out too, for good.
     const Bytes params = b.Packet("FPAR", 272);
     EXPECT_EQ(params[6], 10);  // repeat 0: Hex, then Fam
     EXPECT_EQ(params[7], 15);
-    EXPECT_EQ(params[10], 4);  // repeat 2: factory
+    EXPECT_EQ(params[10], 0);  // repeat 2
+    EXPECT_EQ(params[11], 0);
     b.Restart();
     EXPECT_EQ(b.Packet("FPAR", 272)[6], 10);
+    EXPECT_EQ(b.Packet("FPAR", 272)[10], 0);
 }
 
 TEST(Positions, ParametersAndFrame) {

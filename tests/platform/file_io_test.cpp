@@ -2,7 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/file_io.h"
@@ -82,6 +85,29 @@ TEST(FileIo, FailedWriteKeepsOldFileAndNamesIt) {
         for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Path())) ++entries;
         EXPECT_EQ(entries, 1) << "a temporary file was left behind";
     }
+}
+
+// A new file shows only whole, never in place of another, and a write that stops part-way
+// leaves nothing at all.
+TEST(FileIo, ANewFileShowsWholeOrNotAtAllAndReplacesNone) {
+    test::TempDir dir;
+    auto entries = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir.Path())) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    EXPECT_EQ(WriteNewFileWhole(dir / "run.r96", "the whole run"), 0);
+    EXPECT_EQ(ReadFileBytes(dir / "run.r96"), "the whole run");
+    EXPECT_EQ(ModeOf(dir / "run.r96"), 0644u);
+    EXPECT_EQ(WriteNewFileWhole(dir / "run.r96", "another run"), EEXIST);
+    EXPECT_EQ(ReadFileBytes(dir / "run.r96"), "the whole run");
+    {
+        test::FileSizeLimit limit(4);
+        EXPECT_EQ(WriteNewFileWhole(dir / "cut.r96", "longer than the limit"), EFBIG);
+    }
+    EXPECT_EQ(WriteNewFileWhole(dir / "missing" / "run.r96", "x"), ENOENT);
+    EXPECT_EQ(entries(), std::vector<std::string>{"run.r96"});
 }
 
 TEST(FileIo, FailedRenameLeavesNoTempFile) {

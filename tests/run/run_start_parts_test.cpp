@@ -212,6 +212,35 @@ TEST(ProtocolCard, LayoutPackingAndTheComparisonInTheCardsOwnForm) {
     EXPECT_EQ(CompareProtocolCopy(kCardHeader | kCardSamples, "other", a, 96, mirror), kCardHeader | kCardSamples);
 }
 
+TEST(ProtocolCard, APartTheReadDidNotGiveIsHeldAgainstWhatCameInItsPlace) {
+    // The card gave the header and tubes 17-96; tubes 1-16 came from the run's file.
+    ProtocolArrays card;
+    card.InfoPump[0][20] = "on the card";
+    CardRunInfo info;
+    info.Comments = "the card's comments";
+    ProtocolCopyMirror mirror;
+    mirror.Header = BuildCardHeaderBlock(info, card);
+    for (int k = 0; k < 6; ++k) mirror.Samples[k] = BuildCardSampleBlock(k == 0 ? ProtocolArrays{} : card, k);
+    std::array<bool, kProtocolCapacity> given{};
+    for (int t = 16; t < 96; ++t) given[t] = true;
+    ProtocolArrays run = card;
+    run.InfoPump[0][2] = "from the file";
+    MirrorPartsNotGiven(mirror, run, "the file's comments", true, given, 96);
+    EXPECT_EQ(CompareProtocolCopy(kCardSamples, "", run, 96, mirror), 0);
+    EXPECT_EQ(CompareProtocolCopy(kCardHeader, "the file's comments", run, 96, mirror), kCardHeader)
+        << "the header the card gave stays the card's";
+    run.InfoPump[0][2] = "changed after";
+    EXPECT_EQ(CompareProtocolCopy(kCardSamples, "", run, 96, mirror), kCardSamples);
+    run.InfoPump[0][2] = "from the file";
+    run.InfoPump[0][20] = "changed too";
+    EXPECT_EQ(CompareProtocolCopy(kCardSamples, "", run, 96, mirror), kCardSamples);
+
+    // Without the header, the comments the run went on with are no change.
+    MirrorPartsNotGiven(mirror, run, "the file's comments", false, given, 96);
+    EXPECT_EQ(CompareProtocolCopy(kCardHeader, "the file's comments", run, 96, mirror), 0);
+    EXPECT_EQ(CompareProtocolCopy(kCardHeader, "edited", run, 96, mirror), kCardHeader);
+}
+
 TEST(LisNotify, WrittenOnlyWhenAskedAndOnlyUnderTheProtocolsOwnName) {
     test::TempDir dir;
     platform::Registry registry;

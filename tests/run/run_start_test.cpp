@@ -95,6 +95,7 @@ struct RunStartTest : ::testing::Test, test::ScriptedLink {
         Optics().OpticalChannelTable.Active.fill(2);
         // Two samples measured in Fam (a run taken up leaves the card's protocol behind).
         NextRunArrays = ProtocolArrays();
+        NextRunMedicInfo.clear();
         for (int t : {0, 1}) {
             Run_PumpEnable[t] = 1;
             Run_TypePump[t] = ArrayTubeType::Sample;
@@ -152,7 +153,7 @@ TEST_F(RunStartTest, AFreshStartSendsItsCommandsInOrderAndHandsOverWithTheGauge)
     patient.name = "S1";
     patient.patient = "Иванова А. Б.";
     patient.physician = "Dr \"Ray\" & co";
-    form.MedicInfoList = {patient};
+    NextRunMedicInfo = {patient};
     RunPolling polling(link, run, file, {}, {std::chrono::milliseconds(50), std::chrono::milliseconds(50)});
     ASSERT_EQ(Start(&polling), RunStartOutcome::Started) << (shown.empty() ? "" : shown.front());
     EXPECT_TRUE(shown.empty()) << shown.front();
@@ -192,7 +193,7 @@ TEST_F(RunStartTest, AFreshStartSendsItsCommandsInOrderAndHandsOverWithTheGauge)
     EXPECT_EQ(loaded.Content.Tubes.Used[1], ArrayTubeType::Sample);
     EXPECT_EQ(loaded.Content.Device.Serial, "L5000042");
     EXPECT_EQ(loaded.Content.Device.SpectralTable.size(), 7u);
-    EXPECT_EQ(loaded.Content.SampleInfo, form.MedicInfoList) << "the patient records travel with the run";
+    EXPECT_EQ(loaded.Content.SampleInfo, NextRunMedicInfo) << "the patient records travel with the run";
     platform::Registry check;
     ASSERT_TRUE(check.OpenKey(platform::RegKey("\\Parameters_L5000042"), false));
     EXPECT_EQ(check.ReadInteger("FullTimeProgram"), 420);
@@ -362,7 +363,7 @@ TEST_F(RunStartTest, AStartNamesTheSamplesWhoseCharactersTheFileCannotHold) {
     Medic_Info record;
     record.name = "S2";
     record.patient = "Zoë K.";
-    form.MedicInfoList = {record};
+    NextRunMedicInfo = {record};
     RunPolling polling(link, run, file, {}, {std::chrono::milliseconds(50), std::chrono::milliseconds(50)});
     ASSERT_EQ(Start(&polling), RunStartOutcome::Started) << (shown.empty() ? "" : shown.front());
     state.RunActive = false;
@@ -378,7 +379,7 @@ TEST_F(RunStartTest, AStartNamesTheSamplesWhoseCharactersTheFileCannotHold) {
     ReadSampleInfoXml(loaded.Content.SampleInfoText, records, 1);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].patient, "Zoë K.");
-    form.MedicInfoList.clear();
+    NextRunMedicInfo.clear();
 }
 
 TEST_F(RunStartTest, RefusalsBeforeTheInstrumentIsAsked) {

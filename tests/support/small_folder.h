@@ -1,6 +1,7 @@
 // A folder that fills for real: a small tmpfs mounted over it for the life of the object (the
 // tests run as root), which Fill() fills to the last byte with a file of its own, as another
-// program filling the disk would, and Empty() frees again. A machine where the test may not
+// program filling the disk would, and Empty() frees again; MakeReadOnly() makes it a folder
+// nobody may write. A machine where the test may not
 // mount one says so through Mounted() and Why().
 #pragma once
 
@@ -52,6 +53,12 @@ public:
     void Empty() {
         std::error_code ec;
         std::filesystem::remove(Filler(), ec);
+    }
+    // The folder mounted again read-only, as a share the user may not write (root's rights
+    // do not reach through it); false when it cannot be.
+    bool MakeReadOnly() {
+        return mounted_ && ::mount(nullptr, folder_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV,
+                                   nullptr) == 0;
     }
 
 private:

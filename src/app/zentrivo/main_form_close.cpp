@@ -61,7 +61,7 @@ public:
     void NoteSwitchOffRunFile() override {
         qWarning("The instrument switches itself off after its program; the program ends.%s", qUtf8Printable(RunFileText()));
     }
-    void ReportResultFileErrors() override { form_.On_Line1->ReportDeviceError(form_.RunResultFile().Errors()); }
+    void ReportResultFileErrors() override { form_.On_Line1->ReportDeviceError(form_.RunResultFile().OutstandingErrors()); }
     bool SaveProgramList() override {
         try {
             form_.ProgramPage1->SaveRecentProgramFile(Application_Dir);

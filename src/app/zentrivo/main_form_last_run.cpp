@@ -72,12 +72,12 @@ void TMainForm::ReadLastRunFromDevice() {
         window.exec();
         return window.LinesRead();
     };
+    // The run opens as its file opened by hand does, analysed with the run's method: the raw
+    // data view would show every tube without a result until a method was chosen.
     h.Open = [this](const std::filesystem::path& file) {
         MainForm().CurrentRunFile = file.string();
         AnalysisPCR1->PendingResultFileName = file.string();
         AnalysisPCR1->Open_ResultClick("AnalysisPCR1");
-        AnalysisPCR1->Cp_Ct_Method->setCurrentIndex(0);
-        AnalysisPCR1->Cp_Ct_MethodCloseUp();
     };
     lumora::ReadLastRunFromDevice(context, h);
 }

@@ -68,7 +68,7 @@ void TMainForm::BuildOnLine() {
     TOn_Line::Host& h = On_Line1->Hosting;
     h.Link = link_.get();
     h.Run = run_.get();
-    h.ResultFileErrors = [this] { return runResultFile_->Errors(); };
+    h.ResultFileErrors = [this] { return runResultFile_->OutstandingErrors(); };
     h.OpenAnalysis = [this] {
         // The run just finished is the current run the analysis frame loads.
         MainForm().CurrentRunFile = RunResultPath.string();

@@ -100,7 +100,8 @@ bool TMainForm::Apply_ProtocolClick() {
         frame->Grid_Protocol->setFocus();
         return false;
     }
-    ResetMedicInfoList(state.MedicInfoList, true, frame->State.SampleNames);
+    // The records of the protocol applied: the open run's on the analysis step, else the next run's.
+    ResetMedicInfoList(state.WorkStep == 3 ? state.MedicInfoList : NextRunMedicInfo, true, frame->State.SampleNames);
     if (takesProgram && !ProgramPage1->OpenProgramFile({}, text)) {
         // The protocol is the next run's, the program before it stays current: the start
         // refuses until another program is chosen or a protocol applied again.

@@ -123,8 +123,9 @@ void TMainForm::Open_ProtocolClick() {
                     QMessageBox::Ok);
     if (!loaded) return;
     // The plate code of an imported plate and the additional-standards file belong to the
-    // protocol the opened one replaces.
+    // protocol the opened one replaces; the patient records are those the opened one brought.
     ImportedPlateCode.clear();
+    if (MainForm().WorkStep != 3 || AutoRunActive) NextRunMedicInfo = MainForm().MedicInfoList;
     Create_Protocol1->State.ProtocolFileName.clear();
     const ResultHeader& header = LoadedRun().Content.Header;
     if (header.TemplateVolume) Edit_Volume->setValue(*header.TemplateVolume);
@@ -170,7 +171,7 @@ void TMainForm::Save_ProtocolClick() {
     const std::filesystem::path path = ProtocolTemplatePath(chosen.toStdString());
     // A protocol the frame refuses to store (it said why) is not written as the old arrays.
     if (!Create_Protocol1->SaveProtocolToArrays(kTargetNextRun)) return;
-    const std::string bytes = ProtocolTemplateBytes(ProgramPage1->CurrentProgram(), WriteSampleInfoXml(state.MedicInfoList),
+    const std::string bytes = ProtocolTemplateBytes(ProgramPage1->CurrentProgram(), WriteSampleInfoXml(NextRunMedicInfo),
                                                     NextRunArrays, state.DeviceType);
     if (!RunResultFile().WriteTemplateFile(bytes, path))
         ProtocolBox(QMessageBox::Warning, Msg(state.Messages.CreateFileResult_str) + "\n" + Q(path.string()),

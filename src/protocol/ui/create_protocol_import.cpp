@@ -69,7 +69,10 @@ bool TCreate_Protocol::Import_ProtocolClick(const std::string& file) {
     State = std::move(import.State);
     // The code is the file's: a list-form file names no plate.
     ImportedPlateCode = import.Read.PlateForm ? import.Read.PlateCode : std::string();
-    if (import.Read.PatientsRead) main.MedicInfoList = std::move(import.Read.Patients);
+    // The patients are those of the protocol the plate becomes: the next run's (the plate's
+    // own, none when it names none), or on the analysis step the open run's.
+    if (main.WorkStep != 3) NextRunMedicInfo = std::move(import.Read.Patients);
+    else if (import.Read.PatientsRead) main.MedicInfoList = std::move(import.Read.Patients);
     ToolConc[0]->setChecked(true);
     RefreshView();
     ShowWellNamesInGrids();

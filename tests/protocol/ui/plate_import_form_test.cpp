@@ -57,8 +57,8 @@ TEST_F(ImportTest, A384WellPlateFromTheButton) {
     EXPECT_EQ(s.Grid.Cell(GridCol::TubeType, 6), "3");
     EXPECT_EQ(s.Grid.Cell(GridCol::Test, 100), std::to_string(kQual));
     EXPECT_EQ(s.Grid.Cell(GridCol::Test, 2), std::to_string(kQuant));
-    ASSERT_EQ(MainForm().MedicInfoList.size(), 380u);
-    EXPECT_EQ(MainForm().MedicInfoList.back().patient, "Patient 384");
+    ASSERT_EQ(NextRunMedicInfo.size(), 380u);
+    EXPECT_EQ(NextRunMedicInfo.back().patient, "Patient 384");
     EXPECT_FALSE(frame->Auto_Fill->isChecked());
     EXPECT_TRUE(frame->Free_Order->isChecked());
     EXPECT_FALSE(frame->Order_Pump->isEnabled()) << "its order would re-place the imported tubes";
@@ -126,9 +126,9 @@ TEST_F(ImportTest, NamesTheCodePageCannotHoldAreNamedAndPatientFieldsStayWhole) 
     QTest::mouseClick(frame->Import_Protocol, Qt::LeftButton);
     EXPECT_EQ(ImportedPlateCode, "PL-?");
     EXPECT_EQ(frame->State.Grid.Cell(GridCol::Name, 2), "Проба");
-    ASSERT_EQ(MainForm().MedicInfoList.size(), 1u);
-    EXPECT_EQ(MainForm().MedicInfoList[0].name, "?mega");
-    EXPECT_EQ(MainForm().MedicInfoList[0].patient, "Zoë Ω");
+    ASSERT_EQ(NextRunMedicInfo.size(), 1u);
+    EXPECT_EQ(NextRunMedicInfo[0].name, "?mega");
+    EXPECT_EQ(NextRunMedicInfo[0].patient, "Zoë Ω");
 }
 
 TEST_F(ImportTest, ARefusedFileLeavesTheProtocolOnScreen) {
@@ -139,7 +139,7 @@ TEST_F(ImportTest, ARefusedFileLeavesTheProtocolOnScreen) {
     });
     ASSERT_GT(frame->State.ProtocolRowCount, 0);
     const ProtocolState before = frame->State;
-    MainForm().MedicInfoList = {Medic_Info{.patient = "kept"}};
+    NextRunMedicInfo = {Medic_Info{.patient = "kept"}};
     ImportedPlateCode = "OLD";
     test::TempDir dir;
     struct Case {
@@ -164,7 +164,7 @@ TEST_F(ImportTest, ARefusedFileLeavesTheProtocolOnScreen) {
         EXPECT_EQ(frame->State.Plate_Map, before.Plate_Map) << c.name;
         EXPECT_EQ(MainForm().DeviceType, 0) << c.name;
         EXPECT_EQ(ImportedPlateCode, "OLD");
-        EXPECT_EQ(MainForm().MedicInfoList.front().patient, "kept");
+        EXPECT_EQ(NextRunMedicInfo.front().patient, "kept");
     }
     // A cancelled choice changes nothing and says nothing.
     chosen.clear();
