@@ -290,7 +290,6 @@ std::size_t ReadMeasurements(ReadContext& ctx, std::size_t i) {
     // Pass 3: placing.
     RunBuffers& run = ctx.out.Run;
     std::size_t pos = i;
-    int meltingLines = 0;
     const long long wholeLines = static_cast<long long>(counts.PointsCount) * perMeasurement;
     long long usedLines = 0;  // the file's lines that went into a whole measurement
     for (int t = 0; t < L; ++t) {
@@ -302,7 +301,6 @@ std::size_t ReadMeasurements(ReadContext& ctx, std::size_t i) {
         }
         if (!fromFile) {
             SupplyLine(run, t, q, R, tubes);
-            if (run.Header(t, 0) & kMeltingBit) ++meltingLines;
             continue;
         }
         std::string_view line;
@@ -329,9 +327,34 @@ std::size_t ReadMeasurements(ReadContext& ctx, std::size_t i) {
         if (target < wholeLines) ++usedLines;
         PlaceLine(line, run, target, tubes);
         if (old32) run.Header(target, 0) ^= 1;
-        if (run.Header(target, 0) & kMeltingBit) ++meltingLines;
     }
-    counts.MeltingLines = meltingLines;
+    // A measurement is a melting one by its first line, as the conversion and the melting
+    // curves take it. A file whose melting measurements carry the mark only in the lines of the
+    // channels measured (the program's own files did so for runs that leave channels out) has
+    // melting lines in measurements that are not taken as melting: when the program's melt
+    // then lacks points, the load says how many.
+    int meltingPoints = 0;
+    int unmarkedPoints = 0;
+    for (int p = 0; p < counts.PointsCount; ++p) {
+        const int firstLine = p * perMeasurement;
+        if (run.Header(firstLine, 0) & kMeltingBit) {
+            ++meltingPoints;
+            continue;
+        }
+        for (int k = 1; k < perMeasurement; ++k) {
+            if (run.Header(firstLine + k, 0) & kMeltingBit) {
+                ++unmarkedPoints;
+                break;
+            }
+        }
+    }
+    counts.MeltingLines = meltingPoints * perMeasurement;
+    if (unmarkedPoints > 0 && meltingPoints < h.McPointsCount) {
+        ResultLoadMessage unmarked{ResultLoadMessage::Kind::UnmarkedMeltingMeasurements, ctx.options.FileName, {}, 0};
+        unmarked.Unused = unmarkedPoints;
+        unmarked.Total = counts.PointsCount;
+        ctx.Message(std::move(unmarked));
+    }
     if (auto message = MeasurementScanMessage(scan, ctx.options.FileName, usedLines)) ctx.Message(std::move(*message));
 
     // The channel warning: used channels whose first exposure line of the first measurement
@@ -353,7 +376,7 @@ std::size_t ReadMeasurements(ReadContext& ctx, std::size_t i) {
     }
     int m = h.McPointsCount;
     if (m != 0) {
-        m = std::min(m, meltingLines / perMeasurement);
+        m = std::min(m, meltingPoints);
         if (m < 2) m = 0;
     }
     counts.McPointsCount = m;

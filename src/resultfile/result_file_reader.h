@@ -62,6 +62,8 @@ struct ResultLoadMessage {
                                   // Unused of Total: the measurement lines not used
         DamagedMeasurementLine,   // as CutMeasurementLine, for a line with a value that is no
                                   // number or out of range
+        UnmarkedMeltingMeasurements,  // Names: the file; Unused of Total: the measurements whose
+                                      // melting lines were not used (no mark in their first line)
     };
     Kind kind;
     std::string Names;

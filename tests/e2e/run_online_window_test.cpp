@@ -111,17 +111,10 @@ struct OnLineRun : ::testing::Test, test::RunWindow {
     virtual std::string Kind() const { return "96"; }
 
     void SetUp() override {
-        sim = std::make_unique<test::SimulatedInstrument>(std::vector<std::string>{
-            "--control", OnlineControlSocket().string(), "--clock", std::to_string(kClock), "--scenario",
-            LUMORA_FIXTURE("online_plate.txt").string(), "--instrument", Kind() + ":" + kOnlineSerial});
         test::CloseUnansweredBoxes(modalWatch, modals);
-        ASSERT_TRUE(sim->Start().Ok()) << sim->Start().error;
-        ASSERT_TRUE(test::WaitForInterface(platform::kCyDevInterfaceClass));
-        // The finished run is analysed as soon as it is opened.
-        test::PrepareProgramFolder();
-        platform::Registry registry;
-        ASSERT_TRUE(registry.OpenKey(platform::RegKey(kPreferenceKey), true));
-        registry.WriteString("AutoStart_Analysis", "yes");
+        sim = test::StartInstrumentForRuns(OnlineControlSocket(), kClock, LUMORA_FIXTURE("online_plate.txt"),
+                                           Kind() + ":" + kOnlineSerial);
+        ASSERT_TRUE(sim);
         ASSERT_TRUE(StartAndConnect(kOnlineSerial));
         MainForm().ResultDir = results.Path().string();
         chosen = results.Path() / "online.r96";
