@@ -292,6 +292,8 @@ std::size_t ReadMeasurements(ReadContext& ctx, std::size_t i) {
     std::size_t pos = i;
     const long long wholeLines = static_cast<long long>(counts.PointsCount) * perMeasurement;
     long long usedLines = 0;  // the file's lines that went into a whole measurement
+    std::size_t lastWhole = 0;  // the file's line that ends the last whole measurement
+    std::size_t partial = 0;    // the first line of a measurement the file ends inside
     for (int t = 0; t < L; ++t) {
         const int q = t % perMeasurement;
         bool fromFile = true;
@@ -323,6 +325,8 @@ std::size_t ReadMeasurements(ReadContext& ctx, std::size_t i) {
             if (line.find("Fam_") != std::string_view::npos) target = t - R;
             else if (line.find("Hex_") != std::string_view::npos) target = t + R;
         }
+        if (t < wholeLines) lastWhole = pos;
+        else if (partial == 0) partial = pos;
         if (target < 0 || target >= L) continue;
         if (target < wholeLines) ++usedLines;
         PlaceLine(line, run, target, tubes);
@@ -355,7 +359,18 @@ std::size_t ReadMeasurements(ReadContext& ctx, std::size_t i) {
         unmarked.Total = counts.PointsCount;
         ctx.Message(std::move(unmarked));
     }
-    if (auto message = MeasurementScanMessage(scan, ctx.options.FileName, usedLines)) ctx.Message(std::move(*message));
+    counts.LastLine = lastWhole == 0 ? 0 : static_cast<int>(std::min<std::size_t>(lastWhole + 1, std::numeric_limits<int>::max()));
+    if (auto message = MeasurementScanMessage(scan, ctx.options.FileName, usedLines)) {
+        ctx.Message(std::move(*message));
+    } else if (partial != 0) {
+        // Every line is whole, but the last measurement lacks some: a copy cut at a line end, or
+        // a run that stopped while its measurement was being written. Its lines are not used.
+        ResultLoadMessage cut{ResultLoadMessage::Kind::CutMeasurement, ctx.options.FileName, {},
+                              static_cast<int>(std::min<std::size_t>(partial + 1, std::numeric_limits<int>::max()))};
+        cut.Total = static_cast<int>(std::min<long long>(scan.Total, std::numeric_limits<int>::max()));
+        cut.Unused = static_cast<int>(std::min<long long>(scan.Total - usedLines, std::numeric_limits<int>::max()));
+        ctx.Message(std::move(cut));
+    }
 
     // The channel warning: used channels whose first exposure line of the first measurement
     // (line c x R) shows no exposure.

@@ -404,14 +404,7 @@ TEST_F(OnLineRunStoppedEarly, ARunEndedBeforeItsFirstMeasurementIsNeverExportedA
 
     // The export folder with a name fixed by the protocol number, for the window and the program.
     const std::filesystem::path lis = results.Path() / "lis";
-    std::filesystem::create_directories(lis);
-    {
-        platform::Registry registry;
-        ASSERT_TRUE(registry.OpenKey(platform::RegKey("\\Preference\\Others\\LIS"), true));
-        registry.WriteString("Export_Dir", lis.string());
-        registry.WriteString("Forbid_Name", "yes");
-        registry.CloseKey();
-    }
+    ASSERT_TRUE(test::ExportLisPackagesInto(lis));
     OtherPreferenceState& other = OtherPreferences();
     const OtherPreferenceState saved = other;
     other.Members.ExportDirPath = lis.string();

@@ -234,6 +234,19 @@ inline std::unique_ptr<SimulatedInstrument> StartInstrumentForRuns(const std::fi
     return sim;
 }
 
+// The export folder `lis` (made when missing) in the LIS key, with the package named by the
+// protocol number, as the further-preferences dialog stores them for the programs started next.
+inline bool ExportLisPackagesInto(const std::filesystem::path& lis) {
+    std::error_code ec;
+    std::filesystem::create_directories(lis, ec);
+    platform::Registry registry;
+    if (!registry.OpenKey(platform::RegKey("\\Preference\\Others\\LIS"), true)) return false;
+    registry.WriteString("Export_Dir", lis.string());
+    registry.WriteString("Forbid_Name", "yes");
+    registry.CloseKey();
+    return std::filesystem::is_directory(lis, ec);
+}
+
 // The stop's question whether to end the run answered Yes, each one noted with "? " before it.
 inline void AnswerStopYes(TOn_Line::Host& h, std::vector<std::string>& noted) {
     h.AskYesNoCancel = [&noted](const QString&, const QString& text) {
