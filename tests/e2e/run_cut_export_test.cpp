@@ -12,6 +12,7 @@
 
 #include "analysable_run.h"
 #include "export/export_texts.h"
+#include "instrument/transport/control_socket.h"
 #include "analysedrun/analysis_view.h"
 #include "resultfile/checksum.h"
 #include "resultfile/result_file_reader.h"
@@ -49,14 +50,20 @@ struct CutRunExport : ::testing::Test, test::RunWindow {
     }
     void TearDown() override { EndTest(modals); }
 
-    int Measurements() { return form->Run().MeasureLinesDone / (5 * form->Run().Arrays.Repeats); }
+    // The measurements the instrument has taken, whether or not the window has read them yet.
+    int InstrumentMeasurements() {
+        const std::string status = instrument::SendControlCommand(CutControlSocket(), std::string("status ") + kCutSerial);
+        const std::size_t at = status.find("measurements=");
+        return at == std::string::npos ? -1 : std::atoi(status.c_str() + at + 13);
+    }
 };
 
 TEST_F(CutRunExport, ARunCutShortIsNeverExportedAsFinishedUnattended) {
     ASSERT_TRUE(BuildProtocol(8));
     ASSERT_EQ(PressRun(), RunStartOutcome::Started) << (boxes.empty() ? std::string() : boxes.back());
-    ASSERT_TRUE(test::WaitUntil([&] { return Measurements() >= kStopAfter; }, 120000));
+    ASSERT_TRUE(test::WaitUntil([&] { return InstrumentMeasurements() >= kStopAfter; }, 120000));
     form->On_Line1->Stop_Button->click();
+    const int takenAtTheStop = InstrumentMeasurements();
     ASSERT_TRUE(test::WaitUntil([&] { return form->AnalysisPCR1->Analysed(); }, 120000)) << "the stopped run is opened";
     const std::string stopped = test::ReadFileBytes(chosen);
     ASSERT_TRUE(HasValidHashLine(stopped)) << "the stop seals the file";
@@ -66,7 +73,7 @@ TEST_F(CutRunExport, ARunCutShortIsNeverExportedAsFinishedUnattended) {
     const int points = read.Counts.PointsCount;
     const int perMeasurement = 5 * read.Counts.RepeatsPerDye;
     ASSERT_GE(points, kStopAfter);
-    ASSERT_LT(points, kProgramMeasurements);
+    ASSERT_LT(points, kProgramMeasurements) << takenAtTheStop << " measurements taken when the stop was pressed";
     const auto text = [](const char* key) { return ExportText(kAnalysisViewFormName, key, MainForm().LanguageFile); };
     const std::string refused = text("ExportCutRunRefused_str");
     const std::string shortRun = text("ExportShortRun_str");
