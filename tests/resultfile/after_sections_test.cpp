@@ -143,8 +143,9 @@ TEST(MeltingCurveArrays, TheMeltingPointsOfAFileWhicheverLinesCarryTheMark) {
         const LoadOutcome outcome = LoadSampleFile(sample, file, loaded);
         ASSERT_TRUE(outcome.Ok()) << outcome.Problem;
         EXPECT_EQ(loaded.frame.McPointsCount, c.mcPoints);
-        if (c.mcPoints > 0)
+        if (c.mcPoints > 0) {
             EXPECT_EQ(std::vector<double>(loaded.run.McTemp.begin(), loaded.run.McTemp.begin() + 3), (std::vector<double>{70.0, 70.5, 71.0}));
+        }
         const auto named = std::find_if(outcome.Messages.begin(), outcome.Messages.end(), [](const ResultLoadMessage& m) {
             return m.kind == ResultLoadMessage::Kind::UnmarkedMeltingMeasurements;
         });
