@@ -30,6 +30,8 @@ const std::vector<ExportMessage>& ExportMessages() {
          "В режиме исходных данных результатов нет: они не экспортированы. Выберите пороговый (Ct) или геометрический (Cp) метод анализа."},
         {kAnalysisViewFormName, "ExportCutRun_str", "Файл оборван внутри строки измерений. Последнее целое измерение запуска:"},
         {kAnalysisViewFormName, "ExportDamagedRun_str", "Строка измерений файла повреждена. Последнее целое измерение запуска:"},
+        {kAnalysisViewFormName, "ExportCutMeasurement_str", "Файл оборван внутри измерения. Последнее целое измерение запуска:"},
+        {kAnalysisViewFormName, "ExportShortRun_str", "Файл кончается до конца программы, окончание запуска в нём не отмечено. Последнее измерение запуска:"},
         {kAnalysisViewFormName, "ExportCutRunAsk_str", "Экспортировать результаты целых измерений?"},
         {kAnalysisViewFormName, "ExportCutRunRefused_str", "Результаты не экспортированы."},
         {kAnalysisViewFormName, "EmailStartError_str", "Не удаётся запустить почтовую программу:"},

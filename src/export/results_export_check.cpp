@@ -25,8 +25,13 @@ ResultsExportCheck CheckResultsExport(const RunResultsState& run, const std::fil
     }
     if (!run.CutFile.empty()) {
         check.Verdict = ResultsExportCheck::Verdict::Ask;
-        check.Reason = text(run.CutDamaged ? "ExportDamagedRun_str" : "ExportCutRun_str") + " " + std::to_string(run.PointsCount) + "\r\n" + run.CutFile + ", line " +
-                       std::to_string(run.CutLine);
+        const char* why = run.CutDamaged             ? "ExportDamagedRun_str"
+                          : run.CutInsideMeasurement   ? "ExportCutMeasurement_str"
+                          : run.ProgramMeasurements > 0 ? "ExportShortRun_str"
+                                                        : "ExportCutRun_str";
+        std::string last = std::to_string(run.PointsCount);
+        if (run.ProgramMeasurements > 0) last += " / " + std::to_string(run.ProgramMeasurements);
+        check.Reason = text(why) + " " + last + "\r\n" + run.CutFile + ", line " + std::to_string(run.CutLine);
         check.Question = text("ExportCutRunAsk_str");
         check.NotAsked = text("ExportCutRunRefused_str");
     }

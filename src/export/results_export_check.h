@@ -1,8 +1,9 @@
 // Whether the loaded run has results that may leave the program (the LIS package, the short
 // result XML, the export text): a run without measurements, or one that was not analysed, has
 // none, and neither has the raw-data view of an analysed one (its results are the emptied ones
-// of the view, not the analysis'); a run whose file was cut inside a measurement line has the
-// results of its whole measurements only, which go out when the user agrees to it.
+// of the view, not the analysis'); a run whose file was cut inside a measurement line, or ends
+// before its program's last measurement without the seal of the run's end, has the results of
+// its whole measurements only, which go out when the user agrees to it.
 #pragma once
 
 #include <filesystem>
@@ -18,6 +19,9 @@ struct RunResultsState {
     std::string CutFile;     // the file was cut inside a measurement line (empty: it was not)
     int CutLine = 0;         // the file's line that was cut
     bool CutDamaged = false; // that line held a value that is not a number or out of range
+    bool CutInsideMeasurement = false;  // the file ends, at a line end, inside a measurement
+    int ProgramMeasurements = 0;        // the file ends before these measurements of its program,
+                                        // without the seal of the run's end
 };
 
 struct ResultsExportCheck {

@@ -95,9 +95,11 @@ double PlateScenario::Signal(int well, int channel, const SignalPoint& point) co
         // Hot level: the product is denatured and the dye quenched.
         return w.baseline * 0.9;
     case 3: {
+        // The product's probe shines as the product melts and lets it go, so the reading rises
+        // through the melting temperature: the analysis reads its peak in dF/dT.
         const double product = w.amplitude * Amplified(w, point.cycle);
-        const double bound = w.tm > 0.0 ? 1.0 / (1.0 + std::exp((point.temperature - w.tm) / 0.8)) : 0.0;
-        return w.baseline * std::max(0.2, 1.0 - 0.004 * (point.temperature - 60.0)) + product * bound;
+        const double released = w.tm > 0.0 ? 1.0 / (1.0 + std::exp((w.tm - point.temperature) / 0.8)) : 0.0;
+        return w.baseline * std::max(0.2, 1.0 - 0.004 * (point.temperature - 60.0)) + product * released;
     }
     default:
         return w.baseline + w.amplitude * Amplified(w, point.cycle);

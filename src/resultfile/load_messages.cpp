@@ -26,6 +26,9 @@ const std::vector<AnalysisFrameMessage>& AnalysisFrameMessages() {
         {"CutMeasurementLine_str", "строка измерений не полна и не использована; запуск заканчивается последним целым измерением перед ней."},
         {"DamagedMeasurementLine_str", "значение строки измерений не число или вне диапазона; строка не использована, запуск заканчивается последним целым измерением перед ней."},
         {"UnusedMeasurementLines_str", "Не использовано строк измерений: %1 из %2."},
+        {"CutMeasurement_str", "файл заканчивается внутри этого измерения; его строки не использованы, запуск заканчивается последним целым измерением перед ним."},
+        {"ShortRun_str", "файл заканчивается после измерения %1 из %2 по программе, и в нём нет отметки об окончании запуска (печати его конца): запуск оборван."},
+        {"UnmarkedMeltingMeasurements_str", "измерения плавления без отметки в первой строке не использованы как плавление: %1 из %2."},
         {"InValid_NegativeResult_0_str", "Внимание! В конце программы растёт флуоресценция пробирок:"},
         {"InValid_NegativeResult_1_str", "Отрицательные результаты этих пробирок недостоверны!"},
         {"WarningDeviceChannels1_str", "Внимание! Каналы, не активные в приборе ("},
@@ -91,6 +94,20 @@ std::optional<LoadMessageBox> ReaderMessageBox(const ResultLoadMessage& message,
             }
             return box;
         }
+        case ResultLoadMessage::Kind::CutMeasurement:
+            box.Text = message.Names + ", line " + std::to_string(message.Line) + ": " + text("CutMeasurement_str") + " " +
+                       FormatMessage(text("UnusedMeasurementLines_str"), std::to_string(message.Unused),
+                                     std::to_string(message.Total));
+            return box;
+        case ResultLoadMessage::Kind::ShortRun:
+            box.Text = message.Names + ", line " + std::to_string(message.Line) + ": " +
+                       FormatMessage(text("ShortRun_str"), std::to_string(message.Unused), std::to_string(message.Total));
+            return box;
+        case ResultLoadMessage::Kind::UnmarkedMeltingMeasurements:
+            box.Text = message.Names + ": " +
+                       FormatMessage(text("UnmarkedMeltingMeasurements_str"), std::to_string(message.Unused),
+                                     std::to_string(message.Total));
+            return box;
         case ResultLoadMessage::Kind::InvalidData:
             return std::nullopt;
     }

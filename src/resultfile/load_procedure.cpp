@@ -171,6 +171,33 @@ void FinishLoadedRun(LoadedResultFile& loaded, const LoadSettings& settings, Cro
     RegisterRunStandards(loaded.Tests.data(), loaded.CountTest, loaded.Content.Tubes, loaded.TubeCount);
 }
 
+namespace {
+
+bool IsCutKind(ResultLoadMessage::Kind kind) {
+    using Kind = ResultLoadMessage::Kind;
+    return kind == Kind::CutMeasurementLine || kind == Kind::DamagedMeasurementLine || kind == Kind::CutMeasurement ||
+           kind == Kind::ShortRun;
+}
+
+// A file that ends between two measurements before the last one its program makes, and that
+// does not show the run was ended there (the seal its end or a stop puts on it), is what a power
+// cut, a crash or a copy cut at a line end leaves: a cut run, as one cut inside a line. A copy
+// the user saved holds no seal, so the run stays cut in it.
+void NameShortRun(LoadedResultFile& loaded, bool sealed, const std::string& path) {
+    const MeasurementCounts& counts = loaded.Counts;
+    if (sealed || !counts.Read || counts.PointsCount <= 0) return;
+    for (const ResultLoadMessage& m : loaded.Messages)
+        if (IsCutKind(m.kind)) return;
+    const int program = ParseAnalysisProgram(loaded.Content.Header.Program).MeasurementCount;
+    if (counts.PointsCount >= program) return;
+    ResultLoadMessage shortRun{ResultLoadMessage::Kind::ShortRun, path, {}, counts.LastLine};
+    shortRun.Unused = counts.PointsCount;
+    shortRun.Total = program;
+    loaded.Messages.push_back(std::move(shortRun));
+}
+
+}  // namespace
+
 LoadOutcome LoadResultFile(const LoadRequest& request, const LoadTargets& targets) {
     LoadOutcome outcome;
     outcome.DeviceType = request.DeviceType;
@@ -230,7 +257,15 @@ LoadOutcome LoadResultFile(const LoadRequest& request, const LoadTargets& target
         return outcome;
     }
 
-    // The whole file was read: the new run replaces the one loaded before.
+    // The whole file was read: the new run replaces the one loaded before. The temporary copy
+    // of a re-analysis holds the run as its load left it, which was told once.
+    if (mode.TemporaryCopy) {
+        std::erase_if(loaded.Messages, [](const ResultLoadMessage& m) {
+            return m.kind == ResultLoadMessage::Kind::UnmarkedMeltingMeasurements;
+        });
+    } else if (!request.TemplateMode) {
+        NameShortRun(loaded, sealed, path);
+    }
     outcome.DeviceTypeChanged = deviceType != request.DeviceType;
     outcome.DeviceType = deviceType;
     outcome.TemplateProtocolTaken = loaded.TemplateTestsFound;
@@ -278,13 +313,15 @@ LoadOutcome LoadResultFile(const LoadRequest& request, const LoadTargets& target
             state.CutFile.clear();
             state.CutLine = 0;
             state.CutDamaged = false;
+            state.CutInsideMeasurement = false;
+            state.ProgramMeasurements = 0;
             for (const ResultLoadMessage& m : loaded.Messages) {
-                const bool cut = m.kind == ResultLoadMessage::Kind::CutMeasurementLine;
-                if ((cut || m.kind == ResultLoadMessage::Kind::DamagedMeasurementLine) && !request.TemplateMode) {
-                    state.CutFile = m.Names;
-                    state.CutLine = m.Line;
-                    state.CutDamaged = !cut;
-                }
+                if (!IsCutKind(m.kind) || request.TemplateMode) continue;
+                state.CutFile = m.Names;
+                state.CutLine = m.Line;
+                state.CutDamaged = m.kind == ResultLoadMessage::Kind::DamagedMeasurementLine;
+                state.CutInsideMeasurement = m.kind == ResultLoadMessage::Kind::CutMeasurement;
+                if (m.kind == ResultLoadMessage::Kind::ShortRun) state.ProgramMeasurements = m.Total;
             }
         }
     }

@@ -61,12 +61,15 @@ struct LoadedRunState {
     // (TAnalysisPCR::MissingChannelWarning).
     bool MissingChannelWarning = false;
     // The file ended inside a measurement line, or a line held a value that is not a number or
-    // out of range (the reader's message): the file and its line. The run ends with its last
-    // whole measurement before it. A reload of the temporary copy, which holds only the whole
-    // lines, keeps it.
+    // out of range, or the file ended at a line end inside a measurement, or between two before
+    // the program's last one without the seal of the run's end (the reader's and the load's
+    // messages): the file and its line. The run ends with its last whole measurement before it.
+    // A reload of the temporary copy, which holds only the whole lines, keeps it.
     std::string CutFile;
     int CutLine = 0;
-    bool CutDamaged = false;  // the line was damaged, not cut
+    bool CutDamaged = false;            // the line was damaged, not cut
+    bool CutInsideMeasurement = false;  // the file ends, at a line end, inside a measurement
+    int ProgramMeasurements = 0;        // the file ends before these measurements of its program
 };
 LoadedRunState& LoadedRun();
 

@@ -290,9 +290,10 @@ std::size_t ReadMeasurements(ReadContext& ctx, std::size_t i) {
     // Pass 3: placing.
     RunBuffers& run = ctx.out.Run;
     std::size_t pos = i;
-    int meltingLines = 0;
     const long long wholeLines = static_cast<long long>(counts.PointsCount) * perMeasurement;
     long long usedLines = 0;  // the file's lines that went into a whole measurement
+    std::size_t lastWhole = 0;  // the file's line that ends the last whole measurement
+    std::size_t partial = 0;    // the first line of a measurement the file ends inside
     for (int t = 0; t < L; ++t) {
         const int q = t % perMeasurement;
         bool fromFile = true;
@@ -302,7 +303,6 @@ std::size_t ReadMeasurements(ReadContext& ctx, std::size_t i) {
         }
         if (!fromFile) {
             SupplyLine(run, t, q, R, tubes);
-            if (run.Header(t, 0) & kMeltingBit) ++meltingLines;
             continue;
         }
         std::string_view line;
@@ -325,14 +325,52 @@ std::size_t ReadMeasurements(ReadContext& ctx, std::size_t i) {
             if (line.find("Fam_") != std::string_view::npos) target = t - R;
             else if (line.find("Hex_") != std::string_view::npos) target = t + R;
         }
+        if (t < wholeLines) lastWhole = pos;
+        else if (partial == 0) partial = pos;
         if (target < 0 || target >= L) continue;
         if (target < wholeLines) ++usedLines;
         PlaceLine(line, run, target, tubes);
         if (old32) run.Header(target, 0) ^= 1;
-        if (run.Header(target, 0) & kMeltingBit) ++meltingLines;
     }
-    counts.MeltingLines = meltingLines;
-    if (auto message = MeasurementScanMessage(scan, ctx.options.FileName, usedLines)) ctx.Message(std::move(*message));
+    // A measurement is a melting one by its first line, as the conversion and the melting
+    // curves take it. A file whose melting measurements carry the mark only in the lines of the
+    // channels measured (the program's own files did so for runs that leave channels out) has
+    // melting lines in measurements that are not taken as melting: when the program's melt
+    // then lacks points, the load says how many.
+    int meltingPoints = 0;
+    int unmarkedPoints = 0;
+    for (int p = 0; p < counts.PointsCount; ++p) {
+        const int firstLine = p * perMeasurement;
+        if (run.Header(firstLine, 0) & kMeltingBit) {
+            ++meltingPoints;
+            continue;
+        }
+        for (int k = 1; k < perMeasurement; ++k) {
+            if (run.Header(firstLine + k, 0) & kMeltingBit) {
+                ++unmarkedPoints;
+                break;
+            }
+        }
+    }
+    counts.MeltingLines = meltingPoints * perMeasurement;
+    if (unmarkedPoints > 0 && meltingPoints < h.McPointsCount) {
+        ResultLoadMessage unmarked{ResultLoadMessage::Kind::UnmarkedMeltingMeasurements, ctx.options.FileName, {}, 0};
+        unmarked.Unused = unmarkedPoints;
+        unmarked.Total = counts.PointsCount;
+        ctx.Message(std::move(unmarked));
+    }
+    counts.LastLine = lastWhole == 0 ? 0 : static_cast<int>(std::min<std::size_t>(lastWhole + 1, std::numeric_limits<int>::max()));
+    if (auto message = MeasurementScanMessage(scan, ctx.options.FileName, usedLines)) {
+        ctx.Message(std::move(*message));
+    } else if (partial != 0) {
+        // Every line is whole, but the last measurement lacks some: a copy cut at a line end, or
+        // a run that stopped while its measurement was being written. Its lines are not used.
+        ResultLoadMessage cut{ResultLoadMessage::Kind::CutMeasurement, ctx.options.FileName, {},
+                              static_cast<int>(std::min<std::size_t>(partial + 1, std::numeric_limits<int>::max()))};
+        cut.Total = static_cast<int>(std::min<long long>(scan.Total, std::numeric_limits<int>::max()));
+        cut.Unused = static_cast<int>(std::min<long long>(scan.Total - usedLines, std::numeric_limits<int>::max()));
+        ctx.Message(std::move(cut));
+    }
 
     // The channel warning: used channels whose first exposure line of the first measurement
     // (line c x R) shows no exposure.
@@ -353,7 +391,7 @@ std::size_t ReadMeasurements(ReadContext& ctx, std::size_t i) {
     }
     int m = h.McPointsCount;
     if (m != 0) {
-        m = std::min(m, meltingLines / perMeasurement);
+        m = std::min(m, meltingPoints);
         if (m < 2) m = 0;
     }
     counts.McPointsCount = m;

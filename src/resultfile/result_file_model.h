@@ -121,6 +121,7 @@ struct MeasurementCounts {
     int McPointsCount = 0;    // M after the cut
     int MeltingLines = 0;
     bool SkippedInvalid = false;
+    int LastLine = 0;         // the file's line (from 1) that ends the last whole measurement
     bool operator==(const MeasurementCounts&) const = default;
 };
 

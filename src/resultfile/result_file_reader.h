@@ -62,6 +62,13 @@ struct ResultLoadMessage {
                                   // Unused of Total: the measurement lines not used
         DamagedMeasurementLine,   // as CutMeasurementLine, for a line with a value that is no
                                   // number or out of range
+        UnmarkedMeltingMeasurements,  // Names: the file; Unused of Total: the measurements whose
+                                      // melting lines were not used (no mark in their first line)
+        CutMeasurement,           // Names and Line: the file ends, at a line end, inside the
+                                  // measurement whose first line that is; Unused of Total as above
+        ShortRun,                 // Names and Line: the file ends after its Unused whole
+                                  // measurements (Line ends the last) of the program's Total,
+                                  // without the seal of the run's end
     };
     Kind kind;
     std::string Names;

@@ -81,6 +81,7 @@ bool ReadMeasure(InstrumentLink& link, RunningArrays& a, int measure, const Expo
     const int firstLine = measure * a.LinesPerMeasure();
     int line = firstLine;
     bool kind2 = false;
+    bool melting = false;
     bool incomplete = false;
 
     for (int j = 0; j < 5; ++j, line += E) {
@@ -116,6 +117,7 @@ bool ReadMeasure(InstrumentLink& link, RunningArrays& a, int measure, const Expo
                     words[3] = n < 4 ? exposures[n][j] : 0;
                     words[4] = S16(block, n == 0 ? 20 : 24);
                     if (kind == 2) kind2 = true;
+                    if ((kind & 3) == 3) melting = true;
                 } else {
                     words[0] = missingWord | (n << 5);
                 }
@@ -123,9 +125,14 @@ bool ReadMeasure(InstrumentLink& link, RunningArrays& a, int measure, const Expo
             if (!read) incomplete = true;
         }
     }
+    // The instrument reports the kind only in the blocks of the channels the run measures: the
+    // lines of the others take the measurement's kind, so that every line of a melting
+    // measurement reads as melting, whichever channels the run measures (the file's reader and
+    // the on-line counts take the kind line by line, the curves from a measurement's first line).
     for (int l = firstLine; l < firstLine + a.LinesPerMeasure(); ++l) {
         std::int32_t& w0 = a.Header(l)[0];
         if (kind2) w0 = (w0 & ~0x1C) | (2 << 2);
+        else if (melting) w0 = (w0 & ~0x1C) | (3 << 2);
         if (incomplete) w0 |= kLineFaultBit;
     }
     return true;

@@ -288,7 +288,8 @@ TEST_F(ExportJobsProcess, HlaReportPicturesTheLibraryDoesNotRenderFailTheExport)
 }
 
 // Unattended exports of runs that have no results or only part of them: nothing reaches the
-// export folder, the program ends with the failure code and says why on the error output.
+// export folder, no XML protocol is written by "/Convert", the program ends with the failure
+// code and says why on the error output.
 TEST_F(ExportJobsProcess, ARunNotAnalysedOrCutShortIsNotExportedUnattended) {
     const std::filesystem::path lis = MakeExportFolder();
     const std::string bytes = test::ReadFileBytes(run_);
@@ -299,6 +300,8 @@ TEST_F(ExportJobsProcess, ARunNotAnalysedOrCutShortIsNotExportedUnattended) {
         bool autoAnalysis;
         std::string said;
     } cases[] = {
+        {"no measurements", test::WithoutMeasurementsBytes(bytes), true,
+         "The run has no measurements: its results are not exported.\r\n" + run_},
         {"not analysed", bytes, false, "The run has not been analysed: its results are not exported.\r\n" + run_},
         // Cut inside the last line of measurement 40: measurement 39 is the last whole one.
         {"cut", test::CutInsideMeasurementLine(bytes, 199, 40), true,
@@ -320,6 +323,14 @@ TEST_F(ExportJobsProcess, ARunNotAnalysedOrCutShortIsNotExportedUnattended) {
         EXPECT_EQ(*code, 4) << errors;
         EXPECT_NE(errors.find(c.said), std::string::npos) << c.said << "\n" << errors;
         EXPECT_TRUE(std::filesystem::is_empty(lis));
+
+        const std::filesystem::path protocol = dir_ / "protocol.xml";
+        errors.clear();
+        const auto converted = test::RunZentrivo({run_, "/Convert", protocol.string(), "/Exit", "/NoMessages"}, &errors);
+        ASSERT_TRUE(converted) << "the program did not end";
+        EXPECT_EQ(*converted, 4) << errors;
+        EXPECT_NE(errors.find(c.said), std::string::npos) << c.said << "\n" << errors;
+        EXPECT_FALSE(std::filesystem::exists(protocol));
     }
 }
 

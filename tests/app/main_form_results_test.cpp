@@ -152,8 +152,11 @@ TEST_F(MainFormResults, WithoutAutomaticStartTheRunWaitsForTheAnalysisCommand) {
 // The exposure type the load converts with is the applied one: a choice closed with the close
 // box and then cancelled is never used.
 TEST_F(MainFormResults, TheLoadTakesOnlyTheAppliedExposureType) {
-    // Two exposures a dye, each with its own readings.
-    test::WriteFileBytes(file_, BuildResultFileBytes(test::SavingSource(test::MakeSampleRun(0, 3, 2))).bytes);
+    // Two exposures a dye, each with its own readings, and a program of as many cycles as measurements.
+    test::SampleRun run = test::MakeSampleRun(0, 3, 2);
+    std::replace(run.Content.Header.Program.begin(), run.Content.Header.Program.end(), std::string("XCYC 40"),
+                 std::string("XCYC 3"));
+    test::WriteFileBytes(file_, BuildResultFileBytes(test::SavingSource(run)).bytes);
     SetAutoStart(false);
     auto form = Start({"archive"});
     TOther_Form& other = *Other_Form();

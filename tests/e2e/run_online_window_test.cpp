@@ -112,17 +112,10 @@ struct OnLineRun : ::testing::Test, test::RunWindow {
     virtual std::string Kind() const { return "96"; }
 
     void SetUp() override {
-        sim = std::make_unique<test::SimulatedInstrument>(std::vector<std::string>{
-            "--control", OnlineControlSocket().string(), "--clock", std::to_string(kClock), "--scenario",
-            LUMORA_FIXTURE("online_plate.txt").string(), "--instrument", Kind() + ":" + kOnlineSerial});
         test::CloseUnansweredBoxes(modalWatch, modals);
-        ASSERT_TRUE(sim->Start().Ok()) << sim->Start().error;
-        ASSERT_TRUE(test::WaitForInterface(platform::kCyDevInterfaceClass));
-        // The finished run is analysed as soon as it is opened.
-        test::PrepareProgramFolder();
-        platform::Registry registry;
-        ASSERT_TRUE(registry.OpenKey(platform::RegKey(kPreferenceKey), true));
-        registry.WriteString("AutoStart_Analysis", "yes");
+        sim = test::StartInstrumentForRuns(OnlineControlSocket(), kClock, LUMORA_FIXTURE("online_plate.txt"),
+                                           Kind() + ":" + kOnlineSerial);
+        ASSERT_TRUE(sim);
         ASSERT_TRUE(StartAndConnect(kOnlineSerial));
         MainForm().ResultDir = results.Path().string();
         chosen = results.Path() / "online.r96";
@@ -412,14 +405,7 @@ TEST_F(OnLineRunStoppedEarly, ARunEndedBeforeItsFirstMeasurementIsNeverExportedA
 
     // The export folder with a name fixed by the protocol number, for the window and the program.
     const std::filesystem::path lis = results.Path() / "lis";
-    std::filesystem::create_directories(lis);
-    {
-        platform::Registry registry;
-        ASSERT_TRUE(registry.OpenKey(platform::RegKey("\\Preference\\Others\\LIS"), true));
-        registry.WriteString("Export_Dir", lis.string());
-        registry.WriteString("Forbid_Name", "yes");
-        registry.CloseKey();
-    }
+    ASSERT_TRUE(test::ExportLisPackagesInto(lis));
     OtherPreferenceState& other = OtherPreferences();
     const OtherPreferenceState saved = other;
     other.Members.ExportDirPath = lis.string();

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -23,11 +25,14 @@
 #include "device/ui/list_device_form.h"
 #include "programs/program_text.h"
 #include "protocol/ui/add_block_pump_form.h"
+#include "platform/registry.h"
 #include "protocol/ui/create_protocol.h"
 #include "run/ui/on_line.h"
 #include "shell/main_state.h"
 #include "shell/preferences.h"
+#include "shell/preferences_registry.h"
 #include "shell/ui/about_form.h"
+#include "support/simulated_instrument.h"
 #include "support/test_support.h"
 #include "testdefs/test_kinds.h"
 #include "testdefs/tests_file_context.h"
@@ -59,6 +64,11 @@ struct RunWindow {
     std::function<void()> beforeConnect;
     // The window's command line (none: the start-up form chooses the instrument mode).
     std::vector<std::string> commandLine;
+    // The program folder keeps the test definitions file it was given (the installed one, or
+    // one the test wrote) instead of the built-in example test's.
+    bool keepTestsFile = false;
+    // The test the add-test dialog's list is clicked at (none: its first item).
+    std::string testName;
 
     // A test definitions file with the built-in example test (a fresh program folder has none),
     // whose program is `program`.
@@ -85,7 +95,7 @@ struct RunWindow {
     bool StartAndConnect(const std::string& serial) {
         ResetProgramState();
         PrepareProgramFolder();
-        WriteExampleTestsFile();
+        if (!keepTestsFile) WriteExampleTestsFile();
         form = std::make_unique<TMainForm>(commandLine);
         if (!form->Constructed()) return false;
         form->RunStartupForm = [](TAbout_Form& startup) {
@@ -142,8 +152,12 @@ struct RunWindow {
                 auto* d = qobject_cast<TAddBlockPump_Form*>(w);
                 if (!d || !d->isVisible()) continue;
                 ran = true;
-                d->Box_TestName->setCurrentIndex(0);
-                emit d->Box_TestName->activated(0);
+                if (testName.empty()) {
+                    d->Box_TestName->setCurrentIndex(0);
+                    emit d->Box_TestName->activated(0);
+                } else {
+                    EXPECT_TRUE(ChooseInList(*d->Box_TestName, testName)) << testName << " is not in the test list";
+                }
                 if (!standardsFile.empty()) {
                     d->Box_AdditionalStandart->click();
                     d->ChooseStandardsFile = [this] { return standardsFile.string(); };
@@ -161,6 +175,20 @@ struct RunWindow {
         if (!ran || !frame->Apply_Button->isEnabled()) return false;
         QTest::mouseClick(frame->Apply_Button, Qt::LeftButton);
         return !frame->Apply_Button->isEnabled();
+    }
+
+    // Opens the list and clicks its item of `text`, as a user does; false when it has none.
+    static bool ChooseInList(QComboBox& box, const std::string& text) {
+        const int item = box.findText(QString::fromStdString(text));
+        if (item < 0) return false;
+        box.showPopup();
+        QAbstractItemView& list = *box.view();
+        if (!WaitUntil([&] { return list.isVisible(); })) return false;
+        list.scrollTo(list.model()->index(item, 0));
+        const QPoint at = list.visualRect(list.model()->index(item, 0)).center();
+        QTest::mouseMove(list.viewport(), at);
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, at);
+        return WaitUntil([&] { return !list.isVisible(); }) && box.currentIndex() == item;
     }
 
     // Presses Run on the Program page.
@@ -186,6 +214,38 @@ struct RunWindow {
         test::EndDeviceServers();
     }
 };
+
+// The simulated instrument `instrument` ("KIND:SERIAL") with the plate of `scenario` at the
+// clock factor, controlled through `control`, plugged in; and the program folder prepared with
+// the finished run analysed as soon as it is opened. Null when the instrument did not come.
+inline std::unique_ptr<SimulatedInstrument> StartInstrumentForRuns(const std::filesystem::path& control, int clock,
+                                                                  const std::filesystem::path& scenario,
+                                                                  const std::string& instrument) {
+    auto sim = std::make_unique<SimulatedInstrument>(std::vector<std::string>{
+        "--control", control.string(), "--clock", std::to_string(clock), "--scenario", scenario.string(), "--instrument",
+        instrument});
+    EXPECT_TRUE(sim->Start().Ok()) << sim->Start().error;
+    if (!sim->Start().Ok() || !WaitForInterface(platform::kCyDevInterfaceClass)) return nullptr;
+    PrepareProgramFolder();
+    platform::Registry registry;
+    if (!registry.OpenKey(platform::RegKey(kPreferenceKey), true)) return nullptr;
+    registry.WriteString("AutoStart_Analysis", "yes");
+    registry.CloseKey();
+    return sim;
+}
+
+// The export folder `lis` (made when missing) in the LIS key, with the package named by the
+// protocol number, as the further-preferences dialog stores them for the programs started next.
+inline bool ExportLisPackagesInto(const std::filesystem::path& lis) {
+    std::error_code ec;
+    std::filesystem::create_directories(lis, ec);
+    platform::Registry registry;
+    if (!registry.OpenKey(platform::RegKey("\\Preference\\Others\\LIS"), true)) return false;
+    registry.WriteString("Export_Dir", lis.string());
+    registry.WriteString("Forbid_Name", "yes");
+    registry.CloseKey();
+    return std::filesystem::is_directory(lis, ec);
+}
 
 // The stop's question whether to end the run answered Yes, each one noted with "? " before it.
 inline void AnswerStopYes(TOn_Line::Host& h, std::vector<std::string>& noted) {

@@ -28,6 +28,37 @@ TEST(Scenario, FileSetsWellsChannelsAndEmptyPositions) {
     EXPECT_NEAR(s.Signal(0, 0, p), 500 + 200, 1e-9);
 }
 
+// A melting step reads the product's probe light as it is released: the reading rises through
+// the melting temperature, so that its rise per degree (dF/dT, which the analysis reads for the
+// melting peak) is highest there; a tube without a melting temperature shows no rise.
+TEST(Scenario, AMeltingReadingRisesMostAtTheMeltingTemperature) {
+    const PlateScenario s = PlateScenario::Parse(PlateKind::Wells96,
+        "well A1 fam amplitude=3000 ct=20 tm=84.5\nwell A2 fam amplitude=3000 ct=20\n", "melt.txt");
+    SignalPoint p;
+    p.kind = 3;
+    p.cycle = 40;
+    for (const int well : {0, 1}) {
+        SCOPED_TRACE(well);
+        double steepest = -1e9, at = 0;
+        for (double t = 65.0; t < 94.5; t += 0.5) {
+            p.temperature = t;
+            const double low = s.Signal(well, 0, p);
+            p.temperature = t + 0.5;
+            const double rise = (s.Signal(well, 0, p) - low) / 0.5;
+            if (rise > steepest) {
+                steepest = rise;
+                at = t + 0.25;
+            }
+        }
+        if (well == 0) {
+            EXPECT_NEAR(at, 84.5, 0.5);
+            EXPECT_GT(steepest, 500.0) << "the product's light comes within a degree or two";
+        } else {
+            EXPECT_LE(steepest, 0.0);
+        }
+    }
+}
+
 TEST(Scenario, ErrorsNameTheFileAndLine) {
     const std::pair<const char*, const char*> cases[] = {
         {"well Z1 fam ct=20", "line 1"},

@@ -3,6 +3,7 @@
 // the order in which the loaded run is handed to the protocol frame and the analysis.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,15 @@ RunBuffers MeltingRun(int tubes, int points, int repeats, int mcPoints, int firs
 }
 
 InfoProgram Parsed(const std::vector<std::string>& lines) { return ParseAnalysisProgram(lines); }
+
+// The sample run written by the saving writer to `file` and loaded into `loaded`.
+LoadOutcome LoadSampleFile(const test::SampleRun& sample, const std::filesystem::path& file, test::Program& loaded) {
+    test::WriteFileBytes(file, BuildResultFileBytes(test::SavingSource(sample)).bytes);
+    LoadRequest request;
+    request.Path = file;
+    request.ProgramVersion = 8.3;
+    return LoadResultFile(request, loaded.Targets());
+}
 
 const std::vector<std::string> kAmplificationThenMelting = {
     "XPRG 0 25 0", "XLEV 9500 300 0 0 0 0", "XCYC 1", "XLEV 6000 30 0 0 0 1", "XCYC 5",
@@ -94,14 +104,8 @@ TEST(MeltingCurveArrays, ALoadedMeltingRunHasItsTemperatures) {
                                      "XSAV melt"};
     for (int line = 5 * 5; line < 8 * 5; ++line) sample.Run.Header(line, 0) |= kMeltingLineBit;
     test::TempDir dir;
-    const auto file = dir / "melt.r96";
-    test::WriteFileBytes(file, BuildResultFileBytes(test::SavingSource(sample)).bytes);
-
     test::Program loaded;
-    LoadRequest request;
-    request.Path = file;
-    request.ProgramVersion = 8.3;
-    const LoadOutcome outcome = LoadResultFile(request, loaded.Targets());
+    const LoadOutcome outcome = LoadSampleFile(sample, dir / "melt.r96", loaded);
     ASSERT_TRUE(outcome.Ok()) << outcome.Problem;
     const AnalysisFrameData& frame = loaded.frame;
     const RunBuffers& run = loaded.run;
@@ -109,6 +113,54 @@ TEST(MeltingCurveArrays, ALoadedMeltingRunHasItsTemperatures) {
     EXPECT_EQ(std::vector<double>(run.McTemp.begin(), run.McTemp.begin() + 3), (std::vector<double>{70.0, 70.5, 71.0}));
     const int P = frame.PointsCount;
     for (int k = 0; k < 3; ++k) EXPECT_EQ(run.McFluor[static_cast<std::size_t>(7 * 3 + k)], run.RunFluor[static_cast<std::size_t>(7 * P + 5 + k)]);
+}
+
+// The melting measurements of a file as the program writes them: marked in every line, or, as
+// its files of runs that measure some channels only were, in the lines of the measured channels
+// alone. A measurement is a melting one by its first line; melting lines elsewhere are named.
+TEST(MeltingCurveArrays, TheMeltingPointsOfAFileWhicheverLinesCarryTheMark) {
+    struct Case {
+        const char* name;
+        std::vector<int> markedDyes;  // the lines of these dyes carry the melting mark
+        int mcPoints;
+        int unmarked;                 // measurements named as not used as melting
+    } cases[] = {
+        {"every line", {0, 1, 2, 3, 4}, 3, 0},
+        {"Fam lines only", {0}, 3, 0},
+        {"Hex lines only", {1}, 0, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::SampleRun sample = test::MakeSampleRun(0, 8, 2);
+        sample.Content.Header.Program = {"XPRG 0 25 0", "XLEV 6000 30 0 0 0 1", "XCYC 5", "XLEV 7000 10 50 0 0 2", "XCYC 3",
+                                         "XSAV melt"};
+        for (int point = 5; point < 8; ++point)
+            for (int dye : c.markedDyes)
+                for (int r = 0; r < 2; ++r) sample.Run.Header((point * 5 + dye) * 2 + r, 0) |= kMeltingLineBit;
+        test::TempDir dir;
+        const auto file = dir / "melt.r96";
+        test::Program loaded;
+        const LoadOutcome outcome = LoadSampleFile(sample, file, loaded);
+        ASSERT_TRUE(outcome.Ok()) << outcome.Problem;
+        EXPECT_EQ(loaded.frame.McPointsCount, c.mcPoints);
+        if (c.mcPoints > 0) {
+            EXPECT_EQ(std::vector<double>(loaded.run.McTemp.begin(), loaded.run.McTemp.begin() + 3), (std::vector<double>{70.0, 70.5, 71.0}));
+        }
+        const auto named = std::find_if(outcome.Messages.begin(), outcome.Messages.end(), [](const ResultLoadMessage& m) {
+            return m.kind == ResultLoadMessage::Kind::UnmarkedMeltingMeasurements;
+        });
+        if (c.unmarked == 0) {
+            EXPECT_EQ(named, outcome.Messages.end());
+            continue;
+        }
+        ASSERT_NE(named, outcome.Messages.end());
+        EXPECT_EQ(named->Unused, c.unmarked);
+        EXPECT_EQ(named->Total, 8);
+        const auto box = ReaderMessageBox(*named, {}, 1);
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->Text.rfind(file.string() + ": ", 0), 0u) << box->Text;
+        EXPECT_NE(box->Text.find("3 из 8"), std::string::npos) << box->Text;
+    }
 }
 
 TEST(RunStandards, CountedPerTestInTubeOrderWithTheirConcentrations) {

@@ -105,6 +105,10 @@ std::string CutInsideMeasurementLine(const std::string& bytes, int line, int rea
     return bytes.substr(0, ReadingStart(bytes, MeasurementLineStart(bytes, line), readings) + 1);
 }
 
+std::string CutAfterMeasurementLine(const std::string& bytes, int line) {
+    return bytes.substr(0, MeasurementLineStart(bytes, line + 1));
+}
+
 std::string WithReadingNotANumber(const std::string& bytes, int line, int reading, const std::string& word) {
     const std::size_t at = ReadingStart(bytes, MeasurementLineStart(bytes, line), reading);
     return bytes.substr(0, at) + word + bytes.substr(bytes.find(' ', at));

@@ -55,6 +55,9 @@ std::string WithoutMeasurementsBytes(const std::string& bytes);
 // The file cut inside measurement line `line` (0 the first after the heading), after `readings`
 // whole readings and the first digit of the next one, as a power cut leaves it.
 std::string CutInsideMeasurementLine(const std::string& bytes, int line, int readings);
+// The file up to the line end of measurement line `line`, as a copy cut at a line end leaves
+// it.
+std::string CutAfterMeasurementLine(const std::string& bytes, int line);
 // Reading `reading` of measurement line `line` replaced by `word` (by default one that is no
 // number). Readings -5 to -1 are the header word and the four header values.
 std::string WithReadingNotANumber(const std::string& bytes, int line, int reading, const std::string& word = "XYZ");

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 
 #include "analysable_run.h"
 #include "result_file_samples.h"
 #include "resultfile/checksum.h"
+#include "resultfile/load_messages.h"
+#include "resultfile/load_procedure.h"
+#include "support/test_support.h"
 #include "testdefs/test_kinds.h"
 
 namespace lumora {
@@ -177,6 +181,68 @@ TEST(ResultFileFaults, FreeTextsCannotBreakTheSections) {
     const std::string second = BuildResultFileBytes(SavingSource(f)).bytes;
     const LoadedResultFile again = ReadResultFileBytes(second, ReadOptionsFor(2));
     EXPECT_EQ(BuildResultFileBytes(SavingSource(again)).bytes, second);
+}
+
+// A run's file that ends at a line end: inside a measurement, or between two before the last
+// measurement of its program. Without the seal of the run's end it is a cut run, which the
+// loaded run keeps for the exports with the file, its line and the last measurement; the seal
+// (an end or a stop of the run) makes the same file a run ended on purpose. The saving writer's
+// copy of a cut run is cut still.
+TEST(ResultFileFaults, AFileEndingAtALineEndBeforeItsProgramIsACutRun) {
+    const std::string bytes = test::AnalysableResultFileBytes();
+    using Kind = ResultLoadMessage::Kind;
+    const std::string betweenMeasurements = test::CutAfterMeasurementLine(bytes, 184);
+    const std::string saved = BuildResultFileBytes(SavingSource(ReadResultFileBytes(betweenMeasurements, ReadOptionsFor(0)))).bytes;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int points;
+        std::optional<Kind> kind;
+        int line;  // the measurement line named
+        int unused, total;
+    } cases[] = {
+        {"inside a measurement", test::CutAfterMeasurementLine(bytes, 197), 39, Kind::CutMeasurement, 195, 3, 198},
+        {"inside a measurement, sealed", WithHashLine(test::CutAfterMeasurementLine(bytes, 197)), 39, Kind::CutMeasurement,
+         195, 3, 198},
+        {"between two measurements", betweenMeasurements, 37, Kind::ShortRun, 184, 37, 40},
+        {"between two measurements, sealed", WithHashLine(betweenMeasurements), 37, std::nullopt, 0, 0, 0},
+        {"saved by the user", saved, 37, Kind::ShortRun, 184, 37, 40},
+        {"whole", bytes, 40, std::nullopt, 0, 0, 0},
+    };
+    test::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path file = dir / "run.r96";
+        test::WriteFileBytes(file, c.bytes);
+        test::Program loaded;
+        LoadRequest request;
+        request.Path = file;
+        request.ProgramVersion = BuildProgramVersion();
+        const LoadOutcome outcome = LoadResultFile(request, loaded.Targets());
+        ASSERT_TRUE(outcome.Ok()) << outcome.Problem;
+        EXPECT_EQ(loaded.frame.PointsCount, c.points);
+        const LoadedRunState& state = loaded.state;
+        if (!c.kind) {
+            EXPECT_TRUE(outcome.Messages.empty());
+            EXPECT_EQ(state.CutFile, "");
+            continue;
+        }
+        ASSERT_EQ(outcome.Messages.size(), 1u);
+        const ResultLoadMessage& m = outcome.Messages[0];
+        EXPECT_EQ(m.kind, *c.kind);
+        EXPECT_EQ(m.Names, file.string());
+        EXPECT_EQ(m.Line, test::FileLineOfMeasurementLine(c.bytes, c.line));
+        EXPECT_EQ(m.Unused, c.unused);
+        EXPECT_EQ(m.Total, c.total);
+        EXPECT_EQ(state.CutFile, file.string());
+        EXPECT_EQ(state.CutLine, m.Line);
+        EXPECT_FALSE(state.CutDamaged);
+        EXPECT_EQ(state.CutInsideMeasurement, *c.kind == Kind::CutMeasurement);
+        EXPECT_EQ(state.ProgramMeasurements, *c.kind == Kind::ShortRun ? 40 : 0);
+        const auto box = ReaderMessageBox(m, {}, 1);
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->Text.rfind(file.string() + ", line " + std::to_string(m.Line) + ": ", 0), 0u) << box->Text;
+    }
 }
 
 // Where a run's file may end (inside a reading, between readings, after the last reading's

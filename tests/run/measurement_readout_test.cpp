@@ -101,6 +101,20 @@ TEST_F(Readout, AChannelOutsideTheRunCostsNoCommandAndReadsOne) {
     EXPECT_EQ(HeaderDye(arrays.Header(2)[0]), 1);
 }
 
+// A melting measurement of a run that measures Hex only: the instrument reports the kind in the
+// Hex block, and the lines of the channels outside the run, Fam's first, read as melting too.
+TEST_F(Readout, EveryLineOfAMeltingMeasurementIsAMeltingLine) {
+    ASSERT_TRUE(AllocateRunningArrays(arrays, 96, 2, 2, 0x02));
+    kind = 3;
+    ASSERT_TRUE(ReadMeasure(link, arrays, 1, exposures));
+    EXPECT_EQ(Sent("FDB "), 1);
+    for (int l = 10; l < 20; ++l) {
+        EXPECT_EQ(MeasurementKind(arrays.Header(l)[0]), 3) << "line " << l;
+        EXPECT_EQ(HeaderDye(arrays.Header(l)[0]), (l - 10) / 2) << "line " << l;
+        EXPECT_EQ(arrays.Header(l)[0] & kLineFaultBit, 0) << "line " << l;
+    }
+}
+
 TEST_F(Readout, ABlockOfAnotherChannelIsReadThreeTimesThenMarksTheMeasurement) {
     ASSERT_TRUE(AllocateRunningArrays(arrays, 96, 2, 1, 0x1F));
     wrongChannel = {1};

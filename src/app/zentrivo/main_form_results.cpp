@@ -161,6 +161,8 @@ void TMainForm::AnalysisLoadEnded(bool loadOk, const std::string& problem) {
         return true;
     };
     actions.Convert = [this] {
+        // The XML protocol carries the results as the other exports do.
+        if (!AnalysisPCR1->ResultsMayBeExported()) return false;
         const bool converted = AnalysisPCR1->xml_protocolClick();
         if (!converted) qWarning("The XML protocol was not written to %s", MainForm().Params.ConvertFile.c_str());
         return converted;

@@ -192,6 +192,8 @@ bool TAnalysisPCR::ResultsMayBeExported() {
     run.CutFile = loaded.CutFile;
     run.CutLine = loaded.CutLine;
     run.CutDamaged = loaded.CutDamaged;
+    run.CutInsideMeasurement = loaded.CutInsideMeasurement;
+    run.ProgramMeasurements = loaded.ProgramMeasurements;
     const ResultsExportCheck check = CheckResultsExport(run, MainForm().LanguageFile);
     const std::string caption = Text("Attention_str");
     switch (check.Verdict) {

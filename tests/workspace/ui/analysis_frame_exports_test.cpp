@@ -517,19 +517,26 @@ TEST_F(AnalysisFrameTest, TheRawDataViewIsExportedByNoResultsExport) {
     OtherPreferences() = saved;
 }
 
-// A file cut inside a measurement line, or with a damaged one, is analysed on the whole
-// measurements before it; their results go out only when the user says so after being told the
-// file, its line and the last whole measurement.
+// A file cut inside a measurement line, with a damaged one, cut at a line end inside a
+// measurement, or between two before its program's last one (and not sealed), is analysed on
+// the whole measurements before it; their results go out only when the user says so after being
+// told the file, its line and the last whole measurement.
 TEST_F(AnalysisFrameTest, TheResultsOfACutFileAreExportedOnlyWhenTheUserAgrees) {
     const std::string bytes = AnalysableResultFileBytes();
     struct Case {
         const char* Name;
         std::string Bytes;
         const char* Reason;
+        int Points;
+        std::string Last;  // the last measurement as the reason names it
+        int Line;          // the measurement line named
     };
     const Case cases[] = {
-        {"cut inside the line", CutInsideMeasurementLine(bytes, 199, 40), "ExportCutRun_str"},
-        {"a word for a reading", WithReadingNotANumber(bytes, 199, 40), "ExportDamagedRun_str"},
+        {"cut inside the line", CutInsideMeasurementLine(bytes, 199, 40), "ExportCutRun_str", 39, "39", 199},
+        {"a word for a reading", WithReadingNotANumber(bytes, 199, 40), "ExportDamagedRun_str", 39, "39", 199},
+        {"cut at a line end inside a measurement", CutAfterMeasurementLine(bytes, 197), "ExportCutMeasurement_str", 39, "39",
+         195},
+        {"cut between two measurements", CutAfterMeasurementLine(bytes, 184), "ExportShortRun_str", 37, "37 / 40", 184},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -538,7 +545,7 @@ TEST_F(AnalysisFrameTest, TheResultsOfACutFileAreExportedOnlyWhenTheUserAgrees) 
         frame_->ChooseOpenFile = [file](const ui::FileDialogComponent&) { return QString::fromStdString(file); };
         frame_->Open_ResultClick("Open_Result");
         ASSERT_TRUE(frame_->Analysed());
-        ASSERT_EQ(frame_->Data.PointsCount, 39);
+        ASSERT_EQ(frame_->Data.PointsCount, c.Points);
         std::vector<std::string> asked;
         bool answer = false;
         frame_->ConfirmExport = [&](const QString&, const QString& text) {
@@ -554,8 +561,8 @@ TEST_F(AnalysisFrameTest, TheResultsOfACutFileAreExportedOnlyWhenTheUserAgrees) 
             (frame_.get()->*e.Tool)->click();
             ASSERT_EQ(asked.size(), 1u);
             const auto text = [](const char* key) { return ExportText(kAnalysisViewFormName, key, MainForm().LanguageFile); };
-            EXPECT_EQ(asked[0], text(c.Reason) + " 39\r\n" + file + ", line " +
-                                    std::to_string(FileLineOfMeasurementLine(bytes, 199)) + "\r\n" + text("ExportCutRunAsk_str"));
+            EXPECT_EQ(asked[0], text(c.Reason) + " " + c.Last + "\r\n" + file + ", line " +
+                                    std::to_string(FileLineOfMeasurementLine(bytes, c.Line)) + "\r\n" + text("ExportCutRunAsk_str"));
         }
         EXPECT_EQ(forms, 0);
         EXPECT_TRUE(std::filesystem::is_empty(dir_ / "lis"));
