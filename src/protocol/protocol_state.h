@@ -106,6 +106,16 @@ struct ProtocolFrameTexts {
     std::string TestsGone_str =
         "Внимание! Список тестов прочитан заново, и в нём больше нет тестов: %1. Протокол и шаги его "
         "отмены не сохранили ни одной их пробирки.";
+    // Told when the protocol of an opened run goes to the next run's step without tests the
+    // laboratory's list lacks (%1 their names).
+    std::string RunTestsAbsent_str =
+        "Внимание! В списке тестов лаборатории нет этих тестов открытого результата: %1. Его протокол "
+        "не перенесён в протокол следующего запуска.";
+    // Told when the reload is refused: a run on the instrument uses the tests, or the table holds
+    // an opened run's own tests.
+    std::string ReloadTestsStep_str =
+        "Внимание! Список тестов не загружается заново, пока в приборе выполняется программа или открытый "
+        "результат анализируется со своими тестами: начните новый протокол кнопкой \"Новый протокол\".";
     // Told at an import whose names hold characters code page 1251 cannot (the names follow).
     std::string NamesNotHeld_str =
         "Символы, которых нет в кодовой странице 1251, прочитаны из файла как \"?\":";

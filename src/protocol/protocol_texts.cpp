@@ -40,6 +40,8 @@ const std::vector<std::pair<const char*, TextMember>>& TextKeys() {
         {"Warning_NotEqualProgram_str", &ProtocolFrameTexts::Warning_NotEqualProgram_str},
         {"NoTests_str", &ProtocolFrameTexts::NoTests_str},
         {"TestsGone_str", &ProtocolFrameTexts::TestsGone_str},
+        {"RunTestsAbsent_str", &ProtocolFrameTexts::RunTestsAbsent_str},
+        {"ReloadTestsStep_str", &ProtocolFrameTexts::ReloadTestsStep_str},
         {"NamesNotHeld_str", &ProtocolFrameTexts::NamesNotHeld_str},
         {"PasteNotHeld_str", &ProtocolFrameTexts::PasteNotHeld_str},
     };

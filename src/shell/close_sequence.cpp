@@ -50,7 +50,7 @@ bool FinishCloseQuestions(const CloseState& state, const RunningProgramStep& run
         if (state.InstrumentMode) actions.SetStatusTimer(true);
         return false;
     };
-    if (state.AnalysisTabVisible && state.ProtocolChanged && !state.ExitAfterExport) {
+    if (state.RunOpened && state.ProtocolChanged && !state.ExitAfterExport) {
         const CloseAnswer answer = actions.AskUnsavedAnalysis();
         if (answer == CloseAnswer::Cancel) return stayOpen();
         // A result that was to be saved and was not keeps the window open with its changes.

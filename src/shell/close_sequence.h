@@ -18,7 +18,8 @@ struct CloseState {
     // The close the instrument's switch-off after the run asks for, confirmed by the operator
     // (or by the box's own timer): the run's file is finished without a further question.
     bool SwitchOffConfirmed = false;
-    bool AnalysisTabVisible = false;
+    // A run is open for analysis, whatever step is shown: its unsaved edits are asked about.
+    bool RunOpened = false;
     bool ProtocolChanged = false;  // the analysis frame's IsProtocolChanged
     bool ExitAfterExport = false;
     bool PreferencesChanged = false;

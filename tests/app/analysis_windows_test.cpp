@@ -789,6 +789,9 @@ TEST_F(TubeLayoutWindow, OnTheOnLinePageWorksOnTheNextRunAndItsCurves) {
     }
     TOn_Line& online = *form_->On_Line1;
     online.ResetForRun(10);
+    // The opened run's protocol, whose tests the empty laboratory file lacks, is not taken for
+    // the next run when its analysis is left; the box that says so is not looked at here.
+    form_->Create_Protocol1->ShowMessage = [](QMessageBox::Icon, const QString&, const QString&) {};
     // The on-line page as a run start shows it.
     MainForm().WorkStep = 2;
     form_->PageControl1->setTabVisible(2, true);

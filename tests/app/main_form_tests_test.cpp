@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "app/main_form_fixture.h"
+#include "app/protocol_frame_steps.h"
 #include "analysable_run.h"
 #include "app/zentrivo/main_form.h"
 #include "resultfile/load_procedure.h"
@@ -118,36 +119,6 @@ protected:
             menuAsked.push_back(text);
             return QMessageBox::Yes;
         };
-    }
-    // A block of the test's tubes placed with the protocol frame's own add-test dialog.
-    static void PlaceBlockOf(TMainForm& form, int test) {
-        bool placed = false;
-        QTimer::singleShot(0, [&] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* d = qobject_cast<TAddBlockPump_Form*>(w); d && d->isVisible()) {
-                    const auto it = std::find(d->TestRowMap.begin(), d->TestRowMap.end(), test);
-                    ASSERT_NE(it, d->TestRowMap.end());
-                    const int item = static_cast<int>(it - d->TestRowMap.begin());
-                    d->Box_TestName->setCurrentIndex(item);
-                    emit d->Box_TestName->activated(item);
-                    d->Ok_Button->click();
-                    placed = true;
-                    if (d->isVisible()) d->Cancel_Button->click();
-                    return;
-                }
-        });
-        form.Create_Protocol1->Add_Button->click();
-        ASSERT_TRUE(placed);
-    }
-    // The names of the tests of the next run's tubes, the arrays the run start takes.
-    static std::vector<std::string> NextRunTestNames() {
-        std::vector<std::string> names;
-        for (int w = 0; w < MainForm().TubeCount; ++w) {
-            if (!Run_PumpEnable[w]) continue;
-            const int t = Run_TypeTest[w];
-            names.push_back(t >= 0 && t < Count_Test ? Test_Table[t].Name_Test : "#" + std::to_string(t));
-        }
-        return names;
     }
     // The test list's delete of one test, then its OK.
     void DeleteInTheTestList(TMainForm& form, const std::string& name) {
@@ -309,32 +280,40 @@ TEST_F(MainFormTests, ATestDialogClosedWithoutSavingLeavesTheFileChangedOnDiskGu
 }
 
 // A run opened from the archive holds fewer and older tests than the laboratory's file, and the
-// table holds them while it is open. Its protocol taken to the program page and cleared, the
-// Test menu's editor opens on the laboratory's file as it is on disk: saving what it shows
-// leaves the file's bytes as they were, whether the editor came from the test list or from
-// "create a new test". The undo step of the cleared protocol held the run's older version,
-// which the file does not have: it is dropped, and the user is told.
+// table holds them while its analysis is shown. Back on the program page with the analysis
+// page's protocol button, the table holds the laboratory's tests again: the run's protocol, whose
+// older test version the file does not have, is not taken for the next run, and the user is told
+// that. The protocol cleared, the Test menu's editor opens on the laboratory's file as it is on
+// disk: saving what it shows leaves the file's bytes as they were, whether the editor came from
+// the test list or from "create a new test", and nothing more is said.
 TEST_F(MainFormTests, TheTestMenuAfterAnOpenedRunWorksOnTheLaboratorysFile) {
-    auto form = StartWithTests();
-    test::WriteFileBytes(TestsFile(),
-                         "[Qual Fam v2.0]\r\nName_Test=Qual Fam\r\nVersion_Test=v2.0\r\nName_Program=EXAMPLE_1\r\n"
-                         "Text_Program=XPRG 0 35;XLEV 9400 30 0 0 0 0;XCYC 1;XLEV 9200 10 0 0 0 0;XCYC 30;XSAV EXAMPLE_1;\r\n"
-                         "Type_Analysis=0\r\n\r\n" +
-                             std::string(kTests));
-    form->Create_Protocol1->ReadTestsFile();
-    form->Create_Protocol1->WriteTestsFile();  // the file as the writer writes it
-    ASSERT_EQ(Count_Test, 3);
-    const std::string lab = test::ReadFileBytes(TestsFile());
     test::TempDir dir;
     for (const char* entry : {"EditTest_submenu", "CreateTest_submenu"}) {
         SCOPED_TRACE(entry);
+        // The run the window before left open is no part of this one's.
+        test::ResetProgramState();
+        test::PrepareProgramFolder();
+        auto form = StartWithTests();
+        test::WriteFileBytes(TestsFile(),
+                             "[Qual Fam v2.0]\r\nName_Test=Qual Fam\r\nVersion_Test=v2.0\r\nName_Program=EXAMPLE_1\r\n"
+                             "Text_Program=XPRG 0 35;XLEV 9400 30 0 0 0 0;XCYC 1;XLEV 9200 10 0 0 0 0;XCYC 30;XSAV EXAMPLE_1;\r\n"
+                             "Type_Analysis=0\r\n\r\n" +
+                                 std::string(kTests));
+        form->Create_Protocol1->ReadTestsFile();
+        form->Create_Protocol1->WriteTestsFile();  // the file as the writer writes it
+        ASSERT_EQ(Count_Test, 3);
+        const std::string lab = test::ReadFileBytes(TestsFile());
         ASSERT_TRUE(OpenAnalysableRun(*form, dir / "run.r96", [] { return Count_Test == 1; }));
         ASSERT_EQ(TestSectionName(Test_Table[0]), "Qual Fam v1.0");
-        form->AnalysisPCR1->View_Program->click();
-        ASSERT_EQ(MainForm().WorkStep, 1);
-        form->Create_Protocol1->DeleteAll_Button->click();
         std::vector<QString> told;
         form->Create_Protocol1->ShowMessage = [&](QMessageBox::Icon, const QString&, const QString& text) { told.push_back(text); };
+        form->AnalysisPCR1->View_Program->click();
+        ASSERT_EQ(MainForm().WorkStep, 1);
+        EXPECT_EQ(Count_Test, 3);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_TRUE(told[0].contains("Qual Fam v1.0")) << told[0].toStdString();
+        EXPECT_EQ(form->Create_Protocol1->State.ProtocolRowCount, 0);
+        form->Create_Protocol1->DeleteAll_Button->click();
         std::vector<std::string> shown;
         form->RunTestEditorDialog = [&](ui::TTestSystem_Form& editor) {
             editor.show();
@@ -350,9 +329,10 @@ TEST_F(MainFormTests, TheTestMenuAfterAnOpenedRunWorksOnTheLaboratorysFile) {
         EXPECT_EQ(test::ReadFileBytes(TestsFile()), lab);
         EXPECT_EQ(Count_Test, 3);
         EXPECT_EQ(TestSectionName(Test_Table[2]), "Qual Fam v2.0");
-        ASSERT_EQ(told.size(), 1u);
-        EXPECT_TRUE(told[0].contains("Qual Fam v1.0")) << told[0].toStdString();
+        EXPECT_EQ(told.size(), 1u);
         EXPECT_FALSE(form->Create_Protocol1->UnDo_Button->isEnabled());
+        form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
+        form->close();
     }
 }
 
@@ -368,7 +348,7 @@ TEST_F(MainFormTests, TestNumbersKeptByTheProtocolNameTheSameTestsAfterTheTestsA
         auto form = StartWithThreeTests(true);
         ASSERT_EQ(MainForm().WorkStep, 1);
         TCreate_Protocol& protocol = *form->Create_Protocol1;
-        PlaceBlockOf(*form, 1);
+        test::PlaceBlockOf(*form, 1);
         const std::vector<std::string> placed = [&] {
             std::vector<std::string> names;
             for (int r = 1; r <= protocol.State.ProtocolRowCount; ++r) names.push_back("Beta");
@@ -377,7 +357,7 @@ TEST_F(MainFormTests, TestNumbersKeptByTheProtocolNameTheSameTestsAfterTheTestsA
         ASSERT_FALSE(placed.empty());
         if (back != Back::Undo) {
             protocol.Apply_Button->click();
-            ASSERT_EQ(NextRunTestNames(), placed);
+            ASSERT_EQ(test::NextRunTestNames(), placed);
         }
         QTest::mouseClick(protocol.DeleteAll_Button, Qt::LeftButton);
         ASSERT_TRUE(protocol.UnDo_Button->isEnabled());
@@ -395,7 +375,7 @@ TEST_F(MainFormTests, TestNumbersKeptByTheProtocolNameTheSameTestsAfterTheTestsA
             ASSERT_TRUE(protocol.Apply_Button->isEnabled());
             EXPECT_TRUE(form->PageControl1Changing(false));
         }
-        EXPECT_EQ(NextRunTestNames(), placed);
+        EXPECT_EQ(test::NextRunTestNames(), placed);
         for (int r = 1; r <= protocol.State.ProtocolRowCount; ++r)
             EXPECT_EQ(protocol.State.Grid.Cell(GridCol::Test, r), "0") << r;
         form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
@@ -413,9 +393,9 @@ TEST_F(MainFormTests, TubesOfATestTheFileNoLongerHasAreDroppedWithAWord) {
         TCreate_Protocol& protocol = *form->Create_Protocol1;
         std::vector<QString> told;
         protocol.ShowMessage = [&](QMessageBox::Icon, const QString&, const QString& text) { told.push_back(text); };
-        PlaceBlockOf(*form, 1);
+        test::PlaceBlockOf(*form, 1);
         protocol.Apply_Button->click();
-        ASSERT_FALSE(NextRunTestNames().empty());
+        ASSERT_FALSE(test::NextRunTestNames().empty());
         QTest::mouseClick(protocol.DeleteAll_Button, Qt::LeftButton);
         if (reloadButton) {
             // Another program saved the file without Beta; the reload's question is answered Yes.
@@ -428,7 +408,7 @@ TEST_F(MainFormTests, TubesOfATestTheFileNoLongerHasAreDroppedWithAWord) {
         ASSERT_EQ(Count_Test, 2);
         ASSERT_EQ(told.size(), 1u);
         EXPECT_TRUE(told[0].contains("Beta v1.0")) << told[0].toStdString();
-        EXPECT_TRUE(NextRunTestNames().empty());
+        EXPECT_TRUE(test::NextRunTestNames().empty());
         // The undo steps left bring no tube back.
         while (protocol.UnDo_Button->isEnabled()) {
             protocol.UnDo_Button->click();
@@ -480,7 +460,7 @@ TEST_F(MainFormTests, TheTestMenuShowsOnEveryStepAndADisabledEntrySaysWhy) {
     EXPECT_TRUE(e.enabled);
     EXPECT_TRUE(e.tip.isEmpty()) << e.tip.toStdString();
 
-    PlaceBlockOf(*form, 0);
+    test::PlaceBlockOf(*form, 0);
     e = ShowTestMenuEntry(*form, "EditTest_submenu");
     EXPECT_FALSE(e.enabled);
     EXPECT_EQ(e.tip.toStdString(), m.EditTest_str);
@@ -498,7 +478,7 @@ TEST_F(MainFormTests, EveryTestMenuEntryIsRefusedWhileAFamilyBlockIsOnThePlate) 
     test::WriteFileBytes(TestsFile(), tests);
     form->Create_Protocol1->ReadTestsFile();
     ASSERT_EQ(Count_Test, 3);
-    PlaceBlockOf(*form, 2);
+    test::PlaceBlockOf(*form, 2);
     // Applied, and taken back from the arrays as the frame's Cancel does: the block is then in
     // the family grid only.
     form->Create_Protocol1->Apply_Button->click();

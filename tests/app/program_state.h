@@ -14,6 +14,7 @@
 #include "resultfile/load_procedure.h"
 #include "run/run_start.h"
 #include "shell/main_state.h"
+#include "testdefs/held_tests.h"
 #include "testdefs/test_info.h"
 
 namespace lumora::test {
@@ -25,6 +26,7 @@ inline void ResetProgramState() {
     NextRunMedicInfo.clear();
     Test_Table = TestTable();
     Count_Test = 0;
+    KeptTests() = TestsAside{};
     LoadedRun() = LoadedRunState{};
     FreeRunBuffers(LoadedRunBuffers());
     FreeRunBuffers(AddRunBuffers());

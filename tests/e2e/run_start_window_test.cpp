@@ -310,8 +310,7 @@ TEST_F(RunStartWindowWithStandards, APlateImportedAfterARunOpenedForAnalysisName
     form->AnalysisPCR1->ShowProtocolPage();
     ASSERT_EQ(MainForm().WorkStep, 1);
     ASSERT_TRUE(ImportPlateByHand("PLATE-0002"));
-    // The tests of the opened run, which the plate's took, carry no reaction volume: the
-    // operator gives it.
+    // The operator gives the reaction volume.
     form->Edit_Volume->setValue(35);
     chosen = results.Path() / "plate.r96";
     boxes.clear();

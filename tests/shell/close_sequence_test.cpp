@@ -88,7 +88,7 @@ TEST(CloseSequence, RunningProgramAnswers) {
 
 TEST(CloseSequence, UnsavedAnalysisAndPreferences) {
     CloseState s;
-    s.AnalysisTabVisible = true;
+    s.RunOpened = true;
     s.ProtocolChanged = true;
     s.PreferencesChanged = true;
     s.StyleXpCurrent = 1;

@@ -507,6 +507,9 @@ private:
     // Why the Test menu's entries cannot run now (empty when they can), and the entries enabled
     // or disabled with it as their tip.
     QString TestMenuRefusal() const;
+    // The test table holds the opened run's tests while the analysis step shows that run, the
+    // laboratory's on every other step; the other set waits aside (testdefs/held_tests.h).
+    void HoldTestsOfStep();
     // The laboratory's test file as it is on disk, for what the Test menu opens; false after
     // the reason was shown.
     // The laboratory's file as it is now, into `tests`, through `context`, a copy of the protocol

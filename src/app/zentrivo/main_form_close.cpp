@@ -193,7 +193,8 @@ CloseState TMainForm::CurrentCloseState() const {
     s.DeviceState = device.DeviceState;
     s.RunActive = device.RunActive;
     s.SwitchOffConfirmed = switchOffClose_;
-    s.AnalysisTabVisible = PageControl1->isTabVisible(3);
+    // After the protocol button the run stays open on a step that does not show it.
+    s.RunOpened = LoadedRun().Loaded;
     s.ProtocolChanged = AnalysisPCR1->IsProtocolChanged();
     s.ExitAfterExport = state.Params.ExitAfterExport;
     s.PreferencesChanged = PreferencesChanged();

@@ -48,8 +48,8 @@ void TMainForm::ConnectAnalysisFrame() {
         Create_Protocol1->ApplyPlateGeometry();
     };
     hooks.LoadProtocolFromArrays = [this] {
-        // The table now holds the opened run's tests: the numbers the frame keeps follow them
-        // (the shown protocol is the run's, loaded next).
+        // The table now holds the opened run's tests; what the frame keeps for the next run
+        // waits aside with the laboratory's (the shown protocol is the run's, loaded next).
         Create_Protocol1->FollowTestTable(false);
         Create_Protocol1->LoadProtocolFromArrays(kTargetAnalysis);
     };
@@ -138,6 +138,8 @@ void TMainForm::ConnectAnalysisFrame() {
 }
 
 void TMainForm::AnalysisLoadEnded(bool loadOk, const std::string& problem) {
+    // A run read while another step is shown keeps its tests aside until its analysis is shown.
+    HoldTestsOfStep();
     PARAM_STR& p = MainForm().Params;
     const bool commandLine = commandLineLoad_;
     commandLineLoad_ = false;

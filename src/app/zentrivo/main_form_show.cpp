@@ -275,6 +275,8 @@ void TMainForm::ReadExternalTests() {
         return;
     }
     for (const QString& failure : failures) ShowError(failure);
+    // The external file replaced the table: the numbers the frame keeps and its test list follow.
+    if (!externalTests_.Read.Failed) Create_Protocol1->TestsReadAgain();
     Create_Protocol1->Box_NameOperator->clear();
     Create_Protocol1->Box_NameOperator->addItem("_EXTERNAL");
     Create_Protocol1->Box_NameOperator->setCurrentIndex(0);

@@ -38,6 +38,7 @@ void SetEnabledUnlessUnavailable(QAction* item, bool enabled) {
 
 void TMainForm::PageControl1Change() {
     auto& state = MainForm();
+    HoldTestsOfStep();
     AnalysisPCR1->CloseSatelliteWindows();
     // The run's floating windows belong to the page they were opened from.
     for (QWidget* w : std::initializer_list<QWidget*>{Form_Information, VideoOnline_Form, Histogramma_Form})

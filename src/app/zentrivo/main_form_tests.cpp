@@ -17,6 +17,7 @@
 #include "shell/text_lines.h"
 #include "shell/ui/file_dialog_component.h"
 #include "shell/wait_window.h"
+#include "testdefs/held_tests.h"
 #include "testdefs/test_file_manager.h"
 #include "testdefs/test_info.h"
 #include "testdefs/test_management_texts.h"
@@ -52,6 +53,13 @@ QString TMainForm::TestMenuRefusal() const {
     if (state.WorkStep == 2 || (state.WorkStep == 3 && LoadedRun().Loaded)) return Msg(state.Messages.EditTestStep_str);
     if (ProtocolHoldsTubes()) return Msg(state.Messages.EditTest_str);
     return {};
+}
+
+void TMainForm::HoldTestsOfStep() {
+    const HeldTests holds =
+        MainForm().WorkStep == 3 && LoadedRun().Loaded ? HeldTests::OpenedRun : HeldTests::Laboratory;
+    if (!HoldTests(holds, Test_Table, Count_Test, KeptTests())) return;
+    Create_Protocol1->TestsReadAgain();
 }
 
 void TMainForm::UpdateTestMenu() {

@@ -350,28 +350,90 @@ void TCreate_Protocol::FillTestList() {
 }
 
 void TCreate_Protocol::FollowTestTable(bool shownProtocol) {
+    const HeldTests holds = KeptTests().TableHolds;
     std::vector<std::string> now = TestIdentities(Test_Table, Count_Test);
     if (!heldTests_) {
         heldTests_ = std::move(now);
+        heldKind_ = holds;
         return;
+    }
+    std::vector<std::string> absent;
+    bool shownFollowed = false;
+    if (holds != heldKind_) {
+        // The other set of tests is in the table now: the undo steps (and, with the laboratory's,
+        // the next run's arrays) that name it come back, those of the set left go aside.
+        const TestNumberMap shown(*heldTests_, now);
+        std::swap(Undo, asideUndo_);
+        std::swap(heldTests_, asideTests_);
+        heldKind_ = holds;
+        if (!heldTests_) heldTests_ = now;
+        if (holds == HeldTests::Laboratory) {
+            // The opened run's protocol stays on the page for the next run, by its tests' names.
+            if (shownProtocol) {
+                FollowedTestNumbers followed;
+                FollowTestNumbers(shown, State, followed);
+                absent = std::move(followed.Gone);
+            }
+            ProtocolTarget = kTargetNextRun;
+        } else if (shownProtocol && AnalysisFrame) {
+            // The analysis step shows the analysed run's own protocol.
+            LoadProtocolFromArrays(kTargetAnalysis);
+        }
+        shownFollowed = true;
     }
     const TestNumberMap map(std::move(*heldTests_), now);
     heldTests_ = std::move(now);
-    if (map.Unchanged()) return;
     FollowedTestNumbers followed;
-    if (shownProtocol) FollowTestNumbers(map, State, followed);
-    FollowTestNumbers(map, Undo, followed);
-    FollowTestNumbers(map, NextRunArrays, kProtocolCapacity, followed);
+    if (!map.Unchanged()) {
+        if (heldKind_ == HeldTests::Laboratory) {
+            if (shownProtocol && !shownFollowed) FollowTestNumbers(map, State, followed);
+            FollowTestNumbers(map, Undo, followed);
+            FollowTestNumbers(map, NextRunArrays, kProtocolCapacity, followed);
+        } else {
+            // Another run's tests: its undo steps were made on the protocol of the run before.
+            Undo.Clear();
+        }
+    }
     UnDo_Button->setEnabled(Undo.UndoCount > 0);
     if (shownProtocol) {
         RefreshView();
         UpdateApplyButton();
     }
-    if (!followed.Dropped()) return;
-    std::string names;
-    for (const std::string& name : followed.Gone) names += (names.empty() ? "" : ", ") + name;
-    ShowMessage(QMessageBox::Warning, Text(MainForm().Messages.Attention_str),
-                Text(FormatMessage(State.Texts.TestsGone_str, names)));
+    TellTestsNotKept(State.Texts.RunTestsAbsent_str, absent);
+    TellTestsNotKept(State.Texts.TestsGone_str, followed.Gone);
+}
+
+void TCreate_Protocol::TellTestsNotKept(const std::string& text, const std::vector<std::string>& names) {
+    if (names.empty()) return;
+    std::string list;
+    for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
+    ShowMessage(QMessageBox::Warning, Text(MainForm().Messages.Attention_str), Text(FormatMessage(text, list)));
+}
+
+void TCreate_Protocol::TakeLaboratoryTestsIntoRun() {
+    TestsAside& kept = KeptTests();
+    // The run's tests go aside, so that the read below follows the laboratory's numbers only.
+    HoldTests(HeldTests::Laboratory, Test_Table, Count_Test, kept);
+    FollowTestTable();
+    ReadTestsFile();
+    if (!AnalysisFrame || !asideTests_) return;
+    // The run's tubes name the tests just read, by name and version; a tube whose test the
+    // laboratory lacks leaves the run's protocol.
+    const TestNumberMap map(*asideTests_, TestIdentities(Test_Table, Count_Test));
+    const int tubes = AnalysisFrame->TubeCount;
+    ProtocolArrays arrays = ReadAnalysisArrays(*AnalysisFrame);
+    FollowedTestNumbers followed;
+    FollowTestNumbers(map, arrays, tubes, followed);
+    StoreAnalysisArrays(arrays, *AnalysisFrame, tubes, {});
+    kept.Tests = TestTable();
+    kept.Tests.CopyFrom(Test_Table, std::clamp(Count_Test, 0, MaxTests));
+    kept.Count = Count_Test;
+    kept.Kept = true;
+    kept.TableHolds = HeldTests::OpenedRun;
+    FollowTestTable(false);
+    ProtocolTarget = kTargetAnalysis;
+    if (OnAnalysisProtocolChanged) OnAnalysisProtocolChanged();
+    TellTestsNotKept(State.Texts.TestsGone_str, followed.Gone);
 }
 
 void TCreate_Protocol::TestsReadAgain() {
@@ -399,7 +461,7 @@ void TCreate_Protocol::ReadOrCreateTestsFile() {
     if (!ReadTestsFile()) return;
     const TestsFileWriteResult result = lumora::WriteTestsFile(TestsFile);
     if (!result.Refused && !result.Failed) {
-        FillTestList();
+        TestsReadAgain();
         return;
     }
     std::error_code ec;
@@ -553,6 +615,13 @@ void TCreate_Protocol::TypeProtocolChange() {
 }
 
 void TCreate_Protocol::ReLoad_TestClick(bool askFirst) {
+    // A run on the instrument uses the tests it was started with; an opened run is analysed,
+    // saved and exported with its own, which the button would put the laboratory's under.
+    const bool runHeld = KeptTests().TableHolds == HeldTests::OpenedRun;
+    if (MainForm().WorkStep == 2 || (askFirst && runHeld)) {
+        ShowMessage(QMessageBox::Warning, Text(MainForm().Messages.Attention_str), Text(State.Texts.ReloadTestsStep_str));
+        return;
+    }
     if (askFirst) {
         // The language file's text ends in a colon (its trailing blank is trimmed on reading).
         const QString text = Text(State.Texts.ReplaceTests_str).trimmed() + " " + Box_NameOperator->currentText() +
@@ -564,9 +633,11 @@ void TCreate_Protocol::ReLoad_TestClick(bool askFirst) {
     }
     ShowWaitWindow();
     DeleteAll_ButtonClick();
+    if (runHeld) TakeLaboratoryTestsIntoRun();
+    else ReadTestsFile();
+    // The ring the table's tests came back with is of the protocol just cleared.
     Undo.Clear();
     UnDo_Button->setEnabled(false);
-    ReadTestsFile();
     CloseWaitWindow();
     RefreshView();
 }

@@ -32,6 +32,7 @@
 #include "protocol/protocol_undo.h"
 #include "protocol/ui/grid_views.h"
 #include "shell/ui/radio_group.h"
+#include "testdefs/held_tests.h"
 #include "testdefs/tests_file_context.h"
 #include "testdefs/tests_file_reader.h"
 #include "testdefs/tests_file_writer.h"
@@ -105,11 +106,17 @@ public:
     void ReadOrCreateTestsFile();
     // The in-place test list Test_Type from Test_Table (after the table changed).
     void FillTestList();
-    // Test_Table was read again (or replaced by an opened run's tests): the test numbers the
-    // frame keeps (the shown protocol unless `shownProtocol` is false, the undo ring, the next
-    // run's arrays) name the tests they named before, by name and version; what held a test the
-    // table no longer has is dropped and the test named in a warning. The first call takes the
-    // table as it is.
+    // The one follow-up of every replacement of Test_Table (KeptTests() says whether it now
+    // holds the laboratory's tests or an opened run's). The next run's arrays and the undo steps
+    // of the protocol prepared for it stay with the laboratory's tests; the undo steps made on an
+    // opened run's protocol stay with that run's; each set waits aside while the table holds the
+    // other. After a read of the laboratory's file every number it holds names the test it named
+    // before, by name and version, and what held a test the file no longer has is dropped with a
+    // warning naming it. When the table takes an opened run's tests, the shown protocol (unless
+    // `shownProtocol` is false: a load fills it) becomes the run's own; when it takes the
+    // laboratory's back, the run's protocol shown stays for the next run with its tests named by
+    // name, or is not taken when the laboratory lacks one of them, which a warning names. The
+    // first call takes the table as it is.
     void FollowTestTable(bool shownProtocol = true);
     // FollowTestTable, then the test list: what the Test menu's saves run.
     void TestsReadAgain();
@@ -144,6 +151,10 @@ public:
     void FrameResize();
     void ApplyPlateGeometry();
     void TypeProtocolChange();
+    // Refused, with its reason, while a run is on the instrument and, when asked for with the
+    // button, while the table holds an opened run's tests. Without a question (a job that then
+    // applies a plate file to the opened run) the opened run takes the laboratory's tests as
+    // read, its tubes following them by name.
     void ReLoad_TestClick(bool askFirst);
     void Add_ButtonClick();
     // The test group dialog, then the protocol completed after its OK.
@@ -228,8 +239,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The tests the kept numbers name ("name version"), known after the first FollowTestTable.
-    std::optional<std::vector<std::string>> heldTests_;
+    // The tests the kept numbers name ("name version"), known after the first FollowTestTable,
+    // and which set of tests that was; the other set's names and undo steps, kept aside while
+    // the table holds this one.
+    std::optional<std::vector<std::string>> heldTests_, asideTests_;
+    HeldTests heldKind_ = HeldTests::Laboratory;
+    UndoRing asideUndo_;
+    // The opened run takes the tests the table holds after a read of the laboratory's file.
+    void TakeLaboratoryTestsIntoRun();
+    void TellTestsNotKept(const std::string& text, const std::vector<std::string>& names);
     // The column right of the samples: the tools, the plate and the buttons under it.
     QLayout* toolsColumn_ = nullptr;
     void BuildControls();

@@ -21,6 +21,7 @@
 #include "shell/other_preferences_model.h"
 #include "shell/preferences.h"
 #include "shell/analysis_items.h"
+#include "testdefs/held_tests.h"
 
 namespace lumora {
 
@@ -229,6 +230,13 @@ void TAnalysisPCR::LoadPath(const std::string& path, const QString& senderName) 
         nextStep = line + std::max<std::size_t>(lines / 200, 1);
         if (Hooks.StepProgress) Hooks.StepProgress(static_cast<int>(std::min<std::size_t>(line, INT_MAX)));
     };
+    // A run's read replaces the laboratory's tests the table holds: they are kept aside, taken
+    // only once the read has succeeded.
+    TestsAside& kept = KeptTests();
+    const bool laboratoryHeld = !request.TemplateMode && kept.TableHolds == HeldTests::Laboratory;
+    TestTable laboratory;
+    const int32_t laboratoryCount = Count_Test;
+    if (laboratoryHeld) laboratory.CopyFrom(Test_Table, std::clamp(Count_Test, 0, MaxTests));
     const LoadOutcome outcome = LoadResultFile(request, ProgramLoadTargets(Data, ReportForms));
     if (progressShown && Hooks.EndProgress) Hooks.EndProgress();
     switch (outcome.status) {
@@ -251,6 +259,8 @@ void TAnalysisPCR::LoadPath(const std::string& path, const QString& senderName) 
             return;
         case LoadOutcome::Status::Loaded: break;
     }
+    TookResultFileTests(kept, request.TemplateMode, laboratoryHeld ? &laboratory : nullptr, laboratoryCount, Test_Table,
+                        Count_Test);
     if (discardChangesOnLoad_) {
         discardChangesOnLoad_ = false;
         SampleInfoEdited = false;

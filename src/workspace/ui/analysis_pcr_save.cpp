@@ -22,6 +22,7 @@
 #include "shell/other_preferences_model.h"
 #include "shell/preferences.h"
 #include "shell/sample_info_xml.h"
+#include "testdefs/held_tests.h"
 
 namespace lumora {
 
@@ -47,8 +48,10 @@ ResultFileSource TAnalysisPCR::SavingSource(ResultFileContent& content) const {
     ResultFileSource source;
     source.Kind = ResultWriterKind::Saving;
     source.Content = &content;
-    source.Tests = Test_Table.Records(Count_Test);
-    source.CountTest = Count_Test;
+    // The run's own tests, also while the table holds the laboratory's for the next run.
+    int32_t count = 0;
+    source.Tests = OpenedRunTests(Test_Table, Count_Test, KeptTests(), count).Records(count);
+    source.CountTest = count;
     source.DeviceType = loaded.DeviceType;
     source.Run = &LoadedRunBuffers();
     source.Counts = &loaded.Counts;
@@ -138,7 +141,7 @@ bool TAnalysisPCR::SaveByUser() {
     // The file now holds the frame's protocol and its tests: the snapshot is taken again from it,
     // so that what is changed after this save is asked about again.
     loaded.Content.Tubes = content.Tubes;
-    loaded.Snapshot = TakeResultInfo(content.Tubes, Data.TubeCount, Test_Table.Records(Count_Test), Count_Test, content.Header.Program);
+    loaded.Snapshot = TakeResultInfo(content.Tubes, Data.TubeCount, source.Tests, source.CountTest, content.Header.Program);
     loaded.Snapshot.Valid = true;
     ResultChanged = false;
     std::error_code exists;
