@@ -325,8 +325,13 @@ TEST(RunTakeOver, AThirtyTwoPositionRunWithADamagedStoredProtocolIsFollowedAllTh
     const int taken = second.form->RunResultFile().LinesWritten();
     ASSERT_TRUE(test::WaitUntil([&] { return second.form->RunResultFile().LinesWritten() > taken; }, 120000))
         << "the run is followed";
-    const std::string bytes = test::ReadFileBytes(chosen);
-    EXPECT_GT(MeasurementLines(bytes).size(), linesBefore);
+    // The count goes up as the lines are handed to the file's writer, which then writes the
+    // working file and after it this copy.
+    std::string bytes;
+    EXPECT_TRUE(test::WaitUntil([&] {
+        bytes = test::ReadFileBytes(chosen);
+        return MeasurementLines(bytes).size() > linesBefore;
+    }, 30000)) << MeasurementLines(bytes).size() << " lines, " << linesBefore << " before the take-over";
     ExpectHeaderOfTheRun(HeaderLines(bytes), HeaderLines(killedBytes));
     second.StopAndClose();
     test::EndDeviceServers();
