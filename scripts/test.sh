@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer
 # (clang, warnings as errors), runs every test in parallel, then builds the default Release
-# configuration (the system compiler, GCC on Debian) with warnings as errors, then fuzzes.
+# configuration (the system compiler, GCC on Debian) with warnings as errors and runs every
+# test of it in parallel too, then fuzzes.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/deps.sh"
@@ -51,6 +52,9 @@ prune "$build"
 # benchmarks, where the optimiser's warnings (only reported at -O2 and above) stay errors.
 release=${LUMORA_RELEASE_BUILD:-"$here/build-release"}
 "$here/scripts/build.sh" "$release" Release -DLUMORA_WERROR=ON
+# Its tests as well: optimised code without the sanitizers runs at other speeds, so a test that
+# depends on when it looked shows here, and this is the build a packager tests.
+ctest --test-dir "$release" -j "$(( $(nproc) + 2 ))" --output-on-failure --timeout 300 "$@"
 prune "$release"
 # A short, bounded fuzzing run of every reader of outside input in turn, on seeds from the
 # fixtures and the program's own writers.

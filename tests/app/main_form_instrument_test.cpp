@@ -4,9 +4,14 @@
 
 #include <QLabel>
 
+#include <sys/stat.h>
+
+#include <cstdlib>
+
 #include "app/main_form_fixture.h"
 #include "device/device_list.h"
 #include "device/instrument_link.h"
+#include "device/server_protocol.h"
 #include "device/ui/list_device_form.h"
 #include "device/ui/motor_form.h"
 #include "device/ui/monitor_panel_dock.h"
@@ -14,12 +19,14 @@
 #include "optics/optical_parameters.h"
 #include "optics/ui/expo_form.h"
 #include "optics/ui/video_form.h"
+#include "platform/process.h"
 #include "platform/usb.h"
 #include "protocol/ui/create_protocol.h"
 #include "platform/winmsg.h"
 #include "shell/analysis_items.h"
 #include "shell/text_lines.h"
 #include "support/simulated_instrument.h"
+#include "support/test_support.h"
 
 namespace lumora {
 namespace {
@@ -159,6 +166,67 @@ TEST_F(MainFormInstrumentTest, ConnectsIdentifiesAndShowsTheSimulatedInstrument)
     // The close takes the service engineer's form down before the drive thread and the link go.
     ASSERT_TRUE(test::PollUntil([&] { return form->Released(); }));
     EXPECT_FALSE(form->Form_Motor->isVisible());
+}
+
+// Holds the device list's showing once the list has asked the device server for its instruments
+// (its show handler has run) until the server's window is up: the server the window has just
+// started comes up after the list's question and before the window's next step.
+class ServerUpWhileTheListOpens : public QObject {
+public:
+    explicit ServerUpWhileTheListOpens(std::filesystem::path go) : go_(std::move(go)) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Show) upAtTheQuestion = ServerUp();
+        if (event->type() == QEvent::ShowToParent && !released_) {
+            released_ = true;
+            test::WriteFileBytes(go_, "");
+            upAfterTheQuestion = test::PollUntil([] { return ServerUp(); });
+        }
+        return false;
+    }
+    bool upAtTheQuestion = true, upAfterTheQuestion = false;
+
+private:
+    static bool ServerUp() { return platform::FindWindow(kServerWindowClass, kServerWindowCaption) != 0; }
+    std::filesystem::path go_;
+    bool released_ = false;
+};
+
+// The device server started with the window comes up while the device list opens, after the
+// list's question found no server: the list still gets the instruments and shows them.
+TEST_F(MainFormInstrumentTest, TheListShowsTheInstrumentsOfAServerThatCameUpWhileItOpened) {
+    test::SimulatedInstrument sim({"--default"});
+    ASSERT_TRUE(sim.Start().Ok()) << sim.Start().error;
+    ASSERT_TRUE(test::WaitForInterface(platform::kCyDevInterfaceClass));
+    // The suite's programs, the device server through a stand-in that starts it on the go.
+    test::TempDir bin;
+    const std::filesystem::path suite = platform::SuiteProgramPath("Varnoket").parent_path();
+    for (const auto& entry : std::filesystem::directory_iterator(suite)) {
+        const std::filesystem::path name = entry.path().filename();
+        if (name != "Varnoket") std::filesystem::create_symlink(entry.path(), bin / name);
+    }
+    const std::filesystem::path go = bin / "go";
+    test::WriteFileBytes(bin / "Varnoket", "#!/bin/sh\nfor i in $(seq 3000); do [ -e '" + go.string() +
+                                               "' ] && break; sleep 0.01; done\n"
+                                               "exec '" + (suite / "Varnoket").string() + "' \"$@\"\n");
+    ASSERT_EQ(::chmod((bin / "Varnoket").c_str(), 0755), 0);
+    const std::string suiteBin = std::getenv("LUMORA_BIN_DIR");
+    setenv("LUMORA_BIN_DIR", bin.Path().c_str(), 1);
+    ServerUpWhileTheListOpens hold(go);
+    auto form = Start({}, [&hold](TAbout_Form& startup) {
+        qobject_cast<TMainForm*>(startup.parentWidget())->ListDevice_Form->installEventFilter(&hold);
+        startup.show();
+        startup.Button_Wren->click();
+        return StartupFormResult(startup);
+    });
+    setenv("LUMORA_BIN_DIR", suiteBin.c_str(), 1);
+    ASSERT_FALSE(hold.upAtTheQuestion);
+    ASSERT_TRUE(hold.upAfterTheQuestion);
+    TListDevice_Form* list = form->ListDevice_Form;
+    list->removeEventFilter(&hold);
+    EXPECT_TRUE(test::WaitUntil([&] { return list->Grid_Device->item(1, 1)->text() == "L5000001"; }, 30000))
+        << list->Grid_Device->item(1, 1)->text().toStdString();
+    form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
+    form->close();
 }
 
 TEST_F(MainFormInstrumentTest, TheOpticsToolsReadTheTablesOfTheThirtyTwoPositionInstrumentAgain) {

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -24,30 +23,32 @@
 namespace lumora {
 namespace {
 
-// Answers the modal boxes and file dialogs that come up while it lives: a box with its OK
-// (or Yes) button, a file dialog with the given file; the boxes' texts are kept in order.
+// Answers what the settings menu asks while it lives: a box with its OK (or Yes) button, the
+// settings file dialog with the given file (none: cancelled); the boxes' texts are kept in
+// order. The file dialog is answered through the window's hook: a file dialog up on the screen
+// ignores a file chosen for it from outside once its name field has the focus.
 class ModalAnswers {
 public:
-    explicit ModalAnswers(QString file = {}, bool accept = true) : file_(std::move(file)) {
+    explicit ModalAnswers(TMainForm& form, QString file = {}, bool accept = true) : form_(form) {
+        form_.ChooseSettingsFile = [file](bool, const QString&, const QString&, const QString&) { return file; };
         poll_.setInterval(10);
         QObject::connect(&poll_, &QTimer::timeout, [this, accept] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 texts.push_back(box->text());
                 QAbstractButton* ok = accept ? box->button(QMessageBox::Ok) : nullptr;
                 if (!ok && accept) ok = box->button(QMessageBox::Yes);
                 if (ok) ok->click(); else box->reject();
-            } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-                dialog->selectFile(file_);
-                QMetaObject::invokeMethod(dialog, "accept");
             }
         });
         poll_.start();
     }
+    ~ModalAnswers() { form_.ChooseSettingsFile = nullptr; }
+    ModalAnswers(const ModalAnswers&) = delete;
+    ModalAnswers& operator=(const ModalAnswers&) = delete;
     std::vector<QString> texts;
 
 private:
-    QString file_;
+    TMainForm& form_;
     QTimer poll_;
 };
 
@@ -204,7 +205,7 @@ TEST_F(MainFormTest, SettingsMenuSavesAFileLoadsItBackAndRestoresTheFactoryValue
     const std::string chosen = (folder.Path() / "lab.txt").string();
     Leng_LinFitting = 33;
     {
-        ModalAnswers answers(QString::fromStdString(chosen));
+        ModalAnswers answers(*form, QString::fromStdString(chosen));
         form->Item("UserPreferenceToFile_submenu")->trigger();
     }
     const auto saved = folder.Path() / "lab.lmc";
@@ -213,13 +214,13 @@ TEST_F(MainFormTest, SettingsMenuSavesAFileLoadsItBackAndRestoresTheFactoryValue
     EXPECT_FALSE(PreferencesChanged());
 
     {
-        ModalAnswers refuse({}, false);
+        ModalAnswers refuse(*form, {}, false);
         form->Item("DefaultPreference_submenu")->trigger();
         ASSERT_EQ(refuse.texts.size(), 1u);  // the question only
     }
     EXPECT_EQ(Leng_LinFitting, 33);
     {
-        ModalAnswers answers;
+        ModalAnswers answers(*form);
         form->Item("DefaultPreference_submenu")->trigger();
         ASSERT_EQ(answers.texts.size(), 2u);  // the question, then the success text
     }
@@ -228,7 +229,7 @@ TEST_F(MainFormTest, SettingsMenuSavesAFileLoadsItBackAndRestoresTheFactoryValue
     EXPECT_FALSE(PreferencesChanged());
 
     {
-        ModalAnswers answers(QString::fromStdString(saved.string()));
+        ModalAnswers answers(*form, QString::fromStdString(saved.string()));
         form->Item("UserPreference_submenu")->trigger();
     }
     EXPECT_EQ(Leng_LinFitting, 33);
@@ -238,7 +239,7 @@ TEST_F(MainFormTest, SettingsMenuSavesAFileLoadsItBackAndRestoresTheFactoryValue
 
     Leng_LinFitting = 44;
     {
-        ModalAnswers answers;
+        ModalAnswers answers(*form);
         form->Item("CurrentPreferenceToDefault_submenu")->trigger();
     }
     EXPECT_EQ(StoredPreference("Leng_LinFitting"), 44);
@@ -259,14 +260,14 @@ TEST_F(MainFormTest, ASettingsLoadKeepsTheLanguageTheProgramRunsIn) {
     test::TempDir folder;
     const auto saved = folder.Path() / "lab.lmc";
     {
-        ModalAnswers answers(QString::fromStdString(saved.string()));
+        ModalAnswers answers(*form, QString::fromStdString(saved.string()));
         form->Item("UserPreferenceToFile_submenu")->trigger();
     }
     ASSERT_TRUE(std::filesystem::exists(saved));
     for (const char* item : {"DefaultPreference_submenu", "UserPreference_submenu"}) {
         SCOPED_TRACE(item);
         {
-            ModalAnswers answers(QString::fromStdString(saved.string()));
+            ModalAnswers answers(*form, QString::fromStdString(saved.string()));
             form->Item(item)->trigger();
             ASSERT_EQ(answers.texts.size(), 2u);  // the question, then the success text
         }

@@ -347,15 +347,16 @@ TEST(RunTakeOver, AThirtyTwoPositionRunWithADamagedStoredProtocolIsFollowedAllTh
     EXPECT_TRUE(box.starts_with(NotReadText(MainForm().LanguageFile) + " ")) << box;
     EXPECT_EQ(RunResultPath, chosen) << "the run's own file, named in the key";
 
-    // The run counts a line before the line reaches its file: the file itself is waited for.
+    const int taken = second.form->RunResultFile().LinesWritten();
+    ASSERT_TRUE(test::WaitUntil([&] { return second.form->RunResultFile().LinesWritten() > taken; }, 120000))
+        << "the run is followed";
+    // The count goes up as the lines are handed to the file's writer, which then writes the
+    // working file and after it this copy.
     std::string bytes;
-    EXPECT_TRUE(test::WaitUntil(
-        [&] {
-            bytes = test::ReadFileBytes(chosen);
-            return MeasurementLines(bytes).size() > linesBefore;
-        },
-        120000))
-        << "the run is followed into its file";
+    EXPECT_TRUE(test::WaitUntil([&] {
+        bytes = test::ReadFileBytes(chosen);
+        return MeasurementLines(bytes).size() > linesBefore;
+    }, 30000)) << MeasurementLines(bytes).size() << " lines, " << linesBefore << " before the take-over";
     ExpectHeaderOfTheRun(HeaderLines(bytes), HeaderLines(killedBytes));
     // The protocol the key could not give came from the run's file: no change of it.
     std::vector<std::string> frameBoxes;

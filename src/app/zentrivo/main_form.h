@@ -242,6 +242,10 @@ public:
     void UserPreference_submenuClick();
     void DefaultPreference_submenuClick();
     void CurrentPreferenceToDefault_submenuClick();
+    // The file dialog of the two settings-file items (a file to load the settings from, or to
+    // save them to); the chosen path, empty when the user cancelled. Tests answer it.
+    std::function<QString(bool load, const QString& title, const QString& folder, const QString& filter)>
+        ChooseSettingsFile;
     void Options_submenuClick();
     void Other_submenuClick();
     // The Test menu: the test editor on the operator's tests; refused while the protocol

@@ -261,11 +261,24 @@ void TMainForm::CurrentPreferenceToDefault_submenuClick() {
     else QMessageBox::critical(this, QString(), QString::fromStdString(result.Text()));
 }
 
+namespace {
+
+// The settings file to load (load) or to save the settings to; empty when the user cancelled.
+QString AskSettingsFile(TMainForm& form, bool load) {
+    const SettingsDialogTexts texts = SettingsDialogTextsFor(load, ID_Lang, MainForm().LanguageFile);
+    const QString title = QString::fromStdString(texts.title);
+    const QString folder =
+        QString::fromStdString(load ? MainForm().ResultDir : SaveDialogFolder(MainForm().ResultDir));
+    const QString filter = ui::ToQtFileFilter(QString::fromStdString(texts.filter));
+    if (form.ChooseSettingsFile) return form.ChooseSettingsFile(load, title, folder, filter);
+    return load ? QFileDialog::getOpenFileName(&form, title, folder, filter)
+                : QFileDialog::getSaveFileName(&form, title, folder, filter);
+}
+
+}  // namespace
+
 void TMainForm::SaveCurrentPreference_submenuClick() {
-    const SettingsDialogTexts texts = SettingsDialogTextsFor(false, ID_Lang, MainForm().LanguageFile);
-    const QString file = QFileDialog::getSaveFileName(this, QString::fromStdString(texts.title),
-                                                      QString::fromStdString(SaveDialogFolder(MainForm().ResultDir)),
-                                                      ui::ToQtFileFilter(QString::fromStdString(texts.filter)));
+    const QString file = AskSettingsFile(*this, false);
     if (file.isEmpty()) return;
     const SettingsCommandResult result = SaveSettingsFile(file.toStdString());
     if (!result.Ok() || !result.message.empty()) QMessageBox::warning(this, QString(), QString::fromStdString(result.Text()));
@@ -276,10 +289,7 @@ void TMainForm::UserPreference_submenuClick() {
     if (QMessageBox::warning(this, Msg(m.Attention_str), Msg(m.FilePreference_str), QMessageBox::Ok | QMessageBox::Cancel) !=
         QMessageBox::Ok)
         return;
-    const SettingsDialogTexts texts = SettingsDialogTextsFor(true, ID_Lang, MainForm().LanguageFile);
-    const QString file = QFileDialog::getOpenFileName(this, QString::fromStdString(texts.title),
-                                                      QString::fromStdString(MainForm().ResultDir),
-                                                      ui::ToQtFileFilter(QString::fromStdString(texts.filter)));
+    const QString file = AskSettingsFile(*this, true);
     if (file.isEmpty()) return;
     RegistryPreferenceStore store(*MainRegistry);
     const SettingsCommandResult result = LoadSettingsFile(file.toStdString(), MainForm().ResultDir, store);

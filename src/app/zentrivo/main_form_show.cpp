@@ -9,7 +9,6 @@
 #include "platform/ui/qt_text.h"
 #include "programs/ui/program_page.h"
 #include "device/instrument_state.h"
-#include "device/server_protocol.h"
 #include "device/ui/list_device_form.h"
 #include "platform/paths.h"
 #include "platform/process.h"
@@ -219,9 +218,11 @@ void TMainForm::StartInstrumentMode() {
     }
     if (!MainForm().Params.ImportTests) {
         ListDevice_Form->show();
-        // A server started just now is not up yet when the list asks it; the list asks again
+        // A server started just now may not be up yet when the list asks it; the list asks again
         // once its window is there (the question before is lost, as it is with the original).
-        if (start.Ok() && !platform::FindWindow(kServerWindowClass, kServerWindowCaption)) {
+        // Whether the list's question reached a server decides, not whether its window is there
+        // now: it may have come up after the question.
+        if (start.Ok() && !ListDevice_Form->ServerAsked()) {
             ListDevice_Form->Timer_ListDevice->stop();
             auto* wait = new QTimer(this);
             wait->setInterval(50);
@@ -229,13 +230,12 @@ void TMainForm::StartInstrumentMode() {
             auto elapsed = std::make_shared<QElapsedTimer>();
             elapsed->start();
             connect(wait, &QTimer::timeout, this, [this, wait, elapsed] {
-                const bool up = platform::FindWindow(kServerWindowClass, kServerWindowCaption) != 0;
-                if (!up && elapsed->elapsed() < kServerStartWaitMs) return;
+                // A list closed in the meantime asks no more.
+                const bool shown = ListDevice_Form->isVisible();
+                if (shown && !ListDevice_Form->QueryServer() && elapsed->elapsed() < kServerStartWaitMs) return;
                 wait->stop();
                 wait->deleteLater();
-                if (!ListDevice_Form->isVisible()) return;
-                if (up) ListDevice_Form->QueryServer();
-                ListDevice_Form->Timer_ListDevice->start();
+                if (shown) ListDevice_Form->Timer_ListDevice->start();
             });
             wait->start();
         }

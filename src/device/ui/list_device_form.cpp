@@ -129,7 +129,7 @@ void TListDevice_Form::FormShow() {
     BitBtn_ok->setEnabled(false);
     BitBtn_disconnect->setEnabled(false);
     ShowCells();
-    QueryServer();
+    serverAsked_ = QueryServer();
     if (!Font_Name.empty()) {
         QFont f = font();
         f.setFamily(QString::fromStdString(Font_Name));
@@ -140,12 +140,14 @@ void TListDevice_Form::FormShow() {
     Timer_ListDevice->start();
 }
 
-void TListDevice_Form::QueryServer() {
+bool TListDevice_Form::QueryServer() {
     try {
         const auto server = platform::FindWindow(kServerWindowClass, kServerWindowCaption);
-        if (server != 0) platform::PostMessage(server, platform::MSG_DEVICE_QUERY, Self(), 0);
+        return server != 0 &&
+               platform::PostMessage(server, platform::MSG_DEVICE_QUERY, Self(), 0) == platform::SendStatus::Ok;
     } catch (const platform::WindowError&) {
         // No registration folder: there is no server to ask.
+        return false;
     }
 }
 

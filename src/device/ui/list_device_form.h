@@ -46,8 +46,11 @@ public:
     const DeviceListGrid& Grid() const { return grid_; }
     // The server's device lines: fills the grid and selects this instance's row.
     void FillDeviceList(const std::string& text);
-    // Posts the device query to the server window (nothing when there is none).
-    void QueryServer();
+    // Posts the device query to the server window (nothing when there is none); whether the
+    // query went to a server.
+    bool QueryServer();
+    // Whether the query of the last showing went to a server.
+    bool ServerAsked() const { return serverAsked_; }
 
     bool Grid_DeviceSelectCell(int column, int row);
     void Grid_DeviceDrawCell();
@@ -76,6 +79,7 @@ private:
     std::string languageFile_;
     int acceptedRow_ = -1;
     bool selecting_ = false;
+    bool serverAsked_ = false;
 };
 
 }  // namespace lumora
