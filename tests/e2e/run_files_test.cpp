@@ -523,17 +523,25 @@ TEST(KilledFallbackCopy, AWindowKilledWhileItWritesTheCopyLeavesNoneOrTheWholeRu
     ASSERT_TRUE(killed) << "the end wrote no copy to the program folder";
     platform::WaitForProgram(child.pid, std::chrono::seconds(20));
 
-    // No file or the whole run under its name, and nothing hidden beside it.
+    // No file or the whole run under its name. A hidden file is left only beside the whole copy:
+    // the kill can land once the copy is whole, while its seal is written over it by the usual
+    // replace through a hidden temporary; the copy itself is never hidden.
     const std::string working = test::ReadFileBytes(workingPath);
     ASSERT_FALSE(working.empty());
+    bool hidden = false, whole = false;
     for (const auto& entry : std::filesystem::directory_iterator(appDir)) {
         const std::string name = entry.path().filename().string();
         if (name.find("PCR_result") == std::string::npos) continue;
         SCOPED_TRACE(name);
-        EXPECT_FALSE(name.starts_with(".")) << "a hidden part of the copy is left";
+        if (name.starts_with(".")) {
+            hidden = true;
+            continue;
+        }
         const std::string bytes = test::ReadFileBytes(entry.path());
         EXPECT_TRUE(bytes.starts_with(working)) << bytes.size() << " bytes, the run " << working.size();
+        whole = whole || bytes.starts_with(working);
     }
+    EXPECT_TRUE(!hidden || whole) << "a hidden part of the copy is left without the whole copy under its name";
     test::EndDeviceServers();
 }
 
