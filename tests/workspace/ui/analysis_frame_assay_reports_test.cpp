@@ -224,6 +224,31 @@ TEST_F(FrameAssayReports, TheRawDataViewMakesNoReportAndSaysWhy) {
     EXPECT_TRUE(boxes_.empty());
 }
 
+// The report panel opens beside the tool bar, and in a frame too narrow for it on that side it
+// stays inside the frame: every button can be reached.
+TEST_F(FrameAssayReports, TheReportPanelStaysInsideANarrowFrame) {
+    AnalysableRun run;
+    run.TestKind = TestKind::SnpTwoDyes;
+    Load(run);
+    for (const QSize size : {QSize(1300, 800), QSize(915, 560)}) {
+        SCOPED_TRACE(size.width());
+        frame_->resize(size);
+        QApplication::processEvents();
+        QFrame* panel = frame_->Panel_Instr_[6];
+        panel->hide();
+        frame_->Tool_Instr[6]->click();
+        ASSERT_TRUE(WaitUntil([&] { return panel->isVisible() && panel->width() == panel->property("fullWidth").toInt(); }));
+        const QRect bar(frame_->Panel_Instr->mapTo(frame_.get(), QPoint(0, 0)), frame_->Panel_Instr->size());
+        if (bar.left() - panel->width() - 2 >= 0) {
+            EXPECT_EQ(panel->geometry().right(), bar.left() - 3) << "ends beside the tool bar";
+        }
+        for (QToolButton* b : panel->findChildren<QToolButton*>()) {
+            const QRect inFrame(b->mapTo(frame_.get(), QPoint(0, 0)), b->size());
+            EXPECT_TRUE(frame_->rect().contains(inFrame)) << b->objectName().toStdString() << " lies outside the frame";
+        }
+    }
+}
+
 TEST_F(FrameAssayReports, TheBiocenosisReportOpensForARunWithABiocenosisTube) {
     AnalysableRun run;
     run.TestKind = TestKind::Biocenose;
