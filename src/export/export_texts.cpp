@@ -28,6 +28,8 @@ const std::vector<ExportMessage>& ExportMessages() {
         {kAnalysisViewFormName, "ExportNotAnalysed_str", "Анализ запуска не выполнен: результаты не экспортированы."},
         {kAnalysisViewFormName, "ExportRawDataView_str",
          "В режиме исходных данных результатов нет: они не экспортированы. Выберите пороговый (Ct) или геометрический (Cp) метод анализа."},
+        {kAnalysisViewFormName, "ReportRawDataView_str",
+         "В режиме исходных данных результатов нет: отчёт не составлен. Выберите пороговый (Ct) или геометрический (Cp) метод анализа."},
         {kAnalysisViewFormName, "ExportCutRun_str", "Файл оборван внутри строки измерений. Последнее целое измерение запуска:"},
         {kAnalysisViewFormName, "ExportDamagedRun_str", "Строка измерений файла повреждена. Последнее целое измерение запуска:"},
         {kAnalysisViewFormName, "ExportCutMeasurement_str", "Файл оборван внутри измерения. Последнее целое измерение запуска:"},

@@ -606,6 +606,8 @@ public:
     // when it is off (FamPressedForReport), and off again afterwards.
     QPushButton* Make_Report = nullptr;
     void Make_ReportClick();
+    // Whether a report may be made of what the frame shows; when not, says why.
+    bool ReportMayBeMade();
     bool FamPressedForReport = false;
     // What the report reads of the frame.
     GeneralReportSource GeneralReportSourceOfFrame();

@@ -118,6 +118,7 @@ std::unique_ptr<PatientReportForm> MakeAssayReportForm(AssayReportSource source,
 }  // namespace
 
 void TAnalysisPCR::OpenAssayReport(SpecialReport report, int reportType, int testNumber) {
+    if (!ReportMayBeMade()) return;
     // A report that fails while it is made or shown ends the command without a message.
     try {
         std::unique_ptr<PatientReportForm> form = MakeAssayReportForm(AssayReportSourceOfFrame(), report, reportType, testNumber);

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 
+#include "analysedrun/analysis_view.h"
 #include "analysis/standard_curve_view.h"
+#include "export/export_texts.h"
 #include "platform/ui/qt_text.h"
 #include "programs/program_text.h"
 #include "protocol/run_arrays.h"
@@ -137,7 +139,17 @@ GeneralReportSource TAnalysisPCR::GeneralReportSourceOfFrame() {
     return s;
 }
 
+bool TAnalysisPCR::ReportMayBeMade() {
+    // The raw-data view empties every result (no threshold cycle, no verdict): a report of it
+    // would give every tube as invalid.
+    if (Data.PointsCount == 0 || !analysed_ || !RawDataView()) return true;
+    Message(QMessageBox::Warning, Text("Attention_str"),
+            ExportText(kAnalysisViewFormName, "ReportRawDataView_str", MainForm().LanguageFile) + "\r\n" + Data.ResultFileName);
+    return false;
+}
+
 void TAnalysisPCR::Make_ReportClick() {
+    if (!ReportMayBeMade()) return;
     // The report shows the Fam curves among all channels: the channel is switched on for it
     // and off again afterwards.
     const bool famPressed = (Data.ChannelShowMask & 1) == 0;

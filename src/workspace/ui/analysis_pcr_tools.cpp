@@ -7,6 +7,7 @@
 #include <QCursor>
 #include <QListView>
 
+#include <algorithm>
 #include <cmath>
 
 #include "analysis/curve_fit_viewer.h"
@@ -68,7 +69,10 @@ void TAnalysisPCR::Button_Instr_0MouseEnter(int tag) {
     const QPoint row = button->mapTo(this, QPoint(0, 0));
     const QPoint bar = Panel_Instr->mapTo(this, QPoint(0, 0));
     const int width = panel->property("fullWidth").toInt();
-    panel->move(bar.x() - width - 2, row.y() + 1);
+    // The panel ends 2 pixels left of the tool bar; where the frame leaves less room on that side
+    // than its captions need, it starts at the frame's left edge instead (and covers the bar's
+    // row), so that none of its buttons is cut off.
+    panel->move(std::max(0, bar.x() - width - 2), row.y() + 1);
     SlidePanel(panel, width);
     Timer_CloseInstr->start();
 }

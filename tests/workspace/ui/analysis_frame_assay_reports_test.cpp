@@ -17,10 +17,12 @@
 #include "platform/codepage.h"
 #include "platform/registry.h"
 #include "reports/ui/assay_report_forms.h"
+#include "reports/ui/report_form.h"
 #include "resultfile/result_file_writer.h"
 #include "reports/ui/medic_info_form.h"
 #include "shell/other_preferences_model.h"
 #include "shell/text_lines.h"
+#include "support/list_choice.h"
 #include "testdefs/test_kinds.h"
 #include "workspace/workspace_texts.h"
 
@@ -181,6 +183,70 @@ TEST_F(FrameAssayReports, TheReportPanelShowsEachButtonWholeUnderItsOwnName) {
         EXPECT_GE(b->width(), b->sizeHint().width()) << name << " \"" << b->text().toStdString() << "\" cut";
     }
     EXPECT_EQ(captions.size(), 11u) << "two buttons under one caption";
+}
+
+// The raw-data view empties every result (no threshold cycle, no verdict): neither the general
+// report nor an assay report is made of it; each button says why. Back on an analysis method the
+// reports open again.
+TEST_F(FrameAssayReports, TheRawDataViewMakesNoReportAndSaysWhy) {
+    int reports = 0;
+    frame_->RunReportForm = [&](TForm_Report&) { ++reports; };
+    AnalysableRun run;
+    run.TestKind = TestKind::SnpMelting;
+    const std::string file = Load(run);
+    ASSERT_EQ(frame_->Selection.CurrentAnalysis, 7);
+    const std::string refused = ExportText(kAnalysisViewFormName, "ReportRawDataView_str", MainForm().LanguageFile) + "\r\n" + file;
+    ASSERT_FALSE(refused.empty());
+    frame_->Tool_Instr[6]->click();
+    QFrame* panel = frame_->Panel_Instr_[6];
+    ASSERT_TRUE(WaitUntil([&] { return panel->isVisible(); }));
+    const auto pressBoth = [&] {
+        boxes_.clear();
+        QTest::mouseClick(frame_->Make_Report, Qt::LeftButton);
+        Press("SnpReport_ToolButton");
+    };
+    pressBoth();
+    ASSERT_EQ(reports, 1);
+    ASSERT_EQ(kinds_.size(), 1u);
+    EXPECT_TRUE(boxes_.empty());
+    const int analysed = frame_->Cp_Ct_Method->currentIndex();
+    ASSERT_NE(analysed, 0);
+    ASSERT_TRUE(ClickListItem(frame_->Cp_Ct_Method, 0));
+    ASSERT_EQ(frame_->Cp_Ct_Method->currentIndex(), 0);
+    pressBoth();
+    EXPECT_EQ(reports, 1) << "the general report was made of the raw-data view";
+    EXPECT_EQ(kinds_.size(), 1u) << "the SNP report was made of the raw-data view";
+    EXPECT_EQ(boxes_, (std::vector<std::string>{refused, refused}));
+    ASSERT_TRUE(ClickListItem(frame_->Cp_Ct_Method, analysed));
+    pressBoth();
+    EXPECT_EQ(reports, 2);
+    EXPECT_EQ(kinds_.size(), 2u);
+    EXPECT_TRUE(boxes_.empty());
+}
+
+// The report panel opens beside the tool bar, and in a frame too narrow for it on that side it
+// stays inside the frame: every button can be reached.
+TEST_F(FrameAssayReports, TheReportPanelStaysInsideANarrowFrame) {
+    AnalysableRun run;
+    run.TestKind = TestKind::SnpTwoDyes;
+    Load(run);
+    for (const QSize size : {QSize(1300, 800), QSize(915, 560)}) {
+        SCOPED_TRACE(size.width());
+        frame_->resize(size);
+        QApplication::processEvents();
+        QFrame* panel = frame_->Panel_Instr_[6];
+        panel->hide();
+        frame_->Tool_Instr[6]->click();
+        ASSERT_TRUE(WaitUntil([&] { return panel->isVisible() && panel->width() == panel->property("fullWidth").toInt(); }));
+        const QRect bar(frame_->Panel_Instr->mapTo(frame_.get(), QPoint(0, 0)), frame_->Panel_Instr->size());
+        if (bar.left() - panel->width() - 2 >= 0) {
+            EXPECT_EQ(panel->geometry().right(), bar.left() - 3) << "ends beside the tool bar";
+        }
+        for (QToolButton* b : panel->findChildren<QToolButton*>()) {
+            const QRect inFrame(b->mapTo(frame_.get(), QPoint(0, 0)), b->size());
+            EXPECT_TRUE(frame_->rect().contains(inFrame)) << b->objectName().toStdString() << " lies outside the frame";
+        }
+    }
 }
 
 TEST_F(FrameAssayReports, TheBiocenosisReportOpensForARunWithABiocenosisTube) {
