@@ -159,6 +159,7 @@ void TMainForm::AnalysisLoadEnded(bool loadOk, const std::string& problem) {
             AnalysisPCR1->Data.ResultFileName = file;
             LoadedRun().ResultFileName = file;
             LoadedRun().Snapshot.Valid = false;
+            AnalysisPCR1->ShownFileRewritten(file);
         }
         return true;
     };

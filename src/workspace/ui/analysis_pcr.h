@@ -152,6 +152,9 @@ public:
     // The loaded run with the frame's protocol to `path` (the "/SaveAs" job); false with the
     // reason shown.
     bool WriteResultFile(const std::string& path);
+    // The writers put no checksum line into a file: once the file shown beside the seal is
+    // replaced by one of them (`path` is that file), the seal goes, as the reader would hide it.
+    void ShownFileRewritten(const std::string& path);
     // The loaded run with the frame's edits as a copy only the user may read, at the end the
     // system asks for; shows nothing (nobody answers then). Empty, or why it was not written.
     std::string WriteRecoveryCopy(const std::string& path);

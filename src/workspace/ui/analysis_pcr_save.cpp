@@ -85,7 +85,15 @@ bool TAnalysisPCR::WriteResultFile(const std::string& path) {
         return false;
     }
     Data.FileVersion = BuildProgramVersion();
+    ShownFileRewritten(path);
     return true;
+}
+
+void TAnalysisPCR::ShownFileRewritten(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::equivalent(path, Data.ResultFileName, ec)) return;
+    LoadedRun().Sealed = false;
+    Image_Safety->hide();
 }
 
 std::string TAnalysisPCR::WriteRecoveryCopy(const std::string& path) {
@@ -136,6 +144,7 @@ bool TAnalysisPCR::SaveByUser() {
         return false;
     }
     Data.FileVersion = BuildProgramVersion();
+    ShownFileRewritten(path);
     // The file now holds the edited sample information too.
     SampleInfoEdited = false;
     // The file now holds the frame's protocol and its tests: the snapshot is taken again from it,
