@@ -121,9 +121,18 @@ endfunction()
 # list-valued ENVIRONMENT does not survive gtest_discover_tests.
 set(LUMORA_TEST_ENV "QT_QPA_PLATFORM=offscreen")
 
+# lumora_program(<target>): a program of the suite. In the sanitizer build it takes the leak
+# check's suppressions of the test processes, which start it and read its exit code.
+function(lumora_program target)
+  if(LUMORA_SANITIZE)
+    target_sources(${target} PRIVATE "${PROJECT_SOURCE_DIR}/src/app/sanitizer/leak_suppressions.cpp")
+  endif()
+endfunction()
+
 function(lumora_test name)
   cmake_parse_arguments(ARG "UI;SERIAL" "RESOURCE_LOCK;TIMEOUT" "SOURCES;DEPS" ${ARGN})
-  add_executable(test_${name} ${ARG_SOURCES} "${PROJECT_SOURCE_DIR}/tests/support/sanitizer_options.cpp")
+  add_executable(test_${name} ${ARG_SOURCES} "${PROJECT_SOURCE_DIR}/tests/support/sanitizer_options.cpp"
+                 "${PROJECT_SOURCE_DIR}/src/app/sanitizer/leak_suppressions.cpp")
   set_target_properties(test_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
   if(ARG_UI)
     set_target_properties(test_${name} PROPERTIES AUTOMOC ON)

@@ -27,6 +27,7 @@
 #include "resultfile/result_file_reader.h"
 #include "run/ui/on_line.h"
 #include "shell/other_preferences_model.h"
+#include "support/list_choice.h"
 #include "support/test_support.h"
 #include "testdefs/held_tests.h"
 #include "testdefs/tests_file_writer.h"
@@ -426,6 +427,43 @@ TEST_F(OpenedRunTests, TheOpenedRunTakesAnExternalTestFileWithItsTubes) {
     EXPECT_EQ(used, 0);
     EXPECT_TRUE(test::WaitUntil([&] { return !form->isVisible(); }));
     EXPECT_EQ(form->ExitCode(), kJobFailedExitCode);
+}
+
+// In archive mode the protocol page's plate-type box stays free. A 96-well run analysed, the
+// protocol page shown beside it and "Merlin" (384 wells) clicked in the box's open list: the
+// page is empty, for 384 wells, and nothing on it reaches the opened run: Apply stays off, also
+// after a sample is typed in. The run keeps its samples, its test and its verdicts, and its save
+// is what it was (before: Apply emptied the run's protocol, its tubes lost their test).
+TEST_F(OpenedRunTests, AnotherPlateTypeChosenBesideAnOpenedRunLeavesTheRunAsItIs) {
+    auto form = StartOnTheLaboratorysTests(false);
+    ASSERT_TRUE(OpenRun(*form, true));
+    TCreate_Protocol& protocol = *form->Create_Protocol1;
+    TAnalysisPCR& frame = *form->AnalysisPCR1;
+    const int tubes = frame.Data.TubeCount;
+    ASSERT_EQ(tubes, 96);
+    const RunReadings before = Read(*form, "before");
+
+    form->PageControl1->setCurrentIndex(0);
+    ASSERT_TRUE(protocol.TypeProtocol->isEnabled());
+    ASSERT_TRUE(test::ClickListItem(protocol.TypeProtocol, 1));
+    EXPECT_EQ(protocol.TypeProtocol->currentText(), "Merlin");
+    EXPECT_EQ(protocol.State.Plate.TubeCount, 384);
+    EXPECT_FALSE(protocol.Apply_Button->isEnabled());
+    QTest::mouseClick(protocol.Apply_Button, Qt::LeftButton);
+    ASSERT_TRUE(TypeIntoGrid(protocol.Grid_Protocol, GridCol::Name, 1, "Next"));
+    EXPECT_FALSE(protocol.Apply_Button->isEnabled());
+    QTest::mouseClick(protocol.Apply_Button, Qt::LeftButton);
+    ASSERT_TRUE(test::WaitUntil([&] { return frame.LastLoadOk(); }, 60000));
+
+    form->PageControl1->setCurrentIndex(3);
+    EXPECT_EQ(frame.Data.TubeCount, tubes);
+    EXPECT_EQ(LoadedRun().DeviceType, 0);
+    const RunReadings after = Read(*form, "after");
+    EXPECT_EQ(after.Verdicts, before.Verdicts);
+    EXPECT_EQ(after.LisTests, before.LisTests);
+    EXPECT_EQ(after.TestSections, before.TestSections);
+    form->AskCloseQuestion = [](const QString&) { return CloseAnswer::No; };
+    form->close();
 }
 
 }  // namespace

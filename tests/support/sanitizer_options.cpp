@@ -1,4 +1,5 @@
-// Sanitizer settings of every test process, read by the sanitizer runtimes at start-up.
+// Sanitizer settings of every test process, read by the sanitizer runtimes at start-up (the leak
+// check's suppressions are the programs' too: src/app/sanitizer/leak_suppressions.cpp).
 // An ASAN_OPTIONS / UBSAN_OPTIONS / LSAN_OPTIONS in the environment still overrides them.
 
 extern "C" {
@@ -16,17 +17,6 @@ __attribute__((visibility("default"), used)) const char* __asan_default_options(
 
 __attribute__((visibility("default"), used)) const char* __ubsan_default_options() {
     return "print_stacktrace=1:halt_on_error=1";
-}
-
-__attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
-    // Allocations made once by system libraries and kept for the life of the process.
-    return "leak:libfontconfig.so\n"
-           "leak:libQt6Gui.so\n"
-           "leak:libQt6Core.so\n"
-           "leak:libglib-2.0.so\n"
-           "leak:libdbus-1.so\n"
-           // glibc keeps the folder list of LOCPATH when it loads a locale from there.
-           "leak:argz_add_sep\n";
 }
 
 }  // extern "C"

@@ -686,8 +686,12 @@ bool TCreate_Protocol::ProtocolDiffersFromArrays() const {
     return lumora::ProtocolDiffersFromArrays(State, Tests(), TestCount(), NextRunArrays);
 }
 
+bool TCreate_Protocol::PageFitsOpenedRun() const {
+    return MainForm().WorkStep != 3 || !AnalysisFrame || AnalysisFrame->TubeCount == State.Plate.TubeCount;
+}
+
 void TCreate_Protocol::UpdateApplyButton() {
-    Apply_Button->setEnabled(ProtocolDiffersFromArrays());
+    Apply_Button->setEnabled(PageFitsOpenedRun() && ProtocolDiffersFromArrays());
     ShowWellNamesInGrids();
 }
 
@@ -702,6 +706,9 @@ bool TCreate_Protocol::Apply_ButtonClick(bool cancel) {
         // takes back, not the next run's.
         LoadProtocolFromArrays(MainForm().WorkStep == 3 ? kTargetAnalysis : kTargetNextRun);
         Apply_Button->setEnabled(false);
+    } else if (!PageFitsOpenedRun()) {
+        Apply_Button->setEnabled(false);
+        return false;
     } else if (!(OnApplyProtocol ? OnApplyProtocol() : ApplyProtocol())) {
         return false;
     }

@@ -141,6 +141,10 @@ public:
     bool SaveProtocolToArrays(int target);
     void LoadProtocolFromArrays(int target);
     bool ProtocolDiffersFromArrays() const;
+    // On the analysis step the page edits the opened run, whose tubes are its file's: a page laid
+    // out for another plate (the plate-type box changed, another instrument connected) has
+    // nothing the run's tubes can take, and Apply stays off until the run's plate is back.
+    bool PageFitsOpenedRun() const;
     void UpdateApplyButton();
     void ShowWellNamesInGrids();
 
