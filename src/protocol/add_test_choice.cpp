@@ -4,6 +4,7 @@
 #include "shell/analysis_items.h"
 #include "shell/number_format.h"
 #include "shell/text_lines.h"
+#include "testdefs/test_editor_kinds.h"
 #include "testdefs/test_info.h"
 #include "testdefs/test_kinds.h"
 
@@ -111,6 +112,7 @@ BlockTestView DescribeTestForBlock(const TestTable& tests, int count, int t) {
     }
     const int item = AnalysisItemOfKind(kind);
     v.AnalysisItem = kind == TestKind::CpAll ? -1 : item;
+    if (item < 0) v.UnlistedKindName = UnlistedKindText(kind);
     if (kind == TestKind::SnpTwoDyes) {
         v.TwoDyeRoles = true;
         v.StandardKindEnabled = false;

@@ -54,6 +54,9 @@ struct BlockTestView {
     std::optional<int> NumSample;     // a value the sample count is set to
     std::optional<int> NumCopySample;
     int AnalysisItem = -1;            // chosen fixed item, -1 none
+    // What the analysis-type box shows instead of a blank when no item holds the test's kind:
+    // the kind as the test file holds it ("Type_Analysis=N"); empty when an item shows it.
+    std::string UnlistedKindName;
     bool ChooseQualityReportForm = false;  // multi-test of Type_MultiTest 2
 };
 BlockTestView DescribeTestForBlock(const TestTable& tests, int count, int t);

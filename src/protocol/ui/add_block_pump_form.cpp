@@ -443,6 +443,8 @@ void TAddBlockPump_Form::ShowTestSettings(int t) {
 
     {
         const QSignalBlocker block(Type_ANALYSIS);
+        // The box paints its placeholder only while no item is current.
+        Type_ANALYSIS->setPlaceholderText(Msg(v.UnlistedKindName));
         Type_ANALYSIS->setCurrentIndex(v.AnalysisItem);
     }
     if (v.ChooseQualityReportForm)

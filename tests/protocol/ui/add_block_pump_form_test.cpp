@@ -11,6 +11,7 @@
 #include "protocol/ui/add_block_pump_form.h"
 #include "protocol/ui/frame_fixture.h"
 #include "protocol/ui/protocol_icons.h"
+#include "support/list_choice.h"
 #include "testdefs/test_kinds.h"
 
 namespace lumora {
@@ -91,6 +92,33 @@ TEST_F(FrameTest, AStandardsCellIsTakenOnlyForAChangeableTest) {
             EXPECT_EQ(d.focusWidget() == d.Cancel_Button, !changeable) << changeable;
         });
     }
+}
+
+// In the Russian interface the analysis-type box paints the kind of the test clicked in the
+// list, the melting curve too, and names a kind that no item holds by its number.
+TEST_F(FrameTest, TheAnalysisTypeBoxPaintsTheChosenTestsKindInRussian) {
+    constexpr int kMelting = 4, kUnlisted = 5;
+    Test_Table[kMelting] = test::MakeTest("Melt", TestKind::Melting);
+    Test_Table[kUnlisted] = test::MakeTest("Odd", 0x7777);
+    Count_Test = 6;
+    const std::vector<std::pair<int, QString>> shown = {
+        {kMelting, QString::fromUtf8("Кривая плавления")},
+        {kQual, QString::fromUtf8("Качественный")},
+        {kUnlisted, "Type_Analysis=30583"},
+        {kQuant, QString::fromUtf8("Количественный")},
+        {kMelting, QString::fromUtf8("Кривая плавления")},
+    };
+    WithDialog([&](TAddBlockPump_Form& d) {
+        for (const auto& [t, text] : shown) {
+            SCOPED_TRACE(Test_Table[t].Name_Test);
+            const auto it = std::find(d.TestRowMap.begin(), d.TestRowMap.end(), t);
+            ASSERT_NE(it, d.TestRowMap.end());
+            const int row = static_cast<int>(it - d.TestRowMap.begin());
+            ASSERT_TRUE(test::ClickListItem(d.Box_TestName, row));
+            ASSERT_EQ(d.Box_TestName->currentIndex(), row);
+            EXPECT_EQ(test::PaintedTexts(d.Type_ANALYSIS), QStringList{text});
+        }
+    });
 }
 
 }  // namespace
