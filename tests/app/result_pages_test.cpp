@@ -2,15 +2,18 @@
 // runs by itself and the pages show the family's verdicts, in Russian and in English.
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
 #include <QTabWidget>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <sstream>
 
 #include "app/result_pages_fixture.h"
 #include "app/ui_helpers.h"
+#include "support/list_choice.h"
 #include "interpretation/melting_genotype.h"
 #include "shell/main_state.h"
 #include "testdefs/test_info.h"
@@ -138,6 +141,35 @@ TEST_P(ResultPages, MeltingGenotypesWithTheirPeaks) {
     EXPECT_FALSE(PageShown(frame, frame.PR_melting));
     EXPECT_EQ(frame.Page_Result->tabText(frame.Page_Result->indexOf(frame.Mutation_Temperature)).toStdString(),
               lang.MeltingPage);
+}
+
+// The melting genotype page at the window's start size: each header caption seen lies within
+// its column and the grid, the identifier's and the genotype column's whole, not cut at the
+// column's edges, though the column is narrower than the caption's one line. (The "%" column
+// lies beyond the grid's right edge, its caption too, until the grid is scrolled.)
+TEST_P(ResultPages, TheMeltingGenotypeCaptionsAreDrawnWithinTheirColumns) {
+    const Language& lang = GetParam();
+    TAnalysisPCR& frame = Open(test::MeltingGenotypeRun());
+    ASSERT_EQ(frame.Selection.CurrentAnalysis, 9);
+    ASSERT_EQ(frame.Page_Result->currentWidget(), frame.Ct_result);
+    QHeaderView& header = *frame.Grid_Result->horizontalHeader();
+    ASSERT_TRUE(test::WaitUntil([&] { return header.isVisible() && header.count() >= 3; }));
+    test::TextRecorder device;
+    header.viewport()->render(&device);
+    std::map<int, QStringList> lines;
+    for (const test::DrawnText& drawn : device.Drawn()) {
+        if (drawn.Text.trimmed().isEmpty() || drawn.Box.left() >= header.viewport()->width()) continue;
+        SCOPED_TRACE(drawn.Text.toStdString());
+        const int section = header.logicalIndexAt(static_cast<int>(drawn.Box.center().x()));
+        ASSERT_GE(section, 0);
+        const int left = header.sectionViewportPosition(section);
+        EXPECT_GE(drawn.Box.left(), left);
+        EXPECT_LE(drawn.Box.right(), left + header.sectionSize(section));
+        EXPECT_LE(drawn.Box.right(), header.viewport()->width());
+        lines[section + 1] << drawn.Text.trimmed();
+    }
+    EXPECT_FALSE(lines[1].isEmpty()) << "the identifier's caption";
+    EXPECT_EQ(lines[3].join(' ').toStdString(), lang.Mutation);
 }
 
 TEST_P(ResultPages, GenotypesAgainstTheMeltingStandardsWithTheirMatch) {

@@ -9,7 +9,10 @@
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QList>
+#include <QRectF>
 #include <QStringList>
+#include <QTransform>
 #include <QTest>
 
 namespace lumora::test {
@@ -74,10 +77,18 @@ inline bool EnterListItem(QComboBox* combo, int item) {
     return ListCloses(combo);
 }
 
+// A text drawn on a TextRecorder and the box it takes, in the device's coordinates: the whole
+// text, also where the painter's clip cuts it on screen.
+struct DrawnText {
+    QString Text;
+    QRectF Box;
+};
+
 // A paint device that keeps the texts drawn on it: what a widget rendered onto it shows.
 class TextRecorder : public QPaintDevice {
 public:
     QStringList Texts() const { return engine_.texts; }
+    const QList<DrawnText>& Drawn() const { return engine_.drawn; }
     QPaintEngine* paintEngine() const override { return &engine_; }
 
 protected:
@@ -99,12 +110,23 @@ private:
         Engine() : QPaintEngine(AllFeatures) {}
         bool begin(QPaintDevice*) override { return true; }
         bool end() override { return true; }
-        void updateState(const QPaintEngineState&) override {}
+        void updateState(const QPaintEngineState& state) override {
+            if (state.state() & DirtyTransform) transform = state.transform();
+        }
         void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
         void drawPath(const QPainterPath&) override {}
-        void drawTextItem(const QPointF&, const QTextItem& item) override { texts << item.text(); }
+        // The base class draws each kind of polygon as the other: one must be drawn here.
+        using QPaintEngine::drawPolygon;
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawTextItem(const QPointF& p, const QTextItem& item) override {
+            texts << item.text();
+            const QRectF box(p.x(), p.y() - item.ascent(), item.width(), item.ascent() + item.descent());
+            drawn << DrawnText{item.text(), transform.mapRect(box)};
+        }
         Type type() const override { return User; }
         QStringList texts;
+        QList<DrawnText> drawn;
+        QTransform transform;
     };
     mutable Engine engine_;
 };

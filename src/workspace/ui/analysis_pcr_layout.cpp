@@ -200,7 +200,7 @@ void TAnalysisPCR::BuildViews(QWidget* area) {
 
     chartView_ = new ui::FluorChartView(Fluor_Chart, &Chart);
     chartView_->SetAfterDraw([this] { Fluor_ChartAfterDraw(); });
-    gridMeter_ = std::make_unique<ui::QtCellTextMeter>(Grid_Result->font());
+    gridMeter_ = std::make_unique<ui::QtCellTextMeter>(Grid_Result);
     Grid_Result->SetCellPainter([this](int col, int row, const CellRect& rect, bool selected) {
         // While the analysis runs its worker owns the frame's results: only the stored texts show.
         if (ui::AnalysisFormOpen.load()) return std::vector<CellPaintStep>{};

@@ -2,12 +2,14 @@
 
 #include <QAbstractButton>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
 #include <map>
 
 #include "shell/ui/qt_colour.h"
@@ -116,6 +118,35 @@ private:
     ResultGridView* view_;
 };
 
+// A one-line caption of words wider than its header cell is drawn on two lines, broken at the
+// space that leaves the longer line shortest, as the designed two-line captions are: the header
+// row holds two lines, and the results side may not be widened enough for the one line (it
+// leaves the chart side its strips' width). A caption whose lines would not fit either stays.
+void BreakWideCaptions(std::vector<CellPaintStep>& steps, const QFont& font) {
+    for (CellPaintStep& s : steps) {
+        if (s.kind != CellPaintStep::Kind::Text || s.Format != CellTextFormat::CentredOneLine || s.Text.empty()) continue;
+        const QFontMetrics metrics(StepFont(font, s));
+        const int room = ToRect(s.Rect).adjusted(2, 0, -2, 0).width();
+        const QString caption = QString::fromStdString(s.Text).trimmed();
+        if (metrics.horizontalAdvance(caption) <= room) continue;
+        QString lines;
+        int longest = room + 1;
+        for (qsizetype at = caption.indexOf(' '); at >= 0; at = caption.indexOf(' ', at + 1)) {
+            const QString first = caption.left(at).trimmed();
+            const QString second = caption.mid(at + 1).trimmed();
+            const int width = std::max(metrics.horizontalAdvance(first), metrics.horizontalAdvance(second));
+            if (width < longest) {
+                longest = width;
+                lines = first + '\n' + second;
+            }
+        }
+        if (lines.isEmpty()) continue;
+        s.Text = lines.toStdString();
+        s.Format = CellTextFormat::CentredMultiLine;
+        s.Rect.Top += 2;
+    }
+}
+
 // The fixed row and column: the grid's own face, then the steps of the header or label cell.
 class FixedHeader : public QHeaderView {
 public:
@@ -131,7 +162,9 @@ protected:
         painter->setPen(palette().mid().color());
         painter->drawLine(rect.topRight(), rect.bottomRight());
         painter->drawLine(rect.bottomLeft(), rect.bottomRight());
-        PaintCellSteps(*painter, view_->CellSteps(col, row, rect.adjusted(0, 0, -1, -1), false), view_->font());
+        std::vector<CellPaintStep> steps = view_->CellSteps(col, row, rect.adjusted(0, 0, -1, -1), false);
+        if (orientation() == Qt::Horizontal) BreakWideCaptions(steps, view_->font());
+        PaintCellSteps(*painter, steps, view_->font());
         painter->restore();
     }
 
@@ -145,7 +178,7 @@ int QtCellTextMeter::Width(const std::string& text, bool bold, int fontDelta) co
     CellPaintStep step;
     step.Bold = bold;
     step.FontDelta = fontDelta;
-    return QFontMetrics(StepFont(font_, step)).horizontalAdvance(QString::fromStdString(text));
+    return QFontMetrics(StepFont(grid_->font(), step)).horizontalAdvance(QString::fromStdString(text));
 }
 
 void PaintCellSteps(QPainter& p, const std::vector<CellPaintStep>& steps, const QFont& font) {

@@ -18,14 +18,16 @@ namespace lumora::ui {
 // Carries out the drawing steps of one cell with the grid's font.
 void PaintCellSteps(QPainter& painter, const std::vector<CellPaintStep>& steps, const QFont& font);
 
-// The width of texts in the grid's font, for the painter's fitting rules.
+// The width of texts in the font the grid draws with, for the painter's fitting rules: the
+// grid's font as it is when measured, which the program's font preference changes after the
+// grid is made.
 class QtCellTextMeter : public CellTextMeter {
 public:
-    explicit QtCellTextMeter(QFont font) : font_(std::move(font)) {}
+    explicit QtCellTextMeter(const QWidget* grid) : grid_(grid) {}
     int Width(const std::string& text, bool bold, int fontDelta) const override;
 
 private:
-    QFont font_;
+    const QWidget* grid_;
 };
 
 class ResultGridModel : public QAbstractTableModel {
