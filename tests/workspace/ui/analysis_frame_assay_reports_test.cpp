@@ -236,9 +236,11 @@ TEST_F(FrameAssayReports, TheReportPanelStaysInsideANarrowFrame) {
         QApplication::processEvents();
         QFrame* panel = frame_->Panel_Instr_[6];
         panel->hide();
+        // The panel is placed beside the bar where the bar stands when the panel opens (a loaded
+        // machine may still be laying the resized frame out afterwards).
+        const QRect bar(frame_->Panel_Instr->mapTo(frame_.get(), QPoint(0, 0)), frame_->Panel_Instr->size());
         frame_->Tool_Instr[6]->click();
         ASSERT_TRUE(WaitUntil([&] { return panel->isVisible() && panel->width() == panel->property("fullWidth").toInt(); }));
-        const QRect bar(frame_->Panel_Instr->mapTo(frame_.get(), QPoint(0, 0)), frame_->Panel_Instr->size());
         if (bar.left() - panel->width() - 2 >= 0) {
             EXPECT_EQ(panel->geometry().right(), bar.left() - 3) << "ends beside the tool bar";
         }
