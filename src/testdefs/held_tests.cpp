@@ -27,14 +27,17 @@ const TestTable& OpenedRunTests(const TestTable& table, int32_t tableCount, cons
     return aside.Tests;
 }
 
+void KeepCopyOf(TestsAside& aside, const TestTable& table, int32_t count) {
+    aside.Tests = TestTable();
+    aside.Tests.CopyFrom(table, std::clamp(count, 0, MaxTests));
+    aside.Count = count;
+    aside.Kept = true;
+}
+
 void TookResultFileTests(TestsAside& aside, bool templateMode, TestTable* laboratory, int32_t laboratoryCount,
                          const TestTable& table, int32_t count) {
     if (templateMode) {
-        if (aside.TableHolds != HeldTests::Laboratory) return;
-        aside.Tests = TestTable();
-        aside.Tests.CopyFrom(table, std::clamp(count, 0, MaxTests));
-        aside.Count = count;
-        aside.Kept = true;
+        if (aside.TableHolds == HeldTests::Laboratory) KeepCopyOf(aside, table, count);
         return;
     }
     if (laboratory) {

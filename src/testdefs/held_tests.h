@@ -31,6 +31,9 @@ bool HoldTests(HeldTests holds, TestTable& table, int32_t& count, TestsAside& as
 // as for a frame on its own), else the set aside.
 const TestTable& OpenedRunTests(const TestTable& table, int32_t tableCount, const TestsAside& aside, int32_t& count);
 
+// Keeps a copy of `table`'s first `count` tests aside as the other set.
+void KeepCopyOf(TestsAside& aside, const TestTable& table, int32_t count);
+
 // A result file was read into the table. `laboratory` is what the table held before the read
 // when that was the laboratory's set (null otherwise): it is kept aside and the table holds the
 // run's tests. A template's protocol takes the table's tests as they are and replaces the run

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -173,18 +174,20 @@ protected:
         int saved = 0;
         form.RunEditTestDialog = [editor, &saved](ui::TEditTest_Form& list) {
             list.show();
-            list.List_Test->setCurrentRow(0);
+            QListWidget* tests = list.List_Test;
+            const QPoint first = tests->visualItemRect(tests->item(0)).center();
+            QTest::mouseClick(tests->viewport(), Qt::LeftButton, {}, first);
             if (editor) {
-                list.Edit_Button->click();
+                QTest::mouseClick(list.Edit_Button, Qt::LeftButton);
             } else {
-                list.Ok_Button->click();
+                QTest::mouseClick(list.Ok_Button, Qt::LeftButton);
                 ++saved;
             }
             return list.result();
         };
         form.RunTestEditorDialog = [&saved](ui::TTestSystem_Form& dialog) {
             dialog.show();
-            dialog.Ok_ButtonClick();
+            QTest::mouseClick(dialog.Ok_Button, Qt::LeftButton);
             ++saved;
             return dialog.result();
         };
@@ -379,7 +382,8 @@ TEST_F(OpenedRunTests, WhatIsPreparedForTheNextRunKeepsTheLaboratorysTestsWhileA
     ASSERT_EQ(test::NextRunTestNames(), placed);
     QTest::mouseClick(protocol.DeleteAll_Button, Qt::LeftButton);
 
-    form->On_Line1->Hosting.ShowAnalysisPage();
+    ASSERT_TRUE(form->On_Line1->View_Analyse->isEnabled());
+    QTest::mouseClick(form->On_Line1->View_Analyse, Qt::LeftButton);
     ASSERT_TRUE(OpenRun(*form, false));
     ASSERT_EQ(MainForm().WorkStep, 3);
     EXPECT_EQ(Count_Test, 1) << "the analysis works on the run's tests";

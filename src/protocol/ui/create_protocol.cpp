@@ -425,10 +425,7 @@ void TCreate_Protocol::TakeLaboratoryTestsIntoRun() {
     FollowedTestNumbers followed;
     FollowTestNumbers(map, arrays, tubes, followed);
     StoreAnalysisArrays(arrays, *AnalysisFrame, tubes, {});
-    kept.Tests = TestTable();
-    kept.Tests.CopyFrom(Test_Table, std::clamp(Count_Test, 0, MaxTests));
-    kept.Count = Count_Test;
-    kept.Kept = true;
+    KeepCopyOf(kept, Test_Table, Count_Test);
     kept.TableHolds = HeldTests::OpenedRun;
     FollowTestTable(false);
     ProtocolTarget = kTargetAnalysis;
